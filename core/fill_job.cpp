@@ -1,0 +1,132 @@
+#include "core/fill_job.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kTwoTo32 = 4294967296.0;
+
+// The low 32 bits of trunc(v), as a conversion of the truncated value to a
+// 32-bit unsigned integer would keep them. fmod is exact, so this holds for every
+// finite double; a value that is not finite gives 0.
+uint32_t low32OfTrunc(double v) {
+    if (!std::isfinite(v)) return 0;
+    double r = std::fmod(std::trunc(v), kTwoTo32);
+    if (r < 0) r += kTwoTo32;
+    return static_cast<uint32_t>(r);
+}
+
+bool usableRate(double rate) { return std::isfinite(rate) && rate > 0.0; }
+
+// Maps a selection drawn on the source pane to source pixels.
+void takeSelection(const WindowSettings& w, ConvertJob& job, uint32_t W, uint32_t H, double PW,
+                   double PH) {
+    const PaneDrag& d = w.drag;
+    const auto L = static_cast<uint32_t>(d.left), T = static_cast<uint32_t>(d.top);
+    const auto R = static_cast<uint32_t>(d.right), B = static_cast<uint32_t>(d.bottom);
+    uint32_t cropX = 0, cropY = 0, cropWidth = 1, cropHeight = 1;
+
+    const uint32_t x = low32OfTrunc(double(W) * L / PW);
+    if (x <= W - 1) cropX = x;
+    const uint32_t y = low32OfTrunc(double(H) * T / PH);
+    if (y <= H - 1) cropY = y;
+    const uint32_t wSel = R - L, hSel = B - T;
+    const uint32_t cw = low32OfTrunc(double(wSel) * W / PW);
+    if (cw + cropX > W) {
+        cropWidth = W - cropX;
+    } else if (wSel > 0) {
+        cropWidth = cw;
+    }
+    const uint32_t ch = low32OfTrunc(double(hSel) * H / PH);
+    if (ch + cropY > H) {
+        cropHeight = H - cropY;
+    } else if (hSel > 0) {
+        cropHeight = ch;
+    }
+    job.cropX = cropX;
+    job.cropY = cropY;
+    job.cropWidth = cropWidth;
+    job.cropHeight = cropHeight;
+}
+
+// Moves the job's crop rectangle by a pan on the source pane; an axis that
+// would leave the frame stays where it is.
+void takePan(const WindowSettings& w, ConvertJob& job, uint32_t W, uint32_t H, double PW,
+             double PH) {
+    const uint32_t x = low32OfTrunc(w.drag.dx * double(W) / PW) + job.cropX.load();
+    if (x <= W - job.cropWidth.load()) job.cropX = x;
+    const uint32_t y = low32OfTrunc(w.drag.dy * double(H) / PH) + job.cropY.load();
+    if (y <= H - job.cropHeight.load()) job.cropY = y;
+}
+
+}  // namespace
+
+OutputRange outputRange(uint32_t startFrame, uint32_t endFrame, double sourceRate,
+                        double outputRate) {
+    if (!usableRate(sourceRate) || !usableRate(outputRate)) return {0, 0xFFFFFFFFu};
+    const double start = outputRate * (startFrame / sourceRate);
+    const double end = endFrame / sourceRate * outputRate;
+    if (!std::isfinite(start) || !std::isfinite(end)) return {0, 0xFFFFFFFFu};
+    return {low32OfTrunc(start), low32OfTrunc(end)};
+}
+
+void fillJob(WindowSettings& w, ConvertJob& job) {
+    job.sourcePath.store(w.sourcePath);
+    job.outputPath.store(w.outputPath);
+    job.outputType.store(w.outputType);
+
+    job.window = w.window;
+    job.cropEnabled = w.cropEnabled;
+
+    job.captureRate = w.probedRate;
+    job.sourceRate = w.sourceRate;
+    job.frameCount = w.frameCount;
+
+    job.startFrame = w.startFrame >= 0xFFFFFFF0u ? 0u : w.startFrame;
+    job.endFrame = w.endFrame == 0 ? 0xFFFFFFFFu : w.endFrame;
+
+    const uint32_t W = w.sourceWidth, H = w.sourceHeight;
+    const double PW = w.sourcePaneWidth, PH = w.sourcePaneHeight;
+    const bool paneKnown = PW > 0 && PH > 0;
+    if (w.drag.cropPending && paneKnown) {
+        takeSelection(w, job, W, H, PW, PH);
+    } else if (w.drag.panPending && paneKnown) {
+        takePan(w, job, W, H, PW, PH);
+    } else {
+        job.cropX = w.cropX;
+        job.cropY = w.cropY;
+        job.cropWidth = w.cropWidth;
+        job.cropHeight = w.cropHeight;
+    }
+    if (w.drag.cropPending || w.drag.panPending) {
+        w.drag.cropPending = false;
+        w.drag.panPending = false;
+        w.cropX = job.cropX;
+        w.cropY = job.cropY;
+        w.cropWidth = job.cropWidth;
+        w.cropHeight = job.cropHeight;
+    }
+
+    job.outputRate = w.outputRate;
+
+    const OutputRange range = outputRange(job.startFrame, job.endFrame, w.sourceRate, w.outputRate);
+    job.startOut = range.startOut;
+    job.endOut = range.endOut;
+
+    OutputParams params = w.params;
+    params.outWidth = static_cast<int32_t>(w.outWidth);
+    params.outHeight = static_cast<int32_t>(w.outHeight);
+    params.invert = w.invert ? 1 : 0;
+    params.binarise = binariseFnOf(w.algorithm);
+    params.grayLevel = w.grayLevel;
+    params.threshold = w.threshold;
+    job.params.store(params);
+
+    job.panes = w.panes;
+    job.inputFit = w.inputFit;
+    job.showInput = w.showInput;
+    job.inputEveryTenth = w.inputEveryTenth;
+    job.outputFit = w.outputFit;
+    job.showOutput = w.showOutput;
+    job.outputEveryTenth = w.outputEveryTenth;
+}

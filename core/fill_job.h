@@ -1,0 +1,17 @@
+#pragma once
+#include "core/convert_job.h"
+#include "core/window_settings.h"
+
+// Copies the window's settings into the job. Takes over a pending selection or
+// pan of the source pane (clearing it and writing the new crop back into the
+// settings). Never touches the run's flags, counters, mode or status text.
+void fillJob(WindowSettings& window, ConvertJob& job);
+
+struct OutputRange {
+    uint32_t startOut;
+    uint32_t endOut;
+};
+// The time range in output frames. A rate of 0 or one that is not finite gives
+// {0, 4294967295}: the run then ends with the source.
+OutputRange outputRange(uint32_t startFrame, uint32_t endFrame, double sourceRate,
+                        double outputRate);

@@ -1,0 +1,62 @@
+#pragma once
+// The main window's members as one plain record, so the settings rules and
+// fillJob run and are tested without a window. The Qt dialog owns one and moves
+// values between it and its widgets.
+#include <cstdint>
+#include <string>
+
+#include "core/fit_mode.h"
+#include "core/output_params.h"
+#include "imaging/binarise.h"
+
+struct PaneImages;
+class WindowPort;
+
+// A left-drag selection or right-drag pan on the source pane, waiting for fillJob.
+struct PaneDrag {
+    bool cropPending = false;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;  // selection, pane pixels
+    bool panPending = false;
+    int32_t dx = 0, dy = 0;                            // pan, pane pixels
+};
+
+struct WindowSettings {
+    // Files.
+    std::string sourcePath;  // UTF-8
+    std::string outputPath;  // UTF-8
+    std::string outputType;  // extension without its dot
+    bool append = false;     // "添加"
+
+    // The source as probed.
+    double probedRate = 0.0;
+    uint32_t sourceWidth = 0;
+    uint32_t sourceHeight = 0;
+    int32_t frameCount = 0;
+
+    // Time range, source rate and crop ("修改" unlocks them).
+    bool cropEnabled = false;
+    double sourceRate = 0.0;  // "帧速"
+    uint32_t startFrame = 0;
+    uint32_t endFrame = 0;
+    uint32_t cropX = 0, cropY = 0, cropWidth = 0, cropHeight = 0;
+
+    // Output.
+    uint32_t outWidth = 380;
+    uint32_t outHeight = 240;
+    double outputRate = 30.0;  // "帧率"
+    OutputParams params;       // the rule fields are the ones that count here
+    bool invert = false;       // "反相"
+    BinariseAlgorithm algorithm = BinariseAlgorithm::FourDirectionDiffusion;
+    double grayLevel = 16.0;
+    double threshold = 128.0;
+
+    // Preview panes.
+    bool showInput = true, showOutput = true;
+    bool inputEveryTenth = false, outputEveryTenth = false;
+    FitMode inputFit = FitMode::AutoFit;
+    FitMode outputFit = FitMode::Centre;
+    uint32_t sourcePaneWidth = 380, sourcePaneHeight = 240;
+    PaneDrag drag;
+    PaneImages* panes = nullptr;
+    WindowPort* window = nullptr;
+};

@@ -1,0 +1,10 @@
+#pragma once
+// The one signature every binarisation algorithm implements.
+#include <cstdint>
+#include <opencv2/core.hpp>
+
+// source: 8-bit BGR, W x H, not modified. output: 8-bit gray, W x H, every pixel
+// written as 0 (dark) or 255 (light). counter: frames binarised before this one
+// in the run. g: gray level, T: threshold. Returns 0.
+using BinariseFn = int (*)(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g,
+                           double T);
