@@ -8,6 +8,7 @@
 #include "core/fit_mode.h"
 #include "core/output_params.h"
 #include "core/pane_images.h"
+#include "core/platform/flag_signal.h"
 #include "core/platform/shared_value.h"
 #include "core/platform/window_port.h"
 
@@ -57,6 +58,15 @@ struct ConvertJob {
     SharedValue<std::string> statusText;
     // Why the latest run ended without doing its work; cleared when a run starts.
     std::atomic<RunFailure> failure{RunFailure::None};
+    // Notified whenever paused, stepRequested, resumeRequested or stop changes, so
+    // the paused encode thread sleeps instead of spinning.
+    FlagSignal control;
+
+    // Sets a control flag and wakes the paused encode thread.
+    void setFlag(std::atomic<bool>& flag, bool value) {
+        flag = value;
+        control.notify();
+    }
 };
 
 // The program's one job; functions take a job by reference so tests make their own.

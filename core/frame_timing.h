@@ -1,0 +1,34 @@
+#pragma once
+// Repeating or dropping input frames to reach the output rate, the time range
+// of a run, and the pacing of previews.
+#include <cstdint>
+
+struct RateState {
+    double savedSourceRate = 0.0;
+    double savedOutputRate = 0.0;
+    int32_t lastInput = 0;
+    int32_t lastOutput = 0;
+    bool repeating = false;
+    int32_t counter = 0;
+    int32_t limit = 0;
+    double fraction = 0.0;
+    double accumulator = 0.0;
+};
+
+// The program's one rate state; tests make their own.
+RateState& globalRateState();
+
+// True: the current input frame yields no further output frame, take the next.
+// False: produce an output frame from the current input. A peek predicts the
+// answer without changing the state.
+bool needNextInput(RateState& state, uint32_t inputCount, uint32_t outputCount, double sourceRate,
+                   double outputRate, bool peek);
+
+// Where the decode thread seeks before its first read, in milliseconds.
+double seekPositionMs(uint32_t startFrame, double captureRate);
+
+// The end test, made after each round: startOut + outputCount == endOut (32-bit).
+bool rangeEnded(uint32_t startOut, uint32_t outputCount, uint32_t endOut);
+
+// Minimum spacing of published preview frames, in milliseconds.
+uint32_t previewIntervalMs(double outputRate);

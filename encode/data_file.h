@@ -1,0 +1,31 @@
+#pragma once
+// The output file: raw packed frames, or a C array LCDData. Every step opens the
+// file, writes and closes it, so the file on disk is whole between frames.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/convert_job.h"
+
+enum class DataFormat { Raw, CArray, NoData };
+
+// "c" gives CArray and "bmp" NoData, in any ASCII case; anything else Raw.
+DataFormat dataFormatOf(const std::string& outputType);
+
+enum class WriteResult {
+    Ok,
+    OpenFailed,   // the file could not be opened; nothing was written
+    WriteFailed,  // a write or the close failed; the file may hold part of the step
+};
+
+// Creates or truncates the file (ConvertNew) or opens it for appending
+// (ConvertAppend); writes the C head for CArray.
+WriteResult writeDataHead(const ConvertJob& job);
+// Appends one frame block in the job's format; never called for NoData.
+WriteResult appendFrameData(const ConvertJob& job, const uint8_t* bytes, size_t n,
+                            uint32_t frameNumber);
+// Appends the C tail for CArray; does nothing otherwise.
+WriteResult writeDataTail(const ConvertJob& job);
+
+// The text of one C frame block: the label and the byte texts.
+std::string cFrameBlock(const uint8_t* bytes, size_t n, uint32_t frameNumber);
