@@ -59,4 +59,26 @@ struct WindowSettings {
     PaneDrag drag;
     PaneImages* panes = nullptr;
     WindowPort* window = nullptr;
+
+    // ---- Settings rules (core/settings_rules.h, source/source_choice.h) ----
+    // What the window shows and the state its rules keep, so the rules run and
+    // are tested without a window.
+    uint32_t firstFrame = 0;              // lowest allowed start frame, as probed
+    std::string startTimeText = "0.000";  // "时间:", seconds
+    std::string endTimeText = "0.000";
+    int graySliderPos = 1;         // 1..1600
+    int thresholdSliderPos = 100;  // 100..25600
+    double grayScale = 1.0;        // slider positions per tenth of a level
+    double thresholdScale = 1.0;
+    std::string grayText = "0.00";  // the texts beside the sliders
+    std::string thresholdText = "0.00";
+    bool grayEnabled = true;                         // the gray slider and its edit
+    bool levelEditFocused = false;                   // one of the two level edits has the focus
+    bool autoFitInput = true, fillInput = false;     // source pane "自动适应" / "填充"
+    bool autoFitOutput = false, fillOutput = false;  // result pane "自动适应" / "填充"
+    bool rangeEditsEnabled = false;                  // rate, time and crop edits ("修改")
+    bool sourcePreviewEnabled = false;               // the source "预览" button
+    bool startEnabled = false;                       // "开始"
+    bool outputPreviewEnabled = false;               // the output "预览" button
+    // ---- end of the settings rules block ----
 };
