@@ -45,6 +45,7 @@ struct WindowSettings {
     uint32_t outHeight = 240;
     double outputRate = 30.0;  // "帧率"
     OutputParams params;       // the rule fields are the ones that count here
+    std::string ruleCodeText;  // shown beside "取模规则:", built from params by ruleCode
     bool invert = false;       // "反相"
     BinariseAlgorithm algorithm = BinariseAlgorithm::FourDirectionDiffusion;
     double grayLevel = 16.0;
