@@ -1,0 +1,439 @@
+#include "core/pipeline.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/videoio.hpp>
+#include <thread>
+
+#include "core/frame_timing.h"
+#include "core/platform/manual_reset_event.h"
+#include "core/platform/ticks.h"
+#include "core/run_reporting.h"
+#include "encode/data_file.h"
+#include "encode/frame_encoder.h"
+#include "imaging/binarise.h"
+#include "imaging/frame_geometry.h"
+#include "imaging/frame_mark.h"
+
+namespace {
+
+int after(int buffer) { return (buffer + 1) % 3; }
+
+// What the three threads of one run share besides the job. The decode thread
+// owns it; the buffer roles change only at the handshake points.
+struct Run {
+    Run(ConvertJob& j, RunTiming t) : job(j), timing(t) {}
+
+    ConvertJob& job;
+    const RunTiming timing;
+    int outWidth = 1, outHeight = 1;  // fixed for the run
+
+    std::array<cv::Mat, 3> input;
+    std::array<cv::Mat, 3> output;
+    std::atomic<int> currentInput{0};
+    std::atomic<int> shownInput{0};
+    std::atomic<int> nextOutput{0};
+    std::atomic<int> finishedOutput{0};
+    std::atomic<uint32_t> finishedNumber{0};  // 0: nothing published yet
+
+    ManualResetEvent roundStart, inputReady, outputReady, inputDone, outputDone, roundDone;
+    std::atomic<bool> processEnded{false};
+    std::atomic<bool> encodeEnded{false};
+};
+
+// Waits for an event and resets it. Gives up (returning false) once the thread
+// that would set it has ended, so no thread waits forever for a partner that
+// is gone.
+bool await(ManualResetEvent& event, const std::atomic<bool>& partnerEnded) {
+    for (;;) {
+        if (event.waitFor(10)) {
+            event.reset();
+            return true;
+        }
+        if (partnerEnded) return false;
+    }
+}
+
+WindowPort* windowOf(ConvertJob& job) { return job.window.load(); }
+
+// Decoders hand back gray or four-channel images for some sources; the run
+// works on BGR throughout.
+void copyAsBgr(const cv::Mat& frame, cv::Mat& target) {
+    if (frame.type() == CV_8UC3) {
+        frame.copyTo(target);
+    } else if (frame.channels() == 1) {
+        cv::Mat eight;
+        frame.convertTo(eight, CV_8U);
+        cv::cvtColor(eight, target, cv::COLOR_GRAY2BGR);
+    } else if (frame.channels() == 4) {
+        cv::Mat eight;
+        frame.convertTo(eight, CV_8U);
+        cv::cvtColor(eight, target, cv::COLOR_BGRA2BGR);
+    } else {
+        cv::Mat eight;
+        frame.convertTo(eight, CV_8U);
+        cv::cvtColor(eight, target, cv::COLOR_GRAY2BGR);
+    }
+}
+
+bool readFrame(cv::VideoCapture& capture, cv::Mat& frame) {
+    try {
+        return capture.read(frame) && !frame.empty();
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+CropRect cropOf(const ConvertJob& job) {
+    return {job.cropX.load(), job.cropY.load(), job.cropWidth.load(), job.cropHeight.load()};
+}
+
+void pace(ConvertJob& job, uint32_t& deadline, uint32_t interval) {
+    deadline += interval;
+    // Wrap-safe form of "now < deadline" on a 32-bit tick.
+    while (static_cast<int32_t>(tickMs() - deadline) < 0 && !job.stop) sleepMs(1);
+    deadline = tickMs();
+}
+
+void processThread(Run& run) {
+    ConvertJob& job = run.job;
+    RateState& rates = globalRateState();
+    cv::Mat work(run.outHeight, run.outWidth, CV_8UC3, cv::Scalar::all(0));
+    job.outputCount = 0;
+    job.skippedCount = 0;
+    job.inputCount = 0;
+    job.repeatedCount = 0;
+    job.skipNext = false;
+    job.moreOutputs = false;
+
+    run.outputReady.set();
+    await(run.outputDone, run.encodeEnded);
+    run.inputDone.set();
+    run.inputReady.waitAndReset();
+
+    const bool preview = job.mode == RunMode::Preview;
+    const uint32_t t0 = tickMs();
+    uint32_t deadline = t0;
+    const uint32_t interval = preview ? previewIntervalMs(job.outputRate) : 0;
+
+    while (!job.stop) {
+        const uint32_t inputCount = ++job.inputCount;
+        const cv::Mat& in = run.input[run.currentInput];
+        if (job.cropEnabled) {
+            const CropRect crop = cropOf(job);
+            cropAndScale(in, work, &crop);
+        } else {
+            cropAndScale(in, work, nullptr);
+        }
+
+        for (;;) {
+            job.processBusy = true;
+            if (needNextInput(rates, inputCount, job.outputCount, job.sourceRate, job.outputRate,
+                              false)) {
+                await(run.outputDone, run.encodeEnded);
+                break;
+            }
+            const OutputParams params = job.params.load();
+            const int target = run.nextOutput;
+            binariseFrame(work, run.output[target], job.outputCount, params);
+            const uint32_t produced = ++job.outputCount;
+            job.elapsedMs = tickMs() - t0;
+
+            await(run.outputDone, run.encodeEnded);
+            run.shownInput = run.currentInput.load();
+            run.finishedOutput = target;
+            run.finishedNumber = produced;
+            run.nextOutput = after(target);
+            if (preview) pace(job, deadline, interval);
+
+            if (needNextInput(rates, inputCount, produced, job.sourceRate, job.outputRate, false))
+                break;
+            ++job.repeatedCount;
+            job.moreOutputs = true;
+            run.outputReady.set();
+        }
+
+        if (needNextInput(rates, inputCount + 1, job.outputCount, job.sourceRate, job.outputRate,
+                          true)) {
+            ++job.skippedCount;
+            job.skipNext = true;
+        }
+        run.outputReady.set();
+        job.processBusy = false;
+
+        if (job.stop || rangeEnded(job.startOut, job.outputCount, job.endOut)) break;
+        run.inputDone.set();
+        run.inputReady.waitAndReset();
+    }
+    job.setFlag(job.stop, true);
+    run.processEnded = true;
+    run.inputDone.set();
+    run.outputReady.set();
+}
+
+// The encode thread's side of a run.
+class Encoder {
+public:
+    explicit Encoder(Run& run) : run_(run), job_(run.job) {}
+
+    void operator()() {
+        prepareWindow(job_);
+        job_.writtenCount = 0;
+        run_.outputDone.set();
+        await(run_.outputReady, run_.processEnded);
+        run_.roundDone.set();
+        run_.roundStart.waitAndReset();
+
+        const RunMode mode = job_.mode;
+        preview_ = mode == RunMode::Preview;
+        writing_ = mode == RunMode::ConvertAppend || mode == RunMode::ConvertNew;
+        format_ = dataFormatOf(job_.outputType.load());
+        if (writing_ && !startFile()) {
+            finish();
+            return;
+        }
+        rounds();
+        if (writing_ && writeDataTail(job_) != WriteResult::Ok) fail(RunFailure::OutputWriteFailed);
+        finish();
+    }
+
+private:
+    void rounds() {
+        bool firstRound = true, finalRound = false;
+        for (;;) {
+            paneTouched_ = false;
+            if (!firstRound) refreshSourcePane();
+            if (finalRound) {
+                // The process thread has ended: only the pending frame is left.
+                job_.encodeBusy = true;
+                job_.skipNext = false;
+                handlePending();
+                job_.encodeBusy = false;
+                return;
+            }
+            do {
+                job_.encodeBusy = true;
+                job_.moreOutputs = false;
+                // A skipped input publishes nothing; the frame number alone tells
+                // whether a pass has a frame to handle, so a rate change after the
+                // look-ahead can neither lose nor repeat a frame.
+                job_.skipNext = false;
+                if (firstRound && firstPass_) {
+                    sleepMs(run_.timing.firstPassMs);
+                } else {
+                    handlePending();
+                }
+                firstPass_ = false;
+                run_.outputDone.set();
+                if (!await(run_.outputReady, run_.processEnded)) break;
+            } while (job_.moreOutputs);
+            job_.encodeBusy = false;
+            firstRound = false;
+
+            run_.roundDone.set();
+            run_.roundStart.waitAndReset();
+            if (job_.stop && run_.processEnded) {
+                finalRound = true;
+            } else if (!job_.stop) {
+                pauseBetweenRounds(job_);
+            }
+        }
+    }
+
+    bool startFile() {
+        const WriteResult head = writeDataHead(job_);
+        if (head == WriteResult::Ok) return true;
+        writing_ = false;
+        fail(head == WriteResult::OpenFailed ? RunFailure::OutputUnopenable
+                                             : RunFailure::OutputWriteFailed);
+        return false;
+    }
+
+    void fail(RunFailure failure) {
+        writing_ = false;
+        job_.failure = failure;
+        job_.setFlag(job_.stop, true);
+        if (WindowPort* w = windowOf(job_)) w->runFailed(failure);
+    }
+
+    void finish() {
+        job_.setFlag(job_.stop, true);
+        restoreWindow(job_);
+        run_.encodeEnded = true;
+        run_.roundDone.set();
+        run_.outputDone.set();
+    }
+
+    void refreshSourcePane() {
+        PaneImages* panes = job_.panes;
+        if (!panes) return;
+        const bool show = preview_ || (job_.showInput && (!job_.inputEveryTenth ||
+                                                           job_.outputCount % 10 == 0));
+        if (!show) return;
+        const int shown = run_.shownInput;
+        // The decode thread is refilling the buffer after currentInput right now.
+        if (shown == after(run_.currentInput)) return;
+        run_.input[shown].copyTo(sourceCopy_);
+        if (job_.cropEnabled) {
+            dimOutside(sourceCopy_, job_.cropX, job_.cropY, job_.cropWidth, job_.cropHeight);
+        }
+        std::lock_guard lock(panes->mutex);
+        if (!panes->input.empty()) fitInto(sourceCopy_, panes->input, job_.inputFit);
+        paneTouched_ = true;
+    }
+
+    void handlePending() {
+        const uint32_t number = run_.finishedNumber;
+        if (number <= handled_) return;
+        handled_ = number;
+        cv::Mat& frame = run_.output[run_.finishedOutput];
+        PaneImages* panes = job_.panes;
+        const bool showResult =
+            panes && (preview_ || (job_.showOutput &&
+                                   (!job_.outputEveryTenth || job_.outputCount % 10 == 0)));
+        if (preview_) stampMark(frame, 1, 1);
+        if (showResult) {
+            std::lock_guard lock(panes->mutex);
+            if (!panes->output.empty()) fitInto(frame, panes->output, job_.outputFit);
+            paneTouched_ = true;
+        }
+        bool handled = true;
+        if (!preview_) {
+            stampMark(frame, 1, 1);
+            if (writing_ && encodeFrame(frame, number, job_) == EncodeResult::WriteFailed) {
+                fail(RunFailure::OutputWriteFailed);
+                handled = false;
+            }
+        }
+        if (handled) ++job_.writtenCount;
+        formatStatus(job_);
+        if (paneTouched_) {
+            if (WindowPort* w = windowOf(job_)) w->repaintPanes();
+            paneTouched_ = false;
+        }
+    }
+
+    Run& run_;
+    ConvertJob& job_;
+    bool preview_ = false;
+    bool writing_ = false;
+    DataFormat format_ = DataFormat::Raw;
+    bool firstPass_ = true;
+    bool paneTouched_ = false;
+    uint32_t handled_ = 0;
+    cv::Mat sourceCopy_;
+};
+
+// Ends a run that never got going: the window learns why and restores itself.
+void endBeforeStart(ConvertJob& job, RunFailure failure) {
+    job.failure = failure;
+    if (WindowPort* w = windowOf(job)) {
+        w->runFailed(failure);
+        w->sendStop();
+    }
+    job.running = false;
+    job.mode = RunMode::Idle;
+}
+
+}  // namespace
+
+int decodeThread(ConvertJob& job, RunTiming timing) {
+    job.failure = RunFailure::None;
+    cv::VideoCapture capture;
+    try {
+        capture.open(job.sourcePath.load(), cv::CAP_ANY);
+    } catch (const cv::Exception&) {
+    }
+    if (!capture.isOpened()) {
+        endBeforeStart(job, RunFailure::SourceUnreadable);
+        return 0;
+    }
+    job.running = true;
+    try {
+        capture.set(cv::CAP_PROP_POS_MSEC, seekPositionMs(job.startFrame, job.captureRate));
+    } catch (const cv::Exception&) {
+    }
+    cv::Mat frame;
+    if (!readFrame(capture, frame)) {
+        capture.release();
+        endBeforeStart(job, RunFailure::NoFirstFrame);
+        return 0;
+    }
+    job.decodedCount = 1;
+    double reported = 0;
+    try {
+        reported = capture.get(cv::CAP_PROP_FPS);
+    } catch (const cv::Exception&) {
+    }
+    if (std::isfinite(reported) && reported > 0 && reported <= 1e6) job.captureRate = reported;
+
+    auto run = std::make_unique<Run>(job, timing);
+    const OutputParams params = job.params.load();
+    run->outWidth = std::max(1, params.outWidth);
+    run->outHeight = std::max(1, params.outHeight);
+    copyAsBgr(frame, run->input[0]);
+    for (auto& buffer : run->output) buffer = cv::Mat(run->outHeight, run->outWidth, CV_8UC1,
+                                                      cv::Scalar(255));
+
+    std::thread process(processThread, std::ref(*run));
+    Encoder encoder(*run);
+    std::thread encode(std::ref(encoder));
+
+    // A round is over when the encode thread has made its passes and the process
+    // thread is done with its input (or either has ended).
+    auto awaitRound = [&run] {
+        await(run->roundDone, run->encodeEnded);
+        if (!run->encodeEnded) await(run->inputDone, run->processEnded);
+        run->inputDone.reset();
+    };
+    auto startRound = [&run] {
+        run->inputReady.set();
+        run->roundStart.set();
+    };
+
+    awaitRound();
+    bool roundOpen = false;
+    if (!job.stop) {
+        startRound();
+        roundOpen = true;
+    }
+    while (roundOpen) {
+        const bool more = !job.stop && readFrame(capture, frame);
+        const int next = after(run->currentInput);
+        if (more) {
+            ++job.decodedCount;
+            copyAsBgr(frame, run->input[next]);
+        }
+        // Let the round in flight finish before anything changes hands, also at
+        // the end of the source, so its frames reach the encode thread.
+        awaitRound();
+        if (!more || job.stop) break;
+        run->currentInput = next;
+        startRound();
+    }
+
+    job.setFlag(job.stop, true);
+    sleepMs(timing.shutdownMs);
+    while (!run->processEnded) {
+        run->inputReady.set();
+        run->outputDone.set();
+        sleepMs(1);
+    }
+    process.join();
+    while (!run->encodeEnded) {
+        run->roundStart.set();
+        run->outputReady.set();
+        sleepMs(1);
+    }
+    encode.join();
+    capture.release();
+    run.reset();
+
+    if (WindowPort* w = windowOf(job)) w->sendStop();
+    job.running = false;
+    job.mode = RunMode::Idle;
+    return 0;
+}
