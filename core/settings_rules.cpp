@@ -1,0 +1,108 @@
+#include "core/settings_rules.h"
+
+#include <cmath>
+
+#include "core/settings_text.h"
+
+namespace {
+
+bool usableRate(double rate) { return std::isfinite(rate) && rate > 0; }
+
+// Whole frames from seconds x rate, truncated. The product is held to the
+// 32-bit range before the conversion: a negative or NaN product (a typed "-3")
+// gives 0 and a huge one the largest frame, so no typed text reaches an
+// undefined conversion; the range checks that follow clamp both anyway.
+uint32_t framesAt(double seconds, double rate) {
+    const double f = std::trunc(seconds * rate);
+    if (!(f > 0)) return 0;
+    if (f >= 4294967295.0) return 4294967295u;
+    return static_cast<uint32_t>(f);
+}
+
+// A NaN rate (strtod reads "nan") counts as below 0: it would reach the rate
+// conversion of a run, and no field should show it.
+double clampRate(double rate) {
+    if (!(rate >= 0)) return 0;
+    if (rate > kMaxRate) return kMaxRate;
+    return rate;
+}
+
+}  // namespace
+
+std::string secondsText(uint32_t frame, double rate) {
+    if (!usableRate(rate)) return "0.000";
+    const double seconds = frame / rate;
+    if (!std::isfinite(seconds)) return "0.000";  // a rate too small to divide by
+    return fixedText(seconds, 3);
+}
+
+void clampRangeEdits(WindowSettings& s) {
+    s.sourceRate = clampRate(s.sourceRate);
+    // Unsigned, as the frame size is: with no source (size 0) the left and top
+    // are never held, and a width or height of 0 ends at 0.
+    if (s.cropX > s.sourceWidth - 1) s.cropX = s.sourceWidth - 1;
+    if (s.cropY > s.sourceHeight - 1) s.cropY = s.sourceHeight - 1;
+    if (s.cropWidth == 0) s.cropWidth = 1;
+    if (s.cropWidth > s.sourceWidth) s.cropWidth = s.sourceWidth;
+    if (s.cropHeight == 0) s.cropHeight = 1;
+    if (s.cropHeight > s.sourceHeight) s.cropHeight = s.sourceHeight;
+}
+
+void settleTimeRange(WindowSettings& s) {
+    const double rate = s.probedRate;
+    if (!usableRate(rate)) {
+        s.startTimeText = "0.000";
+        s.endTimeText = "0.000";
+        return;
+    }
+    // The start is held against the end still in effect, before the end is
+    // settled; all of it in unsigned arithmetic, so a start beyond an end of 0
+    // wraps to the largest frame, which the job reads as 0.
+    uint32_t start = framesAt(leadingNumber(s.startTimeText), rate);
+    if (start < s.firstFrame) start = s.firstFrame;
+    if (start > s.endFrame) start = s.endFrame - 1;
+    s.startFrame = start;
+    s.startTimeText = secondsText(start, rate);
+
+    const auto frameCount = static_cast<uint32_t>(s.frameCount);
+    uint32_t end = framesAt(leadingNumber(s.endTimeText), rate);
+    if (end > frameCount) end = frameCount;
+    if (end < s.startFrame) end = s.startFrame + 1;
+    s.endFrame = end;
+    s.endTimeText = secondsText(end, rate);
+}
+
+void clampOutputEdits(WindowSettings& s) {
+    s.outputRate = clampRate(s.outputRate);
+    if (s.outWidth == 0) s.outWidth = 1;
+    if (s.outWidth > kMaxOutWidth) s.outWidth = kMaxOutWidth;
+    if (s.outHeight == 0) s.outHeight = 1;
+    if (s.outHeight > kMaxOutHeight) s.outHeight = kMaxOutHeight;
+}
+
+void fitBoxClicked(WindowSettings& s, FitBox box) {
+    switch (box) {
+        case FitBox::AutoFitInput:
+            s.fillInput = false;
+            s.inputFit = s.autoFitInput ? FitMode::AutoFit : FitMode::Centre;
+            break;
+        case FitBox::FillInput:
+            s.autoFitInput = false;
+            s.inputFit = s.fillInput ? FitMode::Fill : FitMode::Centre;
+            break;
+        case FitBox::AutoFitOutput:
+            s.fillOutput = false;
+            s.outputFit = s.autoFitOutput ? FitMode::AutoFit : FitMode::Centre;
+            break;
+        case FitBox::FillOutput:
+            s.autoFitOutput = false;
+            s.outputFit = s.fillOutput ? FitMode::Fill : FitMode::Centre;
+            break;
+    }
+}
+
+std::optional<std::string> runRefusal(const WindowSettings& s) {
+    // Written so that NaN is refused as well.
+    if (!(s.sourceRate > 0) || !(s.outputRate > 0)) return std::string(kZeroRateMessage);
+    return std::nullopt;
+}
