@@ -1,0 +1,21 @@
+#pragma once
+// The two commands of glyphex-cli, over the same settings record, fillJob,
+// pipeline and writers as the window. Each returns the exit status.
+#include <optional>
+#include <string>
+
+#include "cli/cli_options.h"
+#include "core/window_settings.h"
+
+// 0: done. 1: the source cannot be opened or the output cannot be written.
+// 2: an option value is out of range.
+int runConvert(const CliOptions& options);
+int runProbe(const CliOptions& options);
+
+// The window settings the options stand for, over a probed source; or the one
+// line that says which option is out of range.
+struct SettingsOutcome {
+    std::optional<WindowSettings> settings;
+    std::string error;
+};
+SettingsOutcome settingsFromOptions(const CliOptions& options, const WindowSettings& probed);

@@ -1,0 +1,99 @@
+#include "cli/cli_options.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <iostream>
+#include <regex>
+
+namespace {
+
+// "WxH" with both sides whole numbers.
+bool parseSize(const std::string& text, unsigned& width, unsigned& height) {
+    static const std::regex form(R"((\d{1,9})[xX](\d{1,9}))");
+    std::smatch m;
+    if (!std::regex_match(text, m, form)) return false;
+    width = static_cast<unsigned>(std::stoul(m[1]));
+    height = static_cast<unsigned>(std::stoul(m[2]));
+    return true;
+}
+
+void addConvertOptions(CLI::App& convert, CliOptions& o) {
+    convert.add_option("SOURCE", o.source, "source video or picture")->required();
+    convert.add_option("-o,--output", o.output, "output file (\"目标文件\")")->required();
+    convert
+        .add_option_function<std::string>(
+            "--size",
+            [&o](const std::string& text) {
+                if (!parseSize(text, o.width, o.height))
+                    throw CLI::ValidationError("--size", "expects WxH, such as 128x64");
+                if (o.width < 1 || o.width > 1920 || o.height < 1 || o.height > 1080)
+                    throw CLI::ValidationError("--size",
+                                               "must lie within 1..1920 x 1..1080, got " + text);
+            },
+            "output size in pixels, WxH (\"尺寸\"; default 128x64)")
+        ->type_name("WxH");
+    convert.add_option("--rate", o.rate, "output frame rate (\"帧率\"; default 30)")
+        ->type_name("FPS");
+    convert.add_option("--source-rate", o.sourceRate,
+                       "source frame rate (\"帧速\"; default: the probed rate)")
+        ->type_name("FPS");
+    convert.add_option("--start", o.start, "start of the time range in seconds (\"时间\")")
+        ->type_name("SECONDS");
+    convert.add_option("--end", o.end, "end of the time range in seconds (\"时间\")")
+        ->type_name("SECONDS");
+    convert.add_option("--crop", o.crop, "crop rectangle in source pixels (\"修改\")")
+        ->delimiter(',')
+        ->expected(4)
+        ->type_name("X,Y,W,H");
+    convert
+        .add_option("--algorithm", o.algorithm,
+                    "four-direction (\"四向误差扩散\", default), standard (\"标准误差扩散\"), "
+                    "multi-threshold (\"多阀值帧\") or threshold (\"阀值\")")
+        ->check(CLI::IsMember({"four-direction", "standard", "multi-threshold", "threshold"}));
+    convert.add_option("--gray", o.gray,
+                       "gray level (\"灰阶\"; 0.01..16 for the diffusions, 0.02..32 for "
+                       "multi-threshold; default 16 or 4)")
+        ->type_name("G");
+    convert.add_option("--threshold", o.threshold, "threshold (\"阀值\"; 1..256, default 128)")
+        ->type_name("T");
+    convert.add_flag("--invert", o.invert, "invert the frames (\"反相\")");
+    convert.add_option("--rule", o.rule,
+                       "modulo rule code (\"取模规则\"; default MHBH-LURD-L-N)")
+        ->type_name("CODE");
+    convert.add_option("--format", o.format,
+                       "bin, c or bmp (default: from OUTPUT's extension)")
+        ->check(CLI::IsMember({"bin", "c", "bmp"}, CLI::ignore_case));
+    convert.add_flag("--append", o.append, "append to OUTPUT (\"添加\")");
+    convert.add_flag("-q,--quiet", o.quiet, "print nothing but errors");
+}
+
+}  // namespace
+
+ParseOutcome parseCommandLine(int argc, const char* const* argv) {
+    CliOptions o;
+    CLI::App app{"Glyphex: turns video clips and pictures into LCD picture data.", "glyphex-cli"};
+    app.set_version_flag("--version", std::string("glyphex-cli ") + GLYPHEX_VERSION);
+    app.require_subcommand(1);
+    CLI::App* convert = app.add_subcommand("convert", "convert SOURCE into LCD data");
+    addConvertOptions(*convert, o);
+    CLI::App* probe = app.add_subcommand("probe", "print what the window would read of SOURCE");
+    probe->add_option("SOURCE", o.source, "source video or picture")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return {std::nullopt, app.exit(e)};
+    } catch (const CLI::CallForAllHelp& e) {
+        return {std::nullopt, app.exit(e)};
+    } catch (const CLI::CallForVersion& e) {
+        return {std::nullopt, app.exit(e)};
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "glyphex-cli: %s\n", e.what());
+        return {std::nullopt, 2};
+    }
+    o.command = convert->parsed() ? CliOptions::Command::Convert : CliOptions::Command::Probe;
+    if (o.format) {
+        for (auto& c : *o.format) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return {o, 0};
+}

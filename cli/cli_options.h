@@ -1,0 +1,31 @@
+#pragma once
+// The command line: what glyphex-cli was asked to do, read with CLI11.
+#include <optional>
+#include <string>
+#include <vector>
+
+struct CliOptions {
+    enum class Command { None, Convert, Probe } command = Command::None;
+    std::string source;
+    std::string output;
+    unsigned width = 128, height = 64;  // --size
+    double rate = 30;                   // --rate
+    std::optional<double> sourceRate;   // --source-rate
+    std::optional<double> start, end;   // --start / --end, seconds
+    std::optional<std::vector<long long>> crop;  // --crop X,Y,W,H
+    std::string algorithm = "four-direction";
+    std::optional<double> gray, threshold;
+    bool invert = false;
+    std::string rule = "MHBH-LURD-L-N";
+    std::optional<std::string> format;  // bin | c | bmp
+    bool append = false;
+    bool quiet = false;
+};
+
+struct ParseOutcome {
+    std::optional<CliOptions> options;  // set when there is work to do
+    int exitCode = 0;                   // when there is none: 0 after --help, 2 on an error
+};
+
+// Reads argv; help, version and errors are printed here.
+ParseOutcome parseCommandLine(int argc, const char* const* argv);

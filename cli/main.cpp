@@ -1,0 +1,14 @@
+// glyphex-cli: the window's conversion for build scripts and headless machines.
+#include "cli/cli_convert.h"
+#include "cli/cli_options.h"
+
+int main(int argc, char* argv[]) {
+    const ParseOutcome parsed = parseCommandLine(argc, argv);
+    if (!parsed.options) return parsed.exitCode;
+    switch (parsed.options->command) {
+        case CliOptions::Command::Convert: return runConvert(*parsed.options);
+        case CliOptions::Command::Probe: return runProbe(*parsed.options);
+        case CliOptions::Command::None: break;
+    }
+    return 2;
+}

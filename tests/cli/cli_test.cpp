@@ -1,0 +1,209 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <opencv2/imgcodecs.hpp>
+#include <string>
+
+#include "core/fill_job.h"
+#include "core/headless_window.h"
+#include "core/pipeline.h"
+#include "encode/modulo_rule.h"
+#include "source/probe.h"
+#include "tests/support/clip_fixture.h"
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string slurp(const std::string& path) {
+    const auto bytes = fixture::readFile(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(fixture::writeNumberedClip(clip, 12, 25)); }
+
+    Result cli(const std::string& args) {
+        const std::string out = dir.path("stdout"), err = dir.path("stderr");
+        const std::string command =
+            std::string(GLYPHEX_CLI_PATH) + " " + args + " >" + out + " 2>" + err + " </dev/null";
+        const int raw = std::system(command.c_str());
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+    }
+
+    fixture::TempDir dir;
+    std::string clip = dir.path("clip.avi");
+};
+
+TEST_F(CliTest, ConvertsTheWholeSourceFrameByFrame) {
+    const std::string out = dir.path("out.bin");
+    const Result r = cli("convert " + clip + " -o " + out +
+                         " --size 64x32 --rate 25 --algorithm threshold");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<int> expected;
+    for (int i = 1; i <= 12; ++i) expected.push_back(i);
+    EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(out)), expected);
+    EXPECT_EQ(r.out, "wrote 12 frames, 3072 bytes to " + out + "\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliTest, WritesWhatTheCoreWritesForTheSameSettings) {
+    // The same settings through the core directly, as the window would run them.
+    WindowSettings w;
+    ASSERT_TRUE(probeSource(clip, true, w));
+    w.sourcePath = clip;
+    w.outputPath = dir.path("core.c");
+    w.outputType = "c";
+    w.outWidth = 50;
+    w.outHeight = 20;
+    w.outputRate = 10;
+    w.startFrame = 0;
+    w.endFrame = 0;
+    w.algorithm = BinariseAlgorithm::StandardDiffusion;
+    w.grayLevel = 7.5;
+    w.threshold = 100.25;
+    w.invert = true;
+    w.cropEnabled = true;
+    w.cropX = 10;
+    w.cropY = 5;
+    w.cropWidth = 120;
+    w.cropHeight = 100;
+    ModuloRule rule;
+    ASSERT_TRUE(parseRuleCode("MHBV-RDLU-M-N", rule));
+    w.params.scanMode = rule.scanMode;
+    w.params.scanDirection = rule.scanDirection;
+    w.params.bitOrder = rule.bitOrder;
+    HeadlessWindow window(false);
+    w.window = &window;
+    ConvertJob job;
+    job.mode = RunMode::ConvertNew;
+    fillJob(w, job);
+    decodeThread(job, RunTiming{0, 0});
+
+    const std::string out = dir.path("cli.c");
+    const Result r = cli("convert " + clip + " -o " + out +
+                         " --size 50x20 --rate 10 --algorithm standard --gray 7.5"
+                         " --threshold 100.25 --invert --crop 10,5,120,100"
+                         " --rule MHBV-RDLU-M-N -q");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(fixture::readFile(out), fixture::readFile(w.outputPath));
+    EXPECT_GT(fixture::readFile(out).size(), 40u);
+}
+
+TEST_F(CliTest, RefusesValuesOutsideTheWindowsRanges) {
+    struct Case {
+        const char* args;
+        const char* named;  // the option the error line must name
+    };
+    const Case cases[] = {
+        {"--size 0x64", "--size"},
+        {"--size 1921x64", "--size"},
+        {"--size 128x1081", "--size"},
+        {"--size 128", "--size"},
+        {"--rate 0", "--rate"},
+        {"--rate 601", "--rate"},
+        {"--rate abc", "--rate"},
+        {"--source-rate -5", "--source-rate"},
+        {"--threshold 0.5", "--threshold"},
+        {"--threshold 257", "--threshold"},
+        {"--gray 17", "--gray"},
+        {"--algorithm multi-threshold --gray 33", "--gray"},
+        {"--algorithm threshold --gray 4", "--gray"},
+        {"--algorithm floyd", "--algorithm"},
+        {"--rule MHBH-LURD-X-N", "--rule"},
+        {"--format png", "--format"},
+        {"--crop 160,0,10,10", "--crop"},
+        {"--crop 0,120,10,10", "--crop"},
+        {"--crop 0,0,0,10", "--crop"},
+        {"--crop 1,2,3", "--crop"},
+        {"--start -1", "--start"},
+        {"--start 2 --end 1", "--end"},
+    };
+    const std::string out = dir.path("refused.bin");
+    for (const auto& c : cases) {
+        const Result r = cli("convert " + clip + " -o " + out + " " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.args;
+    }
+}
+
+TEST_F(CliTest, SourceAndOutputFailuresLeaveNothingThatLooksComplete) {
+    const std::string garbage = dir.path("garbage.avi");
+    std::ofstream(garbage) << "not a video";
+    for (const std::string& source : {dir.path("missing.avi"), garbage}) {
+        const Result r = cli("convert " + quote(source) + " -o " + dir.path("x.bin"));
+        EXPECT_EQ(r.status, 1) << source;
+        EXPECT_NE(r.err.find(source), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.path("x.bin")));
+    }
+    const Result noDir = cli("convert " + clip + " -o " + dir.path("none/out.c"));
+    EXPECT_EQ(noDir.status, 1);
+    EXPECT_NE(noDir.err.find("none/out.c"), std::string::npos) << noDir.err;
+
+    if (std::filesystem::exists("/dev/full")) {
+        const Result full = cli("convert " + clip + " -o /dev/full --format bin");
+        EXPECT_EQ(full.status, 1);
+        EXPECT_NE(full.err.find("/dev/full"), std::string::npos) << full.err;
+        EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+    }
+}
+
+TEST_F(CliTest, AppendAddsASecondCompleteArray) {
+    const std::string out = dir.path("frames.C");
+    ASSERT_EQ(cli("convert " + clip + " -o " + out + " --size 16x8 -q").status, 0);
+    const std::string first = slurp(out);
+    ASSERT_EQ(first.substr(first.size() - 4), "\r\n};");
+    ASSERT_EQ(cli("convert " + clip + " -o " + out + " --size 16x8 -q --append").status, 0);
+    const std::string both = slurp(out);
+    EXPECT_EQ(both.substr(0, first.size()), first);
+    EXPECT_EQ(both.substr(first.size()), first);
+}
+
+TEST_F(CliTest, ProbeReportsWhatTheWindowFills) {
+    const Result video = cli("probe " + clip);
+    ASSERT_EQ(video.status, 0) << video.err;
+    EXPECT_EQ(video.out, "rate: 25\nfirst frame: 0\nframe count: 12\nframe size: 160x120\n");
+
+    const std::string still = dir.path("still.jpg");
+    ASSERT_TRUE(cv::imwrite(still, fixture::numberedFrame(3, {40, 30})));
+    const Result picture = cli("probe " + still);
+    ASSERT_EQ(picture.status, 0) << picture.err;
+    EXPECT_NE(picture.out.find("first frame: 0\n"), std::string::npos) << picture.out;
+    EXPECT_NE(picture.out.find("frame size: 40x30\n"), std::string::npos) << picture.out;
+    EXPECT_EQ(picture.out.find('-'), std::string::npos) << "no negative counts: " << picture.out;
+
+    EXPECT_EQ(cli("probe " + dir.path("missing.avi")).status, 1);
+}
+
+TEST_F(CliTest, HelpVersionAndUsage) {
+    const Result help = cli("convert --help");
+    EXPECT_EQ(help.status, 0);
+    for (const char* option : {"--size", "--rate", "--source-rate", "--start", "--end", "--crop",
+                               "--algorithm", "--gray", "--threshold", "--invert", "--rule",
+                               "--format", "--append", "--quiet"})
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    const Result version = cli("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("glyphex-cli ") + GLYPHEX_VERSION + "\n");
+    EXPECT_EQ(cli("").status, 2);
+    EXPECT_EQ(cli("convert " + clip).status, 2);  // no output
+}
+
+}  // namespace
