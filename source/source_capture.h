@@ -1,0 +1,14 @@
+#pragma once
+// Opening a source file with OpenCV's video capture, the same way for the
+// probe, the Start check and a run, so that what opens for one opens for all.
+#include <string>
+
+#include <opencv2/videoio.hpp>
+
+// Opens path (UTF-8; non-ASCII names work) through the FFmpeg backend, which
+// reads the videos and the still pictures (JPEG, PNG, BMP, GIF) alike. False
+// when it does not open; never throws.
+bool openSourceCapture(const std::string& path, cv::VideoCapture& capture);
+
+// Whether the source at path opens; the capture is released again at once.
+bool sourceOpens(const std::string& path);
