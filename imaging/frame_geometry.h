@@ -1,6 +1,7 @@
 #pragma once
 // Cropping and stretching frames to the output size, placing images in the
-// preview panes, and dimming what lies outside the crop.
+// preview panes, and dimming what lies outside the crop. None of these raises;
+// views are used for regions, so no image keeps a region afterwards.
 #include <cstdint>
 #include <opencv2/core.hpp>
 
@@ -11,11 +12,25 @@ struct CropRect {
 };
 
 // Stretches the frame (or, when crop is given, the crop cut at the frame's right
-// and bottom edges) to work's size with linear interpolation.
+// and bottom edges) to work's size with linear interpolation. A crop whose left
+// or top lies outside the frame, or whose width or height is 0, is ignored: the
+// whole frame is used. work keeps its size and takes the frame's type; an empty
+// frame or an empty work leaves work unchanged.
 void cropAndScale(const cv::Mat& frame, cv::Mat& work, const CropRect* crop);
 
-// Fills the whole target from source by the fit mode; same channel counts.
+// Where fitInto reads and writes: a source rectangle scaled onto a target one.
+// Either may be empty when an extreme aspect ratio truncates a side to 0.
+struct FitPlacement {
+    cv::Rect source;
+    cv::Rect target;
+};
+FitPlacement fitPlacement(cv::Size source, cv::Size target, FitMode mode);
+
+// Fills the whole target from source by the fit mode. The target is cleared to
+// 0 first; it stays black where nothing is placed, including when the placement
+// is empty or the two images differ in type. The target is never reallocated.
 void fitInto(const cv::Mat& source, cv::Mat& target, FitMode mode);
 
 // Darkens in place every byte outside (x, y, w, h): v becomes max(v - 96, 0).
+// Only 8-bit images are changed.
 void dimOutside(cv::Mat& image, uint32_t x, uint32_t y, uint32_t w, uint32_t h);

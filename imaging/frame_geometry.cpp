@@ -1,0 +1,108 @@
+#include "imaging/frame_geometry.h"
+
+#include <algorithm>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+// The crop as a rectangle inside the frame, cut at the right and bottom edges;
+// the whole frame when the crop cannot be placed.
+cv::Rect cropRegion(const cv::Mat& frame, const CropRect* crop) {
+    const cv::Rect whole(0, 0, frame.cols, frame.rows);
+    if (crop == nullptr) return whole;
+    const auto cols = static_cast<uint64_t>(frame.cols), rows = static_cast<uint64_t>(frame.rows);
+    if (crop->x >= cols || crop->y >= rows || crop->width == 0 || crop->height == 0) return whole;
+    const auto w = std::min<uint64_t>(crop->width, cols - crop->x);
+    const auto h = std::min<uint64_t>(crop->height, rows - crop->y);
+    return {static_cast<int>(crop->x), static_cast<int>(crop->y), static_cast<int>(w),
+            static_cast<int>(h)};
+}
+
+}  // namespace
+
+void cropAndScale(const cv::Mat& frame, cv::Mat& work, const CropRect* crop) {
+    if (frame.empty() || work.empty()) return;
+    try {
+        cv::resize(frame(cropRegion(frame, crop)), work, work.size(), 0, 0, cv::INTER_LINEAR);
+    } catch (const cv::Exception&) {
+        // A depth resize does not take; work keeps what it held.
+    }
+}
+
+FitPlacement fitPlacement(cv::Size source, cv::Size target, FitMode mode) {
+    const int sw = source.width, sh = source.height, dw = target.width, dh = target.height;
+    if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return {};
+    const cv::Rect wholeSource(0, 0, sw, sh), wholeTarget(0, 0, dw, dh);
+    // The order of the double operations decides where a side truncates (9 x 9
+    // into 7 x 7 gives a width of 6), so it is kept exactly. The min() only
+    // guards against a rounding past the edge, which these sizes cannot reach.
+    const double r = static_cast<double>(dw) / dh;
+    switch (mode) {
+        case FitMode::AutoFit:
+            if (r * sh < sw) {
+                const int h = std::min(dh, static_cast<int>(sh / (static_cast<double>(sw) / dw)));
+                return {wholeSource, {0, (dh - h) / 2, dw, h}};
+            } else {
+                const int w = std::min(dw, static_cast<int>(sw / (static_cast<double>(sh) / dh)));
+                return {wholeSource, {(dw - w) / 2, 0, w, dh}};
+            }
+        case FitMode::Fill:
+            if (sh * r < sw) {
+                const int w = std::min(sw, static_cast<int>(sh * r));
+                return {{(sw - w) / 2, 0, w, sh}, wholeTarget};
+            } else {
+                const int h = std::min(sh, static_cast<int>(sw / r));
+                return {{0, (sh - h) / 2, sw, h}, wholeTarget};
+            }
+        case FitMode::Centre:
+        default: {
+            const int cw = std::min(sw, dw), ch = std::min(sh, dh);
+            const int sx = sw > dw ? (sw - dw) / 2 : 0, tx = sw > dw ? 0 : (dw - sw) / 2;
+            const int sy = sh > dh ? (sh - dh) / 2 : 0, ty = sh > dh ? 0 : (dh - sh) / 2;
+            return {{sx, sy, cw, ch}, {tx, ty, cw, ch}};
+        }
+    }
+}
+
+void fitInto(const cv::Mat& source, cv::Mat& target, FitMode mode) {
+    if (target.empty()) return;
+    target.setTo(cv::Scalar::all(0));
+    if (source.empty() || source.type() != target.type()) return;
+    const FitPlacement p = fitPlacement(source.size(), target.size(), mode);
+    if (p.source.empty() || p.target.empty()) return;  // an extreme aspect ratio: stay black
+    cv::Mat into = target(p.target);
+    try {
+        // into has the right size and type, so resize writes through the view.
+        // Equal sizes are copied one to one.
+        cv::resize(source(p.source), into, into.size(), 0, 0, cv::INTER_LINEAR);
+    } catch (const cv::Exception&) {
+        target.setTo(cv::Scalar::all(0));
+    }
+}
+
+void dimOutside(cv::Mat& image, uint32_t x, uint32_t y, uint32_t w, uint32_t h) {
+    if (image.empty() || image.depth() != CV_8U) return;
+    const auto W = static_cast<uint32_t>(image.cols), H = static_cast<uint32_t>(image.rows);
+    const auto n = static_cast<uint32_t>(image.channels());
+    // Each value is clamped on its own, so x + w may still pass the right edge.
+    x = std::min(x, W);
+    w = std::min(w, W);
+    y = std::min(y, H);
+    h = std::min(h, H);
+    const uint32_t bottom = std::min(y + h, H);
+    const uint32_t right = std::min(x + w, W);
+
+    auto darken = [](uint8_t* p, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i)
+            p[i] = p[i] >= 96 ? static_cast<uint8_t>(p[i] - 96) : 0;
+    };
+    for (uint32_t row = 0; row < H; ++row) {
+        uint8_t* p = image.ptr<uint8_t>(static_cast<int>(row));
+        if (row < y || row >= bottom) {
+            darken(p, W * n);
+        } else {
+            darken(p, x * n);
+            darken(p + right * n, (W - right) * n);
+        }
+    }
+}
