@@ -1,0 +1,348 @@
+#include "encode/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/encode/test_files.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const std::string kHead = "const unsigned char LCDData[] = {\r\n\t";
+const std::string kTail = "\r\n};";
+
+// The packed 10 x 3 example frame (MHBH, LURD, LsbFirst).
+const Bytes kExampleFrame = {0x07, 0x02, 0x02, 0x01, 0x31, 0x02};
+
+// Bytes whose hex texts show both digits and upper-case letters.
+Bytes sampleBytes(size_t n) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>(i * 0x11);
+    return b;
+}
+const std::string kRow30 =
+    "0x00,0x11,0x22,0x33,0x44,0x55,0x66,0x77,0x88,0x99,0xAA,0xBB,0xCC,0xDD,0xEE,0xFF,0x10,0x21,"
+    "0x32,0x43,0x54,0x65,0x76,0x87,0x98,0xA9,0xBA,0xCB,0xDC,0xED,";
+
+void setJob(ConvertJob& job, const std::string& path, const std::string& type, RunMode mode) {
+    job.outputPath.store(path);
+    job.outputType.store(type);
+    job.mode = mode;
+}
+
+// One conversion's three kinds of step, as the encode stage makes them.
+void writeRun(ConvertJob& job, const std::vector<Bytes>& frames) {
+    ASSERT_EQ(writeDataHead(job), WriteResult::Ok);
+    uint32_t number = 0;
+    for (const Bytes& f : frames)
+        ASSERT_EQ(appendFrameData(job, f.data(), f.size(), ++number), WriteResult::Ok);
+    ASSERT_EQ(writeDataTail(job), WriteResult::Ok);
+}
+
+TEST(DataFormat, FollowsTheTypeInAnyAsciiCase) {
+    struct Case {
+        const char* type;
+        DataFormat format;
+    };
+    const Case cases[] = {
+        {"c", DataFormat::CArray},
+        {"C", DataFormat::CArray},
+        {"bmp", DataFormat::NoData},
+        {"BMP", DataFormat::NoData},
+        {"bMp", DataFormat::NoData},
+        {"bin", DataFormat::Raw},
+        {"", DataFormat::Raw},
+        {"cc", DataFormat::Raw},
+        {"c ", DataFormat::Raw},
+        {"bm", DataFormat::Raw},
+        {"bmpx", DataFormat::Raw},
+        {"h", DataFormat::Raw},
+        {"\xEF\xBD\x83", DataFormat::Raw},  // a full-width "ｃ" is not an ASCII letter
+    };
+    for (const auto& c : cases) EXPECT_EQ(dataFormatOf(c.type), c.format) << '"' << c.type << '"';
+}
+
+TEST(CFrameBlock, LabelsAndBreaksLines) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        uint32_t number;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"one byte numbered 7", {0x00}, 7, "\r\n//frame 7\r\n\t0x00,"},
+        {"example frame", kExampleFrame, 1, "\r\n//frame 1\r\n\t0x07,0x02,0x02,0x01,0x31,0x02,"},
+        {"30 bytes end with a break", sampleBytes(30), 2,
+         "\r\n//frame 2\r\n\t" + kRow30 + "\r\n\t"},
+        {"31st byte on a line of its own", sampleBytes(31), 3,
+         "\r\n//frame 3\r\n\t" + kRow30 + "\r\n\t0xFE,"},
+        {"the largest number", {0xFF}, 4294967295u, "\r\n//frame 4294967295\r\n\t0xFF,"},
+        {"no bytes", {}, 12, "\r\n//frame 12\r\n\t"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cFrameBlock(c.bytes.data(), c.bytes.size(), c.number), c.expected) << c.name;
+    }
+}
+
+TEST(CFrameBlock, LengthIsLabelPlusFivePerBytePlusThreePerFullLine) {
+    struct Case {
+        size_t n;
+        uint32_t number;
+    };
+    const Case cases[] = {{1, 1}, {29, 10}, {30, 99}, {59, 100}, {60, 5}, {61, 65536}, {1024, 7}};
+    for (const auto& c : cases) {
+        const Bytes bytes = sampleBytes(c.n);
+        const size_t digits = std::to_string(c.number).size();
+        const std::string block = cFrameBlock(bytes.data(), bytes.size(), c.number);
+        EXPECT_EQ(block.size(), 13 + digits + 5 * c.n + 3 * (c.n / 30)) << c.n;
+        // Breaks fall after bytes 30, 60, ... of this frame and nowhere else.
+        size_t breaks = 0;
+        for (size_t at = block.find("\r\n\t", 2); at != std::string::npos;
+             at = block.find("\r\n\t", at + 1)) {
+            ++breaks;
+        }
+        EXPECT_EQ(breaks, 1 + c.n / 30) << c.n;  // one belongs to the label
+    }
+}
+
+TEST(DataFile, TwoFrameExample) {
+    ScratchDir dir;
+    ConvertJob job;
+
+    setJob(job, dir.file("out.c"), "c", RunMode::ConvertNew);
+    writeRun(job, {kExampleFrame, kExampleFrame});
+    const std::string cText = readFile(dir.file("out.c"));
+    EXPECT_EQ(cText.size(), 128u);
+    EXPECT_EQ(cText,
+              "const unsigned char LCDData[] = {\r\n"
+              "\t\r\n"
+              "//frame 1\r\n"
+              "\t0x07,0x02,0x02,0x01,0x31,0x02,\r\n"
+              "//frame 2\r\n"
+              "\t0x07,0x02,0x02,0x01,0x31,0x02,\r\n"
+              "};");
+
+    setJob(job, dir.file("out.bin"), "bin", RunMode::ConvertNew);
+    writeRun(job, {kExampleFrame, kExampleFrame});
+    EXPECT_EQ(readFile(dir.file("out.bin")),
+              std::string("\x07\x02\x02\x01\x31\x02\x07\x02\x02\x01\x31\x02", 12));
+}
+
+TEST(DataFile, FrameOfThirtyBytesLeavesALineWithOnlyATab) {
+    ScratchDir dir;
+    ConvertJob job;
+    setJob(job, dir.file("out.c"), "c", RunMode::ConvertNew);
+    writeRun(job, {sampleBytes(30), {0xAB}});
+    EXPECT_EQ(readFile(dir.file("out.c")),
+              kHead + "\r\n//frame 1\r\n\t" + kRow30 + "\r\n\t\r\n//frame 2\r\n\t0xAB," + kTail);
+}
+
+TEST(DataFile, CapitalTypes) {
+    ScratchDir dir;
+    ConvertJob job;
+
+    setJob(job, dir.file("upper.C"), "C", RunMode::ConvertNew);
+    writeRun(job, {{0x00}});
+    EXPECT_EQ(readFile(dir.file("upper.C")), kHead + "\r\n//frame 1\r\n\t0x00," + kTail);
+
+    // A new conversion empties the file even though it writes nothing into it.
+    writeFile(dir.file("pic.BMP"), "earlier");
+    setJob(job, dir.file("pic.BMP"), "BMP", RunMode::ConvertNew);
+    writeRun(job, {kExampleFrame});
+    EXPECT_EQ(readFile(dir.file("pic.BMP")), "");
+
+    writeFile(dir.file("pic.bmp"), "earlier");
+    setJob(job, dir.file("pic.bmp"), "bmp", RunMode::ConvertAppend);
+    writeRun(job, {kExampleFrame});
+    EXPECT_EQ(readFile(dir.file("pic.bmp")), "earlier");
+}
+
+TEST(DataFile, AppendingRunAddsASecondCompleteArray) {
+    ScratchDir dir;
+    ConvertJob job;
+    setJob(job, dir.file("out.c"), "c", RunMode::ConvertNew);
+    writeRun(job, {{0x01}, {0x02}});
+    setJob(job, dir.file("out.c"), "c", RunMode::ConvertAppend);
+    writeRun(job, {{0x03}});
+
+    const std::string first = kHead + "\r\n//frame 1\r\n\t0x01,\r\n//frame 2\r\n\t0x02," + kTail;
+    const std::string second = kHead + "\r\n//frame 1\r\n\t0x03," + kTail;
+    EXPECT_EQ(readFile(dir.file("out.c")), first + second);
+}
+
+TEST(DataFile, NewRunTruncatesAndAppendingRunKeeps) {
+    ScratchDir dir;
+    ConvertJob job;
+    const std::string path = dir.file("out.bin");
+    writeFile(path, "0123456789");
+
+    setJob(job, path, "bin", RunMode::ConvertAppend);
+    writeRun(job, {{0xAA, 0xBB}});
+    EXPECT_EQ(readFile(path), "0123456789\xAA\xBB");
+
+    setJob(job, path, "bin", RunMode::ConvertNew);
+    writeRun(job, {{0xCC}});
+    EXPECT_EQ(readFile(path), "\xCC");
+
+    // An appending run creates a file that does not exist yet.
+    setJob(job, dir.file("fresh.bin"), "bin", RunMode::ConvertAppend);
+    writeRun(job, {{0xDD}});
+    EXPECT_EQ(readFile(dir.file("fresh.bin")), "\xDD");
+}
+
+TEST(DataFile, FileIsCompleteBetweenSteps) {
+    ScratchDir dir;
+    ConvertJob job;
+    const std::string path = dir.file("out.c");
+    setJob(job, path, "c", RunMode::ConvertNew);
+    ASSERT_EQ(writeDataHead(job), WriteResult::Ok);
+    EXPECT_EQ(readFile(path), kHead);
+    ASSERT_EQ(appendFrameData(job, kExampleFrame.data(), kExampleFrame.size(), 1), WriteResult::Ok);
+    EXPECT_EQ(readFile(path), kHead + cFrameBlock(kExampleFrame.data(), kExampleFrame.size(), 1));
+}
+
+TEST(DataFile, NonAsciiPath) {
+    ScratchDir dir;
+    ConvertJob job;
+    const std::string name = "液晶 数据 \xC3\xBC.c";  // "液晶 数据 ü.c" in UTF-8
+    setJob(job, dir.file(name), "c", RunMode::ConvertNew);
+    writeRun(job, {{0x5A}});
+
+    // The directory holds exactly that name, byte for byte.
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().native());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{name});
+    EXPECT_EQ(readFile(dir.file(name)), kHead + "\r\n//frame 1\r\n\t0x5A," + kTail);
+}
+
+TEST(DataFile, FailuresAreReported) {
+    ScratchDir dir;
+    const std::string missing = dir.file("no such folder/out.c");
+    const Bytes small = {0x01, 0x02};
+    const Bytes large(64 * 1024, 0x55);  // larger than any stdio buffer: fwrite itself falls short
+    const bool devFull = canWriteDevFull();
+
+    enum class Step { Head, Frame, Tail };
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* type;
+        Step step;
+        const Bytes* frame;
+        WriteResult expected;
+    };
+    std::vector<Case> cases = {
+        {"head, missing folder", missing, "c", Step::Head, nullptr, WriteResult::OpenFailed},
+        {"raw head, missing folder", missing, "bin", Step::Head, nullptr, WriteResult::OpenFailed},
+        {"head, a folder", dir.path(), "c", Step::Head, nullptr, WriteResult::OpenFailed},
+        {"frame, missing folder", missing, "c", Step::Frame, &small, WriteResult::OpenFailed},
+        {"raw frame, missing folder", missing, "bin", Step::Frame, &small, WriteResult::OpenFailed},
+        {"tail, missing folder", missing, "c", Step::Tail, nullptr, WriteResult::OpenFailed},
+        // Steps that have nothing to write do not touch the file.
+        {"raw tail, missing folder", missing, "bin", Step::Tail, nullptr, WriteResult::Ok},
+        {"bmp frame, missing folder", missing, "bmp", Step::Frame, &small, WriteResult::Ok},
+    };
+    if (devFull) {
+        const std::vector<Case> full = {
+            // Buffered text that cannot be flushed fails at the close.
+            {"head, full disk", "/dev/full", "c", Step::Head, nullptr, WriteResult::WriteFailed},
+            {"frame, full disk", "/dev/full", "c", Step::Frame, &small, WriteResult::WriteFailed},
+            {"raw frame, full disk", "/dev/full", "bin", Step::Frame, &small,
+             WriteResult::WriteFailed},
+            {"large raw frame, full disk", "/dev/full", "bin", Step::Frame, &large,
+             WriteResult::WriteFailed},
+            {"large C frame, full disk", "/dev/full", "c", Step::Frame, &large,
+             WriteResult::WriteFailed},
+            {"tail, full disk", "/dev/full", "c", Step::Tail, nullptr, WriteResult::WriteFailed},
+            // An empty raw head writes nothing, so the full disk cannot fail it.
+            {"raw head, full disk", "/dev/full", "bin", Step::Head, nullptr, WriteResult::Ok},
+        };
+        cases.insert(cases.end(), full.begin(), full.end());
+    }
+    for (RunMode mode : {RunMode::ConvertNew, RunMode::ConvertAppend}) {
+        for (const auto& c : cases) {
+            ConvertJob job;
+            setJob(job, c.path, c.type, mode);
+            WriteResult result = WriteResult::Ok;
+            switch (c.step) {
+                case Step::Head:
+                    result = writeDataHead(job);
+                    break;
+                case Step::Frame:
+                    result = appendFrameData(job, c.frame->data(), c.frame->size(), 1);
+                    break;
+                case Step::Tail:
+                    result = writeDataTail(job);
+                    break;
+            }
+            EXPECT_EQ(result, c.expected) << c.name << ", mode " << static_cast<int>(mode);
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("no such folder")));
+}
+
+// Where the system's C compiler lives, or "" when there is none.
+std::string findCompiler() {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        if (dir.empty()) continue;
+        const std::string candidate = dir + "/cc";
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return "";
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+// A C client reads LCDData exactly as the raw file holds the same frames.
+TEST(DataFile, CompiledArrayEqualsRawFile) {
+    const std::string cc = findCompiler();
+    if (cc.empty()) GTEST_SKIP() << "no C compiler (cc) on PATH";
+
+    ScratchDir dir;
+    std::vector<Bytes> frames;
+    for (size_t n : {1, 29, 30, 31, 60, 256}) frames.push_back(sampleBytes(n));
+    Bytes all(256);
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<uint8_t>(i);
+    frames.push_back(all);
+
+    ConvertJob job;
+    setJob(job, dir.file("frames.c"), "c", RunMode::ConvertNew);
+    writeRun(job, frames);
+    setJob(job, dir.file("frames.bin"), "bin", RunMode::ConvertNew);
+    writeRun(job, frames);
+
+    writeFile(dir.file("main.c"),
+              "#include <stdio.h>\n"
+              "#include \"frames.c\"\n"
+              "int main(int argc, char** argv) {\n"
+              "    if (argc != 2) return 3;\n"
+              "    FILE* f = fopen(argv[1], \"wb\");\n"
+              "    if (!f) return 1;\n"
+              "    if (fwrite(LCDData, 1, sizeof LCDData, f) != sizeof LCDData) return 2;\n"
+              "    return fclose(f) != 0;\n"
+              "}\n");
+    const std::string program = dir.file("dump");
+    const std::string compile = quoted(cc) + " -std=c99 -Wall -Wextra -Werror -o " +
+                                quoted(program) + " " + quoted(dir.file("main.c"));
+    ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+    const std::string run = quoted(program) + " " + quoted(dir.file("dumped.bin"));
+    ASSERT_EQ(std::system(run.c_str()), 0) << run;
+
+    const std::string raw = readFile(dir.file("frames.bin"));
+    size_t total = 0;
+    for (const Bytes& f : frames) total += f.size();
+    EXPECT_EQ(raw.size(), total);
+    EXPECT_EQ(readFile(dir.file("dumped.bin")), raw);
+}
+
+}  // namespace

@@ -1,0 +1,194 @@
+#include "encode/frame_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "encode/data_file.h"
+#include "encode/frame_packer.h"
+#include "encode/modulo_rule.h"
+#include "imaging/frame_mark.h"
+#include "tests/encode/test_files.h"
+
+namespace {
+
+// '#' is a dark pixel (0), '.' a light one (255).
+cv::Mat frameFromArt(const std::vector<std::string>& rows) {
+    cv::Mat m(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()), CV_8UC1);
+    for (int y = 0; y < m.rows; ++y)
+        for (int x = 0; x < m.cols; ++x) m.at<uint8_t>(y, x) = rows[y][x] == '#' ? 0 : 255;
+    return m;
+}
+
+bool samePixels(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::countNonZero(a != b) == 0;
+}
+
+void setRun(ConvertJob& job, const std::string& path, const std::string& type, int W, int H,
+            int32_t mode = MHBH, int32_t direction = LURD, int32_t bits = LsbFirst) {
+    job.outputPath.store(path);
+    job.outputType.store(type);
+    job.mode = RunMode::ConvertNew;
+    OutputParams p;
+    p.outWidth = W;
+    p.outHeight = H;
+    p.scanMode = mode;
+    p.scanDirection = direction;
+    p.bitOrder = bits;
+    job.params.store(p);
+}
+
+// A frame of one row or one column: the mark, which starts at row 1 and column 1,
+// draws nothing on it, so the expected bytes depend on the rule alone.
+const std::vector<std::string> kRow = {"###......#"};
+const std::vector<std::string> kColumn = {"#", ".", "#", ".", ".", ".", ".", ".", "#", "#"};
+
+TEST(EncodeFrame, PacksOrientsAndAppendsRawBytes) {
+    struct Case {
+        const char* name;
+        const std::vector<std::string>& art;
+        int32_t mode, direction, bits;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"row MHBH LURD L", kRow, MHBH, LURD, LsbFirst, "\x07\x02"},
+        {"row MHBH LURD M", kRow, MHBH, LURD, MsbFirst, "\xE0\x40"},
+        {"row MHBH RULD L", kRow, MHBH, RULD, LsbFirst, "\x81\x03"},
+        {"row MVBH RDLU M", kRow, MVBH, RDLU, MsbFirst, "\x81\xC0"},
+        {"row MVBV LURD L", kRow, MVBV, LURD, LsbFirst,
+         std::string("\x01\x01\x01\x00\x00\x00\x00\x00\x00\x01", 10)},
+        {"column MVBV LURD L", kColumn, MVBV, LURD, LsbFirst, "\x05\x03"},
+        {"column MVBV LURD M", kColumn, MVBV, LURD, MsbFirst, "\xA0\xC0"},
+        {"column MHBV LDRU L", kColumn, MHBV, LDRU, LsbFirst, "\x83\x02"},
+        {"column MHBH LURD L", kColumn, MHBH, LURD, LsbFirst,
+         std::string("\x01\x00\x01\x00\x00\x00\x00\x00\x01\x01", 10)},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        ConvertJob job;
+        cv::Mat frame = frameFromArt(c.art);
+        const cv::Mat before = frame.clone();
+        setRun(job, dir.file("out.bin"), "bin", frame.cols, frame.rows, c.mode, c.direction,
+               c.bits);
+        EXPECT_EQ(encodeFrame(frame, 1, job), EncodeResult::Handled) << c.name;
+        EXPECT_EQ(readFile(dir.file("out.bin")), c.expected) << c.name;
+        EXPECT_TRUE(samePixels(frame, before)) << c.name << ": the frame itself is not flipped";
+    }
+}
+
+TEST(EncodeFrame, CTextIsLabelledWithTheGivenNumber) {
+    ScratchDir dir;
+    ConvertJob job;
+    cv::Mat frame = frameFromArt(kRow);
+    setRun(job, dir.file("out.c"), "c", frame.cols, frame.rows);
+    job.outputCount = 99;  // the process stage may be ahead; the number comes with the call
+    EXPECT_EQ(encodeFrame(frame, 7, job), EncodeResult::Handled);
+    EXPECT_EQ(encodeFrame(frame, 8, job), EncodeResult::Handled);
+    EXPECT_EQ(readFile(dir.file("out.c")),
+              "\r\n//frame 7\r\n\t0x07,0x02,\r\n//frame 8\r\n\t0x07,0x02,");
+}
+
+TEST(EncodeFrame, RawFramesFollowOneAnother) {
+    ScratchDir dir;
+    ConvertJob job;
+    const std::vector<std::vector<std::string>> frames = {
+        {"#.........", "..........", "..........", ".........."},
+        {"..........", "..........", "..........", ".........#"},
+        {"##########", "##########", "##########", "##########"},
+    };
+    setRun(job, dir.file("out.bin"), "bin", 10, 4);
+    const uint32_t size = packedSize(10, 4, MHBH);
+    std::string expected;
+    for (size_t k = 0; k < frames.size(); ++k) {
+        cv::Mat frame = frameFromArt(frames[k]);
+        ASSERT_EQ(encodeFrame(frame, static_cast<uint32_t>(k + 1), job), EncodeResult::Handled);
+        // The bytes at frame k's offset are that frame's, packed after marking.
+        OutputParams p = job.params.load();
+        const auto packed = packFrame(frame, p);
+        ASSERT_TRUE(packed.has_value());
+        expected.append(packed->begin(), packed->end());
+    }
+    const std::string file = readFile(dir.file("out.bin"));
+    EXPECT_EQ(file.size(), frames.size() * size);
+    EXPECT_EQ(file, expected);
+    // Row 0 carries no mark: frame k's first row sits at offset (k - 1) x size.
+    EXPECT_EQ(static_cast<uint8_t>(file[0]), 0x01);
+    EXPECT_EQ(static_cast<uint8_t>(file[size]), 0x00);
+    EXPECT_EQ(static_cast<uint8_t>(file[2 * size]), 0xFF);
+    EXPECT_EQ(static_cast<uint8_t>(file[2 * size + 1]), 0x03);
+}
+
+TEST(EncodeFrame, StampsTheMarkOnTheFrameItself) {
+    std::vector<std::string> art(10, std::string(60, '.'));
+    for (const char* type : {"bin", "bmp"}) {
+        ScratchDir dir;
+        ConvertJob job;
+        cv::Mat frame = frameFromArt(art);
+        cv::Mat marked = frame.clone();
+        stampMark(marked, 1, 1);
+        setRun(job, dir.file("out"), type, 60, 10);
+        EXPECT_EQ(encodeFrame(frame, 1, job), EncodeResult::Handled) << type;
+        EXPECT_TRUE(samePixels(frame, marked)) << type;
+        // Row 0 and column 0 are never marked.
+        EXPECT_EQ(cv::countNonZero(frame.row(0)), 60) << type;
+        EXPECT_EQ(cv::countNonZero(frame.col(0)), 10) << type;
+    }
+}
+
+TEST(EncodeFrame, BmpWritesNothing) {
+    for (RunMode mode : {RunMode::ConvertNew, RunMode::ConvertAppend}) {
+        ScratchDir dir;
+        ConvertJob job;
+        const std::string path = dir.file("still.BMP");
+        writeFile(path, "kept");
+        cv::Mat frame = frameFromArt(kRow);
+        setRun(job, path, "BMP", frame.cols, frame.rows);
+        job.mode = mode;
+        EXPECT_EQ(encodeFrame(frame, 1, job), EncodeResult::Handled);
+        EXPECT_EQ(readFile(path), "kept");
+    }
+}
+
+TEST(EncodeFrame, RefusesWhatItCannotPack) {
+    struct Case {
+        const char* name;
+        cv::Mat frame;
+        int W, H;
+        int32_t mode;
+    };
+    const Case cases[] = {
+        {"scan mode 4", frameFromArt(kRow), 10, 1, 4},
+        {"scan mode -1", frameFromArt(kRow), 10, 1, -1},
+        {"narrower than the output size", frameFromArt(kRow), 11, 1, MHBH},
+        {"shorter than the output size", frameFromArt(kRow), 10, 2, MHBH},
+        {"three channels", cv::Mat(1, 10, CV_8UC3, cv::Scalar::all(255)), 10, 1, MHBH},
+        {"empty", cv::Mat(), 0, 0, MHBH},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        ConvertJob job;
+        const std::string path = dir.file("out.c");
+        writeFile(path, "");
+        setRun(job, path, "c", c.W, c.H, c.mode);
+        cv::Mat frame = c.frame.clone();
+        EXPECT_EQ(encodeFrame(frame, 1, job), EncodeResult::Refused) << c.name;
+        EXPECT_EQ(readFile(path), "") << c.name;
+    }
+}
+
+TEST(EncodeFrame, AFrameThatCannotBeWrittenStopsTheRun) {
+    ScratchDir dir;
+    std::vector<std::string> paths = {dir.file("missing/out.bin")};
+    if (canWriteDevFull()) paths.push_back("/dev/full");
+    for (const auto& path : paths) {
+        for (const char* type : {"bin", "c"}) {
+            ConvertJob job;
+            cv::Mat frame = frameFromArt(kRow);
+            setRun(job, path, type, frame.cols, frame.rows);
+            EXPECT_EQ(encodeFrame(frame, 1, job), EncodeResult::WriteFailed) << path << " " << type;
+        }
+    }
+}
+
+}  // namespace
