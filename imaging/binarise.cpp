@@ -1,7 +1,9 @@
-// Placeholder bodies until the imaging module lands; the table is final.
 #include "imaging/binarise.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include "imaging/diffusion.h"
+#include "imaging/gray_frame.h"
 
 namespace {
 constexpr BinariseInfo kAlgorithms[] = {
@@ -17,8 +19,47 @@ const BinariseInfo& binariseInfo(BinariseAlgorithm algorithm) {
     return kAlgorithms[i >= 0 && i < 4 ? i : 0];
 }
 
-int thresholdFrame(const cv::Mat&, cv::Mat&, uint32_t, double, double) { return 0; }
-int multiThresholdFrame(const cv::Mat&, cv::Mat&, uint32_t, double, double) { return 0; }
-int diffuseStandard(const cv::Mat&, cv::Mat&, uint32_t, double, double) { return 0; }
-int diffuseFourDirection(const cv::Mat&, cv::Mat&, uint32_t, double, double) { return 0; }
-int binariseFrame(const cv::Mat&, cv::Mat&, uint32_t, const OutputParams&) { return 0; }
+int thresholdFrame(const cv::Mat& source, cv::Mat& output, uint32_t, double, double T) {
+    return inGrayFrame(source, output, [T](const cv::Mat& gray, cv::Mat& out) {
+        // On 8-bit images OpenCV cuts at floor(T): gray > 127.5 is gray > 127.
+        cv::threshold(gray, out, T, 255, cv::THRESH_BINARY);
+    });
+}
+
+double multiThresholdCut(uint32_t counter, double g, double T) {
+    const double gp = g >= 1.5 ? g : 1.5;  // at least two levels, a cycle of one frame
+    const auto levels = static_cast<uint32_t>(gp + 0.5);
+    const double m = 0.5 * (gp + 0.5);
+    const uint32_t k = counter % (levels - 1);
+    // Kept in exactly this order of double operations: it decides the truncation.
+    return static_cast<double>(static_cast<int64_t>(k * ((255 - T) / m) + T / m));
+}
+
+int multiThresholdFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g,
+                        double T) {
+    const double t = multiThresholdCut(counter, g, T);
+    return inGrayFrame(source, output, [t](const cv::Mat& gray, cv::Mat& out) {
+        cv::threshold(gray, out, t, 255, cv::THRESH_BINARY);
+    });
+}
+
+int binariseFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter,
+                  const OutputParams& params) {
+    // The window may rewrite these during a run; each is read once.
+    const BinariseFn binarise = params.binarise;
+    const double g = params.grayLevel, T = params.threshold;
+    const bool invert = params.invert != 0;
+    if (binarise == nullptr) return -1;
+    const int result = binarise(source, output, counter, g, T);
+    if (result == 0 && invert) invertImage(output);
+    return result;
+}
+
+void invertImage(cv::Mat& image, cv::Mat* target) {
+    if (image.empty()) return;
+    if (target != nullptr && target->size() == image.size() && target->type() == image.type()) {
+        cv::bitwise_not(image, *target);
+    } else {
+        cv::bitwise_not(image, image);
+    }
+}

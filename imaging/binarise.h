@@ -16,10 +16,10 @@ enum class BinariseAlgorithm : int {
 };
 
 struct BinariseInfo {
-    const char* label;     // radio button text
+    const char* label;  // radio button text
     BinariseFn fn;
-    int grayScale;         // gray slider scale s (0: the slider does not apply)
-    int grayPosOnSelect;   // gray slider position set on selection (0: unchanged)
+    int grayScale;        // gray slider scale s (0: the slider does not apply)
+    int grayPosOnSelect;  // gray slider position set on selection (0: unchanged)
 };
 
 // The table, indexed by BinariseAlgorithm; an index outside 0..3 gives the
@@ -31,7 +31,14 @@ int thresholdFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter, dou
 int multiThresholdFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g,
                         double T);
 
-// Runs params.binarise, then inverts the output in place when params.invert is set.
+// The cut multiThresholdFrame uses for this counter: pixels above it are light.
+// g below 1.5 counts as 1.5; the cut is trunc(k * ((255 - T) / m) + T / m) with
+// m = (g + 0.5) / 2 and k = counter mod (trunc(g + 0.5) - 1).
+double multiThresholdCut(uint32_t counter, double g, double T);
+
+// Runs params.binarise, then inverts the output in place when params.invert is
+// set. Returns the algorithm's result (the output is not inverted unless it is
+// 0), or -1 without touching the output when no algorithm is set.
 int binariseFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter,
                   const OutputParams& params);
 

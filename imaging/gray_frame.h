@@ -1,0 +1,26 @@
+#pragma once
+// The steps every binarisation algorithm shares: convert the source to gray,
+// stamp the mark on it, run the algorithm's own step from gray into output,
+// stamp the mark on the output.
+#include <opencv2/core.hpp>
+
+#include "imaging/frame_mark.h"
+
+// Checks the source, makes the marked gray image and sizes output; false when
+// the source breaks the contract or OpenCV cannot allocate.
+bool beginGrayFrame(const cv::Mat& source, cv::Mat& output, cv::Mat& gray);
+
+// Returns 0; -1 (output untouched) when the source breaks the contract, and -1
+// when OpenCV cannot allocate during the step.
+template <class Step>
+int inGrayFrame(const cv::Mat& source, cv::Mat& output, Step step) {
+    cv::Mat gray;
+    if (!beginGrayFrame(source, output, gray)) return -1;
+    try {
+        step(gray, output);
+    } catch (const cv::Exception&) {
+        return -1;
+    }
+    stampMark(output, 1, 1);
+    return 0;
+}
