@@ -1,25 +1,8 @@
 #include "source/probe.h"
 
-#include <cmath>
-#include <limits>
-
 #include "core/settings_rules.h"
+#include "source/capture_property.h"
 #include "source/source_capture.h"
-
-namespace {
-
-// A capture property as a count: unknown (0) when it is negative, not finite
-// or beyond what the settings can hold. The check comes before the conversion,
-// which would be undefined for such values; a still JPEG, for one, reports a
-// frame count of about -9.2e18.
-uint32_t countProperty(double v) {
-    if (!std::isfinite(v) || v < 0 || v > std::numeric_limits<int32_t>::max()) return 0;
-    return static_cast<uint32_t>(v);
-}
-
-double rateProperty(double v) { return std::isfinite(v) && v > 0 ? v : 0.0; }
-
-}  // namespace
 
 std::optional<SourceProbe> readSource(const std::string& path) {
     cv::VideoCapture capture;
@@ -28,9 +11,7 @@ std::optional<SourceProbe> readSource(const std::string& path) {
         SourceProbe probe;
         if (!capture.read(probe.firstImage) || probe.firstImage.empty()) return std::nullopt;
         probe.rate = rateProperty(capture.get(cv::CAP_PROP_FPS));
-        // The capture stands after the frame it has just read, so the first
-        // frame's own position is one less.
-        probe.firstFrame = countProperty(capture.get(cv::CAP_PROP_POS_FRAMES) - 1);
+        probe.firstFrame = firstFrameProperty(capture.get(cv::CAP_PROP_POS_FRAMES));
         probe.frameCount = countProperty(capture.get(cv::CAP_PROP_FRAME_COUNT));
         probe.width = countProperty(capture.get(cv::CAP_PROP_FRAME_WIDTH));
         probe.height = countProperty(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
