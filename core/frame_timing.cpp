@@ -1,0 +1,136 @@
+#include "core/frame_timing.h"
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int32_t kMaxWhole = std::numeric_limits<int32_t>::max();
+
+bool usableRate(double rate) { return std::isfinite(rate) && rate > 0.0; }
+
+// Exact comparison, except that a rate that is not a number matches another
+// one: otherwise every decision with such a rate would start afresh and return
+// "produce", and the current input frame would never let go.
+bool sameRate(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+
+// The count a field accounted for, plus one, in the wrap-around arithmetic of
+// the 32-bit counts.
+uint32_t next(int32_t accounted) { return static_cast<uint32_t>(accounted) + 1u; }
+
+void initialise(RateState& st, uint32_t i, uint32_t o, double s, double d) {
+    st.savedSourceRate = s;
+    st.savedOutputRate = d;
+    st.lastInput = static_cast<int32_t>(i);
+    st.lastOutput = static_cast<int32_t>(o);
+    // A pair without a finite positive ratio runs as equal rates: one output
+    // frame per input frame, and no division by zero.
+    double ratio = 1.0;
+    st.repeating = true;
+    if (usableRate(s) && usableRate(d)) {
+        st.repeating = d >= s;
+        ratio = st.repeating ? d / s : s / d;
+    }
+    // n is a 32-bit whole number; a ratio beyond it (or one that overflowed)
+    // is held at the largest n rather than converted out of range.
+    int32_t n = kMaxWhole;
+    double fraction = 0.0;
+    if (ratio < static_cast<double>(kMaxWhole)) {
+        n = static_cast<int32_t>(ratio);
+        fraction = ratio - n;
+    }
+    st.counter = st.repeating ? 0 : n - 1;
+    st.limit = n - 1;
+    st.fraction = fraction;
+    st.accumulator = 0.0;
+}
+
+// One frame's share of the fractional part: the balance moves by one, and by
+// one more whenever the gathered fractions make up a whole frame.
+int32_t takeFraction(const RateState& st, int32_t w, double& a) {
+    a = st.accumulator + st.fraction;
+    --w;
+    if (a >= 1.0) {
+        a -= 1.0;
+        --w;
+    }
+    return w;
+}
+
+}  // namespace
+
+RateState& globalRateState() {
+    static RateState state;
+    return state;
+}
+
+bool needNextInput(RateState& st, uint32_t i, uint32_t o, double s, double d, bool peek) {
+    const bool ratesChanged = !sameRate(s, st.savedSourceRate) || !sameRate(d, st.savedOutputRate);
+    if (peek && ratesChanged) {
+        // The next real decision with these rates starts afresh and produces, so
+        // that is the prediction; announcing a skip here would contradict it.
+        return false;
+    }
+    if (!peek && ((i == 1 && o == 0) || ratesChanged)) {
+        initialise(st, i, o, s, d);
+        return false;
+    }
+
+    int32_t w = st.counter;
+    double a = st.accumulator;
+    bool result;
+    if (st.repeating) {
+        result = false;
+        if (o == next(st.lastOutput)) {
+            ++w;
+            if (!peek) st.lastOutput = static_cast<int32_t>(o);
+        }
+        if (i == next(st.lastInput)) {
+            w = takeFraction(st, w, a);
+            if (!peek) st.lastInput = static_cast<int32_t>(i);
+        }
+        if (w >= st.limit) {
+            result = true;
+            w = 0;
+        }
+    } else {
+        result = true;
+        if (i == next(st.lastInput)) {
+            ++w;
+            if (!peek) st.lastInput = static_cast<int32_t>(i);
+        }
+        if (o == next(st.lastOutput)) {
+            w = takeFraction(st, w, a);
+            if (!peek) st.lastOutput = static_cast<int32_t>(o);
+        }
+        if (w >= st.limit) {
+            result = false;
+            w = 0;
+        }
+    }
+    if (!peek) {
+        st.counter = w;
+        st.accumulator = a;
+    }
+    return result;
+}
+
+double seekPositionMs(uint32_t startFrame, double captureRate) {
+    if (!usableRate(captureRate)) return 0.0;
+    // 64 bits: beyond 4294967 frames a 32-bit product would wrap and seek to
+    // a wrong place.
+    return static_cast<double>(uint64_t{startFrame} * 1000u) / captureRate;
+}
+
+bool rangeEnded(uint32_t startOut, uint32_t outputCount, uint32_t endOut) {
+    return static_cast<uint32_t>(startOut + outputCount) == endOut;
+}
+
+uint32_t previewIntervalMs(double outputRate) {
+    if (!usableRate(outputRate)) return 0;
+    const double interval = 1000.0 / (outputRate * 1.406);
+    if (interval >= static_cast<double>(std::numeric_limits<uint32_t>::max())) {
+        return std::numeric_limits<uint32_t>::max();
+    }
+    return static_cast<uint32_t>(interval);
+}
