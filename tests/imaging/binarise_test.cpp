@@ -112,6 +112,18 @@ TEST(ThresholdFrame, OnePixelFrameIsCutAndCarriesNoMark) {
     EXPECT_EQ(run(thresholdFrame, uniformBgr(1, 1, 100), 0, 0, 128).at<uint8_t>(0, 0), 0);
 }
 
+TEST(ThresholdFrame, SmallFramesCarryAClippedMark) {
+    struct Case {
+        int width, height;
+    };
+    const Case cases[] = {{55, 9}, {54, 9}, {55, 8}, {30, 5}, {2, 12}, {80, 2}};
+    for (const auto& c : cases) {
+        const cv::Mat source = randomImage(c.width, c.height, CV_8UC3, 18);
+        EXPECT_TRUE(sameImage(run(thresholdFrame, source, 0, 0, 128), cutAndMark(source, 128)))
+            << c.width << "x" << c.height;
+    }
+}
+
 TEST(ThresholdFrame, UsesTheStandardLuma) {
     // Pure blue, green and red of 255 give gray 29, 150 and 76.
     cv::Mat source(1, 3, CV_8UC3);
