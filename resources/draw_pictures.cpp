@@ -39,8 +39,8 @@ void drawOutlinedText(QPainter& p, const QString& text, const QFont& font, QPoin
     QPainterPath path;
     path.addText(baseline, font, text);
     p.setRenderHint(QPainter::Antialiasing);
-    p.strokePath(path, QPen(QColor(20, 20, 30), outline, Qt::SolidLine, Qt::RoundCap,
-                            Qt::RoundJoin));
+    p.strokePath(path,
+                 QPen(QColor(20, 20, 30), outline, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.fillPath(path, Qt::white);
 }
 

@@ -1,15 +1,7 @@
-#include <QApplication>
-#include <QDialog>
-#include <QLabel>
-#include <QVBoxLayout>
+#include "core/convert_job.h"
+#include "ui/glyphex_app.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("glyphex");
-    QDialog dialog;
-    dialog.setWindowTitle(QStringLiteral("Glyphex v" GLYPHEX_VERSION));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("就绪"), &dialog));
-    dialog.resize(640, 400);
-    return dialog.exec();
+    CGlyphexApp app(argc, argv);
+    return app.initInstance(globalJob());
 }

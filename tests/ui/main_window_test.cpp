@@ -1,0 +1,657 @@
+// The main window without a run: its start state, the data exchange, Start's
+// refusals, closing, the About entry and the WindowPort seen from a worker.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QTimer>
+#include <atomic>
+#include <opencv2/imgcodecs.hpp>
+#include <set>
+#include <thread>
+
+#include "core/convert_job.h"
+#include "tests/ui/ui_test_util.h"
+#include "ui/about_dlg.h"
+#include "ui/pane.h"
+
+using namespace uitest;
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void captionAndSize();
+    void controlTextsAndStartStates();
+    void startValues();
+    void panesAndStartupPicture();
+    void tabOrderAndFocus();
+    void readStopsAtTheFirstFieldThatDoesNotRead();
+    void numberConversions();
+    void emptyingAFieldPutsTheOldValueBack();
+    void writeRaisesNoChangeHandling();
+    void startRefusals();
+    void refusalMessageBoxIsTitledWithTheApplicationName();
+    void closingWhileIdleCloses();
+    void aboutBox();
+    void aboutFromF1AndTheContextMenu();
+    void inertButtonsDoNothing();
+    void portCallsFromAWorkerReachTheWindow();
+    void progressBarRangeAndMarquee();
+};
+
+void MainWindowTest::captionAndSize() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    QCOMPARE(dlg.windowTitle(), QStringLiteral("Glyphex v" GLYPHEX_VERSION " By Tavrin"));
+    QCOMPARE(dlg.versionText(), QStringLiteral(GLYPHEX_VERSION));
+    // Fixed size, minimise box, no maximise box.
+    QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
+    QCOMPARE(dlg.size(), QSize(795, 551));
+    QVERIFY(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(!(dlg.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!dlg.windowIcon().isNull());
+}
+
+void MainWindowTest::controlTextsAndStartStates() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    struct Case {
+        const char* name;
+        const char* text;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"sourceGroup", "输入文件", true},
+        {"sourceOpenButton", "打开", true},
+        {"sourcePreviewButton", "预览", false},
+        {"modifyCheck", "修改", true},
+        {"timeLabel", "时间:", true},
+        {"sourceRateLabel", "帧速:", true},
+        {"cropLabel", "裁剪:", true},
+        {"outputGroup", "输出文件", true},
+        {"outputOpenButton", "打开", true},
+        {"outputPreviewButton", "预览", false},
+        {"appendCheck", "添加", true},
+        {"rulesButton", "取模规则:", true},
+        {"outputRateLabel", "帧率:", true},
+        {"sizeLabel", "尺寸:", true},
+        {"invertCheck", "反相", true},
+        {"controlGroup", "控制", true},
+        {"saveSettingsButton", "保存设置", false},
+        {"loadSettingsButton", "载入设置", false},
+        {"startButton", "开始", false},
+        {"pauseStepButton", "暂停/步进", false},
+        {"stopButton", "停止", false},
+        {"settingsGroup", "设置", true},
+        {"algorithmLabel", "算法:", true},
+        {"fourDirectionRadio", "四向误差扩散", true},
+        {"standardDiffusionRadio", "标准误差扩散", true},
+        {"multiThresholdRadio", "多阀值帧", true},
+        {"thresholdRadio", "阀值", true},
+        {"grayLabel", "灰阶", true},
+        {"thresholdLabel", "阀值", true},
+        {"showInputCheck", "输入浏览", true},
+        {"inputEveryTenthCheck", "跳帧", true},
+        {"autoFitInputCheck", "自动适应", true},
+        {"fillInputCheck", "填充", true},
+        {"showOutputCheck", "输出浏览", true},
+        {"outputEveryTenthCheck", "跳帧", true},
+        {"autoFitOutputCheck", "自动适应", true},
+        {"fillOutputCheck", "填充", true},
+        {"statusLabel", "就绪", true},
+    };
+    for (const Case& c : cases) {
+        QWidget* w = child(dlg, c.name);
+        QString text;
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+        if (auto* l = qobject_cast<QLabel*>(w)) text = l->text();
+        if (auto* g = qobject_cast<QGroupBox*>(w)) text = g->title();
+        QCOMPARE(text, QString::fromUtf8(c.text));
+        QVERIFY2(w->isEnabled() == c.enabled, c.name);
+    }
+    // The rate, time and crop edits wait for "修改"; the rest of the edits are open.
+    const std::set<std::string> locked = {"sourceRateEdit", "startTimeEdit", "endTimeEdit",
+                                          "cropXEdit",      "cropYEdit",     "cropWidthEdit",
+                                          "cropHeightEdit"};
+    for (QLineEdit* e : dlg.findChildren<QLineEdit*>()) {
+        const std::string name = e->objectName().toStdString();
+        QVERIFY2(e->isEnabled() == !locked.count(name), name.c_str());
+    }
+    QVERIFY(child<QPushButton>(dlg, "startButton")->isDefault());
+    QVERIFY(child<QPushButton>(dlg, "rulesButton")->isFlat());
+    QVERIFY(edit(dlg, "ruleCodeEdit")->isReadOnly());
+    for (const char* name : {"graySlider", "thresholdSlider", "progressBar"}) {
+        QVERIFY(child(dlg, name)->isEnabled());
+    }
+    struct Checked {
+        const char* name;
+        bool checked;
+    };
+    const Checked checks[] = {
+        {"fourDirectionRadio", true},   {"standardDiffusionRadio", false},
+        {"multiThresholdRadio", false}, {"thresholdRadio", false},
+        {"showInputCheck", true},       {"showOutputCheck", true},
+        {"autoFitInputCheck", true},    {"inputEveryTenthCheck", false},
+        {"fillInputCheck", false},      {"autoFitOutputCheck", false},
+        {"fillOutputCheck", false},     {"outputEveryTenthCheck", false},
+        {"modifyCheck", false},         {"appendCheck", false},
+        {"invertCheck", false},
+    };
+    for (const Checked& c : checks) QVERIFY2(button(dlg, c.name)->isChecked() == c.checked, c.name);
+}
+
+void MainWindowTest::startValues() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"sourcePathEdit", ""},
+        {"outputPathEdit", ""},
+        {"sourceRateEdit", "0"},
+        {"outputRateEdit", "30"},
+        {"startTimeEdit", "0.000"},
+        {"endTimeEdit", "0.000"},
+        {"cropXEdit", "0"},
+        {"cropYEdit", "0"},
+        {"cropWidthEdit", "0"},
+        {"cropHeightEdit", "0"},
+        {"outWidthEdit", "380"},
+        {"outHeightEdit", "240"},
+        {"ruleCodeEdit", "MHBH-LURD-L-N"},
+        {"grayEdit", "16"},
+        {"thresholdEdit", "128"},
+    };
+    for (const Case& c : cases) QCOMPARE(edit(dlg, c.name)->text(), QString::fromUtf8(c.text));
+
+    const WindowSettings& s = dlg.settings();
+    QCOMPARE(s.outWidth, 380u);
+    QCOMPARE(s.outHeight, 240u);
+    QCOMPARE(s.grayLevel, 16.0);
+    QCOMPARE(s.threshold, 128.0);
+    QCOMPARE(s.grayScale, 10.0);
+    QCOMPARE(s.thresholdScale, 10.0);
+    QVERIFY(s.algorithm == BinariseAlgorithm::FourDirectionDiffusion);
+    QVERIFY(s.inputFit == FitMode::AutoFit);
+    QVERIFY(s.outputFit == FitMode::Centre);
+    QCOMPARE(child<QSlider>(dlg, "graySlider")->minimum(), 1);
+    QCOMPARE(child<QSlider>(dlg, "graySlider")->maximum(), 1600);
+    QCOMPARE(child<QSlider>(dlg, "graySlider")->value(), 1600);
+    QCOMPARE(child<QSlider>(dlg, "thresholdSlider")->minimum(), 100);
+    QCOMPARE(child<QSlider>(dlg, "thresholdSlider")->maximum(), 25600);
+    QCOMPARE(child<QSlider>(dlg, "thresholdSlider")->value(), 12800);
+    QVERIFY(child<QSlider>(dlg, "graySlider")->tickPosition() == QSlider::NoTicks);
+    QVERIFY(!child<QProgressBar>(dlg, "progressBar")->isTextVisible());
+    QVERIFY(!dlg.progressTimerActive());
+    // The window touches no job until a run starts.
+    QVERIFY(job.window == nullptr);
+    QVERIFY(job.mode == RunMode::Idle);
+}
+
+void MainWindowTest::panesAndStartupPicture() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    auto* source = child<PaneFrame>(dlg, "sourcePane");
+    auto* result = child<PaneFrame>(dlg, "resultPane");
+    QCOMPARE(source->clientSize(), QSize(380, 240));
+    QCOMPARE(result->clientSize(), QSize(380, 240));
+    QVERIFY(!source->geometry().intersects(result->geometry()));
+    QVERIFY(dlg.rect().contains(source->geometry()) && dlg.rect().contains(result->geometry()));
+
+    QFile file(QStringLiteral(":/glyphex/startup.png"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    const cv::Mat picture = cv::imdecode(
+        cv::Mat(1, static_cast<int>(bytes.size()), CV_8UC1, const_cast<char*>(bytes.data())),
+        cv::IMREAD_COLOR);
+    QCOMPARE(picture.cols, 380);
+    QCOMPARE(picture.rows, 240);
+
+    PaneImages& panes = dlg.panes();
+    QCOMPARE(panes.input.type(), CV_8UC3);
+    QCOMPARE(panes.output.type(), CV_8UC1);
+    QCOMPARE(cv::norm(panes.input, picture, cv::NORM_INF), 0.0);
+    // The result pane holds the default binarisation: only 0 and 255, both present.
+    const int dark = static_cast<int>(panes.output.total()) - cv::countNonZero(panes.output);
+    const int light = cv::countNonZero(panes.output == 255);
+    QCOMPARE(dark + light, static_cast<int>(panes.output.total()));
+    QVERIFY(dark > 0 && light > 0);
+
+    // Painted 1:1 at the pane's client origin.
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    const QImage shown = source->grab(source->contentsRect()).toImage();
+    QCOMPARE(shown.size(), QSize(380, 240));
+    for (const QPoint p : {QPoint(0, 0), QPoint(5, 5), QPoint(200, 100), QPoint(379, 239)}) {
+        const cv::Vec3b bgr = picture.at<cv::Vec3b>(p.y(), p.x());
+        QCOMPARE(shown.pixelColor(p).rgb(), qRgb(bgr[2], bgr[1], bgr[0]));
+    }
+}
+
+void MainWindowTest::tabOrderAndFocus() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QCOMPARE(dlg.focusWidget(), child(dlg, "sourceOpenButton"));
+    // The tab stops follow the window's resource order.
+    const QStringList expected = {"sourceOpenButton",
+                                  "outputOpenButton",
+                                  "sourcePathEdit",
+                                  "sourcePreviewButton",
+                                  "outputPathEdit",
+                                  "outputPreviewButton",
+                                  "sourceRateEdit",
+                                  "modifyCheck",
+                                  "cropXEdit",
+                                  "cropYEdit",
+                                  "cropWidthEdit",
+                                  "cropHeightEdit",
+                                  "startTimeEdit",
+                                  "endTimeEdit",
+                                  "outputRateEdit",
+                                  "appendCheck",
+                                  "saveSettingsButton",
+                                  "loadSettingsButton",
+                                  "startButton",
+                                  "pauseStepButton",
+                                  "stopButton",
+                                  "outWidthEdit",
+                                  "outHeightEdit",
+                                  "ruleCodeEdit",
+                                  "rulesButton",
+                                  "fourDirectionRadio",
+                                  "standardDiffusionRadio",
+                                  "multiThresholdRadio",
+                                  "thresholdRadio",
+                                  "graySlider",
+                                  "thresholdSlider",
+                                  "grayEdit",
+                                  "thresholdEdit",
+                                  "showInputCheck",
+                                  "showOutputCheck",
+                                  "inputEveryTenthCheck",
+                                  "outputEveryTenthCheck",
+                                  "autoFitInputCheck",
+                                  "fillInputCheck",
+                                  "autoFitOutputCheck",
+                                  "fillOutputCheck",
+                                  "invertCheck"};
+    QStringList chain;
+    QWidget* w = child(dlg, "sourceOpenButton");
+    do {
+        if (w->focusPolicy() & Qt::TabFocus) chain << w->objectName();
+        w = w->nextInFocusChain();
+    } while (w != child(dlg, "sourceOpenButton"));
+    QCOMPARE(chain, expected);
+}
+
+void MainWindowTest::readStopsAtTheFirstFieldThatDoesNotRead() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    MessageLog log;
+    log.attach(dlg);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+
+    // Fields are read in order: source path ... output rate, width, height ...
+    setQuietly(edit(dlg, "sourcePathEdit"), QStringLiteral("new.avi"));
+    setQuietly(edit(dlg, "outputPathEdit"), QStringLiteral("out.bin"));
+    setQuietly(edit(dlg, "outputRateEdit"), QStringLiteral("25fps"));
+    setQuietly(edit(dlg, "outWidthEdit"), QStringLiteral("100"));
+    button(dlg, "invertCheck")->setChecked(true);
+    log.shown.clear();
+
+    QVERIFY(!dlg.readControls());
+    QCOMPARE(log.shown.size(), size_t{1});
+    QCOMPARE(log.shown[0].first, QStringLiteral("请输入一个数字。"));
+    QCOMPARE(log.shown[0].second, QMessageBox::Warning);
+    const WindowSettings& s = dlg.settings();
+    QCOMPARE(s.sourcePath, std::string("new.avi"));
+    QCOMPARE(s.outputPath, std::string("out.bin"));
+    QCOMPARE(s.outputRate, 30.0);
+    QCOMPARE(s.outWidth, 380u);
+    QVERIFY(!s.invert);
+    QLineEdit* failing = edit(dlg, "outputRateEdit");
+    QCOMPARE(dlg.focusWidget(), failing);
+    QCOMPARE(failing->selectedText(), QStringLiteral("25fps"));
+
+    // An unsigned field that does not read, and everything fine again.
+    setQuietly(edit(dlg, "outputRateEdit"), QStringLiteral(" 12.5 "));
+    setQuietly(edit(dlg, "outHeightEdit"), QString());
+    log.shown.clear();
+    QVERIFY(!dlg.readControls());
+    QCOMPARE(log.shown.at(0).first, QStringLiteral("请输入一个正整数。"));
+    QCOMPARE(s.outputRate, 12.5);
+    QCOMPARE(s.outWidth, 100u);
+    QCOMPARE(s.outHeight, 240u);
+    QCOMPARE(dlg.focusWidget(), edit(dlg, "outHeightEdit"));
+
+    setQuietly(edit(dlg, "outHeightEdit"), QStringLiteral("64"));
+    log.shown.clear();
+    QVERIFY(dlg.readControls());
+    QVERIFY(log.shown.empty());
+    QCOMPARE(s.outHeight, 64u);
+    QVERIFY(s.invert);
+}
+
+void MainWindowTest::numberConversions() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    MessageLog log;
+    log.attach(dlg);
+    struct Case {
+        const char* field;
+        const char* text;
+        bool reads;
+        double value;
+    };
+    const Case cases[] = {
+        {"sourceRateEdit", "25", true, 25},
+        {"sourceRateEdit", " 29.97\t", true, 29.97},
+        {"sourceRateEdit", "0", true, 0},
+        {"sourceRateEdit", "1e1", true, 10},
+        {"sourceRateEdit", "", false, 0},
+        {"sourceRateEdit", "25fps", false, 0},
+        {"sourceRateEdit", "abc", false, 0},
+        {"sourceRateEdit", ".0", false, 0},  // gives 0 without a leading "0"
+        {"sourceRateEdit", "-0", false, 0},
+        {"sourceRateEdit", "-2.5", true, -2.5},
+        {"cropXEdit", "42", true, 42},
+        {"cropXEdit", " 7 ", true, 7},
+        {"cropXEdit", "-1", false, 0},
+        {"cropXEdit", "4294967295", true, 4294967295.0},
+        {"cropXEdit", "4294967296", false, 0},
+        {"cropXEdit", "1.5", false, 0},
+    };
+    for (const Case& c : cases) {
+        dlg.settings().sourceRate = 99;
+        dlg.settings().cropX = 99;
+        dlg.writeControls();
+        setQuietly(edit(dlg, c.field), QString::fromUtf8(c.text));
+        log.shown.clear();
+        const bool read = dlg.readControls();
+        QVERIFY2(read == c.reads, c.text);
+        const double got = std::string(c.field) == "cropXEdit" ? double(dlg.settings().cropX)
+                                                               : dlg.settings().sourceRate;
+        QCOMPARE(got, c.reads ? c.value : 99.0);
+        if (!read) {
+            QCOMPARE(log.shown.at(0).first, std::string(c.field) == "cropXEdit"
+                                                ? QStringLiteral("请输入一个正整数。")
+                                                : QStringLiteral("请输入一个数字。"));
+        }
+    }
+    // Doubles are written with 15 significant digits.
+    dlg.settings().sourceRate = 29.97002997002997;
+    dlg.settings().outputRate = 1.0 / 3;
+    dlg.writeControls();
+    QCOMPARE(edit(dlg, "sourceRateEdit")->text(), QStringLiteral("29.97002997003"));
+    QCOMPARE(edit(dlg, "outputRateEdit")->text(), QStringLiteral("0.333333333333333"));
+}
+
+void MainWindowTest::emptyingAFieldPutsTheOldValueBack() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    MessageLog log;
+    log.attach(dlg);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    struct Case {
+        const char* field;
+        const char* message;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"outputRateEdit", "请输入一个数字。", "30"},
+        {"outWidthEdit", "请输入一个正整数。", "380"},
+        {"outHeightEdit", "请输入一个正整数。", "240"},
+    };
+    for (const Case& c : cases) {
+        log.shown.clear();
+        typeInto(edit(dlg, c.field), QString());
+        QCOMPARE(log.shown.size(), size_t{1});
+        QCOMPARE(log.shown[0].first, QString::fromUtf8(c.message));
+        QCOMPARE(edit(dlg, c.field)->text(), QString::fromUtf8(c.kept));
+    }
+    // Typing over the rate changes it.
+    typeInto(edit(dlg, "outputRateEdit"), QStringLiteral("12"));
+    QCOMPARE(dlg.settings().outputRate, 12.0);
+}
+
+void MainWindowTest::writeRaisesNoChangeHandling() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    // The width field's change handling would hold it to 1920; a write must not
+    // run it.
+    dlg.settings().outWidth = 5000;
+    dlg.writeControls();
+    QCOMPARE(edit(dlg, "outWidthEdit")->text(), QStringLiteral("5000"));
+    QCOMPARE(dlg.settings().outWidth, 5000u);
+    // Typed, it does.
+    typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("5000"));
+    QCOMPARE(edit(dlg, "outWidthEdit")->text(), QStringLiteral("1920"));
+}
+
+void MainWindowTest::startRefusals() {
+    QTemporaryDir dir;
+    const std::string clip = dir.filePath(QStringLiteral("clip.avi")).toStdString();
+    QVERIFY(writeClip(clip, 3, 10));
+    struct Case {
+        const char* source;
+        const char* output;
+        bool modify;
+        const char* message;
+        QMessageBox::Icon icon;
+        bool previewEnabledAfter;
+    };
+    const Case cases[] = {
+        {"", "", false, "请选择源视频文件！", QMessageBox::Warning, false},
+        {"", "out.bin", true, "请选择源视频文件！", QMessageBox::Warning, false},
+        {"missing.avi", "out.bin", false, "源视频文件错误！", QMessageBox::Critical, false},
+        {clip.c_str(), "", true, "请选择目标文件！", QMessageBox::Warning, true},
+    };
+    for (const Case& c : cases) {
+        ConvertJob job;
+        CGlyphexDlg dlg(job);
+        MessageLog log;
+        log.attach(dlg);
+        dlg.settings().sourcePath = c.source;
+        dlg.settings().outputPath = c.output;
+        dlg.settings().cropEnabled = c.modify;
+        dlg.writeControls();
+        button(dlg, "outputPreviewButton")->setEnabled(true);
+        dlg.onStart();
+        QCOMPARE(log.shown.size(), size_t{1});
+        QCOMPARE(log.shown[0].first, QString::fromUtf8(c.message));
+        QCOMPARE(log.shown[0].second, c.icon);
+        QVERIFY(!dlg.runActive());
+        QVERIFY(!dlg.progressTimerActive());
+        QVERIFY(job.mode == RunMode::Idle);
+        QVERIFY(job.window == nullptr);  // no fill happened
+        QCOMPARE(button(dlg, "sourcePreviewButton")->isEnabled(), c.previewEnabledAfter);
+        for (const char* name :
+             {"sourcePathEdit", "sourceOpenButton", "modifyCheck", "outputPathEdit",
+              "outputOpenButton", "rulesButton", "ruleCodeEdit", "appendCheck", "outputRateEdit",
+              "outWidthEdit", "outHeightEdit", "invertCheck"}) {
+            QVERIFY2(child(dlg, name)->isEnabled(), name);
+        }
+        for (const char* name : {"sourceRateEdit", "startTimeEdit", "endTimeEdit", "cropXEdit",
+                                 "cropYEdit", "cropWidthEdit", "cropHeightEdit"}) {
+            QVERIFY2(child(dlg, name)->isEnabled() == c.modify, name);
+        }
+        // Only the refusal that got past the source check disables the output "预览".
+        QCOMPARE(button(dlg, "outputPreviewButton")->isEnabled(), !c.previewEnabledAfter);
+    }
+}
+
+void MainWindowTest::refusalMessageBoxIsTitledWithTheApplicationName() {
+    QCoreApplication::setApplicationName(QStringLiteral("glyphex"));
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(50, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        box->accept();
+    });
+    dlg.onStart();
+    QCOMPARE(title, QStringLiteral("glyphex"));
+    QCOMPARE(text, QStringLiteral("请选择源视频文件！"));
+    QCOMPARE(icon, QMessageBox::Warning);
+}
+
+void MainWindowTest::closingWhileIdleCloses() {
+    for (const bool byEscape : {true, false}) {
+        ConvertJob job;
+        CGlyphexDlg dlg(job);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        if (byEscape) {
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+        } else {
+            dlg.close();
+        }
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+    }
+}
+
+void MainWindowTest::aboutBox() {
+    CAboutDlg about(QStringLiteral("0.3.5.111025 Alpha"));
+    QCOMPARE(about.windowTitle(), QStringLiteral("关于 Glyphex"));
+    auto* label = child<QLabel>(about, "versionLabel");
+    QCOMPARE(label->text(), QStringLiteral("Glyphex 0.3.5.111025 Alpha"));
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    auto* ok = child<QPushButton>(about, "okButton");
+    QCOMPARE(ok->text(), QStringLiteral("确定"));
+    QVERIFY(ok->isDefault());
+    QVERIFY(!child<QLabel>(about, "iconLabel")->pixmap().isNull());
+    about.show();
+    QVERIFY(QTest::qWaitForWindowActive(&about));
+    QTest::keyClick(&about, Qt::Key_Return);
+    QVERIFY(!about.isVisible());
+    QCOMPARE(about.result(), int(QDialog::Accepted));
+}
+
+void MainWindowTest::aboutFromF1AndTheContextMenu() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    QCOMPARE(dlg.aboutAction()->text(), QStringLiteral("关于 Glyphex(&A)..."));
+    QCOMPARE(dlg.aboutAction()->shortcut(), QKeySequence(Qt::Key_F1));
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QString shown;
+    QTimer::singleShot(50, [&] {
+        auto* about = qobject_cast<CAboutDlg*>(QApplication::activeModalWidget());
+        if (!about) return;
+        shown = child<QLabel>(*about, "versionLabel")->text();
+        about->accept();
+    });
+    QTest::keyClick(&dlg, Qt::Key_F1);
+    QCOMPARE(shown, QStringLiteral("Glyphex " GLYPHEX_VERSION));
+
+    // The context menu of the window offers the same entry.
+    QString offered;
+    QTimer::singleShot(50, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        offered = menu->actions().value(0)->text();
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(600, 20),
+                            dlg.mapToGlobal(QPoint(600, 20)));
+    QApplication::sendEvent(&dlg, &event);
+    QCOMPARE(offered, QStringLiteral("关于 Glyphex(&A)..."));
+}
+
+void MainWindowTest::inertButtonsDoNothing() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    MessageLog log;
+    log.attach(dlg);
+    for (const char* name : {"saveSettingsButton", "loadSettingsButton", "outputPreviewButton"}) {
+        button(dlg, name)->setEnabled(true);
+        button(dlg, name)->click();
+    }
+    QVERIFY(log.shown.empty());
+    QVERIFY(!dlg.runActive());
+    QVERIFY(job.mode == RunMode::Idle);
+}
+
+void MainWindowTest::portCallsFromAWorkerReachTheWindow() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    WindowPort& port = dlg;
+    std::atomic<bool> stopSeenAfterSendStop{false};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        port.enableControl(ControlId::StartButton, true);
+        port.setControlText(ControlId::StartButton, "继续");
+        port.enableControl(ControlId::StopButton, true);
+        port.setControlText(ControlId::StatusLabel, "状态");
+        port.repaintPanes();
+        port.sendStop();
+        // The Stop command ran on the GUI thread before sendStop returned.
+        stopSeenAfterSendStop = job.stop.load();
+        done = true;
+    });
+    // The GUI thread keeps handling events while the worker waits for it.
+    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+    worker.join();
+    QVERIFY(stopSeenAfterSendStop.load());
+    QCOMPARE(button(dlg, "startButton")->text(), QStringLiteral("继续"));
+    QVERIFY(button(dlg, "startButton")->isEnabled());
+    QVERIFY(button(dlg, "stopButton")->isEnabled());
+    QCOMPARE(child<QLabel>(dlg, "statusLabel")->text(), QStringLiteral("状态"));
+}
+
+void MainWindowTest::progressBarRangeAndMarquee() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    auto* bar = child<QProgressBar>(dlg, "progressBar");
+    WindowPort& port = dlg;
+    // Called on the GUI thread, the port acts at once.
+    port.setMarqueeStyle(false);
+    port.setProgressRange(0x12345, 0x23456);
+    QCOMPARE(bar->minimum(), 0x2345);
+    QCOMPARE(bar->maximum(), 0x3456);
+    port.setProgressPos(0x3000);
+    QCOMPARE(bar->value(), 0x3000);
+    port.setProgressPos(0x7000);  // past the end: the bar is full
+    QCOMPARE(bar->value(), 0x3456);
+    port.setMarqueeStyle(true);
+    port.setMarqueeAnimation(true, 20);
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 0);  // Qt's marquee
+    port.setMarqueeAnimation(false, 20);
+    QVERIFY(bar->maximum() > bar->minimum());
+    QCOMPARE(bar->value(), bar->minimum());
+    port.setMarqueeStyle(false);
+    QCOMPARE(bar->maximum(), 0x3456);
+
+    // Stop puts the bar at the range's end, an open end included.
+    job.endOut = 0xFFFFFFFFu;
+    dlg.onStop();
+    QCOMPARE(bar->value(), 0x3456);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"

@@ -1,0 +1,42 @@
+#include "ui/about_dlg.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+#include "ui/ui_texts.h"
+
+namespace {
+// Laid out in dialog units like the main window.
+constexpr int px(double units) { return static_cast<int>(units * 1.75 + 0.5); }
+}  // namespace
+
+CAboutDlg::CAboutDlg(const QString& versionText, QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QString::fromUtf8(kAboutCaption));
+    QFont font = this->font();
+    font.setPixelSize(12);
+    setFont(font);
+    setFixedSize(px(171), px(83));
+
+    const QIcon icon(QStringLiteral(":/glyphex/glyphex.png"));
+    setWindowIcon(icon);
+    auto* iconLabel = new QLabel(this);
+    iconLabel->setObjectName(QStringLiteral("iconLabel"));
+    iconLabel->setGeometry(px(14), px(14), px(20), px(20));
+    iconLabel->setPixmap(icon.pixmap(iconLabel->size()));
+
+    auto* versionLabel = new QLabel(this);
+    versionLabel->setObjectName(QStringLiteral("versionLabel"));
+    versionLabel->setTextFormat(Qt::PlainText);  // shown without mnemonic processing
+    versionLabel->setGeometry(px(43), px(8), px(114), px(8) + 4);
+    versionLabel->setText(QStringLiteral("Glyphex %1").arg(versionText));
+
+    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setGeometry(px(114), px(62), px(50), px(14));
+    ok->setDefault(true);
+    ok->setFocus();
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}

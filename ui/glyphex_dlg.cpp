@@ -1,0 +1,537 @@
+// The main window's controls, its start, the panes, the About entry, closing,
+// and the WindowPort through which a run reaches the window.
+#include "ui/glyphex_dlg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QSlider>
+#include <QThread>
+#include <algorithm>
+#include <mutex>
+#include <opencv2/imgcodecs.hpp>
+
+#include "core/pipeline.h"
+#include "core/settings_levels.h"
+#include "encode/modulo_rule.h"
+#include "imaging/binarise.h"
+#include "ui/about_dlg.h"
+#include "ui/data_exchange.h"
+#include "ui/picture.h"
+#include "ui/ui_texts.h"
+
+namespace {
+
+// The window is laid out in dialog units at about 1.75 pixels each, which
+// makes each pane's client area 380 x 240: the start-up picture's size and the
+// default output size.
+constexpr double kPixelsPerUnit = 1.75;
+constexpr int px(double units) { return static_cast<int>(units * kPixelsPerUnit + 0.5); }
+constexpr int kPaneClientWidth = 380, kPaneClientHeight = 240;
+constexpr int kPaneFrame = 2;  // the etched frame, on each side
+
+enum class Kind {
+    Group,
+    Edit,
+    DigitsEdit,
+    ReadOnlyEdit,
+    Button,
+    DefaultButton,
+    FlatButton,
+    Check,
+    Label,
+    Radio,
+    Slider,
+    Progress,
+    SourcePane,
+    ResultPane,
+};
+
+struct ControlSpec {
+    int id;  // 0 for the one label without an id
+    Kind kind;
+    const char* text;
+    int x, y, w, h;  // dialog units
+    const char* name;
+    bool startEnabled;
+};
+
+// In the order of the window's tab stops, which is also its creation order.
+constexpr ControlSpec kControls[] = {
+    {1001, Kind::Button, "打开", 200, 18, 38, 14, "sourceOpenButton", true},
+    {1010, Kind::Button, "打开", 200, 67, 38, 14, "outputOpenButton", true},
+    {1000, Kind::Edit, "", 13, 18, 181, 14, "sourcePathEdit", true},
+    {1004, Kind::Progress, "", 7, 150, 440, 13, "progressBar", true},
+    {1005, Kind::Label, "就绪", 7, 140, 440, 9, "statusLabel", true},
+    {1006, Kind::Group, "输入文件", 7, 7, 283, 46, "sourceGroup", true},
+    {1008, Kind::Button, "预览", 244, 18, 38, 14, "sourcePreviewButton", false},
+    {1009, Kind::Edit, "", 13, 67, 181, 14, "outputPathEdit", true},
+    {1007, Kind::Group, "输出文件", 7, 55, 283, 48, "outputGroup", true},
+    {1011, Kind::Button, "预览", 244, 67, 38, 14, "outputPreviewButton", false},
+    {1012, Kind::Group, "设置", 296, 7, 150, 130, "settingsGroup", true},
+    {1047, Kind::Group, "控制", 7, 105, 283, 32, "controlGroup", true},
+    {1022, Kind::Edit, "", 158, 35, 20, 14, "sourceRateEdit", false},
+    {1024, Kind::Label, "帧速:", 140, 37, 16, 8, "sourceRateLabel", true},
+    {1021, Kind::Check, "修改", 13, 37, 27, 8, "modifyCheck", true},
+    {1023, Kind::Edit, "", 198, 35, 20, 14, "cropXEdit", false},
+    {1025, Kind::DigitsEdit, "", 219, 35, 20, 14, "cropYEdit", false},
+    {1026, Kind::DigitsEdit, "", 240, 35, 20, 14, "cropWidthEdit", false},
+    {1027, Kind::DigitsEdit, "", 261, 35, 20, 14, "cropHeightEdit", false},
+    {1030, Kind::Label, "裁剪:", 181, 37, 16, 8, "cropLabel", true},
+    {1028, Kind::Edit, "", 59, 35, 38, 14, "startTimeEdit", false},
+    {1029, Kind::Edit, "", 98, 35, 39, 14, "endTimeEdit", false},
+    {1048, Kind::Label, "时间:", 41, 37, 17, 8, "timeLabel", true},
+    {1031, Kind::Edit, "", 159, 84, 29, 14, "outputRateEdit", true},
+    {1032, Kind::Label, "帧率:", 141, 87, 17, 8, "outputRateLabel", true},
+    {1033, Kind::Check, "添加", 13, 87, 28, 8, "appendCheck", true},
+    {1034, Kind::Button, "保存设置", 14, 116, 49, 14, "saveSettingsButton", false},
+    {1035, Kind::Button, "载入设置", 68, 116, 49, 14, "loadSettingsButton", false},
+    {1036, Kind::DefaultButton, "开始", 123, 116, 49, 14, "startButton", false},
+    {1037, Kind::Button, "暂停/步进", 177, 116, 49, 14, "pauseStepButton", false},
+    {1038, Kind::Button, "停止", 232, 116, 49, 14, "stopButton", false},
+    {1041, Kind::DigitsEdit, "", 210, 84, 21, 14, "outWidthEdit", true},
+    {1042, Kind::DigitsEdit, "", 232, 84, 21, 14, "outHeightEdit", true},
+    {1045, Kind::Label, "尺寸:", 192, 86, 17, 8, "sizeLabel", true},
+    {1046, Kind::ReadOnlyEdit, "", 82, 84, 54, 14, "ruleCodeEdit", true},
+    {1049, Kind::FlatButton, "取模规则:", 43, 84, 37, 14, "rulesButton", true},
+    {0, Kind::Label, "算法:", 302, 19, 17, 19, "algorithmLabel", true},
+    {1200, Kind::Radio, "四向误差扩散", 325, 18, 53, 10, "fourDirectionRadio", true},
+    {1201, Kind::Radio, "标准误差扩散", 388, 19, 52, 10, "standardDiffusionRadio", true},
+    {1202, Kind::Radio, "多阀值帧", 325, 36, 39, 10, "multiThresholdRadio", true},
+    {1203, Kind::Radio, "阀值", 388, 36, 25, 10, "thresholdRadio", true},
+    {1054, Kind::Slider, "", 319, 67, 102, 15, "graySlider", true},
+    {1055, Kind::Slider, "", 319, 84, 102, 15, "thresholdSlider", true},
+    {1056, Kind::Label, "灰阶", 303, 71, 14, 8, "grayLabel", true},
+    {1057, Kind::Label, "阀值", 303, 87, 14, 8, "thresholdLabel", true},
+    {1058, Kind::Edit, "", 423, 68, 17, 14, "grayEdit", true},
+    {1059, Kind::Edit, "", 423, 85, 17, 14, "thresholdEdit", true},
+    {1060, Kind::Check, "输入浏览", 303, 103, 37, 10, "showInputCheck", true},
+    {1061, Kind::Check, "输出浏览", 303, 119, 37, 10, "showOutputCheck", true},
+    {1062, Kind::Check, "跳帧", 343, 103, 25, 10, "inputEveryTenthCheck", true},
+    {1063, Kind::Check, "跳帧", 343, 119, 26, 10, "outputEveryTenthCheck", true},
+    {1076, Kind::Check, "自动适应", 374, 103, 38, 10, "autoFitInputCheck", true},
+    {1077, Kind::Check, "填充", 416, 103, 23, 10, "fillInputCheck", true},
+    {1078, Kind::Check, "自动适应", 374, 119, 38, 10, "autoFitOutputCheck", true},
+    {1079, Kind::Check, "填充", 416, 119, 25, 10, "fillOutputCheck", true},
+    {1099, Kind::Check, "反相", 259, 85, 25, 10, "invertCheck", true},
+    {1002, Kind::SourcePane, "", 7, 171, 217, 137, "sourcePane", true},
+    {1003, Kind::ResultPane, "", 230, 171, 217, 137, "resultPane", true},
+};
+
+}  // namespace
+
+// The pictures live in this static library; Qt registers them only on request,
+// and the macro must stand outside any namespace.
+static void initResources() { Q_INIT_RESOURCE(glyphex); }
+
+CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), job_(job) {
+    initResources();
+    showMessage = [this](const QString& text, QMessageBox::Icon icon) {
+        QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::Ok, this);
+        box.exec();
+    };
+    chooseSourceFile = [this] {
+        return QFileDialog::getOpenFileName(this, QString(), QString(),
+                                            qtFileFilter(QString::fromUtf8(kSourceFilter)));
+    };
+    chooseOutputFile = [this] {
+        QFileDialog chooser(this);
+        chooser.setAcceptMode(QFileDialog::AcceptSave);
+        chooser.setNameFilter(qtFileFilter(QString::fromUtf8(kOutputFilter)));
+        chooser.setDefaultSuffix(QStringLiteral("bin"));
+        chooser.selectFile(QString::fromUtf8(kOutputInitialName));
+        return chooser.exec() == QDialog::Accepted ? chooser.selectedFiles().value(0) : QString();
+    };
+    runEntry = [](ConvertJob& j) { return decodeThread(j); };
+    settings_.window = this;
+    settings_.panes = &panes_;
+    createControls();
+    connectControls();
+    initDialog();
+}
+
+CGlyphexDlg::~CGlyphexDlg() {
+    finishRunBeforeClosing();
+    if (job_.window == static_cast<WindowPort*>(this)) job_.window = nullptr;
+    if (job_.panes == &panes_) job_.panes = nullptr;
+}
+
+QWidget* CGlyphexDlg::control(DlgItem id) const {
+    const auto it = items_.find(id);
+    return it == items_.end() ? nullptr : it->second;
+}
+
+void CGlyphexDlg::createControls() {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    QFont font = this->font();
+    font.setPixelSize(12);
+    setFont(font);
+    setFixedSize(px(454), px(315));
+
+    algorithms_ = new QButtonGroup(this);
+    QList<QWidget*> behind;
+    for (const ControlSpec& c : kControls) {
+        const QString text = QString::fromUtf8(c.text);
+        const QRect place(px(c.x), px(c.y), px(c.w), px(c.h));
+        QWidget* w = nullptr;
+        switch (c.kind) {
+            case Kind::Group:
+                w = new QGroupBox(text, this);
+                behind << w;
+                break;
+            case Kind::Edit:
+            case Kind::DigitsEdit:
+            case Kind::ReadOnlyEdit: {
+                auto* edit = new QLineEdit(this);
+                if (c.kind == Kind::DigitsEdit) {
+                    edit->setValidator(new QRegularExpressionValidator(
+                        QRegularExpression(QStringLiteral("[0-9]*")), edit));
+                }
+                edit->setReadOnly(c.kind == Kind::ReadOnlyEdit);
+                w = edit;
+                break;
+            }
+            case Kind::Button:
+            case Kind::DefaultButton:
+            case Kind::FlatButton: {
+                auto* button = new QPushButton(text, this);
+                button->setDefault(c.kind == Kind::DefaultButton);
+                button->setFlat(c.kind == Kind::FlatButton);
+                w = button;
+                break;
+            }
+            case Kind::Check:
+                w = new QCheckBox(text, this);
+                break;
+            case Kind::Label: {
+                auto* label = new QLabel(text, this);
+                label->setTextFormat(Qt::PlainText);
+                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+                label->setWordWrap(c.h > 10);
+                w = label;
+                break;
+            }
+            case Kind::Radio: {
+                auto* radio = new QRadioButton(text, this);
+                algorithms_->addButton(radio, c.id - static_cast<int>(DlgItem::FourDirectionRadio));
+                w = radio;
+                break;
+            }
+            case Kind::Slider: {
+                auto* slider = new QSlider(Qt::Horizontal, this);
+                slider->setTickPosition(QSlider::NoTicks);
+                w = slider;
+                break;
+            }
+            case Kind::Progress: {
+                progress_ = new QProgressBar(this);
+                progress_->setTextVisible(false);
+                w = progress_;
+                break;
+            }
+            case Kind::SourcePane:
+                sourcePane_ = new CPicture(panes_, settings_.drag, this);
+                w = sourcePane_;
+                break;
+            case Kind::ResultPane:
+                resultPane_ = new PaneFrame(panes_, PaneFrame::Which::Output, this);
+                w = resultPane_;
+                break;
+        }
+        if (c.kind == Kind::SourcePane || c.kind == Kind::ResultPane) {
+            w->setGeometry(place.x(), place.y(), kPaneClientWidth + 2 * kPaneFrame,
+                           kPaneClientHeight + 2 * kPaneFrame);
+        } else {
+            w->setGeometry(place);
+        }
+        w->setObjectName(QString::fromLatin1(c.name));
+        w->setEnabled(c.startEnabled);
+        if (c.id != 0) items_[static_cast<DlgItem>(c.id)] = w;
+    }
+    // Group boxes frame the controls drawn over them; they must not take their clicks.
+    for (QWidget* w : behind) w->lower();
+    graySlider_ = static_cast<QSlider*>(control(DlgItem::GraySlider));
+    thresholdSlider_ = static_cast<QSlider*>(control(DlgItem::ThresholdSlider));
+
+    aboutAction_ = new QAction(QString::fromUtf8(kAboutMenuText), this);
+    aboutAction_->setShortcut(QKeySequence(Qt::Key_F1));
+    aboutAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(aboutAction_);
+    connect(aboutAction_, &QAction::triggered, this, &CGlyphexDlg::showAboutBox);
+}
+
+void CGlyphexDlg::initDialog() {
+    writeControls();
+
+    const QIcon icon(QStringLiteral(":/glyphex/glyphex.png"));
+    setWindowIcon(icon);
+
+    versionText_ = QStringLiteral(GLYPHEX_VERSION);
+    setWindowTitle(QStringLiteral("Glyphex v%1 By Tavrin").arg(versionText_));
+
+    const QSize sourceSize = sourcePane_->clientSize(), resultSize = resultPane_->clientSize();
+    settings_.sourcePaneWidth = static_cast<uint32_t>(sourceSize.width());
+    settings_.sourcePaneHeight = static_cast<uint32_t>(sourceSize.height());
+    {
+        std::lock_guard lock(panes_.mutex);
+        panes_.input = cv::Mat::zeros(sourceSize.height(), sourceSize.width(), CV_8UC3);
+        panes_.output = cv::Mat::zeros(resultSize.height(), resultSize.width(), CV_8UC1);
+    }
+
+    graySlider_->setRange(kGraySliderMin, kGraySliderMax);
+    thresholdSlider_->setRange(kThresholdSliderMin, kThresholdSliderMax);
+    graySlider_->setPageStep(10);
+    thresholdSlider_->setPageStep(10);
+    graySlider_->setTickInterval(10);
+    thresholdSlider_->setTickInterval(10);
+
+    // The algorithm selection at start: no still picture to binarise yet.
+    settings_.algorithm = BinariseAlgorithm::FourDirectionDiffusion;
+    selectAlgorithm(settings_);
+    applySliderState();
+
+    settings_.outWidth = static_cast<uint32_t>(resultSize.width());
+    settings_.outHeight = static_cast<uint32_t>(resultSize.height());
+    settings_.inputFit = FitMode::AutoFit;
+    settings_.outputFit = FitMode::Centre;
+    settings_.params.scanMode = 0;
+    settings_.params.scanDirection = 0;
+    settings_.params.bitOrder = 0;
+    settings_.params.pixelOrder = 0;
+    settings_.ruleCodeText =
+        ruleCode(ModuloRule{settings_.params.scanMode, settings_.params.scanDirection,
+                            settings_.params.bitOrder, settings_.params.pixelOrder});
+    writeControls();
+
+    loadStartupPicture();
+
+    writeControls();
+    control(DlgItem::SourceOpenButton)->setFocus();
+
+    // Centred on the screen the window opens on.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void CGlyphexDlg::loadStartupPicture() {
+    QFile file(QStringLiteral(":/glyphex/startup.png"));
+    if (!file.open(QIODevice::ReadOnly)) return;
+    const QByteArray bytes = file.readAll();
+    cv::Mat picture;
+    try {
+        picture = cv::imdecode(cv::Mat(1, static_cast<int>(bytes.size()), CV_8UC1,
+                                       const_cast<char*>(bytes.constData())),
+                               cv::IMREAD_COLOR);
+    } catch (const cv::Exception&) {
+        return;
+    }
+    std::lock_guard lock(panes_.mutex);
+    if (picture.empty() || picture.size() != panes_.input.size()) return;
+    picture.copyTo(panes_.input);
+    if (BinariseFn binarise = binariseFnOf(settings_.algorithm)) {
+        binarise(panes_.input, panes_.output, 0, settings_.grayLevel, settings_.threshold);
+    }
+}
+
+void CGlyphexDlg::paintPanes() {
+    sourcePane_->repaint();
+    resultPane_->repaint();
+}
+
+void CGlyphexDlg::rebinariseStill() {
+    {
+        std::lock_guard lock(panes_.mutex);
+        if (BinariseFn binarise = binariseFnOf(settings_.algorithm);
+            binarise && !panes_.input.empty() && !panes_.output.empty()) {
+            binarise(panes_.input, panes_.output, 0, settings_.grayLevel, settings_.threshold);
+        }
+    }
+    paintPanes();
+}
+
+void CGlyphexDlg::showAboutBox() {
+    CAboutDlg about(versionText_, this);
+    about.exec();
+}
+
+void CGlyphexDlg::contextMenuEvent(QContextMenuEvent* event) {
+    // The source pane's right button pans; it offers no menu.
+    if (sourcePane_->geometry().contains(event->pos())) return;
+    QMenu menu(this);
+    menu.addAction(aboutAction_);
+    menu.exec(event->globalPos());
+}
+
+bool CGlyphexDlg::runActive() const {
+    return job_.running || (runThread_.joinable() && !runThread_.finished());
+}
+
+void CGlyphexDlg::reject() {
+    // A close request during a run only stops it; the window stays. A run
+    // counts from Start until its thread has ended, so a request made before
+    // the decode thread has opened the source cannot free the window under it.
+    if (runActive()) {
+        job_.setFlag(job_.stop, true);
+        return;
+    }
+    QDialog::reject();
+}
+
+void CGlyphexDlg::finishRunBeforeClosing() {
+    if (!runThread_.joinable()) return;
+    job_.setFlag(job_.stop, true);
+    // The run's last calls into this window are synchronous: keep handling
+    // them until its thread has ended, then join it.
+    while (!runThread_.finished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    runThread_.join();
+}
+
+void CGlyphexDlg::reapRunThread() {
+    if (!runThread_.joinable()) return;
+    if (runThread_.finished()) {
+        runThread_.join();
+        return;
+    }
+    // The decode thread is between its Stop command and its end.
+    QTimer::singleShot(5, this, &CGlyphexDlg::reapRunThread);
+}
+
+// ---- WindowPort ----
+
+void CGlyphexDlg::onGuiThread(std::function<void()> fn, bool wait) {
+    if (QThread::currentThread() == thread()) {
+        fn();
+        return;
+    }
+    QMetaObject::invokeMethod(this, std::move(fn),
+                              wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+void CGlyphexDlg::enableControl(ControlId id, bool enabled) {
+    onGuiThread([this, id, enabled] { enable(dlgItemOf(id), enabled); }, false);
+}
+
+void CGlyphexDlg::setControlText(ControlId id, const std::string& text) {
+    onGuiThread(
+        [this, id, text] {
+            const QString t = QString::fromStdString(text);
+            QWidget* w = control(dlgItemOf(id));
+            if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+                button->setText(t);
+            } else if (auto* label = qobject_cast<QLabel*>(w)) {
+                label->setText(t);
+            }
+        },
+        false);
+}
+
+void CGlyphexDlg::setProgressRange(int low, int high) {
+    onGuiThread(
+        [this, low, high] {
+            progressLow_ = low & 0xFFFF;
+            progressHigh_ = high & 0xFFFF;
+            applyProgress();
+        },
+        false);
+}
+
+void CGlyphexDlg::setProgressPos(int pos) {
+    onGuiThread(
+        [this, pos] {
+            progressPos_ = pos;
+            applyProgress();
+        },
+        false);
+}
+
+void CGlyphexDlg::setMarqueeStyle(bool on) {
+    onGuiThread(
+        [this, on] {
+            marqueeStyle_ = on;
+            applyProgress();
+        },
+        false);
+}
+
+void CGlyphexDlg::setMarqueeAnimation(bool on, int) {
+    onGuiThread(
+        [this, on] {
+            marqueeAnimating_ = on;
+            applyProgress();
+        },
+        false);
+}
+
+// A QProgressBar with the range 0..0 is Qt's marquee; a marquee that stands
+// still shows an empty bar. Out of the range the position goes to the nearer end.
+void CGlyphexDlg::applyProgress() {
+    if (marqueeStyle_) {
+        if (marqueeAnimating_) {
+            progress_->setRange(0, 0);
+        } else {
+            progress_->setRange(0, 1);
+            progress_->setValue(0);
+        }
+        return;
+    }
+    const int high = std::max(progressLow_, progressHigh_);
+    progress_->setRange(progressLow_, high);
+    progress_->setValue(std::clamp(progressPos_, progressLow_, high));
+}
+
+void CGlyphexDlg::repaintPanes() {
+    onGuiThread([this] { paintPanes(); }, true);
+}
+
+void CGlyphexDlg::sendStop() {
+    onGuiThread(
+        [this] {
+            onStop();
+            // The decode thread is still inside this call; join it afterwards.
+            QTimer::singleShot(0, this, &CGlyphexDlg::reapRunThread);
+        },
+        true);
+}
+
+void CGlyphexDlg::runFailed(RunFailure failure) {
+    const char* text = nullptr;
+    switch (failure) {
+        case RunFailure::None:
+            return;
+        case RunFailure::SourceUnreadable:
+        case RunFailure::NoFirstFrame:
+            text = kSourceErrorMessage;
+            break;
+        case RunFailure::OutputUnopenable:
+            text = kOutputOpenErrorMessage;
+            break;
+        case RunFailure::OutputWriteFailed:
+            text = kOutputWriteErrorMessage;
+            break;
+    }
+    const QString message = QString::fromUtf8(text);
+    // Queued: the run goes on ending while the message is up.
+    QMetaObject::invokeMethod(
+        this, [this, message] { showMessage(message, QMessageBox::Critical); },
+        Qt::QueuedConnection);
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The main window: every setting of a conversion, the two preview panes, the
+// run buttons, progress bar and status line. It keeps its settings in one
+// WindowSettings record, moves them between record and widgets with
+// readControls / writeControls, and is the WindowPort through which a run
+// reaches it: calls from the run's threads are carried onto the GUI thread.
+#include <QDialog>
+#include <QMessageBox>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <map>
+
+#include "core/convert_job.h"
+#include "core/pane_images.h"
+#include "core/platform/window_port.h"
+#include "core/platform/worker_thread.h"
+#include "core/window_settings.h"
+#include "ui/control_id.h"
+
+class QAbstractButton;
+class QAction;
+class QButtonGroup;
+class QLineEdit;
+class QProgressBar;
+class QSlider;
+class CPicture;
+class PaneFrame;
+
+class CGlyphexDlg : public QDialog, public WindowPort {
+    Q_OBJECT
+public:
+    explicit CGlyphexDlg(ConvertJob& job, QWidget* parent = nullptr);
+    ~CGlyphexDlg() override;
+
+    // Seams for the tests; the defaults show Qt's dialogs or run the pipeline.
+    std::function<void(const QString& text, QMessageBox::Icon icon)> showMessage;
+    std::function<QString()> chooseSourceFile;  // empty when cancelled
+    std::function<QString()> chooseOutputFile;  // empty when cancelled
+    std::function<void()> openRules;            // the "取模规则:" button
+    std::function<int(ConvertJob&)> runEntry;   // the decode thread's body
+
+    // Controls into the record; false when a number field did not read (its
+    // message shown, focus and selection on it, it and the fields after it
+    // unchanged). Notifications of the controls are ignored meanwhile.
+    bool readControls();
+    // The record into the controls; a text is replaced only when it differs.
+    void writeControls();
+
+    WindowSettings& settings() { return settings_; }
+    PaneImages& panes() { return panes_; }
+    ConvertJob& job() { return job_; }
+    const QString& versionText() const { return versionText_; }
+    QWidget* control(DlgItem id) const;
+    QAction* aboutAction() const { return aboutAction_; }
+    bool progressTimerActive() const { return progressTimer_.isActive(); }
+    // A run is active from Start or Preview until its thread has ended.
+    bool runActive() const;
+
+    // Handlers (GUI thread).
+    void onStart();
+    void onPauseStep();
+    void onStop();
+    void onPreview();
+    void refreshProgress();
+    void chooseSource();
+    void chooseOutput();
+    void toggleModify();
+    void showAboutBox();
+    // Draws both panes now.
+    void paintPanes();
+    // Binarises the source pane into the result pane with the selected
+    // algorithm (without "反相", which only a run applies) and repaints.
+    void rebinariseStill();
+
+    // WindowPort: any thread.
+    void enableControl(ControlId id, bool enabled) override;
+    void setControlText(ControlId id, const std::string& text) override;
+    void setProgressRange(int low, int high) override;
+    void setProgressPos(int pos) override;
+    void setMarqueeStyle(bool on) override;
+    void setMarqueeAnimation(bool on, int intervalMs) override;
+    void repaintPanes() override;
+    void sendStop() override;
+    void runFailed(RunFailure failure) override;
+
+protected:
+    // Escape, the close box and Alt+F4 all arrive here.
+    void reject() override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createControls();
+    void connectControls();
+    void initDialog();
+    void loadStartupPicture();
+
+    // Runs fn on the GUI thread: at once when already there, else queued, or
+    // blocking until it has run when wait is set.
+    void onGuiThread(std::function<void()> fn, bool wait);
+    // True while readControls / writeControls run, when notifications are ignored.
+    bool muted() const { return exchanging_ > 0; }
+
+    void enable(DlgItem id, bool on);
+    void enableSourceGroup(bool on);
+    void enableModifyGroup(bool on);
+    void enableOutputGroup(bool on);
+    void startRun();
+    void reapRunThread();
+    void finishRunBeforeClosing();
+    bool refuseBySettings();
+
+    // Settings editing.
+    void algorithmClicked();
+    void sliderChanged(DlgItem slider);
+    void levelTextChanged();
+    void settleLevelsNow();
+    void rangeEditChanged();
+    void settleRangeNow();
+    void outputEditChanged();
+    void fitBoxToggled(DlgItem box);
+    void previewBoxClicked();
+    void fillOrRebinarise();
+    void applySliderState();
+    void showPaneImage(const cv::Mat& firstImage);
+
+    void applyProgress();
+
+    ConvertJob& job_;
+    WindowSettings settings_;
+    PaneImages panes_;
+    QString versionText_;
+    int exchanging_ = 0;
+
+    std::map<DlgItem, QWidget*> items_;
+    CPicture* sourcePane_ = nullptr;
+    PaneFrame* resultPane_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QSlider* graySlider_ = nullptr;
+    QSlider* thresholdSlider_ = nullptr;
+    QButtonGroup* algorithms_ = nullptr;
+    QAction* aboutAction_ = nullptr;
+
+    QTimer levelTimer_;     // timer 1: settles typed levels
+    QTimer rangeTimer_;     // timer 2: settles typed times
+    QTimer progressTimer_;  // timer 3: status line and progress during a run
+
+    // The progress bar as the run set it: a 16-bit range, a position, a marquee.
+    int progressLow_ = 0, progressHigh_ = 100, progressPos_ = 0;
+    bool marqueeStyle_ = false, marqueeAnimating_ = false;
+
+    WorkerThread runThread_;
+};

@@ -1,0 +1,266 @@
+// What the window does when the user edits a setting or chooses a file: the
+// rules themselves are the core's (settings_levels, settings_rules,
+// source_choice); here they meet the widgets, the timers and the run.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <mutex>
+
+#include "core/fill_job.h"
+#include "core/settings_levels.h"
+#include "core/settings_rules.h"
+#include "imaging/frame_geometry.h"
+#include "source/source_choice.h"
+#include "ui/data_exchange.h"
+#include "ui/glyphex_dlg.h"
+#include "ui/picture.h"
+#include "ui/ui_texts.h"
+
+namespace {
+
+constexpr int kSettleMs = 1000;
+
+}  // namespace
+
+void CGlyphexDlg::connectControls() {
+    const auto button = [this](DlgItem id) { return static_cast<QAbstractButton*>(control(id)); };
+    const auto edit = [this](DlgItem id) { return static_cast<QLineEdit*>(control(id)); };
+    // Every notification is ignored while the data exchange runs.
+    const auto onClick = [this, button](DlgItem id, void (CGlyphexDlg::*handler)()) {
+        connect(button(id), &QAbstractButton::clicked, this, [this, handler] {
+            if (!muted()) (this->*handler)();
+        });
+    };
+    onClick(DlgItem::SourceOpenButton, &CGlyphexDlg::chooseSource);
+    onClick(DlgItem::OutputOpenButton, &CGlyphexDlg::chooseOutput);
+    onClick(DlgItem::ModifyCheck, &CGlyphexDlg::toggleModify);
+    onClick(DlgItem::SourcePreviewButton, &CGlyphexDlg::onPreview);
+    onClick(DlgItem::StartButton, &CGlyphexDlg::onStart);
+    onClick(DlgItem::PauseStepButton, &CGlyphexDlg::onPauseStep);
+    onClick(DlgItem::StopButton, &CGlyphexDlg::onStop);
+    connect(button(DlgItem::RulesButton), &QAbstractButton::clicked, this, [this] {
+        if (!muted() && openRules) openRules();
+    });
+
+    connect(algorithms_, &QButtonGroup::idClicked, this, [this] {
+        if (!muted()) algorithmClicked();
+    });
+    connect(graySlider_, &QSlider::valueChanged, this, [this] {
+        if (!muted()) sliderChanged(DlgItem::GraySlider);
+    });
+    connect(thresholdSlider_, &QSlider::valueChanged, this, [this] {
+        if (!muted()) sliderChanged(DlgItem::ThresholdSlider);
+    });
+    for (DlgItem id : {DlgItem::GrayEdit, DlgItem::ThresholdEdit}) {
+        connect(edit(id), &QLineEdit::textChanged, this, [this] {
+            if (!muted()) levelTextChanged();
+        });
+        edit(id)->installEventFilter(this);
+    }
+    for (DlgItem id :
+         {DlgItem::SourceRateEdit, DlgItem::CropXEdit, DlgItem::CropYEdit, DlgItem::CropWidthEdit,
+          DlgItem::CropHeightEdit, DlgItem::StartTimeEdit, DlgItem::EndTimeEdit}) {
+        connect(edit(id), &QLineEdit::textChanged, this, [this] {
+            if (!muted()) rangeEditChanged();
+        });
+    }
+    for (DlgItem id : {DlgItem::OutWidthEdit, DlgItem::OutHeightEdit, DlgItem::OutputRateEdit}) {
+        connect(edit(id), &QLineEdit::textChanged, this, [this] {
+            if (!muted()) outputEditChanged();
+        });
+    }
+    for (DlgItem id : {DlgItem::AutoFitInputCheck, DlgItem::FillInputCheck,
+                       DlgItem::AutoFitOutputCheck, DlgItem::FillOutputCheck}) {
+        connect(button(id), &QAbstractButton::clicked, this, [this, id] {
+            if (!muted()) fitBoxToggled(id);
+        });
+    }
+    for (DlgItem id :
+         {DlgItem::ShowInputCheck, DlgItem::ShowOutputCheck, DlgItem::InputEveryTenthCheck,
+          DlgItem::OutputEveryTenthCheck, DlgItem::InvertCheck, DlgItem::AppendCheck}) {
+        connect(button(id), &QAbstractButton::clicked, this, [this] {
+            if (!muted()) previewBoxClicked();
+        });
+    }
+
+    levelTimer_.setSingleShot(true);
+    rangeTimer_.setSingleShot(true);
+    connect(&levelTimer_, &QTimer::timeout, this, &CGlyphexDlg::settleLevelsNow);
+    connect(&rangeTimer_, &QTimer::timeout, this, &CGlyphexDlg::settleRangeNow);
+    connect(&progressTimer_, &QTimer::timeout, this, &CGlyphexDlg::refreshProgress);
+    sourcePane_->dragRecorded = [this] { refreshProgress(); };
+}
+
+bool CGlyphexDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        if (watched == control(DlgItem::GrayEdit) || watched == control(DlgItem::ThresholdEdit)) {
+            settings_.levelEditFocused = event->type() == QEvent::FocusIn;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CGlyphexDlg::fillOrRebinarise() {
+    if (job_.running) {
+        fillJob(settings_, job_);
+    } else {
+        rebinariseStill();
+    }
+}
+
+// The record's slider positions and the gray slider's enabled state into the
+// widgets, without their notifications: the record already holds what those
+// would compute.
+void CGlyphexDlg::applySliderState() {
+    ++exchanging_;
+    graySlider_->setValue(settings_.graySliderPos);
+    thresholdSlider_->setValue(settings_.thresholdSliderPos);
+    settings_.graySliderPos = graySlider_->value();
+    settings_.thresholdSliderPos = thresholdSlider_->value();
+    graySlider_->setEnabled(settings_.grayEnabled);
+    enable(DlgItem::GrayEdit, settings_.grayEnabled);
+    --exchanging_;
+}
+
+void CGlyphexDlg::algorithmClicked() {
+    readControls();
+    selectAlgorithm(settings_);
+    applySliderState();
+    fillOrRebinarise();
+    writeControls();
+}
+
+void CGlyphexDlg::sliderChanged(DlgItem slider) {
+    if (settings_.levelEditFocused) {
+        settings_.graySliderPos = graySlider_->value();
+        settings_.thresholdSliderPos = thresholdSlider_->value();
+        return;
+    }
+    readControls();
+    settings_.graySliderPos = graySlider_->value();
+    settings_.thresholdSliderPos = thresholdSlider_->value();
+    sliderMoved(settings_,
+                slider == DlgItem::GraySlider ? LevelSlider::Gray : LevelSlider::Threshold);
+    writeControls();
+    fillOrRebinarise();
+}
+
+void CGlyphexDlg::levelTextChanged() {
+    if (!settings_.levelEditFocused) return;
+    levelTimer_.stop();
+    readControls();
+    if (levelTextEdited(settings_)) levelTimer_.start(kSettleMs);
+}
+
+void CGlyphexDlg::settleLevelsNow() {
+    levelTimer_.stop();
+    settleLevels(settings_);
+    applySliderState();
+    writeControls();
+    fillOrRebinarise();
+}
+
+void CGlyphexDlg::rangeEditChanged() {
+    rangeTimer_.stop();
+    readControls();
+    clampRangeEdits(settings_);
+    writeControls();
+    rangeTimer_.start(kSettleMs);
+}
+
+void CGlyphexDlg::settleRangeNow() {
+    rangeTimer_.stop();
+    settleTimeRange(settings_);
+    writeControls();
+    if (job_.running) fillJob(settings_, job_);
+}
+
+void CGlyphexDlg::outputEditChanged() {
+    readControls();
+    clampOutputEdits(settings_);
+    if (job_.running) fillJob(settings_, job_);
+    writeControls();
+}
+
+void CGlyphexDlg::fitBoxToggled(DlgItem box) {
+    readControls();
+    FitBox which = FitBox::AutoFitInput;
+    switch (box) {
+        case DlgItem::FillInputCheck:
+            which = FitBox::FillInput;
+            break;
+        case DlgItem::AutoFitOutputCheck:
+            which = FitBox::AutoFitOutput;
+            break;
+        case DlgItem::FillOutputCheck:
+            which = FitBox::FillOutput;
+            break;
+        default:
+            break;
+    }
+    ::fitBoxClicked(settings_, which);
+    writeControls();
+    if (job_.running) fillJob(settings_, job_);
+}
+
+void CGlyphexDlg::previewBoxClicked() {
+    readControls();
+    if (job_.running) fillJob(settings_, job_);
+}
+
+// A newly opened source: its first frame placed in the cleared source pane,
+// and its binarisation in the result pane.
+void CGlyphexDlg::showPaneImage(const cv::Mat& firstImage) {
+    {
+        std::lock_guard lock(panes_.mutex);
+        panes_.input.setTo(cv::Scalar::all(0));
+        if (!firstImage.empty()) fitInto(firstImage, panes_.input, settings_.inputFit);
+    }
+    rebinariseStill();
+}
+
+void CGlyphexDlg::chooseSource() {
+    const QString path = chooseSourceFile ? chooseSourceFile() : QString();
+    if (path.isEmpty()) {
+        writeControls();
+        return;
+    }
+    cv::Mat first;
+    if (!chooseSourcePath(settings_, path.toStdString(), &first)) {
+        showMessage(QString::fromUtf8(kOpenErrorMessage), QMessageBox::Critical);
+        return;
+    }
+    showPaneImage(first);
+    enable(DlgItem::SourcePreviewButton, settings_.sourcePreviewEnabled);
+    enable(DlgItem::StartButton, settings_.startEnabled);
+    writeControls();
+}
+
+void CGlyphexDlg::chooseOutput() {
+    const QString path = chooseOutputFile ? chooseOutputFile() : QString();
+    if (!path.isEmpty()) {
+        chooseOutputPath(settings_, path.toStdString());
+        enable(DlgItem::OutputPreviewButton, settings_.outputPreviewEnabled);
+    }
+    writeControls();
+}
+
+void CGlyphexDlg::toggleModify() {
+    if (!modifyAllowed(settings_)) {
+        writeControls();
+        showMessage(QString::fromUtf8(kNoSourceMessage), QMessageBox::Warning);
+        return;
+    }
+    readControls();
+    cv::Mat first;
+    const bool reloaded = applyModify(settings_, &first);
+    enableModifyGroup(settings_.rangeEditsEnabled);
+    if (reloaded) {
+        showPaneImage(first);
+        writeControls();
+    }
+}

@@ -1,0 +1,159 @@
+// Moving values between the settings record and the window's controls.
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <variant>
+
+#include "ui/data_exchange.h"
+#include "ui/glyphex_dlg.h"
+#include "ui/ui_texts.h"
+
+namespace {
+
+struct TextField {
+    std::string WindowSettings::*member;
+};
+struct UnsignedField {
+    uint32_t WindowSettings::*member;
+};
+struct DoubleField {
+    double WindowSettings::*member;
+};
+struct CheckBox {
+    bool WindowSettings::*member;
+};
+struct AlgorithmRadios {};
+
+using Field = std::variant<TextField, UnsignedField, DoubleField, CheckBox, AlgorithmRadios>;
+
+struct Binding {
+    DlgItem id;
+    Field field;
+};
+
+// The order of the exchange: a field that does not read stops it there.
+const Binding kBindings[] = {
+    {DlgItem::SourcePathEdit, TextField{&WindowSettings::sourcePath}},
+    {DlgItem::ModifyCheck, CheckBox{&WindowSettings::cropEnabled}},
+    {DlgItem::SourceRateEdit, DoubleField{&WindowSettings::sourceRate}},
+    {DlgItem::StartTimeEdit, TextField{&WindowSettings::startTimeText}},
+    {DlgItem::EndTimeEdit, TextField{&WindowSettings::endTimeText}},
+    {DlgItem::CropXEdit, UnsignedField{&WindowSettings::cropX}},
+    {DlgItem::CropYEdit, UnsignedField{&WindowSettings::cropY}},
+    {DlgItem::CropWidthEdit, UnsignedField{&WindowSettings::cropWidth}},
+    {DlgItem::CropHeightEdit, UnsignedField{&WindowSettings::cropHeight}},
+    {DlgItem::OutputPathEdit, TextField{&WindowSettings::outputPath}},
+    {DlgItem::AppendCheck, CheckBox{&WindowSettings::append}},
+    {DlgItem::OutputRateEdit, DoubleField{&WindowSettings::outputRate}},
+    {DlgItem::OutWidthEdit, UnsignedField{&WindowSettings::outWidth}},
+    {DlgItem::OutHeightEdit, UnsignedField{&WindowSettings::outHeight}},
+    {DlgItem::RuleCodeEdit, TextField{&WindowSettings::ruleCodeText}},
+    {DlgItem::GrayEdit, TextField{&WindowSettings::grayText}},
+    {DlgItem::ThresholdEdit, TextField{&WindowSettings::thresholdText}},
+    {DlgItem::ShowInputCheck, CheckBox{&WindowSettings::showInput}},
+    {DlgItem::ShowOutputCheck, CheckBox{&WindowSettings::showOutput}},
+    {DlgItem::InputEveryTenthCheck, CheckBox{&WindowSettings::inputEveryTenth}},
+    {DlgItem::OutputEveryTenthCheck, CheckBox{&WindowSettings::outputEveryTenth}},
+    {DlgItem::AutoFitInputCheck, CheckBox{&WindowSettings::autoFitInput}},
+    {DlgItem::FillInputCheck, CheckBox{&WindowSettings::fillInput}},
+    {DlgItem::AutoFitOutputCheck, CheckBox{&WindowSettings::autoFitOutput}},
+    {DlgItem::FillOutputCheck, CheckBox{&WindowSettings::fillOutput}},
+    {DlgItem::FourDirectionRadio, AlgorithmRadios{}},
+    {DlgItem::InvertCheck, CheckBox{&WindowSettings::invert}},
+};
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+void setTextIfChanged(QWidget* w, const std::string& text) {
+    auto* edit = static_cast<QLineEdit*>(w);
+    const QString t = QString::fromStdString(text);
+    if (edit->text() != t) edit->setText(t);
+}
+
+std::string textOf(QWidget* w) { return static_cast<QLineEdit*>(w)->text().toStdString(); }
+
+// Holds the exchange flag for the lifetime of one readControls / writeControls.
+class Exchanging {
+public:
+    explicit Exchanging(int& counter) : counter_(counter) { ++counter_; }
+    ~Exchanging() { --counter_; }
+
+private:
+    int& counter_;
+};
+
+}  // namespace
+
+bool CGlyphexDlg::readControls() {
+    Exchanging guard(exchanging_);
+    for (const Binding& b : kBindings) {
+        QWidget* w = control(b.id);
+        const char* failure = nullptr;
+        std::visit(Overloaded{
+                       [&](const TextField& f) { settings_.*f.member = textOf(w); },
+                       [&](const UnsignedField& f) {
+                           if (const auto v = parseUnsigned(textOf(w))) {
+                               settings_.*f.member = *v;
+                           } else {
+                               failure = kNeedUnsignedMessage;
+                           }
+                       },
+                       [&](const DoubleField& f) {
+                           if (const auto v = parseDouble(textOf(w))) {
+                               settings_.*f.member = *v;
+                           } else {
+                               failure = kNeedNumberMessage;
+                           }
+                       },
+                       [&](const CheckBox& f) {
+                           settings_.*f.member = static_cast<QCheckBox*>(w)->isChecked();
+                       },
+                       [&](const AlgorithmRadios&) {
+                           settings_.algorithm = static_cast<BinariseAlgorithm>(
+                               algorithms_->checkedId());  // -1 when none is checked
+                       },
+                   },
+                   b.field);
+        if (failure) {
+            showMessage(QString::fromUtf8(failure), QMessageBox::Warning);
+            auto* edit = static_cast<QLineEdit*>(w);
+            edit->setFocus();
+            edit->selectAll();
+            return false;
+        }
+    }
+    return true;
+}
+
+void CGlyphexDlg::writeControls() {
+    Exchanging guard(exchanging_);
+    for (const Binding& b : kBindings) {
+        QWidget* w = control(b.id);
+        std::visit(Overloaded{
+                       [&](const TextField& f) { setTextIfChanged(w, settings_.*f.member); },
+                       [&](const UnsignedField& f) {
+                           setTextIfChanged(w, std::to_string(settings_.*f.member));
+                       },
+                       [&](const DoubleField& f) {
+                           setTextIfChanged(w, formatDouble(settings_.*f.member));
+                       },
+                       [&](const CheckBox& f) {
+                           static_cast<QCheckBox*>(w)->setChecked(settings_.*f.member);
+                       },
+                       [&](const AlgorithmRadios&) {
+                           const int index = static_cast<int>(settings_.algorithm);
+                           // An exclusive group cannot clear its last checked button.
+                           algorithms_->setExclusive(false);
+                           for (QAbstractButton* radio : algorithms_->buttons()) {
+                               radio->setChecked(algorithms_->id(radio) == index);
+                           }
+                           algorithms_->setExclusive(true);
+                       },
+                   },
+                   b.field);
+    }
+}

@@ -1,0 +1,163 @@
+// Starting, continuing, pausing, stepping and stopping runs, and showing their
+// progress.
+#include <QAbstractButton>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "core/fill_job.h"
+#include "core/settings_rules.h"
+#include "source/source_capture.h"
+#include "ui/glyphex_dlg.h"
+#include "ui/ui_texts.h"
+
+namespace {
+
+constexpr DlgItem kSourceGroup[] = {DlgItem::SourcePathEdit, DlgItem::SourceOpenButton,
+                                    DlgItem::ModifyCheck};
+constexpr DlgItem kModifyGroup[] = {
+    DlgItem::SourceRateEdit, DlgItem::StartTimeEdit, DlgItem::EndTimeEdit,   DlgItem::CropXEdit,
+    DlgItem::CropYEdit,      DlgItem::CropWidthEdit, DlgItem::CropHeightEdit};
+constexpr DlgItem kOutputGroup[] = {
+    DlgItem::OutputPathEdit, DlgItem::OutputOpenButton, DlgItem::RulesButton,
+    DlgItem::RuleCodeEdit,   DlgItem::AppendCheck,      DlgItem::OutputRateEdit,
+    DlgItem::OutWidthEdit,   DlgItem::OutHeightEdit,    DlgItem::InvertCheck};
+
+constexpr int kProgressPeriodMs = 100;
+
+}  // namespace
+
+void CGlyphexDlg::enable(DlgItem id, bool on) {
+    if (QWidget* w = control(id)) w->setEnabled(on);
+}
+
+void CGlyphexDlg::enableSourceGroup(bool on) {
+    for (DlgItem id : kSourceGroup) enable(id, on);
+}
+
+void CGlyphexDlg::enableModifyGroup(bool on) {
+    for (DlgItem id : kModifyGroup) enable(id, on);
+}
+
+void CGlyphexDlg::enableOutputGroup(bool on) {
+    for (DlgItem id : kOutputGroup) enable(id, on);
+}
+
+bool CGlyphexDlg::refuseBySettings() {
+    if (const auto refusal = runRefusal(settings_)) {
+        showMessage(QString::fromStdString(*refusal), QMessageBox::Warning);
+        return true;
+    }
+    return false;
+}
+
+void CGlyphexDlg::onStart() {
+    readControls();
+    if (job_.mode != RunMode::Idle) {  // "继续"
+        job_.setFlag(job_.paused, false);
+        job_.setFlag(job_.stepRequested, false);
+        job_.setFlag(job_.resumeRequested, true);
+        return;
+    }
+    // Runs never overlap: a run that is still ending has its thread alive.
+    if (runActive()) return;
+
+    enable(DlgItem::SourcePreviewButton, false);
+    enableSourceGroup(false);
+    enableModifyGroup(false);
+    const auto restoreSource = [this] {
+        enableSourceGroup(true);
+        enableModifyGroup(settings_.cropEnabled);
+    };
+    if (settings_.sourcePath.empty()) {
+        showMessage(QString::fromUtf8(kNoSourceChosenMessage), QMessageBox::Warning);
+        restoreSource();
+        return;
+    }
+    if (!sourceOpens(settings_.sourcePath)) {
+        showMessage(QString::fromUtf8(kSourceErrorMessage), QMessageBox::Critical);
+        restoreSource();
+        return;
+    }
+
+    enable(DlgItem::OutputPreviewButton, false);
+    enableOutputGroup(false);
+    const auto restoreAll = [this, restoreSource] {
+        enable(DlgItem::SourcePreviewButton, true);
+        restoreSource();
+        enableOutputGroup(true);
+    };
+    if (settings_.outputPath.empty()) {
+        showMessage(QString::fromUtf8(kNoOutputChosenMessage), QMessageBox::Warning);
+        restoreAll();
+        return;
+    }
+
+    readControls();
+    if (refuseBySettings()) {
+        restoreAll();
+        return;
+    }
+    job_.setFlag(job_.stop, false);
+    job_.setFlag(job_.paused, false);
+    job_.mode = settings_.append ? RunMode::ConvertAppend : RunMode::ConvertNew;
+    fillJob(settings_, job_);
+    progressTimer_.start(kProgressPeriodMs);
+    startRun();
+}
+
+void CGlyphexDlg::onPreview() {
+    // The button stays enabled until the run's encode thread disables it; a
+    // second click meanwhile must not start a second run over the first.
+    if (runActive()) return;
+    readControls();
+    if (refuseBySettings()) return;
+    job_.mode = RunMode::Preview;
+    job_.setFlag(job_.stop, false);
+    job_.setFlag(job_.paused, false);
+    fillJob(settings_, job_);
+    // Output size and rate cannot change during a preview; Stop enables them.
+    enable(DlgItem::OutWidthEdit, false);
+    enable(DlgItem::OutHeightEdit, false);
+    enable(DlgItem::OutputRateEdit, false);
+    startRun();
+    progressTimer_.start(kProgressPeriodMs);
+}
+
+void CGlyphexDlg::startRun() {
+    runThread_.start([this] { runEntry(job_); });
+}
+
+void CGlyphexDlg::onPauseStep() {
+    if (job_.paused) {
+        job_.setFlag(job_.stepRequested, true);
+    } else {
+        job_.setFlag(job_.paused, true);
+    }
+}
+
+void CGlyphexDlg::onStop() {
+    job_.setFlag(job_.paused, false);
+    job_.setFlag(job_.stop, true);
+    enable(DlgItem::SourcePreviewButton, true);
+    enableSourceGroup(true);
+    enableModifyGroup(settings_.cropEnabled);
+    enableOutputGroup(true);
+    progressTimer_.stop();
+    progressPos_ = static_cast<int>(std::min<uint32_t>(job_.endOut, 0x7FFFFFFF));
+    applyProgress();
+}
+
+void CGlyphexDlg::refreshProgress() {
+    static_cast<QLabel*>(control(DlgItem::StatusLabel))
+        ->setText(QString::fromStdString(job_.statusText.load()));
+    if (job_.running) {
+        const uint64_t pos = uint64_t{job_.startOut} + job_.outputCount;
+        progressPos_ = static_cast<int>(std::min<uint64_t>(pos, 0x7FFFFFFF));
+        applyProgress();
+        if ((settings_.drag.cropPending || settings_.drag.panPending) &&
+            job_.mode == RunMode::Preview && settings_.cropEnabled) {
+            fillJob(settings_, job_);
+        }
+    }
+    writeControls();
+}

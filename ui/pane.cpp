@@ -1,0 +1,39 @@
+#include "ui/pane.h"
+
+#include <mutex>
+
+#include "core/pane_images.h"
+#include "ui/cvv_image.h"
+
+void drawImageCentred(const cv::Mat& image, QPainter& painter, QSize client) {
+    if (image.empty()) return;
+    const int left = (client.width() - image.cols) / 2;
+    const int top = (client.height() - image.rows) / 2;
+    CvvImage holder;
+    holder.AssignImage(image, -1);
+    holder.PaintIntoRect(painter, QRect(left, top, image.cols, image.rows));
+}
+
+PaneFrame::PaneFrame(PaneImages& panes, Which which, QWidget* parent)
+    : QFrame(parent), panes_(panes), which_(which) {
+    setFrameStyle(QFrame::Box | QFrame::Sunken);  // etched
+    setLineWidth(1);
+    setMidLineWidth(0);
+}
+
+void PaneFrame::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    // Copy under the lock so the encode thread never waits for the drawing.
+    CvvImage holder;
+    {
+        std::lock_guard lock(panes_.mutex);
+        const cv::Mat& image = which_ == Which::Input ? panes_.input : panes_.output;
+        if (!image.empty()) holder.AssignImage(image, -1);
+    }
+    if (holder.image().empty()) return;
+    QPainter painter(this);
+    const QRect client = contentsRect();
+    painter.setClipRect(client);
+    painter.translate(client.topLeft());
+    drawImageCentred(holder.image(), painter, client.size());
+}

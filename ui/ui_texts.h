@@ -1,0 +1,29 @@
+#pragma once
+// The window's fixed user texts.
+
+inline constexpr char kAboutMenuText[] = "关于 Glyphex(&A)...";
+inline constexpr char kAboutCaption[] = "关于 Glyphex";
+
+// Data exchange.
+inline constexpr char kNeedUnsignedMessage[] = "请输入一个正整数。";
+inline constexpr char kNeedNumberMessage[] = "请输入一个数字。";
+
+// Start's refusals.
+inline constexpr char kNoSourceChosenMessage[] = "请选择源视频文件！";  // warning
+inline constexpr char kSourceErrorMessage[] = "源视频文件错误！";       // error
+inline constexpr char kNoOutputChosenMessage[] = "请选择目标文件！";    // warning
+
+// A run that could not write its output.
+inline constexpr char kOutputOpenErrorMessage[] = "无法打开目标文件！";
+inline constexpr char kOutputWriteErrorMessage[] = "写入目标文件失败！";
+
+// Button captions a run switches.
+inline constexpr char kStartCaption[] = "开始";
+inline constexpr char kContinueCaption[] = "继续";
+
+// The file choosers, in the "caption|patterns|...||" form.
+inline constexpr char kSourceFilter[] =
+    "视频文件(*.avi)|*.avi;|VFW支援的视频文件(*.avi;*.mkv;*.rmvb;*.mpg;*.flv;*.wmv)|*.avi;*.mkv;"
+    "*.rmvb;*.mpg;*.flv;*.wmv|图像文件(*.jpg;*.bmp;*.gif)|*.jpg;*.bmp;*.gif|所有文件(*.*)|*.*||";
+inline constexpr char kOutputFilter[] = "二进制文件(*.bin)|*.bin|C文件(*.c)|*.c||";
+inline constexpr char kOutputInitialName[] = "untitle.bin";
