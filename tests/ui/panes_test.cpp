@@ -1,0 +1,418 @@
+// Drawing the pane images, and the source pane's mouse drags down to the crop
+// the job receives.
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+
+#include "core/fill_job.h"
+#include "core/pane_images.h"
+#include "tests/ui/ui_test_util.h"
+#include "ui/cvv_image.h"
+#include "ui/pane.h"
+#include "ui/picture.h"
+
+using namespace uitest;
+
+namespace {
+
+// A gray image drawn from rows of characters: '#' is 0, '.' is 255, digits d are d * 25.
+cv::Mat grayFrom(std::initializer_list<const char*> rows) {
+    const int h = static_cast<int>(rows.size());
+    const int w = static_cast<int>(std::strlen(*rows.begin()));
+    cv::Mat m(h, w, CV_8UC1);
+    int y = 0;
+    for (const char* row : rows) {
+        for (int x = 0; x < w; ++x) {
+            const char c = row[x];
+            m.at<uint8_t>(y, x) = c == '#' ? 0 : c == '.' ? 255 : uint8_t((c - '0') * 25);
+        }
+        ++y;
+    }
+    return m;
+}
+
+// Draws with a painter onto a canvas filled with a marker colour.
+QImage paintOnto(QSize canvas, const std::function<void(QPainter&)>& draw) {
+    QImage image(canvas, QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    QPainter p(&image);
+    draw(p);
+    return image;
+}
+
+constexpr QRgb kCanvas = 0xFF010203;
+
+}  // namespace
+
+class PanesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void allocateRefusesOddDepthsAndSizes();
+    void assignPicksTheChannelCount();
+    void rowsArePaddedToFourBytes();
+    void grayBlitUsesAGrayRamp();
+    void blitCutsAtTheImageEdges();
+    void bottomUpImagesAreDrawnUpright();
+    void stretchedPaint();
+    void paintColourFillsChannelsFromTheLowByte();
+    void filesRoundTrip();
+    void drawImageCentredOffsets();
+    void dragRecording();
+    void dragsReachTheJobCrop();
+    void dragDuringACropPreviewIsTakenAtOnce();
+};
+
+void PanesTest::allocateRefusesOddDepthsAndSizes() {
+    struct Case {
+        int w, h, bits, origin;
+        bool ok;
+    };
+    const Case cases[] = {
+        {10, 10, 8, 0, true},    {10, 10, 24, 1, true},   {10, 10, 32, 0, true},
+        {10, 10, 16, 0, false},  {10, 10, 1, 0, false},   {9999, 1, 8, 0, true},
+        {10000, 1, 8, 0, false}, {1, 10000, 8, 0, false}, {-1, 10, 8, 0, false},
+        {10, 10, 8, 2, false},
+    };
+    for (const Case& c : cases) {
+        CvvImage holder;
+        QCOMPARE(holder.AllocateImage(c.w, c.h, c.bits, c.origin), c.ok);
+        if (c.ok) {
+            QCOMPARE(holder.BitsPerPixel(), c.bits);
+            QCOMPARE(holder.origin(), c.origin);
+        }
+    }
+    // A matching request keeps the image (and its pixels).
+    CvvImage holder;
+    QVERIFY(holder.AllocateImage(4, 2, 8, 0));
+    holder.PaintColour(77);
+    const uint8_t* pixels = holder.image().data;
+    QVERIFY(holder.AllocateImage(4, 2, 8, 1));
+    QCOMPARE(holder.image().data, pixels);
+    QCOMPARE(holder.image().at<uint8_t>(1, 3), uint8_t{77});
+    QCOMPARE(holder.origin(), 1);
+}
+
+void PanesTest::assignPicksTheChannelCount() {
+    const cv::Mat gray(3, 5, CV_8UC1, cv::Scalar(100));
+    const cv::Mat colour(3, 5, CV_8UC3, cv::Scalar(10, 20, 30));
+    const cv::Mat bgra(3, 5, CV_8UC4, cv::Scalar(10, 20, 30, 40));
+    struct Case {
+        const cv::Mat* source;
+        int colourMode;
+        int channels;
+    };
+    const Case cases[] = {
+        {&gray, -1, 1},  {&colour, -1, 3}, {&bgra, -1, 4},  {&gray, 0, 1},
+        {&colour, 0, 1}, {&gray, 1, 3},    {&colour, 1, 3}, {&bgra, 1, 4},
+    };
+    for (const Case& c : cases) {
+        CvvImage holder;
+        holder.AssignImage(*c.source, c.colourMode);
+        QCOMPARE(holder.image().channels(), c.channels);
+        QCOMPARE(holder.image().size(), c.source->size());
+    }
+    CvvImage holder;
+    holder.AssignImage(colour, 0);  // gray from colour, as the library converts it
+    QCOMPARE(int(holder.image().at<uint8_t>(0, 0)),
+             int(0.299 * 30 + 0.587 * 20 + 0.114 * 10 + 0.5));
+    holder.AssignImage(cv::Mat(), -1);  // no pixels: nothing changes
+    QCOMPARE(holder.image().channels(), 1);
+    CvvImage copy;
+    copy.AssignHolder(holder, 1);
+    QCOMPARE(copy.image().channels(), 3);
+}
+
+void PanesTest::rowsArePaddedToFourBytes() {
+    struct Case {
+        int width, bits;
+        size_t stride;
+    };
+    const Case cases[] = {{5, 8, 8}, {8, 8, 8}, {5, 24, 16}, {3, 24, 12}, {7, 32, 28}};
+    for (const Case& c : cases) {
+        CvvImage holder;
+        QVERIFY(holder.AllocateImage(c.width, 3, c.bits, 0));
+        QCOMPARE(holder.image().step[0], c.stride);
+        QCOMPARE(size_t(holder.asQImage().bytesPerLine()), c.stride);
+    }
+}
+
+void PanesTest::grayBlitUsesAGrayRamp() {
+    CvvImage holder;
+    holder.AssignImage(grayFrom({"#.5", "1.9"}), -1);
+    QCOMPARE(holder.asQImage().format(), QImage::Format_Indexed8);
+    const QImage out =
+        paintOnto(QSize(5, 4), [&](QPainter& p) { holder.BlitToDevice(p, 1, 1, 3, 2, 0, 0); });
+    QCOMPARE(out.pixel(1, 1), qRgb(0, 0, 0));
+    QCOMPARE(out.pixel(2, 1), qRgb(255, 255, 255));
+    QCOMPARE(out.pixel(3, 1), qRgb(125, 125, 125));
+    QCOMPARE(out.pixel(1, 2), qRgb(25, 25, 25));
+    QCOMPARE(out.pixel(3, 2), qRgb(225, 225, 225));
+    QCOMPARE(out.pixel(0, 0), kCanvas);
+    QCOMPARE(out.pixel(4, 3), kCanvas);
+}
+
+void PanesTest::blitCutsAtTheImageEdges() {
+    CvvImage holder;
+    holder.AssignImage(grayFrom({"#.", "..", "#."}), -1);
+    struct Case {
+        int width, height, fromX, fromY;
+        int drawnWidth, drawnHeight;
+        QRgb first;  // the pixel drawn at (0, 0)
+    };
+    const Case cases[] = {
+        {2, 3, 0, 0, 2, 3, qRgb(0, 0, 0)},
+        {9, 9, 0, 0, 2, 3, qRgb(0, 0, 0)},        // more than the image: cut
+        {9, 9, 1, 1, 1, 2, qRgb(255, 255, 255)},  // from inside
+        {9, 9, -5, 2, 2, 1, qRgb(0, 0, 0)},       // a negative start counts from 0
+        {9, 9, 7, 7, 1, 1, qRgb(255, 255, 255)},  // past the end: the last pixel
+        {0, 3, 0, 0, 0, 0, kCanvas},
+    };
+    for (const Case& c : cases) {
+        const QImage out = paintOnto(QSize(4, 4), [&](QPainter& p) {
+            holder.BlitToDevice(p, 0, 0, c.width, c.height, c.fromX, c.fromY);
+        });
+        int drawnW = 0, drawnH = 0;
+        while (drawnW < 4 && out.pixel(drawnW, 0) != kCanvas) ++drawnW;
+        while (drawnH < 4 && out.pixel(0, drawnH) != kCanvas) ++drawnH;
+        QCOMPARE(drawnW, c.drawnWidth);
+        QCOMPARE(drawnH, c.drawnHeight);
+        QCOMPARE(out.pixel(0, 0), c.first);
+    }
+}
+
+void PanesTest::bottomUpImagesAreDrawnUpright() {
+    CvvImage holder;
+    holder.AssignImage(grayFrom({"##", ".."}), -1, 1);
+    QCOMPARE(holder.origin(), 1);
+    const QImage out =
+        paintOnto(QSize(2, 2), [&](QPainter& p) { holder.PaintIntoRect(p, QRect(0, 0, 2, 2)); });
+    QCOMPARE(out.pixel(0, 0), qRgb(255, 255, 255));
+    QCOMPARE(out.pixel(0, 1), qRgb(0, 0, 0));
+}
+
+void PanesTest::stretchedPaint() {
+    CvvImage holder;
+    holder.AssignImage(grayFrom({"#.", ".#"}), -1);
+    // Twice the size: every pixel becomes a 2 x 2 block.
+    const QImage big =
+        paintOnto(QSize(4, 4), [&](QPainter& p) { holder.PaintIntoRect(p, QRect(0, 0, 4, 4)); });
+    QCOMPARE(big.pixel(1, 1), qRgb(0, 0, 0));
+    QCOMPARE(big.pixel(2, 1), qRgb(255, 255, 255));
+    QCOMPARE(big.pixel(3, 3), qRgb(0, 0, 0));
+    // A rectangle given right to left, bottom to top is normalised.
+    const QImage flipped = paintOnto(QSize(4, 4), [&](QPainter& p) {
+        holder.PaintIntoRect(p, QRect(QPoint(2, 2), QSize(-2, -2)));
+    });
+    QCOMPARE(flipped.pixel(0, 0), qRgb(0, 0, 0));
+    QCOMPARE(flipped.pixel(1, 0), qRgb(255, 255, 255));
+    QCOMPARE(flipped.pixel(2, 2), kCanvas);
+    // Colour, 1:1.
+    CvvImage colour;
+    colour.AssignImage(cv::Mat(1, 1, CV_8UC3, cv::Scalar(10, 20, 30)), -1);
+    const QImage one =
+        paintOnto(QSize(1, 1), [&](QPainter& p) { colour.PaintIntoRect(p, QRect(0, 0, 1, 1)); });
+    QCOMPARE(one.pixel(0, 0), qRgb(30, 20, 10));
+}
+
+void PanesTest::paintColourFillsChannelsFromTheLowByte() {
+    CvvImage holder;
+    QVERIFY(holder.AllocateImage(2, 2, 32, 0));
+    holder.PaintColour(0x44332211u);
+    QCOMPARE(holder.image().at<cv::Vec4b>(1, 1), cv::Vec4b(0x11, 0x22, 0x33, 0x44));
+    CvvImage empty;
+    empty.PaintColour(1);  // nothing held, nothing happens
+    QVERIFY(empty.image().empty());
+}
+
+void PanesTest::filesRoundTrip() {
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("f.png")).toStdString();
+    CvvImage none;
+    QVERIFY(!none.WriteToFile(path));
+    CvvImage holder;
+    holder.AssignImage(grayFrom({"#.#.", "....", "1234", "####"}), -1);
+    QVERIFY(holder.WriteToFile(path));
+    struct Case {
+        int x, y, w, h;
+        bool ok;
+        int readW, readH;
+        uint8_t first;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, true, 4, 4, 0},                                    // 0 means the whole image
+        {1, 0, 2, 2, true, 2, 2, 255},  {-1, -1, 3, 3, true, 2, 2, 0},  // shifted to start at 0
+        {2, 2, 10, 10, true, 2, 2, 75},                                 // cut to the image
+        {5, 5, 2, 2, false, 0, 0, 0},                                   // outside
+        {0, 0, -1, 2, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CvvImage read;
+        QCOMPARE(read.ReadAreaFromFile(path, 0, c.x, c.y, c.w, c.h), c.ok);
+        if (!c.ok) continue;
+        QCOMPARE(read.image().cols, c.readW);
+        QCOMPARE(read.image().rows, c.readH);
+        QCOMPARE(read.image().at<uint8_t>(0, 0), c.first);
+    }
+    CvvImage rect;
+    QVERIFY(rect.ReadRectFromFile(path, 1, 1, 1, 3, 4));
+    QCOMPARE(rect.image().channels(), 3);
+    QCOMPARE(rect.image().size(), cv::Size(2, 3));
+    CvvImage missing;
+    QVERIFY(!missing.ReadFromFile(dir.filePath(QStringLiteral("none.png")).toStdString(), -1));
+}
+
+void PanesTest::drawImageCentredOffsets() {
+    struct Case {
+        QSize client;
+        cv::Size image;
+        QPoint topLeft;  // where the image's first pixel lands (may be off the canvas)
+    };
+    const Case cases[] = {
+        {{10, 6}, {10, 6}, {0, 0}},
+        {{10, 6}, {4, 2}, {3, 2}},
+        {{10, 6}, {5, 3}, {2, 1}},     // halves truncate
+        {{10, 6}, {13, 9}, {-1, -1}},  // larger: -3 / 2 truncates toward zero
+    };
+    for (const Case& c : cases) {
+        cv::Mat image(c.image, CV_8UC1, cv::Scalar(255));
+        image.at<uint8_t>(0, 0) = 0;
+        image.at<uint8_t>(c.image.height - 1, c.image.width - 1) = 0;
+        const QImage out =
+            paintOnto(c.client, [&](QPainter& p) { drawImageCentred(image, p, c.client); });
+        const QPoint tl = c.topLeft;
+        if (tl.x() >= 0 && tl.y() >= 0) {
+            QCOMPARE(out.pixel(tl), qRgb(0, 0, 0));
+            if (tl.x() > 0) QCOMPARE(out.pixel(tl.x() - 1, tl.y()), kCanvas);
+        } else {
+            QCOMPARE(out.pixel(0, 0), qRgb(255, 255, 255));
+        }
+        const QPoint br(tl.x() + c.image.width - 1, tl.y() + c.image.height - 1);
+        if (QRect(QPoint(0, 0), c.client).contains(br)) QCOMPARE(out.pixel(br), qRgb(0, 0, 0));
+    }
+}
+
+namespace {
+
+void move(CPicture* pane, QPoint client, Qt::MouseButtons buttons) {
+    const QPoint local = client + pane->contentsRect().topLeft();
+    QMouseEvent event(QEvent::MouseMove, local, pane->mapToGlobal(local), Qt::NoButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(pane, &event);
+}
+
+}  // namespace
+
+void PanesTest::dragRecording() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    auto* pane = child<CPicture>(dlg, "sourcePane");
+    PaneDrag& drag = dlg.settings().drag;
+
+    // Left: the rectangle from the last position without a button, normalised.
+    move(pane, {110, 70}, Qt::NoButton);
+    move(pane, {10, 20}, Qt::LeftButton);
+    QVERIFY(drag.cropPending && !drag.panPending);
+    QCOMPARE(QRect(QPoint(drag.left, drag.top), QPoint(drag.right, drag.bottom)),
+             QRect(QPoint(10, 20), QPoint(110, 70)));
+    QCOMPARE(pane->cursor().shape(), Qt::CrossCursor);
+    // Pending: further moves change nothing but the cursor.
+    move(pane, {200, 200}, Qt::LeftButton);
+    move(pane, {300, 100}, Qt::RightButton);
+    QCOMPARE(drag.right, 110);
+    QVERIFY(!drag.panPending);
+    QCOMPARE(pane->cursor().shape(), Qt::SizeAllCursor);
+
+    // Right (and both buttons): a pan by the distance since the last step.
+    drag = PaneDrag{};
+    move(pane, {50, 50}, Qt::NoButton);
+    move(pane, {88, 40}, Qt::LeftButton | Qt::RightButton);
+    QVERIFY(drag.panPending && !drag.cropPending);
+    QCOMPARE(drag.dx, 38);
+    QCOMPARE(drag.dy, -10);
+    drag.panPending = false;
+    move(pane, {90, 45}, Qt::RightButton);
+    QCOMPARE(drag.dx, 2);
+    QCOMPARE(drag.dy, 5);
+
+    // Outside the pane nothing is recorded.
+    drag = PaneDrag{};
+    move(pane, {10, 10}, Qt::NoButton);
+    move(pane, {-50, 10}, Qt::LeftButton);
+    QVERIFY(!drag.cropPending);
+}
+
+void PanesTest::dragsReachTheJobCrop() {
+    struct Case {
+        QPoint from, to;
+        Qt::MouseButtons buttons;
+        uint32_t startX;  // the crop's left before the drag
+        uint32_t x, y, w, h;
+    };
+    const Case cases[] = {
+        // A 380 x 240 pane over a 640 x 480 source.
+        {{10, 20}, {110, 70}, Qt::LeftButton, 0, 16, 40, 168, 100},
+        {{110, 70}, {10, 20}, Qt::LeftButton, 0, 16, 40, 168, 100},
+        {{50, 60}, {50, 90}, Qt::LeftButton, 0, 84, 120, 1, 60},  // zero width gives 1
+        {{0, 0}, {38, 0}, Qt::RightButton, 100, 164, 0, 320, 240},
+        {{0, 0}, {38, 0}, Qt::RightButton, 300, 300, 0, 320, 240},  // would leave the frame
+    };
+    for (const Case& c : cases) {
+        ConvertJob job;
+        CGlyphexDlg dlg(job);
+        WindowSettings& s = dlg.settings();
+        s.sourceWidth = 640;
+        s.sourceHeight = 480;
+        s.cropX = c.startX;
+        s.cropY = 0;
+        s.cropWidth = 320;
+        s.cropHeight = 240;
+        fillJob(s, job);
+        auto* pane = child<CPicture>(dlg, "sourcePane");
+        move(pane, c.from, Qt::NoButton);
+        move(pane, c.to, c.buttons);
+        // Idle: the drag waits for the next fill and nothing changes yet.
+        QCOMPARE(job.cropX.load(), c.startX);
+        fillJob(s, job);
+        QCOMPARE(job.cropX.load(), c.x);
+        QCOMPARE(job.cropY.load(), c.y);
+        QCOMPARE(job.cropWidth.load(), c.w);
+        QCOMPARE(job.cropHeight.load(), c.h);
+        QVERIFY(!s.drag.cropPending && !s.drag.panPending);
+        // The new crop is the window's too.
+        dlg.writeControls();
+        QCOMPARE(edit(dlg, "cropXEdit")->text(), QString::number(c.x));
+        QCOMPARE(edit(dlg, "cropWidthEdit")->text(), QString::number(c.w));
+    }
+}
+
+void PanesTest::dragDuringACropPreviewIsTakenAtOnce() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    WindowSettings& s = dlg.settings();
+    s.sourceWidth = 640;
+    s.sourceHeight = 480;
+    s.cropEnabled = true;
+    dlg.writeControls();
+    // As if a preview run were going: refreshProgress takes each drag step.
+    job.running = true;
+    job.mode = RunMode::Preview;
+    auto* pane = child<CPicture>(dlg, "sourcePane");
+    move(pane, {10, 20}, Qt::NoButton);
+    move(pane, {110, 70}, Qt::LeftButton);
+    QCOMPARE(job.cropX.load(), 16u);
+    QCOMPARE(job.cropWidth.load(), 168u);
+    move(pane, {200, 120}, Qt::LeftButton);  // the selection follows the mouse
+    QCOMPARE(job.cropWidth.load(), 320u);
+    QCOMPARE(edit(dlg, "cropWidthEdit")->text(), QStringLiteral("320"));
+    // In a conversion the drag waits.
+    job.mode = RunMode::ConvertNew;
+    move(pane, {300, 200}, Qt::LeftButton);
+    QCOMPARE(job.cropWidth.load(), 320u);
+    QVERIFY(s.drag.cropPending);
+    job.running = false;
+    job.mode = RunMode::Idle;
+}
+
+QTEST_MAIN(PanesTest)
+#include "panes_test.moc"
