@@ -10,8 +10,8 @@
 // the source breaks the contract or OpenCV cannot allocate.
 bool beginGrayFrame(const cv::Mat& source, cv::Mat& output, cv::Mat& gray);
 
-// Returns 0; -1 (output untouched) when the source breaks the contract, and -1
-// when OpenCV cannot allocate during the step.
+// Returns 0; -1 with the output untouched when the source breaks the contract,
+// and -1 with the output unfinished when OpenCV cannot allocate for the step.
 template <class Step>
 int inGrayFrame(const cv::Mat& source, cv::Mat& output, Step step) {
     cv::Mat gray;
