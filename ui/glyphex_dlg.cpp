@@ -181,6 +181,8 @@ void CGlyphexDlg::createControls() {
     QFont font = this->font();
     font.setPixelSize(12);
     setFont(font);
+    // The boxes' texts fit their dialog-unit widths with a narrow gap after the mark.
+    setStyleSheet(QStringLiteral("QCheckBox, QRadioButton { spacing: 3px; }"));
     setFixedSize(px(454), px(315));
 
     algorithms_ = new QButtonGroup(this);
@@ -265,6 +267,10 @@ void CGlyphexDlg::createControls() {
     }
     // Group boxes frame the controls drawn over them; they must not take their clicks.
     for (QWidget* w : behind) w->lower();
+    // The rule code is a fixed 13-character text; a size smaller lets it fit its field.
+    QFont codeFont = font;
+    codeFont.setPixelSize(11);
+    control(DlgItem::RuleCodeEdit)->setFont(codeFont);
     graySlider_ = static_cast<QSlider*>(control(DlgItem::GraySlider));
     thresholdSlider_ = static_cast<QSlider*>(control(DlgItem::ThresholdSlider));
 

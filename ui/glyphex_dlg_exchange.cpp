@@ -71,7 +71,10 @@ struct Overloaded : Ts... {
 void setTextIfChanged(QWidget* w, const std::string& text) {
     auto* edit = static_cast<QLineEdit*>(w);
     const QString t = QString::fromStdString(text);
-    if (edit->text() != t) edit->setText(t);
+    if (edit->text() == t) return;
+    edit->setText(t);
+    // Like a native edit given a new text, show it from its start.
+    edit->setCursorPosition(0);
 }
 
 std::string textOf(QWidget* w) { return static_cast<QLineEdit*>(w)->text().toStdString(); }
