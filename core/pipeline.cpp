@@ -17,6 +17,8 @@
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
 #include "imaging/frame_mark.h"
+#include "source/capture_property.h"
+#include "source/source_capture.h"
 
 namespace {
 
@@ -343,11 +345,7 @@ void endBeforeStart(ConvertJob& job, RunFailure failure) {
 int decodeThread(ConvertJob& job, RunTiming timing) {
     job.failure = RunFailure::None;
     cv::VideoCapture capture;
-    try {
-        capture.open(job.sourcePath.load(), cv::CAP_ANY);
-    } catch (const cv::Exception&) {
-    }
-    if (!capture.isOpened()) {
+    if (!openSourceCapture(job.sourcePath.load(), capture)) {
         endBeforeStart(job, RunFailure::SourceUnreadable);
         return 0;
     }
@@ -365,10 +363,10 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     job.decodedCount = 1;
     double reported = 0;
     try {
-        reported = capture.get(cv::CAP_PROP_FPS);
+        reported = rateProperty(capture.get(cv::CAP_PROP_FPS));
     } catch (const cv::Exception&) {
     }
-    if (std::isfinite(reported) && reported > 0 && reported <= 1e6) job.captureRate = reported;
+    if (reported > 0) job.captureRate = reported;
 
     auto run = std::make_unique<Run>(job, timing);
     const OutputParams params = job.params.load();

@@ -1,0 +1,479 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
+#include <random>
+#include <thread>
+
+#include "core/fill_job.h"
+#include "core/frame_timing.h"
+#include "core/pipeline.h"
+#include "core/platform/ticks.h"
+#include "encode/data_file.h"
+#include "encode/frame_encoder.h"
+#include "encode/modulo_rule.h"
+#include "imaging/binarise.h"
+#include "imaging/frame_geometry.h"
+#include "tests/support/clip_fixture.h"
+
+namespace {
+
+using fixture::kTraceHeight;
+using fixture::kTraceWidth;
+
+// Records what a run tells its window; can be slowed to stretch the encode stage.
+class RecordingWindow : public WindowPort {
+public:
+    void enableControl(ControlId, bool) override {}
+    void setControlText(ControlId, const std::string&) override {}
+    void setProgressRange(int, int) override {}
+    void setProgressPos(int) override {}
+    void setMarqueeStyle(bool) override {}
+    void setMarqueeAnimation(bool, int) override {}
+    void repaintPanes() override {
+        ++repaints;
+        if (repaintDelayMs) sleepMs(repaintDelayMs);
+    }
+    void sendStop() override { ++stops; }
+    void runFailed(RunFailure f) override {
+        std::lock_guard lock(mutex);
+        failures.push_back(f);
+    }
+    std::vector<RunFailure> failureList() {
+        std::lock_guard lock(mutex);
+        return failures;
+    }
+
+    std::atomic<int> repaints{0}, stops{0};
+    uint32_t repaintDelayMs = 0;
+    std::mutex mutex;
+    std::vector<RunFailure> failures;
+};
+
+// A threshold that takes its time, to stretch the process stage.
+std::atomic<uint32_t> gSlowMs{0};
+int slowThreshold(const cv::Mat& s, cv::Mat& o, uint32_t c, double g, double T) {
+    sleepMs(gSlowMs);
+    return thresholdFrame(s, o, c, g, T);
+}
+
+constexpr RunTiming kQuick{0, 0};
+
+struct RunSetup {
+    std::string source, output;
+    double sourceRate = 25, outputRate = 25;
+    RunMode mode = RunMode::ConvertNew;
+    uint32_t startFrame = 0, endFrame = 0;
+    BinariseFn binarise = thresholdFrame;
+};
+
+WindowSettings settingsFor(const RunSetup& s, WindowPort* window, PaneImages* panes) {
+    WindowSettings w;
+    w.sourcePath = s.source;
+    w.outputPath = s.output;
+    const auto dot = s.output.rfind('.');
+    w.outputType = dot == std::string::npos ? "" : s.output.substr(dot + 1);
+    w.probedRate = s.sourceRate;
+    w.sourceRate = s.sourceRate;
+    w.outputRate = s.outputRate;
+    w.startFrame = s.startFrame;
+    w.endFrame = s.endFrame;
+    w.outWidth = kTraceWidth;
+    w.outHeight = kTraceHeight;
+    w.algorithm = BinariseAlgorithm::Threshold;
+    w.threshold = 128;
+    w.window = window;
+    w.panes = panes;
+    return w;
+}
+
+void prepare(ConvertJob& job, const RunSetup& s, WindowPort* window, PaneImages* panes = nullptr) {
+    WindowSettings w = settingsFor(s, window, panes);
+    job.stop = false;
+    job.paused = false;
+    job.mode = s.mode;
+    fillJob(w, job);
+    OutputParams p = job.params.load();
+    p.binarise = s.binarise;
+    job.params.store(p);
+}
+
+std::vector<int> runAndTrace(const RunSetup& s, RunTiming timing = kQuick) {
+    ConvertJob job;
+    RecordingWindow window;
+    prepare(job, s, &window);
+    decodeThread(job, timing);
+    EXPECT_EQ(job.mode, RunMode::Idle);
+    EXPECT_FALSE(job.running);
+    EXPECT_EQ(window.stops, 1);
+    EXPECT_TRUE(window.failureList().empty());
+    return fixture::traceRawFrames(fixture::readFile(s.output));
+}
+
+std::vector<int> range(int first, int last) {
+    std::vector<int> v;
+    for (int i = first; i <= last; ++i) v.push_back(i);
+    return v;
+}
+
+class PipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fixture::writeNumberedClip(clip, 12, 25));
+        gSlowMs = 0;
+    }
+    fixture::TempDir dir;
+    std::string clip = dir.path("clip.avi");
+};
+
+TEST_F(PipelineTest, EveryInputFrameReachesTheFileAtTheRateRatio) {
+    struct Case {
+        double sourceRate, outputRate;
+        std::vector<int> inputs;  // the input frame behind each output frame
+    };
+    const std::vector<Case> cases = {
+        {25, 25, range(1, 12)},
+        {15, 30, {1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12}},
+        {30, 15, {1, 2, 4, 6, 8, 10, 12}},
+        {25, 10, {1, 2, 5, 7, 10, 12}},
+    };
+    for (const auto& c : cases) {
+        RunSetup s{clip, dir.path("out.bin"), c.sourceRate, c.outputRate};
+        EXPECT_EQ(runAndTrace(s), c.inputs) << c.sourceRate << " -> " << c.outputRate;
+    }
+}
+
+TEST_F(PipelineTest, SlowStagesAndTheRealWaitsLoseNothing) {
+    const std::vector<int> all = range(1, 12);
+    RunSetup s{clip, dir.path("slow.bin")};
+    gSlowMs = 15;  // the process stage lags behind the encode stage
+    s.binarise = slowThreshold;
+    EXPECT_EQ(runAndTrace(s), all);
+    gSlowMs = 0;
+
+    // The encode stage lags: every handled frame waits for a slow repaint.
+    ConvertJob job;
+    RecordingWindow window;
+    window.repaintDelayMs = 15;
+    PaneImages panes;
+    panes.input = cv::Mat(240, 380, CV_8UC3);
+    panes.output = cv::Mat(240, 380, CV_8UC1);
+    RunSetup t{clip, dir.path("slow2.bin"), 15, 30};
+    prepare(job, t, &window, &panes);
+    decodeThread(job, RunTiming{});  // the window's own 300 ms and 500 ms waits
+    EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(t.output)),
+              (std::vector<int>{1, 2, 2, 3, 3, 4,  4,  5,  5,  6,  6, 7,
+                                7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12}));
+    EXPECT_GT(window.repaints, 0);
+}
+
+TEST_F(PipelineTest, LastLookAheadThatSkipsStillWritesTheLastFrame) {
+    // At 30 -> 15 the look-ahead after frame 12 announces a skip for frame 13,
+    // which never comes; frame 12's output must still be written.
+    ASSERT_TRUE(fixture::writeNumberedClip(clip, 12, 30));
+    RunSetup s{clip, dir.path("skip.bin"), 30, 15};
+    EXPECT_EQ(runAndTrace(s), (std::vector<int>{1, 2, 4, 6, 8, 10, 12}));
+}
+
+TEST_F(PipelineTest, OneFrameClipAndStillPictures) {
+    const std::string one = dir.path("one.avi");
+    ASSERT_TRUE(fixture::writeNumberedClip(one, 1, 25));
+    EXPECT_EQ(runAndTrace({one, dir.path("one.bin")}), std::vector<int>{1});
+
+    for (const char* ext : {".png", ".jpg", ".bmp"}) {
+        const std::string still = dir.path(std::string("still") + ext);
+        ASSERT_TRUE(cv::imwrite(still, fixture::numberedFrame(5, {160, 120})));
+        EXPECT_EQ(runAndTrace({still, dir.path("still.bin")}), std::vector<int>{5}) << ext;
+    }
+}
+
+TEST_F(PipelineTest, TimeRangeConvertsOnlyItsFrames) {
+    RunSetup s{clip, dir.path("range.bin")};
+    s.startFrame = 3;
+    s.endFrame = 7;
+    EXPECT_EQ(runAndTrace(s), range(4, 7));
+}
+
+TEST_F(PipelineTest, FailuresBeforeTheRunAreReported) {
+    const std::string garbage = dir.path("garbage.avi");
+    {
+        std::FILE* f = std::fopen(garbage.c_str(), "wb");
+        std::fputs("this is not a video", f);
+        std::fclose(f);
+    }
+    for (const std::string& source : {dir.path("missing.avi"), garbage}) {
+        ConvertJob job;
+        RecordingWindow window;
+        prepare(job, {source, dir.path("never.bin")}, &window);
+        decodeThread(job, kQuick);
+        EXPECT_EQ(job.mode, RunMode::Idle);
+        EXPECT_FALSE(job.running);
+        EXPECT_NE(job.failure, RunFailure::None) << source;
+        EXPECT_EQ(window.failureList().size(), 1u);
+        EXPECT_EQ(window.stops, 1) << "the window must be able to restore its controls";
+        EXPECT_FALSE(std::filesystem::exists(dir.path("never.bin")));
+    }
+}
+
+TEST_F(PipelineTest, OutputThatCannotBeOpenedStopsTheRun) {
+    ConvertJob job;
+    RecordingWindow window;
+    prepare(job, {clip, dir.path("no/such/folder/out.c")}, &window);
+    decodeThread(job, kQuick);
+    EXPECT_EQ(job.failure, RunFailure::OutputUnopenable);
+    EXPECT_EQ(window.failureList(), std::vector<RunFailure>{RunFailure::OutputUnopenable});
+    EXPECT_EQ(job.mode, RunMode::Idle);
+    EXPECT_EQ(window.stops, 1);
+    EXPECT_EQ(job.writtenCount, 0u);
+}
+
+TEST_F(PipelineTest, FullDiskIsAFailureNotASuccess) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    ConvertJob job;
+    RecordingWindow window;
+    RunSetup s{clip, "/dev/full"};
+    prepare(job, s, &window);
+    job.outputType.store("bin");
+    decodeThread(job, kQuick);
+    EXPECT_EQ(job.failure, RunFailure::OutputWriteFailed);
+    EXPECT_EQ(window.failureList(), std::vector<RunFailure>{RunFailure::OutputWriteFailed});
+    EXPECT_EQ(job.mode, RunMode::Idle);
+}
+
+TEST_F(PipelineTest, StopMidRunStillClosesTheCArray) {
+    ConvertJob job;
+    RecordingWindow window;
+    const std::string out = dir.path("stopped.c");
+    const std::string longClip = dir.path("long.avi");
+    ASSERT_TRUE(fixture::writeNumberedClip(longClip, 200, 25));
+    gSlowMs = 5;
+    RunSetup s{longClip, out};
+    s.binarise = slowThreshold;
+    prepare(job, s, &window);
+    std::thread run([&] { decodeThread(job, kQuick); });
+    while (job.writtenCount < 5) sleepMs(1);
+    job.setFlag(job.stop, true);
+    run.join();
+    const auto bytes = fixture::readFile(out);
+    const std::string text(bytes.begin(), bytes.end());
+    ASSERT_GE(text.size(), 40u);
+    EXPECT_EQ(text.substr(0, 36), "const unsigned char LCDData[] = {\r\n\t");
+    EXPECT_EQ(text.substr(text.size() - 4), "\r\n};");
+    // Every handled frame is in the file, numbered in order.
+    size_t blocks = 0, pos = 0;
+    while ((pos = text.find("//frame ", pos)) != std::string::npos) {
+        ++blocks;
+        EXPECT_EQ(std::stoul(text.substr(pos + 8)), blocks);
+        pos += 8;
+    }
+    EXPECT_EQ(blocks, job.writtenCount.load());
+    EXPECT_LT(blocks, 200u);
+    EXPECT_EQ(job.writtenCount, job.outputCount);
+}
+
+TEST_F(PipelineTest, StepWhilePausedAdvancesOneInputFrame) {
+    ConvertJob job;
+    RecordingWindow window;
+    RunSetup s{clip, dir.path("step.bin"), 15, 30};
+    prepare(job, s, &window);
+    job.paused = true;  // paused from the first round boundary on
+    std::thread run([&] { decodeThread(job, kQuick); });
+    auto settle = [&] {
+        // A paused run stops moving; wait until the counts hold still.
+        uint32_t last = ~0u;
+        while (job.inputCount != last) {
+            last = job.inputCount;
+            sleepMs(50);
+        }
+    };
+    settle();
+    const uint32_t before = job.inputCount;
+    for (int i = 0; i < 3; ++i) {
+        job.setFlag(job.stepRequested, true);
+        settle();
+        EXPECT_EQ(job.inputCount, before + 1 + i);
+    }
+    job.setFlag(job.paused, false);
+    run.join();
+    EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(s.output)),
+              (std::vector<int>{1, 2, 2, 3, 3, 4,  4,  5,  5,  6,  6, 7,
+                                7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12}));
+}
+
+TEST_F(PipelineTest, PauseHeldAtTheEndOfTheClipLosesNothing) {
+    ConvertJob job;
+    RecordingWindow window;
+    RunSetup s{clip, dir.path("held.bin")};
+    gSlowMs = 20;
+    s.binarise = slowThreshold;
+    prepare(job, s, &window);
+    std::thread run([&] { decodeThread(job, RunTiming{}); });
+    // The last frame is read while the round before it is in flight; the pause
+    // then holds the run at its last round while the source has ended.
+    while (job.decodedCount < 12) sleepMs(1);
+    job.setFlag(job.paused, true);
+    sleepMs(700);  // longer than the shutdown wait
+    EXPECT_TRUE(job.running);
+    job.setFlag(job.paused, false);
+    run.join();
+    EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(s.output)), range(1, 12));
+}
+
+// The plain single-threaded loop the threaded run must match byte for byte.
+std::vector<uint8_t> referenceConversion(ConvertJob& job) {
+    cv::VideoCapture capture(job.sourcePath.load());
+    capture.set(cv::CAP_PROP_POS_MSEC, seekPositionMs(job.startFrame, job.captureRate));
+    const OutputParams params = job.params.load();
+    RateState rates;
+    cv::Mat frame, work(params.outHeight, params.outWidth, CV_8UC3);
+    cv::Mat out(params.outHeight, params.outWidth, CV_8UC1);
+    uint32_t inputs = 0, outputs = 0;
+    job.mode = RunMode::ConvertNew;
+    writeDataHead(job);
+    while (capture.read(frame)) {
+        ++inputs;
+        const CropRect crop{job.cropX, job.cropY, job.cropWidth, job.cropHeight};
+        cropAndScale(frame, work, job.cropEnabled ? &crop : nullptr);
+        while (!needNextInput(rates, inputs, outputs, job.sourceRate, job.outputRate, false)) {
+            binariseFrame(work, out, outputs, params);
+            ++outputs;
+            encodeFrame(out, outputs, job);
+        }
+        if (rangeEnded(job.startOut, outputs, job.endOut)) break;
+    }
+    writeDataTail(job);
+    return fixture::readFile(job.outputPath.load());
+}
+
+TEST_F(PipelineTest, ThreadedRunWritesWhatAPlainLoopWrites) {
+    const std::string source = dir.path("det.avi");
+    ASSERT_TRUE(fixture::writeNumberedClip(source, 40, 25, {200, 150}));
+    struct Case {
+        BinariseAlgorithm algorithm;
+        double outputRate;
+        const char* rule;
+        const char* type;
+        bool crop, invert;
+        uint32_t startFrame, endFrame;
+    };
+    const Case cases[] = {
+        {BinariseAlgorithm::FourDirectionDiffusion, 10, "MHBV-RULD-M-N", "c", true, false, 0, 0},
+        {BinariseAlgorithm::StandardDiffusion, 25, "MVBH-LDRU-L-N", "bin", false, true, 0, 0},
+        {BinariseAlgorithm::MultiThreshold, 60, "MVBV-RDLU-L-N", "c", false, false, 5, 30},
+        {BinariseAlgorithm::Threshold, 30, "MHBH-LURD-L-N", "bin", true, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        WindowSettings w;
+        w.sourcePath = source;
+        w.outputType = c.type;
+        w.probedRate = 25;
+        w.sourceRate = 25;
+        w.sourceWidth = 200;
+        w.sourceHeight = 150;
+        w.outputRate = c.outputRate;
+        w.outWidth = 53;
+        w.outHeight = 21;
+        w.startFrame = c.startFrame;
+        w.endFrame = c.endFrame;
+        w.algorithm = c.algorithm;
+        w.grayLevel = c.algorithm == BinariseAlgorithm::MultiThreshold ? 4 : 16;
+        w.threshold = 128;
+        w.invert = c.invert;
+        w.cropEnabled = c.crop;
+        w.cropX = 30;
+        w.cropY = 20;
+        w.cropWidth = 150;
+        w.cropHeight = 200;  // runs past the bottom: cut there
+        ModuloRule rule;
+        ASSERT_TRUE(parseRuleCode(c.rule, rule));
+        w.params.scanMode = rule.scanMode;
+        w.params.scanDirection = rule.scanDirection;
+        w.params.bitOrder = rule.bitOrder;
+
+        ConvertJob reference;
+        w.outputPath = dir.path(std::string("ref.") + c.type);
+        fillJob(w, reference);
+        const auto expected = referenceConversion(reference);
+
+        ConvertJob job;
+        RecordingWindow window;
+        w.outputPath = dir.path(std::string("run.") + c.type);
+        w.window = &window;
+        job.mode = RunMode::ConvertNew;
+        fillJob(w, job);
+        decodeThread(job, kQuick);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(fixture::readFile(w.outputPath), expected) << c.rule;
+    }
+}
+
+TEST_F(PipelineTest, PreviewPacesAndWritesNothing) {
+    ConvertJob job;
+    RecordingWindow window;
+    PaneImages panes;
+    panes.input = cv::Mat(240, 380, CV_8UC3, cv::Scalar::all(7));
+    panes.output = cv::Mat(240, 380, CV_8UC1, cv::Scalar(7));
+    RunSetup s{clip, dir.path("preview.c"), 25, 30};
+    s.mode = RunMode::Preview;
+    prepare(job, s, &window, &panes);
+    const uint32_t t0 = tickMs();
+    decodeThread(job, kQuick);
+    const uint32_t took = tickMs() - t0;
+    EXPECT_FALSE(std::filesystem::exists(s.output));
+    EXPECT_EQ(job.writtenCount, job.outputCount);
+    EXPECT_GE(window.repaints, static_cast<int>(job.outputCount.load()));
+    // 14 frames at least 23 ms apart.
+    EXPECT_GE(took, (job.outputCount - 1) * previewIntervalMs(30));
+    std::lock_guard lock(panes.mutex);
+    EXPECT_NE(cv::countNonZero(panes.output != 7), 0);
+}
+
+// Starts, pauses, steps, continues and stops runs at random moments; every run
+// must end, and never write a frame twice or out of order.
+TEST_F(PipelineTest, RandomControlNeverHangsARun) {
+    std::mt19937 rng(12345);
+    const std::string source = dir.path("stress.avi");
+    ASSERT_TRUE(fixture::writeNumberedClip(source, 30, 25));
+    for (int round = 0; round < 12; ++round) {
+        ConvertJob job;
+        RecordingWindow window;
+        const double rates[] = {10, 25, 50};
+        RunSetup s{source, dir.path("stress.bin"), 25, rates[rng() % 3]};
+        if (round % 4 == 3) s.mode = RunMode::Preview;
+        prepare(job, s, &window);
+        std::thread run([&] { decodeThread(job, kQuick); });
+        for (int action = 0; action < 6 && job.mode != RunMode::Idle; ++action) {
+            sleepMs(rng() % 20);
+            switch (rng() % 4) {
+                case 0:
+                    job.setFlag(job.paused, true);
+                    break;
+                case 1:
+                    job.setFlag(job.stepRequested, true);
+                    break;
+                case 2:
+                    job.setFlag(job.paused, false);
+                    break;
+                case 3:
+                    if (rng() % 3 == 0) job.setFlag(job.stop, true);
+                    break;
+            }
+        }
+        job.setFlag(job.paused, false);
+        if (rng() % 2) job.setFlag(job.stop, true);
+        run.join();
+        EXPECT_EQ(job.mode, RunMode::Idle);
+        EXPECT_EQ(window.stops, 1);
+        if (s.mode != RunMode::Preview) {
+            const auto traced = fixture::traceRawFrames(fixture::readFile(s.output));
+            EXPECT_EQ(traced.size(), job.writtenCount.load());
+            for (size_t i = 1; i < traced.size(); ++i) EXPECT_LE(traced[i - 1], traced[i]);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+#pragma once
+// Test clips drawn in code. Frame i (from 1) shows the bits of i as eight
+// vertical bars across the lower half of the picture: bar k is black when bit
+// k of i is set, white otherwise. The upper half stays mid-gray, clear of the
+// frame mark, so any output frame can be traced back to its input frame.
+#include <cstdint>
+#include <string>
+#include <vector>
+#include <opencv2/core.hpp>
+
+namespace fixture {
+
+cv::Mat numberedFrame(int number, cv::Size size);
+
+// Writes frames first..first+count-1 as an MJPG AVI at the given rate; returns
+// false when the writer cannot be opened.
+bool writeNumberedClip(const std::string& path, int count, double fps,
+                       cv::Size size = {160, 120});
+
+// A directory of its own under the system temp folder, removed on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path(const std::string& name) const;
+    const std::string& root() const { return root_; }
+
+private:
+    std::string root_;
+};
+
+std::vector<uint8_t> readFile(const std::string& path);
+
+// For frames packed MHBH, LURD, LsbFirst at 64 x 32 from numberedFrame input
+// (scaled, thresholded at 128): the input number of every frame in the bytes.
+inline constexpr int kTraceWidth = 64, kTraceHeight = 32;
+std::vector<int> traceRawFrames(const std::vector<uint8_t>& bytes);
+
+}  // namespace fixture
