@@ -52,12 +52,24 @@ void DataExchangeTest::doubleTexts() {
         double value;
     };
     const Case cases[] = {
-        {"30", true, 30},     {" 25 ", true, 25}, {"\t29.97\t", true, 29.97}, {"0", true, 0},
-        {"0.0", true, 0},     {" 0 ", true, 0},   {"1e2", true, 100},         {"-3.5", true, -3.5},
-        {"+2", true, 2},      {"", false, 0},     {"  ", false, 0},           {"25fps", false, 0},
-        {"25 fps", false, 0}, {"abc", false, 0},  {".0", false, 0},  // a zero that does not begin
-                                                                     // with "0"
-        {"-0", false, 0},     {"0x", false, 0},
+        {"30", true, 30},
+        {" 25 ", true, 25},
+        {"\t29.97\t", true, 29.97},
+        {"0", true, 0},
+        {"0.0", true, 0},
+        {" 0 ", true, 0},
+        {"1e2", true, 100},
+        {"-3.5", true, -3.5},
+        {"+2", true, 2},
+        {"", false, 0},
+        {"  ", false, 0},
+        {"25fps", false, 0},
+        {"25 fps", false, 0},
+        {"abc", false, 0},
+        {".0", false, 0},  // a zero that does not begin
+                           // with "0"
+        {"-0", false, 0},
+        {"0x", false, 0},
     };
     for (const Case& c : cases) {
         const auto v = parseDouble(c.text);

@@ -43,6 +43,7 @@ private slots:
     void aboutBox();
     void aboutFromF1AndTheContextMenu();
     void inertButtonsDoNothing();
+    void enterPressesStartWhenItIsEnabled();
     void portCallsFromAWorkerReachTheWindow();
     void progressBarRangeAndMarquee();
 };
@@ -592,6 +593,25 @@ void MainWindowTest::inertButtonsDoNothing() {
     QVERIFY(log.shown.empty());
     QVERIFY(!dlg.runActive());
     QVERIFY(job.mode == RunMode::Idle);
+}
+
+void MainWindowTest::enterPressesStartWhenItIsEnabled() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    MessageLog log;
+    log.attach(dlg);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    for (const bool enabled : {false, true}) {
+        log.shown.clear();
+        button(dlg, "startButton")->setEnabled(enabled);
+        edit(dlg, "outputRateEdit")->setFocus();
+        QTest::keyClick(edit(dlg, "outputRateEdit"), Qt::Key_Return);
+        // Start, with no source chosen, answers with its first refusal.
+        QCOMPARE(log.shown.size(), size_t{enabled ? 1u : 0u});
+        if (enabled) QCOMPARE(log.shown[0].first, QStringLiteral("请选择源视频文件！"));
+        QVERIFY(dlg.isVisible());
+    }
 }
 
 void MainWindowTest::portCallsFromAWorkerReachTheWindow() {

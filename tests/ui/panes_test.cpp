@@ -1,6 +1,8 @@
 // Drawing the pane images, and the source pane's mouse drags down to the crop
 // the job receives.
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
@@ -57,6 +59,7 @@ private slots:
     void stretchedPaint();
     void paintColourFillsChannelsFromTheLowByte();
     void filesRoundTrip();
+    void displayInNamedWindow();
     void drawImageCentredOffsets();
     void dragRecording();
     void dragsReachTheJobCrop();
@@ -260,6 +263,24 @@ void PanesTest::filesRoundTrip() {
     QCOMPARE(rect.image().size(), cv::Size(2, 3));
     CvvImage missing;
     QVERIFY(!missing.ReadFromFile(dir.filePath(QStringLiteral("none.png")).toStdString(), -1));
+}
+
+void PanesTest::displayInNamedWindow() {
+    CvvImage holder;
+    holder.AssignImage(grayFrom({"#.#", "..."}), -1);
+    holder.DisplayInNamedWindow(QStringLiteral("frame"));
+    holder.DisplayInNamedWindow(QStringLiteral("frame"));  // the same window again
+    int shown = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->windowTitle() != QStringLiteral("frame") || !w->isVisible()) continue;
+        ++shown;
+        auto* label = qobject_cast<QLabel*>(w);
+        QVERIFY(label);
+        QCOMPARE(label->pixmap().size(), QSize(3, 2));
+        QCOMPARE(label->pixmap().toImage().pixel(1, 0), qRgb(255, 255, 255));
+        label->close();
+    }
+    QCOMPARE(shown, 1);
 }
 
 void PanesTest::drawImageCentredOffsets() {

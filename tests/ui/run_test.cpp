@@ -1,10 +1,12 @@
 // Runs started from the window over generated clips, with the real pipeline:
 // previews and conversions that end in the idle layout with the right file on
 // disk, Pause/Step/Continue/Stop, failures, and closing during a run.
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -83,6 +85,7 @@ private slots:
     void closingBeforeTheSourceIsOpen();
     void destroyingTheWindowDuringARun();
     void secondPreviewClickStartsNoSecondRun();
+    void aboutBoxDoesNotHoldUpARun();
 
 private:
     QTemporaryDir dir_;
@@ -377,6 +380,34 @@ void RunTest::secondPreviewClickStartsNoSecondRun() {
     QVERIFY(waitForRunEnd(dlg));
     QCOMPARE(runs.load(), 1);
     verifyIdleLayout(dlg);
+}
+
+void RunTest::aboutBoxDoesNotHoldUpARun() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    useQuickRuns(dlg);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    chooseFiles(dlg, longClip_);
+    button(dlg, "sourcePreviewButton")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(job.outputCount > 0, kRunTimeoutMs);
+    // While the About box is open, the run's synchronous repaints are still
+    // served and the status line still refreshes.
+    uint32_t before = 0, after = 0;
+    QString statusBefore, statusAfter;
+    QTimer::singleShot(0, [&] {
+        before = job.outputCount;
+        statusBefore = child<QLabel>(dlg, "statusLabel")->text();
+        QTest::qWait(600);
+        after = job.outputCount;
+        statusAfter = child<QLabel>(dlg, "statusLabel")->text();
+        if (QWidget* about = QApplication::activeModalWidget()) about->close();
+    });
+    dlg.showAboutBox();
+    QVERIFY(after > before);
+    QVERIFY(statusAfter != statusBefore);
+    button(dlg, "stopButton")->click();
+    QVERIFY(waitForRunEnd(dlg));
 }
 
 QTEST_MAIN(RunTest)
