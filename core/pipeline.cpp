@@ -403,7 +403,14 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
         const int next = after(run->currentInput);
         if (more) {
             ++job.decodedCount;
-            copyAsBgr(frame, run->input[next]);
+            // The decoder already copied the frame out of its own storage into
+            // ours; swapping it in saves a second copy of every frame. The old
+            // storage becomes the next read's target, which no role names.
+            if (frame.type() == CV_8UC3) {
+                cv::swap(frame, run->input[next]);
+            } else {
+                copyAsBgr(frame, run->input[next]);
+            }
         }
         // Let the round in flight finish before anything changes hands, also at
         // the end of the source, so its frames reach the encode thread.
