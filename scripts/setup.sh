@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, running and testing Glyphex need.
+# Installs every Debian package that building, running and testing Glyphex need
+# (gcc compiles the generated C arrays in a test; the font draws the window's
+# Chinese texts).
 # Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
 
@@ -10,6 +12,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev
     gcc
+    fonts-wqy-microhei
 )
 
 sudo_cmd=()
