@@ -8,18 +8,13 @@
 #include "encode/data_file.h"
 #include "encode/frame_packer.h"
 #include "encode/modulo_rule.h"
+#include "tests/support/art_frame.h"
 #include "imaging/frame_mark.h"
 #include "tests/encode/test_files.h"
 
 namespace {
 
-// '#' is a dark pixel (0), '.' a light one (255).
-cv::Mat frameFromArt(const std::vector<std::string>& rows) {
-    cv::Mat m(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()), CV_8UC1);
-    for (int y = 0; y < m.rows; ++y)
-        for (int x = 0; x < m.cols; ++x) m.at<uint8_t>(y, x) = rows[y][x] == '#' ? 0 : 255;
-    return m;
-}
+using fixture::frameFromArt;
 
 bool samePixels(const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && a.type() == b.type() && cv::countNonZero(a != b) == 0;

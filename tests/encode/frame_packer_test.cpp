@@ -5,16 +5,11 @@
 
 #include "encode/frame_packer.h"
 #include "encode/modulo_rule.h"
+#include "tests/support/art_frame.h"
 
 namespace {
 
-// '#' is a dark pixel (0), '.' a light one (255).
-cv::Mat frameFromArt(const std::vector<std::string>& rows) {
-    cv::Mat m(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()), CV_8UC1);
-    for (int y = 0; y < m.rows; ++y)
-        for (int x = 0; x < m.cols; ++x) m.at<uint8_t>(y, x) = rows[y][x] == '#' ? 0 : 255;
-    return m;
-}
+using fixture::frameFromArt;
 
 std::vector<uint8_t> pack(const cv::Mat& frame, int32_t mode, int32_t direction, int32_t bits) {
     OutputParams p;
