@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -163,6 +164,45 @@ TEST_F(CliTest, SourceAndOutputFailuresLeaveNothingThatLooksComplete) {
         EXPECT_NE(full.err.find("/dev/full"), std::string::npos) << full.err;
         EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
     }
+}
+
+// A disk that fills up halfway through a run: a tiny tmpfs, where the machine
+// lets us mount one (root, outside a locked-down container).
+class FullDiskTest : public CliTest {
+protected:
+    void SetUp() override {
+        CliTest::SetUp();
+        mount = dir.path("small");
+        std::filesystem::create_directory(mount);
+        const std::string command =
+            "mount -t tmpfs -o size=64k tmpfs " + mount + " >/dev/null 2>&1";
+        if (geteuid() != 0 || std::system(command.c_str()) != 0) {
+            GTEST_SKIP() << "cannot mount a small tmpfs here";
+        }
+        mounted = true;
+    }
+    void TearDown() override {
+        if (mounted) std::system(("umount " + mount).c_str());
+    }
+    std::string mount;
+    bool mounted = false;
+};
+
+TEST_F(FullDiskTest, ARunThatFillsTheDiskFailsAndTakesItsWritesBack) {
+    const std::string longClip = dir.path("long.avi");
+    ASSERT_TRUE(fixture::writeNumberedClip(longClip, 120, 25));
+    const std::string fresh = mount + "/fresh.bin";
+    const Result r = cli("convert " + longClip + " -o " + fresh + " --size 128x64");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(fresh), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "") << "no success line for a failed run";
+    EXPECT_FALSE(std::filesystem::exists(fresh));
+
+    const std::string kept = mount + "/kept.c";
+    ASSERT_EQ(cli("convert " + clip + " -o " + kept + " --size 16x8 -q").status, 0);
+    const auto before = fixture::readFile(kept);
+    EXPECT_EQ(cli("convert " + longClip + " -o " + kept + " --size 128x64 --append -q").status, 1);
+    EXPECT_EQ(fixture::readFile(kept), before) << "an appended run that failed is taken back";
 }
 
 TEST_F(CliTest, AppendAddsASecondCompleteArray) {
