@@ -26,11 +26,11 @@
 
 #include "core/pipeline.h"
 #include "core/settings_levels.h"
-#include "encode/modulo_rule.h"
 #include "imaging/binarise.h"
 #include "ui/about_dlg.h"
 #include "ui/data_exchange.h"
 #include "ui/picture.h"
+#include "ui/rules_dlg.h"
 #include "ui/ui_texts.h"
 
 namespace {
@@ -155,6 +155,7 @@ CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), jo
         chooser.selectFile(QString::fromUtf8(kOutputInitialName));
         return chooser.exec() == QDialog::Accepted ? chooser.selectedFiles().value(0) : QString();
     };
+    openRules = [](CRulesDlg& dlg) { return dlg.exec(); };
     runEntry = [](ConvertJob& j) { return decodeThread(j); };
     settings_.window = this;
     settings_.panes = &panes_;
@@ -319,9 +320,7 @@ void CGlyphexDlg::initDialog() {
     settings_.params.scanDirection = 0;
     settings_.params.bitOrder = 0;
     settings_.params.pixelOrder = 0;
-    settings_.ruleCodeText =
-        ruleCode(ModuloRule{settings_.params.scanMode, settings_.params.scanDirection,
-                            settings_.params.bitOrder, settings_.params.pixelOrder});
+    rebuildRuleCode();
     writeControls();
 
     loadStartupPicture();

@@ -25,6 +25,7 @@ class QLineEdit;
 class QProgressBar;
 class QSlider;
 class CPicture;
+class CRulesDlg;
 class PaneFrame;
 
 class CGlyphexDlg : public QDialog, public WindowPort {
@@ -37,7 +38,7 @@ public:
     std::function<void(const QString& text, QMessageBox::Icon icon)> showMessage;
     std::function<QString()> chooseSourceFile;  // empty when cancelled
     std::function<QString()> chooseOutputFile;  // empty when cancelled
-    std::function<void()> openRules;            // the "取模规则:" button
+    std::function<int(CRulesDlg&)> openRules;   // runs the rules dialog, gives its result
     std::function<int(ConvertJob&)> runEntry;   // the decode thread's body
 
     // Controls into the record; false when a number field did not read (its
@@ -66,6 +67,7 @@ public:
     void chooseSource();
     void chooseOutput();
     void toggleModify();
+    void onRules();
     void showAboutBox();
     // Draws both panes now.
     void paintPanes();
@@ -121,6 +123,8 @@ private:
     void outputEditChanged();
     void fitBoxToggled(DlgItem box);
     void previewBoxClicked();
+    void rulesClosed(bool accepted, const OutputParams& params);
+    void rebuildRuleCode();
     void fillOrRebinarise();
     void applySliderState();
     void showPaneImage(const cv::Mat& firstImage);

@@ -13,11 +13,13 @@
 #include "core/fill_job.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
+#include "encode/modulo_rule.h"
 #include "imaging/frame_geometry.h"
 #include "source/source_choice.h"
 #include "ui/data_exchange.h"
 #include "ui/glyphex_dlg.h"
 #include "ui/picture.h"
+#include "ui/rules_dlg.h"
 #include "ui/ui_texts.h"
 
 namespace {
@@ -42,9 +44,7 @@ void CGlyphexDlg::connectControls() {
     onClick(DlgItem::StartButton, &CGlyphexDlg::onStart);
     onClick(DlgItem::PauseStepButton, &CGlyphexDlg::onPauseStep);
     onClick(DlgItem::StopButton, &CGlyphexDlg::onStop);
-    connect(button(DlgItem::RulesButton), &QAbstractButton::clicked, this, [this] {
-        if (!muted() && openRules) openRules();
-    });
+    onClick(DlgItem::RulesButton, &CGlyphexDlg::onRules);
 
     connect(algorithms_, &QButtonGroup::idClicked, this, [this] {
         if (!muted()) algorithmClicked();
@@ -210,6 +210,27 @@ void CGlyphexDlg::fitBoxToggled(DlgItem box) {
 void CGlyphexDlg::previewBoxClicked() {
     readControls();
     if (job_.running) fillJob(settings_, job_);
+}
+
+void CGlyphexDlg::onRules() {
+    CRulesDlg dlg(settings_.params, this);
+    const int result = openRules ? openRules(dlg) : QDialog::Rejected;
+    rulesClosed(result == QDialog::Accepted, dlg.params());
+}
+
+// The rule reaches the job only between runs: a run keeps the rule it started
+// with, and the next run takes the new one.
+void CGlyphexDlg::rulesClosed(bool accepted, const OutputParams& params) {
+    if (accepted) settings_.params = params;
+    if (!job_.running) fillJob(settings_, job_);
+    rebuildRuleCode();
+    writeControls();
+}
+
+void CGlyphexDlg::rebuildRuleCode() {
+    const OutputParams& p = settings_.params;
+    settings_.ruleCodeText =
+        ruleCode(ModuloRule{p.scanMode, p.scanDirection, p.bitOrder, p.pixelOrder});
 }
 
 // A newly opened source: its first frame placed in the cleared source pane,

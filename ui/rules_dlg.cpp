@@ -1,0 +1,150 @@
+#include "ui/rules_dlg.h"
+
+#include <QButtonGroup>
+#include <QFrame>
+#include <QGroupBox>
+#include <QIcon>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+
+// Laid out in dialog units like the main window.
+constexpr int px(double units) { return static_cast<int>(units * 1.75 + 0.5); }
+
+struct RadioSpec {
+    RulesItem id;
+    int group;  // CRulesDlg::Group
+    const char* text;
+    int x, y, w, h;  // dialog units
+    const char* name;
+};
+
+// In each group the radios stand in the order that gives their values, which
+// is not the order of their ids: in the direction group 1091 is value 1.
+constexpr RadioSpec kRadios[] = {
+    {RulesItem::MhbhRadio, 0, "字节水平,   水平扫描", 16, 20, 89, 10, "mhbhRadio"},
+    {RulesItem::MvbvRadio, 0, "字节垂直,   垂直扫描", 16, 35, 89, 10, "mvbvRadio"},
+    {RulesItem::MhbvRadio, 0, "字节垂直,   水平扫描", 16, 50, 89, 10, "mhbvRadio"},
+    {RulesItem::MvbhRadio, 0, "字节水平,   垂直扫描", 16, 65, 89, 10, "mvbhRadio"},
+    {RulesItem::LurdRadio, 1, "左上开始,   右下结束", 16, 101, 89, 10, "lurdRadio"},
+    {RulesItem::RuldRadio, 1, "右上开始,   左下结束", 16, 115, 89, 10, "ruldRadio"},
+    {RulesItem::LdruRadio, 1, "左下开始,   右上结束", 16, 130, 89, 10, "ldruRadio"},
+    {RulesItem::RdluRadio, 1, "右下开始,   左上结束", 16, 145, 89, 10, "rdluRadio"},
+    {RulesItem::LsbFirstRadio, 2, "低位优先  (LSB First)", 125, 100, 85, 10, "lsbFirstRadio"},
+    {RulesItem::MsbFirstRadio, 2, "高位优先  (MSB First)", 125, 115, 87, 10, "msbFirstRadio"},
+    {RulesItem::ForwardPixelsRadio, 3, "字节内像素正序排列", 125, 130, 88, 10,
+     "forwardPixelsRadio"},
+    {RulesItem::ReversePixelsRadio, 3, "字节内像素倒序排列", 125, 145, 88, 10,
+     "reversePixelsRadio"},
+};
+
+struct BoxSpec {
+    const char* title;
+    int x, y, w, h;
+    const char* name;
+};
+
+constexpr BoxSpec kBoxes[] = {
+    {"扫描方式", 7, 7, 100, 75, "scanModeGroup"},
+    {"扫描方向", 7, 87, 100, 75, "directionGroup"},
+    {"字节选项", 116, 87, 100, 75, "byteOptionsGroup"},
+};
+
+}  // namespace
+
+CRulesDlg::CRulesDlg(const OutputParams& params, QWidget* parent)
+    : QDialog(parent), params_(params) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("取模规则"));
+    setWindowIcon(QIcon(QStringLiteral(":/glyphex/glyphex.png")));
+    QFont font = this->font();
+    font.setPixelSize(11);
+    setFont(font);
+    setFixedSize(px(224), px(190));
+
+    for (const BoxSpec& b : kBoxes) {
+        auto* box = new QGroupBox(QString::fromUtf8(b.title), this);
+        box->setObjectName(QString::fromLatin1(b.name));
+        box->setGeometry(px(b.x), px(b.y), px(b.w), px(b.h));
+    }
+    // A frame that the dialog carries but never shows.
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("hiddenFrame"));
+    frame->setFrameShape(QFrame::Box);
+    frame->setGeometry(px(116), px(7), px(100), px(75));
+    frame->hide();
+
+    for (QButtonGroup*& group : groups_) group = new QButtonGroup(this);
+    for (const RadioSpec& r : kRadios) {
+        auto* radio = new QRadioButton(QString::fromUtf8(r.text), this);
+        radio->setObjectName(QString::fromLatin1(r.name));
+        radio->setGeometry(px(r.x), px(r.y), px(r.w), px(r.h));
+        // Not tab stops: the keyboard starts on "确定" and tabs between the buttons.
+        radio->setFocusPolicy(Qt::ClickFocus);
+        QButtonGroup* group = groups_[static_cast<size_t>(r.group)];
+        group->addButton(radio, static_cast<int>(group->buttons().size()));
+        radios_[r.id] = radio;
+    }
+    // The pixel order shows but cannot be changed.
+    for (QAbstractButton* radio : groups_[PixelOrderGroup]->buttons()) radio->setEnabled(false);
+    for (QButtonGroup* group : groups_) {
+        connect(group, &QButtonGroup::buttonClicked, this, [this] { readControls(); });
+    }
+
+    ok_ = new QPushButton(QStringLiteral("确定"), this);
+    ok_->setObjectName(QStringLiteral("okButton"));
+    ok_->setGeometry(px(112), px(168), px(50), px(14));
+    ok_->setDefault(true);
+    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    cancel_->setObjectName(QStringLiteral("cancelButton"));
+    cancel_->setGeometry(px(166), px(168), px(50), px(14));
+    connect(ok_, &QPushButton::clicked, this, &CRulesDlg::accept);
+    connect(cancel_, &QPushButton::clicked, this, &CRulesDlg::reject);
+
+    writeControls();
+    ok_->setFocus();
+}
+
+int32_t& CRulesDlg::field(Group group) {
+    switch (group) {
+        case ScanModeGroup:
+            return params_.scanMode;
+        case DirectionGroup:
+            return params_.scanDirection;
+        case BitOrderGroup:
+            return params_.bitOrder;
+        case PixelOrderGroup:
+        case GroupCount:
+            break;
+    }
+    return params_.pixelOrder;
+}
+
+QRadioButton* CRulesDlg::radio(RulesItem id) const {
+    const auto it = radios_.find(id);
+    return it == radios_.end() ? nullptr : it->second;
+}
+
+void CRulesDlg::readControls() {
+    for (int g = 0; g < GroupCount; ++g) {
+        field(static_cast<Group>(g)) = groups_[static_cast<size_t>(g)]->checkedId();
+    }
+}
+
+void CRulesDlg::writeControls() {
+    for (int g = 0; g < GroupCount; ++g) {
+        QButtonGroup* group = groups_[static_cast<size_t>(g)];
+        const int32_t value = field(static_cast<Group>(g));
+        // An exclusive group cannot clear its last checked button.
+        group->setExclusive(false);
+        for (QAbstractButton* b : group->buttons()) b->setChecked(group->id(b) == value);
+        group->setExclusive(true);
+    }
+}
+
+void CRulesDlg::accept() {
+    readControls();
+    QDialog::accept();
+}
