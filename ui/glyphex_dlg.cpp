@@ -144,8 +144,12 @@ CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), jo
         box.exec();
     };
     chooseSourceFile = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                            qtFileFilter(QString::fromUtf8(kSourceFilter)));
+        QFileDialog chooser(this);
+        chooser.setAcceptMode(QFileDialog::AcceptOpen);
+        chooser.setFileMode(QFileDialog::ExistingFile);
+        chooser.setNameFilter(qtFileFilter(QString::fromUtf8(kSourceFilter)));
+        chooser.setDefaultSuffix(QStringLiteral("avi"));
+        return chooser.exec() == QDialog::Accepted ? chooser.selectedFiles().value(0) : QString();
     };
     chooseOutputFile = [this] {
         QFileDialog chooser(this);

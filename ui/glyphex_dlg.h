@@ -40,6 +40,8 @@ public:
     std::function<QString()> chooseOutputFile;  // empty when cancelled
     std::function<int(CRulesDlg&)> openRules;   // runs the rules dialog, gives its result
     std::function<int(ConvertJob&)> runEntry;   // the decode thread's body
+    // How long typed levels and times wait before they settle (timers 1 and 2).
+    int settleIntervalMs = 1000;
 
     // Controls into the record; false when a number field did not read (its
     // message shown, focus and selection on it, it and the fields after it
@@ -89,6 +91,7 @@ public:
 protected:
     // Escape, the close box and Alt+F4 all arrive here.
     void reject() override;
+    void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -136,6 +139,7 @@ private:
     PaneImages panes_;
     QString versionText_;
     int exchanging_ = 0;
+    bool shownOnce_ = false;
 
     std::map<DlgItem, QWidget*> items_;
     CPicture* sourcePane_ = nullptr;

@@ -22,12 +22,6 @@
 #include "ui/rules_dlg.h"
 #include "ui/ui_texts.h"
 
-namespace {
-
-constexpr int kSettleMs = 1000;
-
-}  // namespace
-
 void CGlyphexDlg::connectControls() {
     const auto button = [this](DlgItem id) { return static_cast<QAbstractButton*>(control(id)); };
     const auto edit = [this](DlgItem id) { return static_cast<QLineEdit*>(control(id)); };
@@ -79,13 +73,17 @@ void CGlyphexDlg::connectControls() {
             if (!muted()) fitBoxToggled(id);
         });
     }
-    for (DlgItem id :
-         {DlgItem::ShowInputCheck, DlgItem::ShowOutputCheck, DlgItem::InputEveryTenthCheck,
-          DlgItem::OutputEveryTenthCheck, DlgItem::InvertCheck, DlgItem::AppendCheck}) {
+    for (DlgItem id : {DlgItem::ShowInputCheck, DlgItem::ShowOutputCheck,
+                       DlgItem::InputEveryTenthCheck, DlgItem::OutputEveryTenthCheck,
+                       DlgItem::InvertCheck}) {
         connect(button(id), &QAbstractButton::clicked, this, [this] {
             if (!muted()) previewBoxClicked();
         });
     }
+    // "添加" is only read; Start takes it, and a running preview has no use for it.
+    connect(button(DlgItem::AppendCheck), &QAbstractButton::clicked, this, [this] {
+        if (!muted()) readControls();
+    });
 
     levelTimer_.setSingleShot(true);
     rangeTimer_.setSingleShot(true);
@@ -93,6 +91,17 @@ void CGlyphexDlg::connectControls() {
     connect(&rangeTimer_, &QTimer::timeout, this, &CGlyphexDlg::settleRangeNow);
     connect(&progressTimer_, &QTimer::timeout, this, &CGlyphexDlg::refreshProgress);
     sourcePane_->dragRecorded = [this] { refreshProgress(); };
+}
+
+void CGlyphexDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The sliders' first drawing takes the levels from them, as every later
+    // change of their positions does.
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    if (muted()) return;
+    sliderChanged(DlgItem::GraySlider);
+    sliderChanged(DlgItem::ThresholdSlider);
 }
 
 bool CGlyphexDlg::eventFilter(QObject* watched, QEvent* event) {
@@ -153,7 +162,7 @@ void CGlyphexDlg::levelTextChanged() {
     if (!settings_.levelEditFocused) return;
     levelTimer_.stop();
     readControls();
-    if (levelTextEdited(settings_)) levelTimer_.start(kSettleMs);
+    if (levelTextEdited(settings_)) levelTimer_.start(settleIntervalMs);
 }
 
 void CGlyphexDlg::settleLevelsNow() {
@@ -169,7 +178,7 @@ void CGlyphexDlg::rangeEditChanged() {
     readControls();
     clampRangeEdits(settings_);
     writeControls();
-    rangeTimer_.start(kSettleMs);
+    rangeTimer_.start(settleIntervalMs);
 }
 
 void CGlyphexDlg::settleRangeNow() {
