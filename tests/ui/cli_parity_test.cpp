@@ -1,0 +1,171 @@
+// The window and glyphex-cli over the same clip and settings write the same
+// bytes. The window's run keeps its fixed waits and the command line's does
+// not; neither may change what is written.
+#include <QDir>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+#include <functional>
+
+#include "encode/modulo_rule.h"
+#include "tests/support/clip_fixture.h"
+#include "tests/ui/ui_test_util.h"
+#include "ui/rules_dlg.h"
+
+using namespace uitest;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 60000;
+
+// Chooses the rule in the rules dialog, as the user clicks it.
+void chooseRule(CGlyphexDlg& dlg, std::vector<RulesItem> radios) {
+    dlg.openRules = [radios](CRulesDlg& rules) {
+        for (RulesItem id : radios) rules.radio(id)->click();
+        rules.okButton()->click();
+        return rules.result();
+    };
+    button(dlg, "rulesButton")->click();
+}
+
+// Types a level and waits until it has settled on its slider.
+void typeLevel(CGlyphexDlg& dlg, const char* field, const char* slider, const char* value,
+               int position) {
+    typeInto(edit(dlg, field), QString::fromUtf8(value));
+    QTRY_COMPARE(child<QSlider>(dlg, slider)->value(), position);
+}
+
+}  // namespace
+
+class CliParityTest : public QObject {
+    Q_OBJECT
+private slots:
+    void windowAndCommandLineWriteTheSameBytes();
+};
+
+void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
+#ifndef GLYPHEX_CLI
+    QSKIP("glyphex-cli is not built");
+#else
+    fixture::TempDir temp;
+    // A folder with a Chinese name, for both front ends.
+    const QString dir = QString::fromStdString(temp.path("对照 样本"));
+    QVERIFY(QDir().mkpath(dir));
+    const QString clip = dir + QStringLiteral("/片段.avi");
+    QVERIFY(fixture::writeNumberedClip(clip.toStdString(), 40, 10));
+
+    struct Case {
+        const char* name;
+        const char* output;  // file name; its extension picks the format in both
+        std::function<void(CGlyphexDlg&)> setUp;
+        QStringList options;
+        uint32_t frames;  // for the raw files: how many packed frames they hold
+        uint32_t width, height;
+        int32_t scanMode;
+    };
+    const Case cases[] = {
+        {"C array, threshold, inverted, a chosen rule, repeated frames",
+         "c.c",
+         [](CGlyphexDlg& dlg) {
+             typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("64"));
+             typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("32"));
+             typeInto(edit(dlg, "outputRateEdit"), QStringLiteral("15"));
+             button(dlg, "thresholdRadio")->click();
+             typeLevel(dlg, "thresholdEdit", "thresholdSlider", "100", 10000);
+             button(dlg, "invertCheck")->click();
+             chooseRule(dlg,
+                        {RulesItem::MhbvRadio, RulesItem::RuldRadio, RulesItem::MsbFirstRadio});
+             QCOMPARE(edit(dlg, "ruleCodeEdit")->text(), QStringLiteral("MHBV-RULD-M-N"));
+         },
+         {"--size", "64x32", "--rate", "15", "--algorithm", "threshold", "--threshold", "100",
+          "--invert", "--rule", "MHBV-RULD-M-N"},
+         0,
+         64,
+         32,
+         MHBV},
+        {"raw, cropped, multi-threshold, dropped frames",
+         "crop.bin",
+         [](CGlyphexDlg& dlg) {
+             button(dlg, "modifyCheck")->click();
+             typeInto(edit(dlg, "cropXEdit"), QStringLiteral("20"));
+             typeInto(edit(dlg, "cropYEdit"), QStringLiteral("10"));
+             typeInto(edit(dlg, "cropWidthEdit"), QStringLiteral("100"));
+             typeInto(edit(dlg, "cropHeightEdit"), QStringLiteral("80"));
+             typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("48"));
+             typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("40"));
+             typeInto(edit(dlg, "outputRateEdit"), QStringLiteral("5"));
+             button(dlg, "multiThresholdRadio")->click();
+             typeLevel(dlg, "grayEdit", "graySlider", "6", 300);
+         },
+         // The window's range ends at the probed length; the command line's own
+         // default runs to the end of the source, which with dropped frames can
+         // yield one frame more.
+         {"--crop", "20,10,100,80", "--size", "48x40", "--rate", "5", "--algorithm",
+          "multi-threshold", "--gray", "6", "--end", "4"},
+         20,
+         48,
+         40,
+         MHBH},
+        {"raw, four-direction diffusion, a time range, vertical bytes",
+         "range.bin",
+         [](CGlyphexDlg& dlg) {
+             button(dlg, "modifyCheck")->click();
+             typeInto(edit(dlg, "startTimeEdit"), QStringLiteral("1"));
+             typeInto(edit(dlg, "endTimeEdit"), QStringLiteral("2.5"));
+             QTRY_COMPARE(dlg.settings().endFrame, 25u);
+             QCOMPARE(dlg.settings().startFrame, 10u);
+             typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("40"));
+             typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("20"));
+             typeInto(edit(dlg, "outputRateEdit"), QStringLiteral("10"));
+             chooseRule(dlg, {RulesItem::MvbhRadio, RulesItem::RdluRadio});
+             QCOMPARE(edit(dlg, "ruleCodeEdit")->text(), QStringLiteral("MVBH-RDLU-L-N"));
+         },
+         {"--start", "1", "--end", "2.5", "--size", "40x20", "--rate", "10", "--rule",
+          "MVBH-RDLU-L-N"},
+         15,
+         40,
+         20,
+         MVBH},
+    };
+    for (const Case& c : cases) {
+        const QString windowOut = dir + QStringLiteral("/window-") + QString::fromUtf8(c.output);
+        const QString cliOut = dir + QStringLiteral("/cli-") + QString::fromUtf8(c.output);
+
+        ConvertJob job;
+        CGlyphexDlg dlg(job);
+        MessageLog log;
+        log.attach(dlg);
+        dlg.settleIntervalMs = 20;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        chooseFiles(dlg, clip, windowOut);
+        c.setUp(dlg);
+        button(dlg, "startButton")->click();
+        QVERIFY2(QTest::qWaitFor([&] { return !dlg.runActive() && !dlg.progressTimerActive(); },
+                                 kRunTimeoutMs),
+                 c.name);
+        QVERIFY2(log.shown.empty(), c.name);
+
+        QProcess cli;
+        cli.start(QStringLiteral(GLYPHEX_CLI),
+                  QStringList{"convert", clip, "-o", cliOut, "--quiet"} + c.options);
+        QVERIFY2(cli.waitForFinished(kRunTimeoutMs), c.name);
+        QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0,
+                 cli.readAllStandardError().constData());
+
+        const std::vector<uint8_t> fromWindow = fixture::readFile(windowOut.toStdString());
+        const std::vector<uint8_t> fromCli = fixture::readFile(cliOut.toStdString());
+        QVERIFY2(!fromWindow.empty(), c.name);
+        QVERIFY2(fromWindow == fromCli, c.name);
+        if (c.frames != 0) {
+            QCOMPARE(fromWindow.size(),
+                     size_t{c.frames} * packedSize(c.width, c.height, c.scanMode));
+        }
+    }
+#endif
+}
+
+QTEST_MAIN(CliParityTest)
+#include "cli_parity_test.moc"
