@@ -12,7 +12,7 @@ namespace {
 // Laid out in dialog units like the main window.
 constexpr int px(double units) { return static_cast<int>(units * 1.75 + 0.5); }
 
-struct RadioSpec {
+struct RadioEntry {
     RulesItem id;
     int group;  // CRulesDlg::Group
     const char* text;
@@ -22,7 +22,7 @@ struct RadioSpec {
 
 // In each group the radios stand in the order that gives their values, which
 // is not the order of their ids: in the direction group 1091 is value 1.
-constexpr RadioSpec kRadios[] = {
+constexpr RadioEntry kRadios[] = {
     {RulesItem::MhbhRadio, 0, "字节水平,   水平扫描", 16, 20, 89, 10, "mhbhRadio"},
     {RulesItem::MvbvRadio, 0, "字节垂直,   垂直扫描", 16, 35, 89, 10, "mvbvRadio"},
     {RulesItem::MhbvRadio, 0, "字节垂直,   水平扫描", 16, 50, 89, 10, "mhbvRadio"},
@@ -39,13 +39,13 @@ constexpr RadioSpec kRadios[] = {
      "reversePixelsRadio"},
 };
 
-struct BoxSpec {
+struct BoxEntry {
     const char* title;
     int x, y, w, h;
     const char* name;
 };
 
-constexpr BoxSpec kBoxes[] = {
+constexpr BoxEntry kBoxes[] = {
     {"扫描方式", 7, 7, 100, 75, "scanModeGroup"},
     {"扫描方向", 7, 87, 100, 75, "directionGroup"},
     {"字节选项", 116, 87, 100, 75, "byteOptionsGroup"},
@@ -64,7 +64,7 @@ CRulesDlg::CRulesDlg(const OutputParams& params, QWidget* parent)
     setFont(font);
     setFixedSize(px(224), px(190));
 
-    for (const BoxSpec& b : kBoxes) {
+    for (const BoxEntry& b : kBoxes) {
         auto* box = new QGroupBox(QString::fromUtf8(b.title), this);
         box->setObjectName(QString::fromLatin1(b.name));
         box->setGeometry(px(b.x), px(b.y), px(b.w), px(b.h));
@@ -77,7 +77,7 @@ CRulesDlg::CRulesDlg(const OutputParams& params, QWidget* parent)
     frame->hide();
 
     for (QButtonGroup*& group : groups_) group = new QButtonGroup(this);
-    for (const RadioSpec& r : kRadios) {
+    for (const RadioEntry& r : kRadios) {
         auto* radio = new QRadioButton(QString::fromUtf8(r.text), this);
         radio->setObjectName(QString::fromLatin1(r.name));
         radio->setGeometry(px(r.x), px(r.y), px(r.w), px(r.h));
