@@ -60,7 +60,7 @@ enum class Kind {
     ResultPane,
 };
 
-struct ControlSpec {
+struct ControlEntry {
     int id;  // 0 for the one label without an id
     Kind kind;
     const char* text;
@@ -70,7 +70,7 @@ struct ControlSpec {
 };
 
 // In the order of the window's tab stops, which is also its creation order.
-constexpr ControlSpec kControls[] = {
+constexpr ControlEntry kControls[] = {
     {1001, Kind::Button, "打开", 200, 18, 38, 14, "sourceOpenButton", true},
     {1010, Kind::Button, "打开", 200, 67, 38, 14, "outputOpenButton", true},
     {1000, Kind::Edit, "", 13, 18, 181, 14, "sourcePathEdit", true},
@@ -192,7 +192,7 @@ void CGlyphexDlg::createControls() {
 
     algorithms_ = new QButtonGroup(this);
     QList<QWidget*> behind;
-    for (const ControlSpec& c : kControls) {
+    for (const ControlEntry& c : kControls) {
         const QString text = QString::fromUtf8(c.text);
         const QRect place(px(c.x), px(c.y), px(c.w), px(c.h));
         QWidget* w = nullptr;
