@@ -259,9 +259,10 @@ int runConvert(const CliOptions& o) {
     // The fixed waits only stand in for frames that are not there yet; the
     // handshake does not need them, so a build script does not wait for them.
     run.start([&job] { decodeThread(job, RunTiming{0, 0}); });
-    while (!run.finished()) {
-        if (showProgress) drawProgress(job, expected);
-        sleepMs(100);
+    // Polled finely so a short run does not wait out a whole redraw period.
+    for (int tick = 0; !run.finished(); ++tick) {
+        if (showProgress && tick % 10 == 0) drawProgress(job, expected);
+        sleepMs(10);
     }
     run.join();
     if (showProgress) {
