@@ -62,22 +62,18 @@ bool await(ManualResetEvent& event, const std::atomic<bool>& partnerEnded) {
 WindowPort* windowOf(ConvertJob& job) { return job.window.load(); }
 
 // Decoders hand back gray or four-channel images for some sources; the run
-// works on BGR throughout.
+// works on 8-bit BGR throughout.
 void copyAsBgr(const cv::Mat& frame, cv::Mat& target) {
-    if (frame.type() == CV_8UC3) {
-        frame.copyTo(target);
-    } else if (frame.channels() == 1) {
-        cv::Mat eight;
-        frame.convertTo(eight, CV_8U);
-        cv::cvtColor(eight, target, cv::COLOR_GRAY2BGR);
-    } else if (frame.channels() == 4) {
-        cv::Mat eight;
-        frame.convertTo(eight, CV_8U);
-        cv::cvtColor(eight, target, cv::COLOR_BGRA2BGR);
-    } else {
-        cv::Mat eight;
-        frame.convertTo(eight, CV_8U);
-        cv::cvtColor(eight, target, cv::COLOR_GRAY2BGR);
+    cv::Mat eight;
+    frame.convertTo(eight, CV_8U);
+    switch (eight.channels()) {
+        case 3: eight.copyTo(target); break;
+        case 4: cv::cvtColor(eight, target, cv::COLOR_BGRA2BGR); break;
+        default: {
+            cv::Mat first;
+            cv::extractChannel(eight, first, 0);
+            cv::cvtColor(first, target, cv::COLOR_GRAY2BGR);
+        }
     }
 }
 
@@ -192,7 +188,6 @@ public:
         const RunMode mode = job_.mode;
         preview_ = mode == RunMode::Preview;
         writing_ = mode == RunMode::ConvertAppend || mode == RunMode::ConvertNew;
-        format_ = dataFormatOf(job_.outputType.load());
         if (writing_ && !startFile()) {
             finish();
             return;
@@ -322,7 +317,6 @@ private:
     ConvertJob& job_;
     bool preview_ = false;
     bool writing_ = false;
-    DataFormat format_ = DataFormat::Raw;
     bool firstPass_ = true;
     bool paneTouched_ = false;
     uint32_t handled_ = 0;
