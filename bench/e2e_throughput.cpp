@@ -85,8 +85,8 @@ int main(int argc, char* argv[]) {
         }
     }
     const std::string out = (dir / "out.bin").string();
-    std::printf("%-40s %8s %10s %12s %7s %12s %7s\n", "clip", "frames", "decode/s",
-                "convert/s", "ratio", "+waits/s", "ratio");
+    std::printf("%-40s %8s %10s %12s %7s %12s %7s\n", "clip", "frames", "decode/s", "convert/s",
+                "ratio", "+waits/s", "ratio");
     for (const auto& clip : clips) {
         decodeOnly(clip);  // warm the page cache
         const Measure decode = decodeOnly(clip);

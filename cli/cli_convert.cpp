@@ -88,11 +88,16 @@ private:
 
 const char* failureText(RunFailure failure) {
     switch (failure) {
-        case RunFailure::SourceUnreadable: return "cannot open the source";
-        case RunFailure::NoFirstFrame: return "the source has no frame to convert";
-        case RunFailure::OutputUnopenable: return "cannot open the output for writing";
-        case RunFailure::OutputWriteFailed: return "cannot write the output (disk full?)";
-        case RunFailure::None: break;
+        case RunFailure::SourceUnreadable:
+            return "cannot open the source";
+        case RunFailure::NoFirstFrame:
+            return "the source has no frame to convert";
+        case RunFailure::OutputUnopenable:
+            return "cannot open the output for writing";
+        case RunFailure::OutputWriteFailed:
+            return "cannot write the output (disk full?)";
+        case RunFailure::None:
+            break;
     }
     return "the conversion failed";
 }
@@ -123,8 +128,8 @@ void drawProgress(const ConvertJob& job, uint32_t expectedOutputs) {
 
 // How many frames the run will write, when the source says how long it is.
 uint32_t expectedOutputs(const WindowSettings& s) {
-    const uint32_t end = s.endFrame != 0 ? s.endFrame
-                                         : static_cast<uint32_t>(std::max(0, s.frameCount));
+    const uint32_t end =
+        s.endFrame != 0 ? s.endFrame : static_cast<uint32_t>(std::max(0, s.frameCount));
     if (end == 0) return 0;
     const OutputRange r = outputRange(s.startFrame, end, s.sourceRate, s.outputRate);
     return r.endOut > r.startOut ? r.endOut - r.startOut : 0;
@@ -136,9 +141,11 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     WindowSettings s = probed;
     auto refuse = [](std::string line) { return SettingsOutcome{std::nullopt, std::move(line)}; };
 
-    if (!rateInRange(o.rate)) return refuse("--rate must lie above 0 and at most 600, got " + number(o.rate));
+    if (!rateInRange(o.rate))
+        return refuse("--rate must lie above 0 and at most 600, got " + number(o.rate));
     if (o.sourceRate && !rateInRange(*o.sourceRate))
-        return refuse("--source-rate must lie above 0 and at most 600, got " + number(*o.sourceRate));
+        return refuse("--source-rate must lie above 0 and at most 600, got " +
+                      number(*o.sourceRate));
     if (o.threshold && !(*o.threshold >= 1 && *o.threshold <= 256))
         return refuse("--threshold must lie within 1..256, got " + number(*o.threshold));
     for (const auto& [name, value] : {std::pair{"--start", o.start}, std::pair{"--end", o.end}}) {
@@ -146,8 +153,7 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
             return refuse(std::string(name) + " must be a time of 0 seconds or more, got " +
                           number(*value));
     }
-    if (o.start && o.end && *o.end <= *o.start)
-        return refuse("--end must lie after --start");
+    if (o.start && o.end && *o.end <= *o.start) return refuse("--end must lie after --start");
     ModuloRule rule;
     if (!parseRuleCode(o.rule, rule))
         return refuse("--rule expects a code such as MHBH-LURD-L-N, got " + o.rule);
@@ -221,7 +227,8 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
 int runProbe(const CliOptions& o) {
     const auto probe = readSource(o.source);
     if (!probe) {
-        std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n", o.source.c_str());
+        std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
+                     o.source.c_str());
         return 1;
     }
     std::printf("rate: %s\nfirst frame: %u\nframe count: %u\nframe size: %ux%u\n",
@@ -233,7 +240,8 @@ int runProbe(const CliOptions& o) {
 int runConvert(const CliOptions& o) {
     WindowSettings probed;
     if (!probeSource(o.source, true, probed)) {
-        std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n", o.source.c_str());
+        std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
+                     o.source.c_str());
         return 1;
     }
     probed.sourcePath = o.source;

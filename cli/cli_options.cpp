@@ -34,8 +34,9 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
         ->type_name("WxH");
     convert.add_option("--rate", o.rate, "output frame rate (\"帧率\"; default 30)")
         ->type_name("FPS");
-    convert.add_option("--source-rate", o.sourceRate,
-                       "source frame rate (\"帧速\"; default: the probed rate)")
+    convert
+        .add_option("--source-rate", o.sourceRate,
+                    "source frame rate (\"帧速\"; default: the probed rate)")
         ->type_name("FPS");
     convert.add_option("--start", o.start, "start of the time range in seconds (\"时间\")")
         ->type_name("SECONDS");
@@ -50,18 +51,17 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
                     "four-direction (\"四向误差扩散\", default), standard (\"标准误差扩散\"), "
                     "multi-threshold (\"多阀值帧\") or threshold (\"阀值\")")
         ->check(CLI::IsMember({"four-direction", "standard", "multi-threshold", "threshold"}));
-    convert.add_option("--gray", o.gray,
-                       "gray level (\"灰阶\"; 0.01..16 for the diffusions, 0.02..32 for "
-                       "multi-threshold; default 16 or 4)")
+    convert
+        .add_option("--gray", o.gray,
+                    "gray level (\"灰阶\"; 0.01..16 for the diffusions, 0.02..32 for "
+                    "multi-threshold; default 16 or 4)")
         ->type_name("G");
     convert.add_option("--threshold", o.threshold, "threshold (\"阀值\"; 1..256, default 128)")
         ->type_name("T");
     convert.add_flag("--invert", o.invert, "invert the frames (\"反相\")");
-    convert.add_option("--rule", o.rule,
-                       "modulo rule code (\"取模规则\"; default MHBH-LURD-L-N)")
+    convert.add_option("--rule", o.rule, "modulo rule code (\"取模规则\"; default MHBH-LURD-L-N)")
         ->type_name("CODE");
-    convert.add_option("--format", o.format,
-                       "bin, c or bmp (default: from OUTPUT's extension)")
+    convert.add_option("--format", o.format, "bin, c or bmp (default: from OUTPUT's extension)")
         ->check(CLI::IsMember({"bin", "c", "bmp"}, CLI::ignore_case));
     convert.add_flag("--append", o.append, "append to OUTPUT (\"添加\")");
     convert.add_flag("-q,--quiet", o.quiet, "print nothing but errors");
@@ -93,7 +93,8 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
     }
     o.command = convert->parsed() ? CliOptions::Command::Convert : CliOptions::Command::Probe;
     if (o.format) {
-        for (auto& c : *o.format) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        for (auto& c : *o.format)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return {o, 0};
 }

@@ -8,10 +8,10 @@ struct CliOptions {
     enum class Command { None, Convert, Probe } command = Command::None;
     std::string source;
     std::string output;
-    unsigned width = 128, height = 64;  // --size
-    double rate = 30;                   // --rate
-    std::optional<double> sourceRate;   // --source-rate
-    std::optional<double> start, end;   // --start / --end, seconds
+    unsigned width = 128, height = 64;           // --size
+    double rate = 30;                            // --rate
+    std::optional<double> sourceRate;            // --source-rate
+    std::optional<double> start, end;            // --start / --end, seconds
     std::optional<std::vector<long long>> crop;  // --crop X,Y,W,H
     std::string algorithm = "four-direction";
     std::optional<double> gray, threshold;

@@ -6,9 +6,12 @@ int main(int argc, char* argv[]) {
     const ParseOutcome parsed = parseCommandLine(argc, argv);
     if (!parsed.options) return parsed.exitCode;
     switch (parsed.options->command) {
-        case CliOptions::Command::Convert: return runConvert(*parsed.options);
-        case CliOptions::Command::Probe: return runProbe(*parsed.options);
-        case CliOptions::Command::None: break;
+        case CliOptions::Command::Convert:
+            return runConvert(*parsed.options);
+        case CliOptions::Command::Probe:
+            return runProbe(*parsed.options);
+        case CliOptions::Command::None:
+            break;
     }
     return 2;
 }

@@ -67,8 +67,12 @@ void copyAsBgr(const cv::Mat& frame, cv::Mat& target) {
     cv::Mat eight;
     frame.convertTo(eight, CV_8U);
     switch (eight.channels()) {
-        case 3: eight.copyTo(target); break;
-        case 4: cv::cvtColor(eight, target, cv::COLOR_BGRA2BGR); break;
+        case 3:
+            eight.copyTo(target);
+            break;
+        case 4:
+            cv::cvtColor(eight, target, cv::COLOR_BGRA2BGR);
+            break;
         default: {
             cv::Mat first;
             cv::extractChannel(eight, first, 0);
@@ -267,8 +271,8 @@ private:
     void refreshSourcePane() {
         PaneImages* panes = job_.panes;
         if (!panes) return;
-        const bool show = preview_ || (job_.showInput && (!job_.inputEveryTenth ||
-                                                           job_.outputCount % 10 == 0));
+        const bool show =
+            preview_ || (job_.showInput && (!job_.inputEveryTenth || job_.outputCount % 10 == 0));
         if (!show) return;
         const int shown = run_.shownInput;
         // The decode thread is refilling the buffer after currentInput right now.
@@ -289,8 +293,8 @@ private:
         cv::Mat& frame = run_.output[run_.finishedOutput];
         PaneImages* panes = job_.panes;
         const bool showResult =
-            panes && (preview_ || (job_.showOutput &&
-                                   (!job_.outputEveryTenth || job_.outputCount % 10 == 0)));
+            panes && (preview_ ||
+                      (job_.showOutput && (!job_.outputEveryTenth || job_.outputCount % 10 == 0)));
         if (preview_) stampMark(frame, 1, 1);
         if (showResult) {
             std::lock_guard lock(panes->mutex);
@@ -367,8 +371,8 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     run->outWidth = std::max(1, params.outWidth);
     run->outHeight = std::max(1, params.outHeight);
     copyAsBgr(frame, run->input[0]);
-    for (auto& buffer : run->output) buffer = cv::Mat(run->outHeight, run->outWidth, CV_8UC1,
-                                                      cv::Scalar(255));
+    for (auto& buffer : run->output)
+        buffer = cv::Mat(run->outHeight, run->outWidth, CV_8UC1, cv::Scalar(255));
 
     std::thread process(processThread, std::ref(*run));
     Encoder encoder(*run);

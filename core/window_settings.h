@@ -17,7 +17,7 @@ struct PaneDrag {
     bool cropPending = false;
     int32_t left = 0, top = 0, right = 0, bottom = 0;  // selection, pane pixels
     bool panPending = false;
-    int32_t dx = 0, dy = 0;                            // pan, pane pixels
+    int32_t dx = 0, dy = 0;  // pan, pane pixels
 };
 
 struct WindowSettings {

@@ -59,10 +59,18 @@ constexpr Scan kScans[] = {scanMHBH, scanMVBV, scanMHBV, scanMVBH};
 cv::Mat orientFrame(const cv::Mat& frame, int32_t scanDirection) {
     cv::Mat copy;
     switch (scanDirection) {
-        case RULD: cv::flip(frame, copy, 1); break;
-        case LDRU: cv::flip(frame, copy, 0); break;
-        case RDLU: cv::flip(frame, copy, -1); break;
-        default: frame.copyTo(copy); break;
+        case RULD:
+            cv::flip(frame, copy, 1);
+            break;
+        case LDRU:
+            cv::flip(frame, copy, 0);
+            break;
+        case RDLU:
+            cv::flip(frame, copy, -1);
+            break;
+        default:
+            frame.copyTo(copy);
+            break;
     }
     return copy;
 }

@@ -2,9 +2,9 @@
 // Packs a two-level frame into LCD bytes by the modulo rule. A pixel of value
 // exactly 0 becomes a 1 bit; any other value a 0 bit.
 #include <cstdint>
+#include <opencv2/core.hpp>
 #include <optional>
 #include <vector>
-#include <opencv2/core.hpp>
 
 #include "core/output_params.h"
 #include "encode/modulo_rule.h"
@@ -45,7 +45,8 @@ public:
         if (bitCount_ == 0) return;
         uint8_t& byte = out_[byteIndex_];
         const int shift = 8 - bitCount_;
-        byte = msbFirst_ ? static_cast<uint8_t>(byte << shift) : static_cast<uint8_t>(byte >> shift);
+        byte =
+            msbFirst_ ? static_cast<uint8_t>(byte << shift) : static_cast<uint8_t>(byte >> shift);
         ++byteIndex_;
         bitCount_ = 0;
     }

@@ -24,7 +24,8 @@ cv::Mat demoFrame(int index, cv::Size size, double fps) {
     cv::circle(frame, ball, r / 2, cv::Scalar(0, 0, 0), cv::FILLED, cv::LINE_AA);
 
     const cv::Point centre(static_cast<int>(w * 0.3), static_cast<int>(h * 0.35));
-    const cv::RotatedRect box(centre, cv::Size2f(static_cast<float>(w / 4), static_cast<float>(h / 5)),
+    const cv::RotatedRect box(centre,
+                              cv::Size2f(static_cast<float>(w / 4), static_cast<float>(h / 5)),
                               static_cast<float>(t * 60));
     cv::Point2f corners[4];
     box.points(corners);
@@ -36,7 +37,8 @@ cv::Mat demoFrame(int index, cv::Size size, double fps) {
     cv::putText(frame, "Glyphex", cv::Point(textX, static_cast<int>(h * 0.85)),
                 cv::FONT_HERSHEY_DUPLEX, 1.2 * scale, cv::Scalar(255, 255, 255),
                 std::max(1, static_cast<int>(2 * scale)), cv::LINE_AA);
-    cv::putText(frame, std::to_string(index), cv::Point(static_cast<int>(8 * scale), static_cast<int>(24 * scale)),
+    cv::putText(frame, std::to_string(index),
+                cv::Point(static_cast<int>(8 * scale), static_cast<int>(24 * scale)),
                 cv::FONT_HERSHEY_SIMPLEX, 0.8 * scale, cv::Scalar(0, 0, 0),
                 std::max(1, static_cast<int>(2 * scale)), cv::LINE_AA);
     return frame;

@@ -1,8 +1,8 @@
 #pragma once
 // A clip of moving shapes and text, drawn in code: the README's demo and the
 // benchmarks' source. Deterministic for given arguments.
-#include <string>
 #include <opencv2/core.hpp>
+#include <string>
 
 // Frame i (from 0) of the demo clip at the given size and rate.
 cv::Mat demoFrame(int index, cv::Size size, double fps);

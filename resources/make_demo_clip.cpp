@@ -17,7 +17,8 @@ int main(int argc, char* argv[]) {
         fps = std::atof(argv[4]);
         seconds = std::atof(argv[5]);
         if (size.width < 16 || size.height < 16 || !(fps > 0) || !(seconds > 0)) {
-            std::fprintf(stderr, "glyphex-demo-clip: size must be 16x16 or more, rate and length above 0\n");
+            std::fprintf(
+                stderr, "glyphex-demo-clip: size must be 16x16 or more, rate and length above 0\n");
             return 2;
         }
     }

@@ -73,9 +73,9 @@ void CGlyphexDlg::connectControls() {
             if (!muted()) fitBoxToggled(id);
         });
     }
-    for (DlgItem id : {DlgItem::ShowInputCheck, DlgItem::ShowOutputCheck,
-                       DlgItem::InputEveryTenthCheck, DlgItem::OutputEveryTenthCheck,
-                       DlgItem::InvertCheck}) {
+    for (DlgItem id :
+         {DlgItem::ShowInputCheck, DlgItem::ShowOutputCheck, DlgItem::InputEveryTenthCheck,
+          DlgItem::OutputEveryTenthCheck, DlgItem::InvertCheck}) {
         connect(button(id), &QAbstractButton::clicked, this, [this] {
             if (!muted()) previewBoxClicked();
         });

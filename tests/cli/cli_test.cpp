@@ -52,8 +52,8 @@ protected:
 
 TEST_F(CliTest, ConvertsTheWholeSourceFrameByFrame) {
     const std::string out = dir.path("out.bin");
-    const Result r = cli("convert " + clip + " -o " + out +
-                         " --size 64x32 --rate 25 --algorithm threshold");
+    const Result r =
+        cli("convert " + clip + " -o " + out + " --size 64x32 --rate 25 --algorithm threshold");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<int> expected;
     for (int i = 1; i <= 12; ++i) expected.push_back(i);
@@ -235,9 +235,9 @@ TEST_F(CliTest, ProbeReportsWhatTheWindowFills) {
 TEST_F(CliTest, HelpVersionAndUsage) {
     const Result help = cli("convert --help");
     EXPECT_EQ(help.status, 0);
-    for (const char* option : {"--size", "--rate", "--source-rate", "--start", "--end", "--crop",
-                               "--algorithm", "--gray", "--threshold", "--invert", "--rule",
-                               "--format", "--append", "--quiet"})
+    for (const char* option :
+         {"--size", "--rate", "--source-rate", "--start", "--end", "--crop", "--algorithm",
+          "--gray", "--threshold", "--invert", "--rule", "--format", "--append", "--quiet"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     const Result version = cli("--version");
     EXPECT_EQ(version.status, 0);

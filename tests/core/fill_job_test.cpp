@@ -70,7 +70,7 @@ TEST(FillJob, SelectionOnTheSourcePane) {
     };
     const Case cases[] = {
         {10, 20, 110, 70, 16, 40, 168, 100},
-        {10, 20, 10, 20, 16, 40, 1, 1},      // a click: width and height 0 give 1
+        {10, 20, 10, 20, 16, 40, 1, 1},           // a click: width and height 0 give 1
         {300, 200, 500, 400, 505, 400, 135, 80},  // past the corner: cut at the edges
         {0, 0, 380, 240, 0, 0, 640, 480},
         {380, 240, 390, 250, 0, 0, 16, 20},  // starts outside: left and top stay 0
@@ -103,8 +103,7 @@ TEST(FillJob, PanMovesTheCropInsideTheFrame) {
         uint32_t newX, newY;
     };
     const Case cases[] = {
-        {100, 100, 200, 200, 38, 0, 164, 100},
-        {100, 100, 200, 200, -38, 24, 36, 148},
+        {100, 100, 200, 200, 38, 0, 164, 100},  {100, 100, 200, 200, -38, 24, 36, 148},
         {440, 100, 200, 200, 38, 0, 440, 100},   // already at the right edge: no move
         {30, 100, 200, 200, -38, 0, 30, 100},    // past the left edge: no move
         {30, 270, 200, 200, -38, 24, 30, 270},   // both blocked

@@ -8,9 +8,9 @@
 #include "encode/data_file.h"
 #include "encode/frame_packer.h"
 #include "encode/modulo_rule.h"
-#include "tests/support/art_frame.h"
 #include "imaging/frame_mark.h"
 #include "tests/encode/test_files.h"
+#include "tests/support/art_frame.h"
 
 namespace {
 

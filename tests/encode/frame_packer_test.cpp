@@ -34,7 +34,16 @@ const cv::Mat& frame10x3() {
 
 const cv::Mat& frame2x10() {
     static const cv::Mat f = frameFromArt({
-        "#.", "#.", "..", "..", "..", "..", "..", ".#", ".#", "#.",
+        "#.",
+        "#.",
+        "..",
+        "..",
+        "..",
+        "..",
+        "..",
+        ".#",
+        ".#",
+        "#.",
     });
     return f;
 }
@@ -50,13 +59,29 @@ TEST(FramePacker, WorkedExamples) {
     const std::vector<PackCase> cases = {
         {"10x3 MHBH L", frame10x3, MHBH, LURD, LsbFirst, {0x07, 0x02, 0x02, 0x01, 0x31, 0x02}},
         {"10x3 MHBH M", frame10x3, MHBH, LURD, MsbFirst, {0xE0, 0x40, 0x40, 0x80, 0x8C, 0x40}},
-        {"10x3 MVBV L", frame10x3, MVBV, LURD, LsbFirst,
+        {"10x3 MVBV L",
+         frame10x3,
+         MVBV,
+         LURD,
+         LsbFirst,
          {0x05, 0x03, 0x01, 0x00, 0x04, 0x04, 0x00, 0x00, 0x02, 0x05}},
-        {"10x3 MVBV M", frame10x3, MVBV, LURD, MsbFirst,
+        {"10x3 MVBV M",
+         frame10x3,
+         MVBV,
+         LURD,
+         MsbFirst,
          {0xA0, 0xC0, 0x80, 0x00, 0x20, 0x20, 0x00, 0x00, 0x40, 0xA0}},
-        {"10x3 MHBV L", frame10x3, MHBV, LURD, LsbFirst,
+        {"10x3 MHBV L",
+         frame10x3,
+         MHBV,
+         LURD,
+         LsbFirst,
          {0x05, 0x03, 0x01, 0x00, 0x04, 0x04, 0x00, 0x00, 0x02, 0x05}},
-        {"10x3 MHBV M", frame10x3, MHBV, LURD, MsbFirst,
+        {"10x3 MHBV M",
+         frame10x3,
+         MHBV,
+         LURD,
+         MsbFirst,
          {0xA0, 0xC0, 0x80, 0x00, 0x20, 0x20, 0x00, 0x00, 0x40, 0xA0}},
         {"10x3 MVBH L", frame10x3, MVBH, LURD, LsbFirst, {0x07, 0x02, 0x31, 0x02, 0x01, 0x02}},
         {"10x3 MVBH M", frame10x3, MVBH, LURD, MsbFirst, {0xE0, 0x40, 0x8C, 0x40, 0x80, 0x40}},
@@ -140,10 +165,11 @@ TEST(ModuloRule, PackedSizes) {
         uint32_t bytes;
     };
     const Case cases[] = {
-        {10, 3, MHBH, 6},  {10, 3, MVBH, 6},  {10, 3, MVBV, 10},      {10, 3, MHBV, 10},
-        {1, 1, MHBH, 1},   {1, 1, MVBV, 1},   {1920, 1080, MHBH, 259200}, {8, 9, MVBV, 16},
+        {10, 3, MHBH, 6}, {10, 3, MVBH, 6}, {10, 3, MVBV, 10},          {10, 3, MHBV, 10},
+        {1, 1, MHBH, 1},  {1, 1, MVBV, 1},  {1920, 1080, MHBH, 259200}, {8, 9, MVBV, 16},
     };
-    for (const auto& c : cases) EXPECT_EQ(packedSize(c.w, c.h, c.mode), c.bytes) << c.w << "x" << c.h;
+    for (const auto& c : cases)
+        EXPECT_EQ(packedSize(c.w, c.h, c.mode), c.bytes) << c.w << "x" << c.h;
 }
 
 TEST(ModuloRule, CodesReadAndParse) {

@@ -1,9 +1,9 @@
 #pragma once
 // One-bit test frames written as ASCII art: '#' is a dark pixel (0), any other
 // character a light one (255).
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
-#include <opencv2/core.hpp>
 
 namespace fixture {
 

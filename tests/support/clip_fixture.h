@@ -4,9 +4,9 @@
 // k of i is set, white otherwise. The upper half stays mid-gray, clear of the
 // frame mark, so any output frame can be traced back to its input frame.
 #include <cstdint>
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
-#include <opencv2/core.hpp>
 
 namespace fixture {
 
@@ -14,8 +14,7 @@ cv::Mat numberedFrame(int number, cv::Size size);
 
 // Writes frames first..first+count-1 as an MJPG AVI at the given rate; returns
 // false when the writer cannot be opened.
-bool writeNumberedClip(const std::string& path, int count, double fps,
-                       cv::Size size = {160, 120});
+bool writeNumberedClip(const std::string& path, int count, double fps, cv::Size size = {160, 120});
 
 // A directory of its own under the system temp folder, removed on destruction.
 class TempDir {
