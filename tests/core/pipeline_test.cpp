@@ -282,20 +282,18 @@ TEST_F(PipelineTest, StepWhilePausedAdvancesOneInputFrame) {
     prepare(job, s, &window);
     job.paused = true;  // paused from the first round boundary on
     std::thread run([&] { decodeThread(job, kQuick); });
-    auto settle = [&] {
-        // A paused run stops moving; wait until the counts hold still.
-        uint32_t last = ~0u;
-        while (job.inputCount != last) {
-            last = job.inputCount;
-            sleepMs(50);
-        }
+    // The paused run moves to a count and then holds still there: reach it
+    // (however slow the machine), then make sure it goes no further.
+    auto reachesAndHolds = [&](uint32_t count) {
+        for (int waited = 0; job.inputCount < count && waited < 20000; ++waited) sleepMs(1);
+        sleepMs(200);
+        return job.inputCount.load();
     };
-    settle();
-    const uint32_t before = job.inputCount;
-    for (int i = 0; i < 3; ++i) {
+    // Paused at the first round boundary, the second input already taken.
+    EXPECT_EQ(reachesAndHolds(2), 2u);
+    for (uint32_t i = 1; i <= 3; ++i) {
         job.setFlag(job.stepRequested, true);
-        settle();
-        EXPECT_EQ(job.inputCount, before + 1 + i);
+        EXPECT_EQ(reachesAndHolds(2 + i), 2 + i);
     }
     job.setFlag(job.paused, false);
     run.join();
@@ -308,7 +306,7 @@ TEST_F(PipelineTest, PauseHeldAtTheEndOfTheClipLosesNothing) {
     ConvertJob job;
     RecordingWindow window;
     RunSetup s{clip, dir.path("held.bin")};
-    gSlowMs = 20;
+    gSlowMs = 50;  // wide enough that the pause lands before the last round
     s.binarise = slowThreshold;
     prepare(job, s, &window);
     std::thread run([&] { decodeThread(job, RunTiming{}); });
