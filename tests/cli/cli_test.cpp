@@ -29,29 +29,24 @@ std::string quote(const std::string& s) {
     return q + "'";
 }
 
-std::string slurp(const std::string& path) {
-    const auto bytes = fixture::readFile(path);
-    return {bytes.begin(), bytes.end()};
-}
-
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(fixture::writeNumberedClip(clip, 12, 25)); }
 
     Result cli(const std::string& args) {
-        const std::string out = dir.path("stdout"), err = dir.path("stderr");
+        const std::string out = dir.file("stdout"), err = dir.file("stderr");
         const std::string command =
             std::string(GLYPHEX_CLI_PATH) + " " + args + " >" + out + " 2>" + err + " </dev/null";
         const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, fixture::readText(out), fixture::readText(err)};
     }
 
     fixture::TempDir dir;
-    std::string clip = dir.path("clip.avi");
+    std::string clip = dir.file("clip.avi");
 };
 
 TEST_F(CliTest, ConvertsTheWholeSourceFrameByFrame) {
-    const std::string out = dir.path("out.bin");
+    const std::string out = dir.file("out.bin");
     const Result r =
         cli("convert " + clip + " -o " + out + " --size 64x32 --rate 25 --algorithm threshold");
     ASSERT_EQ(r.status, 0) << r.err;
@@ -67,7 +62,7 @@ TEST_F(CliTest, WritesWhatTheCoreWritesForTheSameSettings) {
     WindowSettings w;
     ASSERT_TRUE(probeSource(clip, true, w));
     w.sourcePath = clip;
-    w.outputPath = dir.path("core.c");
+    w.outputPath = dir.file("core.c");
     w.outputType = "c";
     w.outWidth = 50;
     w.outHeight = 20;
@@ -95,7 +90,7 @@ TEST_F(CliTest, WritesWhatTheCoreWritesForTheSameSettings) {
     fillJob(w, job);
     decodeThread(job, RunTiming{0, 0});
 
-    const std::string out = dir.path("cli.c");
+    const std::string out = dir.file("cli.c");
     const Result r = cli("convert " + clip + " -o " + out +
                          " --size 50x20 --rate 10 --algorithm standard --gray 7.5"
                          " --threshold 100.25 --invert --crop 10,5,120,100"
@@ -135,7 +130,7 @@ TEST_F(CliTest, RefusesValuesOutsideTheWindowsRanges) {
         {"--start -1", "--start"},
         {"--start 2 --end 1", "--end"},
     };
-    const std::string out = dir.path("refused.bin");
+    const std::string out = dir.file("refused.bin");
     for (const auto& c : cases) {
         const Result r = cli("convert " + clip + " -o " + out + " " + c.args);
         EXPECT_EQ(r.status, 2) << c.args;
@@ -146,15 +141,15 @@ TEST_F(CliTest, RefusesValuesOutsideTheWindowsRanges) {
 }
 
 TEST_F(CliTest, SourceAndOutputFailuresLeaveNothingThatLooksComplete) {
-    const std::string garbage = dir.path("garbage.avi");
+    const std::string garbage = dir.file("garbage.avi");
     std::ofstream(garbage) << "not a video";
-    for (const std::string& source : {dir.path("missing.avi"), garbage}) {
-        const Result r = cli("convert " + quote(source) + " -o " + dir.path("x.bin"));
+    for (const std::string& source : {dir.file("missing.avi"), garbage}) {
+        const Result r = cli("convert " + quote(source) + " -o " + dir.file("x.bin"));
         EXPECT_EQ(r.status, 1) << source;
         EXPECT_NE(r.err.find(source), std::string::npos) << r.err;
-        EXPECT_FALSE(std::filesystem::exists(dir.path("x.bin")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("x.bin")));
     }
-    const Result noDir = cli("convert " + clip + " -o " + dir.path("none/out.c"));
+    const Result noDir = cli("convert " + clip + " -o " + dir.file("none/out.c"));
     EXPECT_EQ(noDir.status, 1);
     EXPECT_NE(noDir.err.find("none/out.c"), std::string::npos) << noDir.err;
 
@@ -172,7 +167,7 @@ class FullDiskTest : public CliTest {
 protected:
     void SetUp() override {
         CliTest::SetUp();
-        mount = dir.path("small");
+        mount = dir.file("small");
         std::filesystem::create_directory(mount);
         const std::string command =
             "mount -t tmpfs -o size=64k tmpfs " + mount + " >/dev/null 2>&1";
@@ -189,7 +184,7 @@ protected:
 };
 
 TEST_F(FullDiskTest, ARunThatFillsTheDiskFailsAndTakesItsWritesBack) {
-    const std::string longClip = dir.path("long.avi");
+    const std::string longClip = dir.file("long.avi");
     ASSERT_TRUE(fixture::writeNumberedClip(longClip, 120, 25));
     const std::string fresh = mount + "/fresh.bin";
     const Result r = cli("convert " + longClip + " -o " + fresh + " --size 128x64");
@@ -206,12 +201,12 @@ TEST_F(FullDiskTest, ARunThatFillsTheDiskFailsAndTakesItsWritesBack) {
 }
 
 TEST_F(CliTest, AppendAddsASecondCompleteArray) {
-    const std::string out = dir.path("frames.C");
+    const std::string out = dir.file("frames.C");
     ASSERT_EQ(cli("convert " + clip + " -o " + out + " --size 16x8 -q").status, 0);
-    const std::string first = slurp(out);
+    const std::string first = fixture::readText(out);
     ASSERT_EQ(first.substr(first.size() - 4), "\r\n};");
     ASSERT_EQ(cli("convert " + clip + " -o " + out + " --size 16x8 -q --append").status, 0);
-    const std::string both = slurp(out);
+    const std::string both = fixture::readText(out);
     EXPECT_EQ(both.substr(0, first.size()), first);
     EXPECT_EQ(both.substr(first.size()), first);
 }
@@ -221,7 +216,7 @@ TEST_F(CliTest, ProbeReportsWhatTheWindowFills) {
     ASSERT_EQ(video.status, 0) << video.err;
     EXPECT_EQ(video.out, "rate: 25\nfirst frame: 0\nframe count: 12\nframe size: 160x120\n");
 
-    const std::string still = dir.path("still.jpg");
+    const std::string still = dir.file("still.jpg");
     ASSERT_TRUE(cv::imwrite(still, fixture::numberedFrame(3, {40, 30})));
     const Result picture = cli("probe " + still);
     ASSERT_EQ(picture.status, 0) << picture.err;
@@ -229,7 +224,7 @@ TEST_F(CliTest, ProbeReportsWhatTheWindowFills) {
     EXPECT_NE(picture.out.find("frame size: 40x30\n"), std::string::npos) << picture.out;
     EXPECT_EQ(picture.out.find('-'), std::string::npos) << "no negative counts: " << picture.out;
 
-    EXPECT_EQ(cli("probe " + dir.path("missing.avi")).status, 1);
+    EXPECT_EQ(cli("probe " + dir.file("missing.avi")).status, 1);
 }
 
 TEST_F(CliTest, HelpVersionAndUsage) {

@@ -127,7 +127,7 @@ protected:
         gSlowMs = 0;
     }
     fixture::TempDir dir;
-    std::string clip = dir.path("clip.avi");
+    std::string clip = dir.file("clip.avi");
 };
 
 TEST_F(PipelineTest, EveryInputFrameReachesTheFileAtTheRateRatio) {
@@ -142,14 +142,14 @@ TEST_F(PipelineTest, EveryInputFrameReachesTheFileAtTheRateRatio) {
         {25, 10, {1, 2, 5, 7, 10, 12}},
     };
     for (const auto& c : cases) {
-        RunSetup s{clip, dir.path("out.bin"), c.sourceRate, c.outputRate};
+        RunSetup s{clip, dir.file("out.bin"), c.sourceRate, c.outputRate};
         EXPECT_EQ(runAndTrace(s), c.inputs) << c.sourceRate << " -> " << c.outputRate;
     }
 }
 
 TEST_F(PipelineTest, SlowStagesAndTheRealWaitsLoseNothing) {
     const std::vector<int> all = range(1, 12);
-    RunSetup s{clip, dir.path("slow.bin")};
+    RunSetup s{clip, dir.file("slow.bin")};
     gSlowMs = 15;  // the process stage lags behind the encode stage
     s.binarise = slowThreshold;
     EXPECT_EQ(runAndTrace(s), all);
@@ -162,7 +162,7 @@ TEST_F(PipelineTest, SlowStagesAndTheRealWaitsLoseNothing) {
     PaneImages panes;
     panes.input = cv::Mat(240, 380, CV_8UC3);
     panes.output = cv::Mat(240, 380, CV_8UC1);
-    RunSetup t{clip, dir.path("slow2.bin"), 15, 30};
+    RunSetup t{clip, dir.file("slow2.bin"), 15, 30};
     prepare(job, t, &window, &panes);
     decodeThread(job, RunTiming{});  // the window's own 300 ms and 500 ms waits
     EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(t.output)),
@@ -175,54 +175,54 @@ TEST_F(PipelineTest, LastLookAheadThatSkipsStillWritesTheLastFrame) {
     // At 30 -> 15 the look-ahead after frame 12 announces a skip for frame 13,
     // which never comes; frame 12's output must still be written.
     ASSERT_TRUE(fixture::writeNumberedClip(clip, 12, 30));
-    RunSetup s{clip, dir.path("skip.bin"), 30, 15};
+    RunSetup s{clip, dir.file("skip.bin"), 30, 15};
     EXPECT_EQ(runAndTrace(s), (std::vector<int>{1, 2, 4, 6, 8, 10, 12}));
 }
 
 TEST_F(PipelineTest, OneFrameClipAndStillPictures) {
-    const std::string one = dir.path("one.avi");
+    const std::string one = dir.file("one.avi");
     ASSERT_TRUE(fixture::writeNumberedClip(one, 1, 25));
-    EXPECT_EQ(runAndTrace({one, dir.path("one.bin")}), std::vector<int>{1});
+    EXPECT_EQ(runAndTrace({one, dir.file("one.bin")}), std::vector<int>{1});
 
     for (const char* ext : {".png", ".jpg", ".bmp"}) {
-        const std::string still = dir.path(std::string("still") + ext);
+        const std::string still = dir.file(std::string("still") + ext);
         ASSERT_TRUE(cv::imwrite(still, fixture::numberedFrame(5, {160, 120})));
-        EXPECT_EQ(runAndTrace({still, dir.path("still.bin")}), std::vector<int>{5}) << ext;
+        EXPECT_EQ(runAndTrace({still, dir.file("still.bin")}), std::vector<int>{5}) << ext;
     }
 }
 
 TEST_F(PipelineTest, TimeRangeConvertsOnlyItsFrames) {
-    RunSetup s{clip, dir.path("range.bin")};
+    RunSetup s{clip, dir.file("range.bin")};
     s.startFrame = 3;
     s.endFrame = 7;
     EXPECT_EQ(runAndTrace(s), range(4, 7));
 }
 
 TEST_F(PipelineTest, FailuresBeforeTheRunAreReported) {
-    const std::string garbage = dir.path("garbage.avi");
+    const std::string garbage = dir.file("garbage.avi");
     {
         std::FILE* f = std::fopen(garbage.c_str(), "wb");
         std::fputs("this is not a video", f);
         std::fclose(f);
     }
-    for (const std::string& source : {dir.path("missing.avi"), garbage}) {
+    for (const std::string& source : {dir.file("missing.avi"), garbage}) {
         ConvertJob job;
         RecordingWindow window;
-        prepare(job, {source, dir.path("never.bin")}, &window);
+        prepare(job, {source, dir.file("never.bin")}, &window);
         decodeThread(job, kQuick);
         EXPECT_EQ(job.mode, RunMode::Idle);
         EXPECT_FALSE(job.running);
         EXPECT_NE(job.failure, RunFailure::None) << source;
         EXPECT_EQ(window.failureList().size(), 1u);
         EXPECT_EQ(window.stops, 1) << "the window must be able to restore its controls";
-        EXPECT_FALSE(std::filesystem::exists(dir.path("never.bin")));
+        EXPECT_FALSE(std::filesystem::exists(dir.file("never.bin")));
     }
 }
 
 TEST_F(PipelineTest, OutputThatCannotBeOpenedStopsTheRun) {
     ConvertJob job;
     RecordingWindow window;
-    prepare(job, {clip, dir.path("no/such/folder/out.c")}, &window);
+    prepare(job, {clip, dir.file("no/such/folder/out.c")}, &window);
     decodeThread(job, kQuick);
     EXPECT_EQ(job.failure, RunFailure::OutputUnopenable);
     EXPECT_EQ(window.failureList(), std::vector<RunFailure>{RunFailure::OutputUnopenable});
@@ -247,8 +247,8 @@ TEST_F(PipelineTest, FullDiskIsAFailureNotASuccess) {
 TEST_F(PipelineTest, StopMidRunStillClosesTheCArray) {
     ConvertJob job;
     RecordingWindow window;
-    const std::string out = dir.path("stopped.c");
-    const std::string longClip = dir.path("long.avi");
+    const std::string out = dir.file("stopped.c");
+    const std::string longClip = dir.file("long.avi");
     ASSERT_TRUE(fixture::writeNumberedClip(longClip, 200, 25));
     gSlowMs = 5;
     RunSetup s{longClip, out};
@@ -278,7 +278,7 @@ TEST_F(PipelineTest, StopMidRunStillClosesTheCArray) {
 TEST_F(PipelineTest, StepWhilePausedAdvancesOneInputFrame) {
     ConvertJob job;
     RecordingWindow window;
-    RunSetup s{clip, dir.path("step.bin"), 15, 30};
+    RunSetup s{clip, dir.file("step.bin"), 15, 30};
     prepare(job, s, &window);
     job.paused = true;  // paused from the first round boundary on
     std::thread run([&] { decodeThread(job, kQuick); });
@@ -305,7 +305,7 @@ TEST_F(PipelineTest, StepWhilePausedAdvancesOneInputFrame) {
 TEST_F(PipelineTest, PauseHeldAtTheEndOfTheClipLosesNothing) {
     ConvertJob job;
     RecordingWindow window;
-    RunSetup s{clip, dir.path("held.bin")};
+    RunSetup s{clip, dir.file("held.bin")};
     gSlowMs = 50;  // wide enough that the pause lands before the last round
     s.binarise = slowThreshold;
     prepare(job, s, &window);
@@ -348,7 +348,7 @@ std::vector<uint8_t> referenceConversion(ConvertJob& job) {
 }
 
 TEST_F(PipelineTest, ThreadedRunWritesWhatAPlainLoopWrites) {
-    const std::string source = dir.path("det.avi");
+    const std::string source = dir.file("det.avi");
     ASSERT_TRUE(fixture::writeNumberedClip(source, 40, 25, {200, 150}));
     struct Case {
         BinariseAlgorithm algorithm;
@@ -393,13 +393,13 @@ TEST_F(PipelineTest, ThreadedRunWritesWhatAPlainLoopWrites) {
         w.params.bitOrder = rule.bitOrder;
 
         ConvertJob reference;
-        w.outputPath = dir.path(std::string("ref.") + c.type);
+        w.outputPath = dir.file(std::string("ref.") + c.type);
         fillJob(w, reference);
         const auto expected = referenceConversion(reference);
 
         ConvertJob job;
         RecordingWindow window;
-        w.outputPath = dir.path(std::string("run.") + c.type);
+        w.outputPath = dir.file(std::string("run.") + c.type);
         w.window = &window;
         job.mode = RunMode::ConvertNew;
         fillJob(w, job);
@@ -415,7 +415,7 @@ TEST_F(PipelineTest, PreviewPacesAndWritesNothing) {
     PaneImages panes;
     panes.input = cv::Mat(240, 380, CV_8UC3, cv::Scalar::all(7));
     panes.output = cv::Mat(240, 380, CV_8UC1, cv::Scalar(7));
-    RunSetup s{clip, dir.path("preview.c"), 25, 30};
+    RunSetup s{clip, dir.file("preview.c"), 25, 30};
     s.mode = RunMode::Preview;
     prepare(job, s, &window, &panes);
     const uint32_t t0 = tickMs();
@@ -434,13 +434,13 @@ TEST_F(PipelineTest, PreviewPacesAndWritesNothing) {
 // must end, and never write a frame twice or out of order.
 TEST_F(PipelineTest, RandomControlNeverHangsARun) {
     std::mt19937 rng(12345);
-    const std::string source = dir.path("stress.avi");
+    const std::string source = dir.file("stress.avi");
     ASSERT_TRUE(fixture::writeNumberedClip(source, 30, 25));
     for (int round = 0; round < 12; ++round) {
         ConvertJob job;
         RecordingWindow window;
         const double rates[] = {10, 25, 50};
-        RunSetup s{source, dir.path("stress.bin"), 25, rates[rng() % 3]};
+        RunSetup s{source, dir.file("stress.bin"), 25, rates[rng() % 3]};
         if (round % 4 == 3) s.mode = RunMode::Preview;
         prepare(job, s, &window);
         std::thread run([&] { decodeThread(job, kQuick); });

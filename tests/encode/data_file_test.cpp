@@ -117,7 +117,7 @@ TEST(DataFile, TwoFrameExample) {
 
     setJob(job, dir.file("out.c"), "c", RunMode::ConvertNew);
     writeRun(job, {kExampleFrame, kExampleFrame});
-    const std::string cText = readFile(dir.file("out.c"));
+    const std::string cText = readText(dir.file("out.c"));
     EXPECT_EQ(cText.size(), 128u);
     EXPECT_EQ(cText,
               "const unsigned char LCDData[] = {\r\n"
@@ -130,7 +130,7 @@ TEST(DataFile, TwoFrameExample) {
 
     setJob(job, dir.file("out.bin"), "bin", RunMode::ConvertNew);
     writeRun(job, {kExampleFrame, kExampleFrame});
-    EXPECT_EQ(readFile(dir.file("out.bin")),
+    EXPECT_EQ(readText(dir.file("out.bin")),
               std::string("\x07\x02\x02\x01\x31\x02\x07\x02\x02\x01\x31\x02", 12));
 }
 
@@ -139,7 +139,7 @@ TEST(DataFile, FrameOfThirtyBytesLeavesALineWithOnlyATab) {
     ConvertJob job;
     setJob(job, dir.file("out.c"), "c", RunMode::ConvertNew);
     writeRun(job, {sampleBytes(30), {0xAB}});
-    EXPECT_EQ(readFile(dir.file("out.c")),
+    EXPECT_EQ(readText(dir.file("out.c")),
               kHead + "\r\n//frame 1\r\n\t" + kRow30 + "\r\n\t\r\n//frame 2\r\n\t0xAB," + kTail);
 }
 
@@ -149,18 +149,18 @@ TEST(DataFile, CapitalTypes) {
 
     setJob(job, dir.file("upper.C"), "C", RunMode::ConvertNew);
     writeRun(job, {{0x00}});
-    EXPECT_EQ(readFile(dir.file("upper.C")), kHead + "\r\n//frame 1\r\n\t0x00," + kTail);
+    EXPECT_EQ(readText(dir.file("upper.C")), kHead + "\r\n//frame 1\r\n\t0x00," + kTail);
 
     // A new conversion empties the file even though it writes nothing into it.
     writeFile(dir.file("pic.BMP"), "earlier");
     setJob(job, dir.file("pic.BMP"), "BMP", RunMode::ConvertNew);
     writeRun(job, {kExampleFrame});
-    EXPECT_EQ(readFile(dir.file("pic.BMP")), "");
+    EXPECT_EQ(readText(dir.file("pic.BMP")), "");
 
     writeFile(dir.file("pic.bmp"), "earlier");
     setJob(job, dir.file("pic.bmp"), "bmp", RunMode::ConvertAppend);
     writeRun(job, {kExampleFrame});
-    EXPECT_EQ(readFile(dir.file("pic.bmp")), "earlier");
+    EXPECT_EQ(readText(dir.file("pic.bmp")), "earlier");
 }
 
 TEST(DataFile, AppendingRunAddsASecondCompleteArray) {
@@ -173,7 +173,7 @@ TEST(DataFile, AppendingRunAddsASecondCompleteArray) {
 
     const std::string first = kHead + "\r\n//frame 1\r\n\t0x01,\r\n//frame 2\r\n\t0x02," + kTail;
     const std::string second = kHead + "\r\n//frame 1\r\n\t0x03," + kTail;
-    EXPECT_EQ(readFile(dir.file("out.c")), first + second);
+    EXPECT_EQ(readText(dir.file("out.c")), first + second);
 }
 
 TEST(DataFile, NewRunTruncatesAndAppendingRunKeeps) {
@@ -184,16 +184,16 @@ TEST(DataFile, NewRunTruncatesAndAppendingRunKeeps) {
 
     setJob(job, path, "bin", RunMode::ConvertAppend);
     writeRun(job, {{0xAA, 0xBB}});
-    EXPECT_EQ(readFile(path), "0123456789\xAA\xBB");
+    EXPECT_EQ(readText(path), "0123456789\xAA\xBB");
 
     setJob(job, path, "bin", RunMode::ConvertNew);
     writeRun(job, {{0xCC}});
-    EXPECT_EQ(readFile(path), "\xCC");
+    EXPECT_EQ(readText(path), "\xCC");
 
     // An appending run creates a file that does not exist yet.
     setJob(job, dir.file("fresh.bin"), "bin", RunMode::ConvertAppend);
     writeRun(job, {{0xDD}});
-    EXPECT_EQ(readFile(dir.file("fresh.bin")), "\xDD");
+    EXPECT_EQ(readText(dir.file("fresh.bin")), "\xDD");
 }
 
 TEST(DataFile, FileIsCompleteBetweenSteps) {
@@ -202,9 +202,9 @@ TEST(DataFile, FileIsCompleteBetweenSteps) {
     const std::string path = dir.file("out.c");
     setJob(job, path, "c", RunMode::ConvertNew);
     ASSERT_EQ(writeDataHead(job), WriteResult::Ok);
-    EXPECT_EQ(readFile(path), kHead);
+    EXPECT_EQ(readText(path), kHead);
     ASSERT_EQ(appendFrameData(job, kExampleFrame.data(), kExampleFrame.size(), 1), WriteResult::Ok);
-    EXPECT_EQ(readFile(path), kHead + cFrameBlock(kExampleFrame.data(), kExampleFrame.size(), 1));
+    EXPECT_EQ(readText(path), kHead + cFrameBlock(kExampleFrame.data(), kExampleFrame.size(), 1));
 }
 
 TEST(DataFile, NonAsciiPath) {
@@ -216,11 +216,11 @@ TEST(DataFile, NonAsciiPath) {
 
     // The directory holds exactly that name, byte for byte.
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.root())) {
         names.push_back(entry.path().filename().native());
     }
     EXPECT_EQ(names, std::vector<std::string>{name});
-    EXPECT_EQ(readFile(dir.file(name)), kHead + "\r\n//frame 1\r\n\t0x5A," + kTail);
+    EXPECT_EQ(readText(dir.file(name)), kHead + "\r\n//frame 1\r\n\t0x5A," + kTail);
 }
 
 TEST(DataFile, FailuresAreReported) {
@@ -242,7 +242,7 @@ TEST(DataFile, FailuresAreReported) {
     std::vector<Case> cases = {
         {"head, missing folder", missing, "c", Step::Head, nullptr, WriteResult::OpenFailed},
         {"raw head, missing folder", missing, "bin", Step::Head, nullptr, WriteResult::OpenFailed},
-        {"head, a folder", dir.path(), "c", Step::Head, nullptr, WriteResult::OpenFailed},
+        {"head, a folder", dir.root(), "c", Step::Head, nullptr, WriteResult::OpenFailed},
         {"frame, missing folder", missing, "c", Step::Frame, &small, WriteResult::OpenFailed},
         {"raw frame, missing folder", missing, "bin", Step::Frame, &small, WriteResult::OpenFailed},
         {"tail, missing folder", missing, "c", Step::Tail, nullptr, WriteResult::OpenFailed},
@@ -338,11 +338,11 @@ TEST(DataFile, CompiledArrayEqualsRawFile) {
     const std::string run = quoted(program) + " " + quoted(dir.file("dumped.bin"));
     ASSERT_EQ(std::system(run.c_str()), 0) << run;
 
-    const std::string raw = readFile(dir.file("frames.bin"));
+    const std::string raw = readText(dir.file("frames.bin"));
     size_t total = 0;
     for (const Bytes& f : frames) total += f.size();
     EXPECT_EQ(raw.size(), total);
-    EXPECT_EQ(readFile(dir.file("dumped.bin")), raw);
+    EXPECT_EQ(readText(dir.file("dumped.bin")), raw);
 }
 
 }  // namespace

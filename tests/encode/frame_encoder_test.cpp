@@ -67,7 +67,7 @@ TEST(EncodeFrame, PacksOrientsAndAppendsRawBytes) {
         setRun(job, dir.file("out.bin"), "bin", frame.cols, frame.rows, c.mode, c.direction,
                c.bits);
         EXPECT_EQ(encodeFrame(frame, 1, job), EncodeResult::Handled) << c.name;
-        EXPECT_EQ(readFile(dir.file("out.bin")), c.expected) << c.name;
+        EXPECT_EQ(readText(dir.file("out.bin")), c.expected) << c.name;
         EXPECT_TRUE(samePixels(frame, before)) << c.name << ": the frame itself is not flipped";
     }
 }
@@ -80,7 +80,7 @@ TEST(EncodeFrame, CTextIsLabelledWithTheGivenNumber) {
     job.outputCount = 99;  // the process stage may be ahead; the number comes with the call
     EXPECT_EQ(encodeFrame(frame, 7, job), EncodeResult::Handled);
     EXPECT_EQ(encodeFrame(frame, 8, job), EncodeResult::Handled);
-    EXPECT_EQ(readFile(dir.file("out.c")),
+    EXPECT_EQ(readText(dir.file("out.c")),
               "\r\n//frame 7\r\n\t0x07,0x02,\r\n//frame 8\r\n\t0x07,0x02,");
 }
 
@@ -104,7 +104,7 @@ TEST(EncodeFrame, RawFramesFollowOneAnother) {
         ASSERT_TRUE(packed.has_value());
         expected.append(packed->begin(), packed->end());
     }
-    const std::string file = readFile(dir.file("out.bin"));
+    const std::string file = readText(dir.file("out.bin"));
     EXPECT_EQ(file.size(), frames.size() * size);
     EXPECT_EQ(file, expected);
     // Row 0 carries no mark: frame k's first row sits at offset (k - 1) x size.
@@ -141,7 +141,7 @@ TEST(EncodeFrame, BmpWritesNothing) {
         setRun(job, path, "BMP", frame.cols, frame.rows);
         job.mode = mode;
         EXPECT_EQ(encodeFrame(frame, 1, job), EncodeResult::Handled);
-        EXPECT_EQ(readFile(path), "kept");
+        EXPECT_EQ(readText(path), "kept");
     }
 }
 
@@ -168,7 +168,7 @@ TEST(EncodeFrame, RefusesWhatItCannotPack) {
         setRun(job, path, "c", c.W, c.H, c.mode);
         cv::Mat frame = c.frame.clone();
         EXPECT_EQ(encodeFrame(frame, 1, job), EncodeResult::Refused) << c.name;
-        EXPECT_EQ(readFile(path), "") << c.name;
+        EXPECT_EQ(readText(path), "") << c.name;
     }
 }
 

@@ -130,9 +130,9 @@ TEST(ReadSource, WhatIsNoSourceFailsAndChangesNothing) {
 
 TEST(ReadSource, ANonAsciiFolderAndFileNameWork) {
     TempDir dir;
-    const std::string clip = dir.file("视频素材/剪辑 一.avi");
+    const std::string clip = dir.folder("视频素材") + "/剪辑 一.avi";
     ASSERT_TRUE(fixtures::writeClip(clip, 10, 25));
-    const std::string still = dir.file("视频素材/图片.png");
+    const std::string still = dir.folder("视频素材") + "/图片.png";
     ASSERT_TRUE(fixtures::writeStill(still));
 
     EXPECT_TRUE(sourceOpens(clip));

@@ -50,7 +50,7 @@ TEST(SourceChoice, TheOutputTypeIsTheExtensionOfTheFileName) {
 
 TEST(SourceChoice, ChoosingASourceProbesItAndDerivesTheOutputOnce) {
     TempDir dir;
-    const std::string first = dir.file("视频/first.avi");
+    const std::string first = dir.folder("视频") + "/first.avi";
     const std::string second = dir.file("second.avi");
     ASSERT_TRUE(fixtures::writeClip(first, 10, 25));
     ASSERT_TRUE(fixtures::writeClip(second, 20, 10, 32, 24));

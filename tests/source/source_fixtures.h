@@ -15,42 +15,11 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 
+#include "tests/support/clip_fixture.h"
+
 namespace fixtures {
 
-// A directory of its own for one test, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        static int serial = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("glyphex_source_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    // A path inside the directory, its folders made; name is UTF-8.
-    std::string file(const std::string& name) const {
-        const std::filesystem::path p = path_ / name;
-        std::filesystem::create_directories(p.parent_path());
-        return p.string();
-    }
-
-    // A folder inside the directory, made; name is UTF-8.
-    std::string folder(const std::string& name) const {
-        const std::filesystem::path p = path_ / name;
-        std::filesystem::create_directories(p);
-        return p.string();
-    }
-
-private:
-    std::filesystem::path path_;
-};
+using TempDir = fixture::TempDir;
 
 // Dark left half, light right half.
 inline cv::Mat halfDarkPicture(int width, int height) {

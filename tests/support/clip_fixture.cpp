@@ -45,9 +45,22 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(root_, ec);
 }
 
-std::string TempDir::path(const std::string& name) const { return root_ + "/" + name; }
+std::string TempDir::file(const std::string& name) const {
+    return (std::filesystem::path(root_) / name).string();
+}
+
+std::string TempDir::folder(const std::string& name) const {
+    const std::filesystem::path p = std::filesystem::path(root_) / name;
+    std::filesystem::create_directories(p);
+    return p.string();
+}
 
 std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }

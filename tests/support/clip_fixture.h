@@ -16,14 +16,18 @@ cv::Mat numberedFrame(int number, cv::Size size);
 // false when the writer cannot be opened.
 bool writeNumberedClip(const std::string& path, int count, double fps, cv::Size size = {160, 120});
 
-// A directory of its own under the system temp folder, removed on destruction.
+// A directory of its own under the system temp folder, removed with
+// everything in it on destruction. Names are UTF-8.
 class TempDir {
 public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    std::string path(const std::string& name) const;
+    // A path inside the directory; nothing is made.
+    std::string file(const std::string& name) const;
+    // A folder inside the directory, made.
+    std::string folder(const std::string& name) const;
     const std::string& root() const { return root_; }
 
 private:
@@ -31,6 +35,7 @@ private:
 };
 
 std::vector<uint8_t> readFile(const std::string& path);
+std::string readText(const std::string& path);  // the same bytes as a string
 
 // For frames packed MHBH, LURD, LsbFirst at 64 x 32 from numberedFrame input
 // (scaled, thresholded at 128): the input number of every frame in the bytes.

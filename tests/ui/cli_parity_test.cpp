@@ -51,7 +51,7 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
 #else
     fixture::TempDir temp;
     // A folder with a Chinese name, for both front ends.
-    const QString dir = QString::fromStdString(temp.path("对照 样本"));
+    const QString dir = QString::fromStdString(temp.folder("对照 样本"));
     QVERIFY(QDir().mkpath(dir));
     const QString clip = dir + QStringLiteral("/片段.avi");
     QVERIFY(fixture::writeNumberedClip(clip.toStdString(), 40, 10));
