@@ -76,38 +76,27 @@ bool needNextInput(RateState& st, uint32_t i, uint32_t o, double s, double d, bo
         return false;
     }
 
+    // Repeating, output frames build the balance up and input frames pay it
+    // down; dropping, the other way round. The leading count is accounted first.
+    const uint32_t lead = st.repeating ? o : i;
+    const uint32_t lag = st.repeating ? i : o;
+    int32_t& lastLead = st.repeating ? st.lastOutput : st.lastInput;
+    int32_t& lastLag = st.repeating ? st.lastInput : st.lastOutput;
     int32_t w = st.counter;
     double a = st.accumulator;
-    bool result;
-    if (st.repeating) {
-        result = false;
-        if (o == next(st.lastOutput)) {
-            ++w;
-            if (!peek) st.lastOutput = static_cast<int32_t>(o);
-        }
-        if (i == next(st.lastInput)) {
-            w = takeFraction(st, w, a);
-            if (!peek) st.lastInput = static_cast<int32_t>(i);
-        }
-        if (w >= st.limit) {
-            result = true;
-            w = 0;
-        }
-    } else {
-        result = true;
-        if (i == next(st.lastInput)) {
-            ++w;
-            if (!peek) st.lastInput = static_cast<int32_t>(i);
-        }
-        if (o == next(st.lastOutput)) {
-            w = takeFraction(st, w, a);
-            if (!peek) st.lastOutput = static_cast<int32_t>(o);
-        }
-        if (w >= st.limit) {
-            result = false;
-            w = 0;
-        }
+    if (lead == next(lastLead)) {
+        ++w;
+        if (!peek) lastLead = static_cast<int32_t>(lead);
     }
+    if (lag == next(lastLag)) {
+        w = takeFraction(st, w, a);
+        if (!peek) lastLag = static_cast<int32_t>(lag);
+    }
+    const bool balanced = w >= st.limit;
+    if (balanced) w = 0;
+    // Repeating: a full balance means the input is used up. Dropping: it means
+    // this input is the one to produce from.
+    const bool result = st.repeating == balanced;
     if (!peek) {
         st.counter = w;
         st.accumulator = a;
