@@ -44,6 +44,8 @@ struct ConvertJob {
     std::atomic<uint32_t> endFrame{0};
     std::atomic<uint32_t> startOut{0};
     std::atomic<uint32_t> endOut{0};
+    // The range has no end (endOut then only feeds the progress and status).
+    std::atomic<bool> rangeOpen{true};
     std::atomic<uint32_t> decodedCount{0};
     std::atomic<uint32_t> skippedCount{0};
     std::atomic<uint32_t> repeatedCount{0};

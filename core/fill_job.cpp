@@ -63,11 +63,14 @@ void takePan(const WindowSettings& w, ConvertJob& job, uint32_t W, uint32_t H, d
 
 OutputRange outputRange(uint32_t startFrame, uint32_t endFrame, double sourceRate,
                         double outputRate) {
-    if (!usableRate(sourceRate) || !usableRate(outputRate)) return {0, 0xFFFFFFFFu};
+    if (!usableRate(sourceRate) || !usableRate(outputRate)) return {0, 0xFFFFFFFFu, true};
     const double start = outputRate * (startFrame / sourceRate);
     const double end = endFrame / sourceRate * outputRate;
-    if (!std::isfinite(start) || !std::isfinite(end)) return {0, 0xFFFFFFFFu};
-    return {low32OfTrunc(start), low32OfTrunc(end)};
+    if (!std::isfinite(start) || !std::isfinite(end)) return {0, 0xFFFFFFFFu, true};
+    // Past 32 bits the kept low bits would end the run anywhere; no run gets
+    // that far, so such an end is no end.
+    const bool open = endFrame == 0xFFFFFFFFu || std::trunc(end) >= kTwoTo32;
+    return {low32OfTrunc(start), low32OfTrunc(end), open};
 }
 
 void fillJob(WindowSettings& w, ConvertJob& job) {
@@ -112,6 +115,7 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
     const OutputRange range = outputRange(job.startFrame, job.endFrame, w.sourceRate, w.outputRate);
     job.startOut = range.startOut;
     job.endOut = range.endOut;
+    job.rangeOpen = range.open;
 
     OutputParams params = w.params;
     params.outWidth = static_cast<int32_t>(w.outWidth);

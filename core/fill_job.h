@@ -10,8 +10,11 @@ void fillJob(WindowSettings& window, ConvertJob& job);
 struct OutputRange {
     uint32_t startOut;
     uint32_t endOut;
+    // No end: the run ends with the source. Set for the "no end" frame, for rates
+    // that give no range, and for an end past 32 bits of output frames.
+    bool open;
 };
-// The time range in output frames. A rate of 0 or one that is not finite gives
-// {0, 4294967295}: the run then ends with the source.
+// The time range in output frames (the low 32 bits of each end). A rate of 0 or
+// one that is not finite gives {0, 4294967295, open}.
 OutputRange outputRange(uint32_t startFrame, uint32_t endFrame, double sourceRate,
                         double outputRate);

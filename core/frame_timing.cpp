@@ -111,8 +111,8 @@ double seekPositionMs(uint32_t startFrame, double captureRate) {
     return static_cast<double>(uint64_t{startFrame} * 1000u) / captureRate;
 }
 
-bool rangeEnded(uint32_t startOut, uint32_t outputCount, uint32_t endOut) {
-    return static_cast<uint32_t>(startOut + outputCount) == endOut;
+bool rangeEnded(uint32_t startOut, uint32_t outputCount, uint32_t endOut, bool open) {
+    return !open && uint64_t{startOut} + outputCount >= endOut;
 }
 
 uint32_t previewIntervalMs(double outputRate) {

@@ -27,8 +27,10 @@ bool needNextInput(RateState& state, uint32_t inputCount, uint32_t outputCount, 
 // Where the decode thread seeks before its first read, in milliseconds.
 double seekPositionMs(uint32_t startFrame, double captureRate);
 
-// The end test, made after each round: startOut + outputCount == endOut (32-bit).
-bool rangeEnded(uint32_t startOut, uint32_t outputCount, uint32_t endOut);
+// The end test, made after every output frame: the range startOut .. endOut - 1
+// is done once startOut + outputCount reaches or passes endOut (without 32-bit
+// wrap). An open range never ends here.
+bool rangeEnded(uint32_t startOut, uint32_t outputCount, uint32_t endOut, bool open);
 
 // Minimum spacing of published preview frames, in milliseconds.
 uint32_t previewIntervalMs(double outputRate);

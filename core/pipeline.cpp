@@ -8,6 +8,7 @@
 #include <opencv2/videoio.hpp>
 #include <thread>
 
+#include "core/frame_feed.h"
 #include "core/frame_timing.h"
 #include "core/platform/manual_reset_event.h"
 #include "core/platform/ticks.h"
@@ -40,6 +41,9 @@ struct Run {
     std::atomic<int> nextOutput{0};
     std::atomic<int> finishedOutput{0};
     std::atomic<uint32_t> finishedNumber{0};  // 0: nothing published yet
+    // Per input buffer: the frame is a step of the source's clock (FrameFeed),
+    // counted one output frame per input.
+    std::array<std::atomic<bool>, 3> clockStep{};
 
     ManualResetEvent roundStart, inputReady, outputReady, inputDone, outputDone, roundDone;
     std::atomic<bool> processEnded{false};
@@ -81,14 +85,6 @@ void copyAsBgr(const cv::Mat& frame, cv::Mat& target) {
     }
 }
 
-bool readFrame(cv::VideoCapture& capture, cv::Mat& frame) {
-    try {
-        return capture.read(frame) && !frame.empty();
-    } catch (const cv::Exception&) {
-        return false;
-    }
-}
-
 CropRect cropOf(const ConvertJob& job) {
     return {job.cropX.load(), job.cropY.load(), job.cropWidth.load(), job.cropHeight.load()};
 }
@@ -98,6 +94,10 @@ void pace(ConvertJob& job, uint32_t& deadline, uint32_t interval) {
     // Wrap-safe form of "now < deadline" on a 32-bit tick.
     while (static_cast<int32_t>(tickMs() - deadline) < 0 && !job.stop) sleepMs(1);
     deadline = tickMs();
+}
+
+bool rangeDone(const ConvertJob& job, uint32_t outputCount) {
+    return rangeEnded(job.startOut, outputCount, job.endOut, job.rangeOpen);
 }
 
 void processThread(Run& run) {
@@ -131,10 +131,16 @@ void processThread(Run& run) {
             cropAndScale(in, work, nullptr);
         }
 
+        // A step of the source's clock is one output frame: count it at equal rates.
+        const bool clockStep = run.clockStep[run.currentInput];
+        auto decide = [&](uint32_t inputs, uint32_t outputs, bool peek) {
+            const double outputRate = job.outputRate;
+            const double sourceRate = clockStep ? outputRate : job.sourceRate.load();
+            return needNextInput(rates, inputs, outputs, sourceRate, outputRate, peek);
+        };
         for (;;) {
             job.processBusy = true;
-            if (needNextInput(rates, inputCount, job.outputCount, job.sourceRate, job.outputRate,
-                              false)) {
+            if (decide(inputCount, job.outputCount, false)) {
                 await(run.outputDone, run.encodeEnded);
                 break;
             }
@@ -151,22 +157,26 @@ void processThread(Run& run) {
             run.nextOutput = after(target);
             if (preview) pace(job, deadline, interval);
 
-            if (needNextInput(rates, inputCount, produced, job.sourceRate, job.outputRate, false))
+            // Tested after every frame: a round of repeats can step past the end.
+            if (rangeDone(job, produced)) {
+                job.setFlag(job.stop, true);
                 break;
+            }
+            if (decide(inputCount, produced, false)) break;
             ++job.repeatedCount;
             job.moreOutputs = true;
             run.outputReady.set();
         }
 
-        if (needNextInput(rates, inputCount + 1, job.outputCount, job.sourceRate, job.outputRate,
-                          true)) {
+        if (decide(inputCount + 1, job.outputCount, true)) {
             ++job.skippedCount;
             job.skipNext = true;
         }
         run.outputReady.set();
         job.processBusy = false;
 
-        if (job.stop || rangeEnded(job.startOut, job.outputCount, job.endOut)) break;
+        // A range edited during the run may already be behind it.
+        if (job.stop || (job.outputCount > 0 && rangeDone(job, job.outputCount))) break;
         run.inputDone.set();
         run.inputReady.waitAndReset();
     }
@@ -352,25 +362,27 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
         capture.set(cv::CAP_PROP_POS_MSEC, seekPositionMs(job.startFrame, job.captureRate));
     } catch (const cv::Exception&) {
     }
-    cv::Mat frame;
-    if (!readFrame(capture, frame)) {
-        capture.release();
-        endBeforeStart(job, RunFailure::NoFirstFrame);
-        return 0;
-    }
-    job.decodedCount = 1;
     double reported = 0;
     try {
         reported = rateProperty(capture.get(cv::CAP_PROP_FPS));
     } catch (const cv::Exception&) {
     }
     if (reported > 0) job.captureRate = reported;
+    cv::Mat frame;
+    FrameFeed feed(capture, job.captureRate);
+    if (!feed.first(frame)) {
+        capture.release();
+        endBeforeStart(job, RunFailure::NoFirstFrame);
+        return 0;
+    }
+    job.decodedCount = 1;
 
     auto run = std::make_unique<Run>(job, timing);
     const OutputParams params = job.params.load();
     run->outWidth = std::max(1, params.outWidth);
     run->outHeight = std::max(1, params.outHeight);
     copyAsBgr(frame, run->input[0]);
+    run->clockStep[0] = feed.clocked();
     for (auto& buffer : run->output)
         buffer = cv::Mat(run->outHeight, run->outWidth, CV_8UC1, cv::Scalar(255));
 
@@ -397,10 +409,11 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
         roundOpen = true;
     }
     while (roundOpen) {
-        const bool more = !job.stop && readFrame(capture, frame);
+        const bool more = !job.stop && feed.next(frame, job.sourceRate, job.outputRate);
         const int next = after(run->currentInput);
         if (more) {
-            ++job.decodedCount;
+            job.decodedCount = feed.sourceFrames();
+            run->clockStep[next] = feed.clocked();
             // The decoder already copied the frame out of its own storage into
             // ours; swapping it in saves a second copy of every frame. The old
             // storage becomes the next read's target, which no role names.

@@ -57,6 +57,29 @@ TEST_F(CliTest, ConvertsTheWholeSourceFrameByFrame) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST_F(CliTest, TimeRangeHoldsWhenRepeatsStepPastItsEnd) {
+    ASSERT_TRUE(fixture::writeNumberedClip(clip, 40, 10));
+    struct Case {
+        const char* range;
+        const char* rate;
+        std::vector<int> inputs;  // the input frame behind each output frame
+    };
+    const Case cases[] = {
+        // 10 -> 30 fps: 2, then 3 output frames per input; 0.5 s is 15 frames.
+        {"--end 0.5", "30", {1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6}},
+        // 10 -> 25 fps from 1 s to 1.3 s: output frames 25 .. 31; the first input
+        // gives one frame, then 2 and 3 alternate.
+        {"--start 1 --end 1.3", "25", {11, 12, 12, 13, 13, 13, 14}},
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir.file("range.bin");
+        const Result r = cli("convert " + clip + " -o " + out + " --size 64x32 --rate " + c.rate +
+                             " --algorithm threshold " + c.range);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(out)), c.inputs) << c.range;
+    }
+}
+
 TEST_F(CliTest, WritesWhatTheCoreWritesForTheSameSettings) {
     // The same settings through the core directly, as the window would run them.
     WindowSettings w;

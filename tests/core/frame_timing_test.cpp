@@ -274,24 +274,29 @@ TEST(SeekPosition, MillisecondsOfTheStartFrame) {
     }
 }
 
-TEST(RangeEnded, ExactEqualityIn32Bits) {
+TEST(RangeEnded, ReachedOrPassedWithoutWrapUnlessOpen) {
     struct Case {
         uint32_t startOut, outputCount, endOut;
-        bool ended;
+        bool open, ended;
     };
     const Case cases[] = {
-        {0, 250, 250, true},
-        {0, 249, 250, false},
-        {0, 251, 250, false},  // passed: never holds again
-        {120, 240, 360, true},
-        {120, 360, 360, false},
-        {0xFFFFFFF0u, 0x20, 0x10, true},  // the sum wraps
-        {0, 4294967295u, 4294967295u, true},
-        {5, 0, 5, true},
+        {0, 250, 250, false, true},
+        {0, 249, 250, false, false},
+        {0, 251, 250, false, true},  // a round of repeats stepped past the end
+        {120, 240, 360, false, true},
+        {120, 239, 360, false, false},
+        {120, 360, 360, false, true},
+        // No wrap: a start near the top does not make the sum small.
+        {0xFFFFFFF0u, 0x20, 0xFFFFFFFFu, false, true},
+        {0xFFFFFFF0u, 0x0E, 0xFFFFFFFFu, false, false},
+        {5, 1, 5, false, true},  // a range shorter than one output frame
+        // Open ranges end with the source, whatever endOut's low bits say.
+        {0, 4294967295u, 4294967295u, true, false},
+        {0, 20, 10, true, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(rangeEnded(c.startOut, c.outputCount, c.endOut), c.ended)
-            << c.startOut << " + " << c.outputCount << " = " << c.endOut;
+        EXPECT_EQ(rangeEnded(c.startOut, c.outputCount, c.endOut, c.open), c.ended)
+            << c.startOut << " + " << c.outputCount << " vs " << c.endOut << " open " << c.open;
     }
 }
 

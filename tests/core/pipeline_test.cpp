@@ -19,6 +19,7 @@
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
 #include "tests/support/clip_fixture.h"
+#include "tests/support/gif_fixture.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ constexpr RunTiming kQuick{0, 0};
 struct RunSetup {
     std::string source, output;
     double sourceRate = 25, outputRate = 25;
+    double probedRate = 0;  // the clip's own rate, where the user set another
     RunMode mode = RunMode::ConvertNew;
     uint32_t startFrame = 0, endFrame = 0;
     BinariseFn binarise = thresholdFrame;
@@ -77,7 +79,7 @@ WindowSettings settingsFor(const RunSetup& s, WindowPort* window, PaneImages* pa
     w.outputPath = s.output;
     const auto dot = s.output.rfind('.');
     w.outputType = dot == std::string::npos ? "" : s.output.substr(dot + 1);
-    w.probedRate = s.sourceRate;
+    w.probedRate = s.probedRate != 0 ? s.probedRate : s.sourceRate;
     w.sourceRate = s.sourceRate;
     w.outputRate = s.outputRate;
     w.startFrame = s.startFrame;
@@ -196,6 +198,120 @@ TEST_F(PipelineTest, TimeRangeConvertsOnlyItsFrames) {
     s.startFrame = 3;
     s.endFrame = 7;
     EXPECT_EQ(runAndTrace(s), range(4, 7));
+}
+
+// A range yields exactly endOut - startOut frames (at least one) at every pair of
+// rates, and they are the first frames the same run without an end writes.
+TEST_F(PipelineTest, RangeEndsAtExactlyItsFramesAtEveryRate) {
+    ASSERT_TRUE(fixture::writeNumberedClip(clip, 30, 25));
+    struct Rates {
+        double source, output;
+    };
+    const Rates rates[] = {{10, 13}, {10, 15}, {10, 20}, {10, 30}, {10, 31}, {10, 600},
+                           {15, 30}, {29.97, 60}, {25, 10}, {30, 15}};
+    struct Range {
+        uint32_t startFrame, endFrame;
+    };
+    // From the start, from a later frame, and one source frame (shorter than an
+    // output frame where frames are dropped).
+    const Range ranges[] = {{0, 20}, {7, 19}, {5, 6}};
+    for (const auto& r : rates) {
+        for (const auto& g : ranges) {
+            RunSetup open{clip, dir.file("open.bin"), r.source, r.output, 25};
+            open.startFrame = g.startFrame;
+            const std::vector<int> whole = runAndTrace(open);
+
+            RunSetup s = open;
+            s.output = dir.file("range.bin");
+            s.endFrame = g.endFrame;
+            const OutputRange out = outputRange(g.startFrame, g.endFrame, r.source, r.output);
+            const size_t expected = std::max<size_t>(1, out.endOut - out.startOut);
+            ASSERT_GE(whole.size(), expected);
+            EXPECT_EQ(runAndTrace(s), std::vector<int>(whole.begin(), whole.begin() + expected))
+                << r.source << " -> " << r.output << ", frames " << g.startFrame << ".."
+                << g.endFrame;
+        }
+    }
+}
+
+TEST_F(PipelineTest, RangeEditedBehindTheRunEndsItAfterTheCurrentFrame) {
+    ASSERT_TRUE(fixture::writeNumberedClip(clip, 30, 25));
+    ConvertJob job;
+    RecordingWindow window;
+    RunSetup s{clip, dir.file("edit.bin")};
+    gSlowMs = 10;
+    s.binarise = slowThreshold;
+    prepare(job, s, &window);
+    std::thread run([&] { decodeThread(job, kQuick); });
+    while (job.outputCount < 5) sleepMs(1);
+    job.endOut = 2;  // what a refill with a shorter range writes
+    job.rangeOpen = false;
+    run.join();
+    const auto frames = fixture::traceRawFrames(fixture::readFile(s.output));
+    EXPECT_GE(frames.size(), 5u);
+    EXPECT_LT(frames.size(), 30u);
+    EXPECT_EQ(frames, range(1, static_cast<int>(frames.size())));
+}
+
+std::vector<int> repeated(std::initializer_list<std::pair<int, int>> runs) {
+    std::vector<int> v;
+    for (auto [frame, times] : runs) v.insert(v.end(), times, frame);
+    return v;
+}
+
+// Probes the source as the window does, so the run gets the reported rate.
+RunSetup probedSetup(const std::string& source, const std::string& output, double outputRate) {
+    cv::VideoCapture capture(source, cv::CAP_FFMPEG);
+    RunSetup s{source, output};
+    s.sourceRate = capture.get(cv::CAP_PROP_FPS);
+    s.outputRate = outputRate;
+    return s;
+}
+
+TEST_F(PipelineTest, UnevenFrameTimesFollowTheSourcesClock) {
+    const std::string gif = dir.file("uneven.gif");
+    // Shown for 0.1, 0.5, 1.0, 0.2 and 0.2 s.
+    ASSERT_TRUE(fixture::writeNumberedGif(gif, {10, 50, 100, 20, 20}));
+    struct Case {
+        double outputRate;
+        std::vector<int> inputs;
+    };
+    const Case cases[] = {
+        {10, repeated({{1, 1}, {2, 5}, {3, 10}, {4, 2}, {5, 2}})},
+        {30, repeated({{1, 3}, {2, 15}, {3, 30}, {4, 6}, {5, 6}})},
+        {4, repeated({{1, 1}, {2, 2}, {3, 4}, {4, 1}})},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(runAndTrace(probedSetup(gif, dir.file("gif.bin"), c.outputRate)), c.inputs)
+            << c.outputRate;
+    }
+
+    // A source rate set by the user runs the clock faster: twice the probed
+    // rate shows every frame for half its time.
+    RunSetup fast = probedSetup(gif, dir.file("fast.bin"), 10);
+    fast.sourceRate *= 2;
+    EXPECT_EQ(runAndTrace(fast), repeated({{1, 1}, {2, 2}, {3, 5}, {4, 1}, {5, 1}}));
+
+    // A range holds at exactly its frames, the first of the open run.
+    RunSetup ranged = probedSetup(gif, dir.file("range.bin"), 10);
+    ranged.endFrame = 3;
+    const OutputRange out = outputRange(0, 3, ranged.sourceRate, 10);
+    const auto whole = repeated({{1, 1}, {2, 5}, {3, 10}, {4, 2}, {5, 2}});
+    EXPECT_EQ(runAndTrace(ranged),
+              std::vector<int>(whole.begin(), whole.begin() + (out.endOut - out.startOut)));
+}
+
+TEST_F(PipelineTest, EvenlySpacedGifCountsAsAClipOfTheSameFrames) {
+    const std::string gif = dir.file("even.gif");
+    ASSERT_TRUE(fixture::writeNumberedGif(gif, std::vector<int>(12, 10)));
+    const std::string avi = dir.file("even.avi");
+    ASSERT_TRUE(fixture::writeNumberedClip(avi, 12, 10));
+    for (double rate : {10.0, 25.0, 4.0}) {
+        RunSetup fromGif = probedSetup(gif, dir.file("gif.bin"), rate);
+        RunSetup fromClip = probedSetup(avi, dir.file("avi.bin"), rate);
+        ASSERT_EQ(fromGif.sourceRate, 10);
+        EXPECT_EQ(runAndTrace(fromGif), runAndTrace(fromClip)) << rate;
+    }
 }
 
 TEST_F(PipelineTest, FailuresBeforeTheRunAreReported) {
@@ -336,12 +452,15 @@ std::vector<uint8_t> referenceConversion(ConvertJob& job) {
         ++inputs;
         const CropRect crop{job.cropX, job.cropY, job.cropWidth, job.cropHeight};
         cropAndScale(frame, work, job.cropEnabled ? &crop : nullptr);
-        while (!needNextInput(rates, inputs, outputs, job.sourceRate, job.outputRate, false)) {
+        bool ended = false;
+        while (!ended &&
+               !needNextInput(rates, inputs, outputs, job.sourceRate, job.outputRate, false)) {
             binariseFrame(work, out, outputs, params);
             ++outputs;
             encodeFrame(out, outputs, job);
+            ended = rangeEnded(job.startOut, outputs, job.endOut, job.rangeOpen);
         }
-        if (rangeEnded(job.startOut, outputs, job.endOut)) break;
+        if (ended) break;
     }
     writeDataTail(job);
     return fixture::readFile(job.outputPath.load());

@@ -16,6 +16,7 @@
 #include <opencv2/videoio.hpp>
 
 #include "tests/support/clip_fixture.h"
+#include "tests/support/gif_fixture.h"
 
 namespace fixtures {
 
@@ -45,54 +46,11 @@ inline bool writeStill(const std::string& path, int width = 64, int height = 48)
     return cv::imwrite(path, halfDarkPicture(width, height));
 }
 
-// OpenCV writes no GIF, so this one is put together by hand: a two-colour
-// palette (black, white) and LZW codes of 3 bits, with a clear code before
-// every second pixel so the code width never grows.
+// A still GIF: the half-dark picture in the hand-made GIF of the fixtures.
 inline std::vector<uint8_t> halfDarkGif(int width, int height) {
-    std::vector<uint8_t> b = {'G', 'I', 'F', '8', '9', 'a'};
-    auto u16 = [&](int v) {
-        b.push_back(static_cast<uint8_t>(v & 255));
-        b.push_back(static_cast<uint8_t>(v >> 8));
-    };
-    u16(width);
-    u16(height);
-    b.insert(b.end(), {0x80, 0, 0, 0, 0, 0, 255, 255, 255});  // 2-entry global palette
-    b.push_back(0x2C);                                        // image descriptor
-    u16(0);
-    u16(0);
-    u16(width);
-    u16(height);
-    b.push_back(0);
-    b.push_back(2);  // LZW minimum code size: clear = 4, end = 5
-    std::vector<uint8_t> data;
-    uint32_t bits = 0;
-    int count = 0;
-    auto put = [&](uint32_t code) {
-        bits |= code << count;
-        count += 3;
-        while (count >= 8) {
-            data.push_back(static_cast<uint8_t>(bits & 255));
-            bits >>= 8;
-            count -= 8;
-        }
-    };
-    int i = 0;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x, ++i) {
-            if (i % 2 == 0) put(4);
-            put(x < width / 2 ? 0 : 1);
-        }
-    }
-    put(5);
-    if (count > 0) data.push_back(static_cast<uint8_t>(bits & 255));
-    for (std::size_t at = 0; at < data.size(); at += 255) {
-        const std::size_t n = std::min<std::size_t>(255, data.size() - at);
-        b.push_back(static_cast<uint8_t>(n));
-        b.insert(b.end(), data.begin() + at, data.begin() + at + n);
-    }
-    b.push_back(0);
-    b.push_back(0x3B);
-    return b;
+    cv::Mat indices(height, width, CV_8UC1, cv::Scalar(1));
+    indices(cv::Rect(0, 0, width / 2, height)).setTo(0);
+    return fixture::gifBytes({indices}, {});
 }
 
 inline bool writeBytes(const std::string& path, const std::string& bytes) {

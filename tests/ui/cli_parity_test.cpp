@@ -128,6 +128,24 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
          40,
          20,
          MVBH},
+        {"raw, a time range at a rate that repeats frames unevenly",
+         "upsampled.bin",
+         [](CGlyphexDlg& dlg) {
+             button(dlg, "modifyCheck")->click();
+             typeInto(edit(dlg, "startTimeEdit"), QStringLiteral("0.5"));
+             typeInto(edit(dlg, "endTimeEdit"), QStringLiteral("2.3"));
+             QTRY_COMPARE(dlg.settings().endFrame, 23u);
+             QCOMPARE(dlg.settings().startFrame, 5u);
+             typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("40"));
+             typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("20"));
+             typeInto(edit(dlg, "outputRateEdit"), QStringLiteral("25"));
+         },
+         {"--start", "0.5", "--end", "2.3", "--size", "40x20", "--rate", "25"},
+         // Output frames 12 .. 56: a round of repeats steps past the end.
+         45,
+         40,
+         20,
+         MHBH},
     };
     for (const Case& c : cases) {
         const QString windowOut = dir + QStringLiteral("/window-") + QString::fromUtf8(c.output);

@@ -1,0 +1,110 @@
+#include "core/frame_feed.h"
+
+#include <cmath>
+
+namespace {
+
+// Times are compared to a microsecond: steps like 3 x 33.333 ms must meet a
+// frame shown at 100 ms.
+constexpr double kSlackMs = 1e-3;
+
+// A gap longer than this is a broken time stamp, not a frame shown that long;
+// the clock would otherwise repeat one frame for hours.
+constexpr double kLongestShowMs = 3600.0 * 1000.0;
+
+bool usable(double rate) { return std::isfinite(rate) && rate > 0; }
+
+}  // namespace
+
+FrameFeed::FrameFeed(cv::VideoCapture& capture, double probedRate)
+    : capture_(capture), probedRate_(probedRate), judging_(usable(probedRate)) {}
+
+bool FrameFeed::read(cv::Mat& frame, double& ms) {
+    try {
+        if (!capture_.read(frame) || frame.empty()) return false;
+        ms = capture_.get(cv::CAP_PROP_POS_MSEC);
+        return true;
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+// Reads the next source frame and, while the frames pass one by one, judges
+// its distance from the frame on screen.
+void FrameFeed::readAhead() {
+    aheadValid_ = read(ahead_, aheadMs_);
+    if (!aheadValid_ || !judging_ || clocked_) return;
+    const double gap = aheadMs_ - currentMs_;
+    if (!std::isfinite(gap) || gap <= 0) {
+        // Times that stand still or run backwards say nothing about spacing.
+        judging_ = false;
+        return;
+    }
+    const double frameMs = 1000.0 / probedRate_;
+    if (std::abs(gap - frameMs) > frameMs / 2) {
+        clocked_ = true;
+        anchorMs_ = currentMs_;
+        stepRate_ = 0;
+        steps_ = 0;
+    }
+}
+
+bool FrameFeed::first(cv::Mat& frame) {
+    if (!read(frame, currentMs_)) return false;
+    sourceFrames_ = 1;
+    readAhead();
+    if (clocked_) frame.copyTo(current_);
+    return true;
+}
+
+bool FrameFeed::next(cv::Mat& frame, double sourceRate, double outputRate) {
+    if (!clocked_) {
+        if (!aheadValid_) return false;
+        cv::swap(frame, ahead_);
+        previousMs_ = currentMs_;
+        havePrevious_ = true;
+        currentMs_ = aheadMs_;
+        ++sourceFrames_;
+        readAhead();
+        // The frame that showed the uneven spacing is the clock's first step.
+        if (clocked_) frame.copyTo(current_);
+        return true;
+    }
+
+    // One step of the output clock, on the source's clock scaled by the rate
+    // the user set against the probed one.
+    const double rate = usable(outputRate) ? outputRate : probedRate_;
+    const double scale = usable(sourceRate) ? sourceRate / probedRate_ : 1.0;
+    const double stepRate = rate / scale;
+    if (stepRate != stepRate_) {
+        // A rate changed: go on from where the clock stands.
+        if (stepRate_ != 0) anchorMs_ += steps_ * 1000.0 / stepRate_;
+        stepRate_ = stepRate;
+        steps_ = 0;
+    }
+    ++steps_;
+    const double nowMs = anchorMs_ + steps_ * 1000.0 / stepRate;
+
+    while (aheadValid_) {
+        const double gap = aheadMs_ - currentMs_;
+        const bool broken = !std::isfinite(gap) || gap <= 0 || gap > kLongestShowMs;
+        if (!broken && aheadMs_ > nowMs + kSlackMs) break;
+        previousMs_ = currentMs_;
+        havePrevious_ = true;
+        currentMs_ = aheadMs_;
+        cv::swap(current_, ahead_);
+        ++sourceFrames_;
+        aheadValid_ = read(ahead_, aheadMs_);
+    }
+    if (!aheadValid_) {
+        // The last frame is shown as long as the one before it was.
+        const double lastGap = currentMs_ - previousMs_;
+        const double shownMs = havePrevious_ && std::isfinite(lastGap) && lastGap > 0 &&
+                                       lastGap <= kLongestShowMs
+                                   ? lastGap
+                                   : 1000.0 / probedRate_;
+        if (nowMs >= currentMs_ + shownMs - kSlackMs) return false;
+    }
+    current_.copyTo(frame);
+    return true;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The run's input frames, in the source's own time. Most sources show their
+// frames evenly spaced, and the rate conversion counts them at the source rate;
+// those frames pass through one by one, unchanged. Animated GIFs and
+// variable-rate clips show frames for different times: once the feed sees two
+// frames further apart (or closer) than half a frame from the probed rate, it
+// switches to the clock and hands out one input per output frame, the source
+// frame on screen at that moment, to be counted one to one.
+#include <cstdint>
+#include <opencv2/core.hpp>
+#include <opencv2/videoio.hpp>
+
+class FrameFeed {
+public:
+    // probedRate: the rate the container reports, against which spacing is
+    // judged; 0 when unknown (the feed then never switches to the clock).
+    FrameFeed(cv::VideoCapture& capture, double probedRate);
+
+    // Reads the first frame (and the one after it, to judge the spacing).
+    // False when the source yields no frame.
+    bool first(cv::Mat& frame);
+
+    // The next input frame; false at the end of the source. sourceRate scales
+    // the source's clock when the user set another rate than the probed one;
+    // outputRate spaces the clock's steps.
+    bool next(cv::Mat& frame, double sourceRate, double outputRate);
+
+    // The input last handed out is a step of the clock: count it one to one.
+    bool clocked() const { return clocked_; }
+
+    // The number (from 1) of the source frame behind the input last handed out.
+    uint32_t sourceFrames() const { return sourceFrames_; }
+
+private:
+    bool read(cv::Mat& frame, double& ms);
+    void readAhead();
+
+    cv::VideoCapture& capture_;
+    const double probedRate_;
+    bool clocked_ = false;
+    bool judging_;  // off once the source's times run backwards or stand still
+    uint32_t sourceFrames_ = 0;
+
+    cv::Mat ahead_;  // the next source frame, when aheadValid_
+    bool aheadValid_ = false;
+    double aheadMs_ = 0;
+
+    double currentMs_ = 0;   // presentation time of the frame on screen
+    double previousMs_ = 0;  // and of the one before it (for the last one's length)
+    bool havePrevious_ = false;
+
+    // Clock mode: the frame on screen, and the steps taken since the anchor.
+    cv::Mat current_;
+    double anchorMs_ = 0;  // scaled time of the first step at the current rate
+    double stepRate_ = 0;
+    uint64_t steps_ = 0;
+};
