@@ -14,6 +14,7 @@
 #include "core/fill_job.h"
 #include "core/headless_window.h"
 #include "core/pipeline.h"
+#include "core/source_settings.h"
 #include "resources/demo_clip.h"
 #include "source/probe.h"
 

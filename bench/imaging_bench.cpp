@@ -36,7 +36,7 @@ void BM_Binarise(benchmark::State& state) {
         benchmark::DoNotOptimize(fn(source, output, counter++, g, 128));
         benchmark::ClobberMemory();
     }
-    state.SetLabel(binariseInfo(algorithm).label);
+    state.SetLabel(binariseInfo(algorithm).name);
     reportPerPixel(state, width, height);
 }
 BENCHMARK(BM_Binarise)

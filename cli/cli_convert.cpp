@@ -15,10 +15,12 @@
 #include "core/platform/worker_thread.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
+#include "core/source_choice.h"
+#include "core/source_settings.h"
 #include "encode/data_file.h"
 #include "encode/modulo_rule.h"
+#include "imaging/binarise.h"
 #include "source/probe.h"
-#include "source/source_choice.h"
 
 namespace fs = std::filesystem;
 
@@ -32,20 +34,11 @@ std::string number(double v) {
     return text;
 }
 
-struct AlgorithmName {
-    const char* name;
-    BinariseAlgorithm algorithm;
-};
-constexpr AlgorithmName kAlgorithms[] = {
-    {"four-direction", BinariseAlgorithm::FourDirectionDiffusion},
-    {"standard", BinariseAlgorithm::StandardDiffusion},
-    {"multi-threshold", BinariseAlgorithm::MultiThreshold},
-    {"threshold", BinariseAlgorithm::Threshold},
-};
-
 BinariseAlgorithm algorithmNamed(const std::string& name) {
-    for (const auto& a : kAlgorithms)
-        if (name == a.name) return a.algorithm;
+    for (int i = 0; i < kAlgorithmCount; ++i) {
+        const auto algorithm = static_cast<BinariseAlgorithm>(i);
+        if (name == binariseInfo(algorithm).name) return algorithm;
+    }
     return BinariseAlgorithm::FourDirectionDiffusion;
 }
 

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "core/fit_mode.h"
-#include "core/output_params.h"
 #include "core/pane_images.h"
 #include "core/platform/flag_signal.h"
 #include "core/platform/shared_value.h"
 #include "core/platform/window_port.h"
-
-enum class RunMode : int { Idle = 0, Preview = 1, ConvertAppend = 4, ConvertNew = 5 };
+#include "types/fit_mode.h"
+#include "types/output_file.h"
+#include "types/output_params.h"
+#include "types/run_mode.h"
 
 struct ConvertJob {
     std::atomic<bool> paused{false};
@@ -54,9 +54,6 @@ struct ConvertJob {
     std::atomic<uint32_t> writtenCount{0};
     std::atomic<uint32_t> elapsedMs{0};
     std::atomic<bool> moreOutputs{false};
-    std::atomic<bool> encodeBusy{false};
-    std::atomic<bool> processBusy{false};
-    std::atomic<bool> skipNext{false};
     SharedValue<std::string> statusText;
     // Why the latest run ended without doing its work; cleared when a run starts.
     std::atomic<RunFailure> failure{RunFailure::None};
@@ -73,3 +70,6 @@ struct ConvertJob {
 
 // The program's one job; functions take a job by reference so tests make their own.
 ConvertJob& globalJob();
+
+// The file a run of this job writes, as its mode and output type say.
+OutputFile outputFileFor(const ConvertJob& job);

@@ -1,5 +1,9 @@
 #include "core/fill_job.h"
 
+#include "imaging/binarise.h"
+
+#include "types/rate.h"
+
 #include <cmath>
 
 namespace {
@@ -15,8 +19,6 @@ uint32_t low32OfTrunc(double v) {
     if (r < 0) r += kTwoTo32;
     return static_cast<uint32_t>(r);
 }
-
-bool usableRate(double rate) { return std::isfinite(rate) && rate > 0.0; }
 
 // Maps a selection drawn on the source pane to source pixels.
 void takeSelection(const WindowSettings& w, ConvertJob& job, uint32_t W, uint32_t H, double PW,

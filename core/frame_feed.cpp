@@ -1,5 +1,7 @@
 #include "core/frame_feed.h"
 
+#include "types/rate.h"
+
 #include <cmath>
 
 namespace {
@@ -12,12 +14,10 @@ constexpr double kSlackMs = 1e-3;
 // the clock would otherwise repeat one frame for hours.
 constexpr double kLongestShowMs = 3600.0 * 1000.0;
 
-bool usable(double rate) { return std::isfinite(rate) && rate > 0; }
-
 }  // namespace
 
 FrameFeed::FrameFeed(cv::VideoCapture& capture, double probedRate)
-    : capture_(capture), probedRate_(probedRate), judging_(usable(probedRate)) {}
+    : capture_(capture), probedRate_(probedRate), judging_(usableRate(probedRate)) {}
 
 bool FrameFeed::read(cv::Mat& frame, double& ms) {
     try {
@@ -73,8 +73,8 @@ bool FrameFeed::next(cv::Mat& frame, double sourceRate, double outputRate) {
 
     // One step of the output clock, on the source's clock scaled by the rate
     // the user set against the probed one.
-    const double rate = usable(outputRate) ? outputRate : probedRate_;
-    const double scale = usable(sourceRate) ? sourceRate / probedRate_ : 1.0;
+    const double rate = usableRate(outputRate) ? outputRate : probedRate_;
+    const double scale = usableRate(sourceRate) ? sourceRate / probedRate_ : 1.0;
     const double stepRate = rate / scale;
     if (stepRate != stepRate_) {
         // A rate changed: go on from where the clock stands.
@@ -99,10 +99,10 @@ bool FrameFeed::next(cv::Mat& frame, double sourceRate, double outputRate) {
     if (!aheadValid_) {
         // The last frame is shown as long as the one before it was.
         const double lastGap = currentMs_ - previousMs_;
-        const double shownMs = havePrevious_ && std::isfinite(lastGap) && lastGap > 0 &&
-                                       lastGap <= kLongestShowMs
-                                   ? lastGap
-                                   : 1000.0 / probedRate_;
+        const double shownMs =
+            havePrevious_ && std::isfinite(lastGap) && lastGap > 0 && lastGap <= kLongestShowMs
+                ? lastGap
+                : 1000.0 / probedRate_;
         if (nowMs >= currentMs_ + shownMs - kSlackMs) return false;
     }
     current_.copyTo(frame);

@@ -1,13 +1,13 @@
 #include "core/frame_timing.h"
 
+#include "types/rate.h"
+
 #include <cmath>
 #include <limits>
 
 namespace {
 
 constexpr int32_t kMaxWhole = std::numeric_limits<int32_t>::max();
-
-bool usableRate(double rate) { return std::isfinite(rate) && rate > 0.0; }
 
 // Exact comparison, except that a rate that is not a number matches another
 // one: otherwise every decision with such a rate would start afresh and return
@@ -58,11 +58,6 @@ int32_t takeFraction(const RateState& st, int32_t w, double& a) {
 }
 
 }  // namespace
-
-RateState& globalRateState() {
-    static RateState state;
-    return state;
-}
 
 bool needNextInput(RateState& st, uint32_t i, uint32_t o, double s, double d, bool peek) {
     const bool ratesChanged = !sameRate(s, st.savedSourceRate) || !sameRate(d, st.savedOutputRate);

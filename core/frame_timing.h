@@ -15,9 +15,6 @@ struct RateState {
     double accumulator = 0.0;
 };
 
-// The program's one rate state; tests make their own.
-RateState& globalRateState();
-
 // True: the current input frame yields no further output frame, take the next.
 // False: produce an output frame from the current input. A peek predicts the
 // answer without changing the state.

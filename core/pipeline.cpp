@@ -17,7 +17,6 @@
 #include "encode/frame_encoder.h"
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
-#include "imaging/frame_mark.h"
 #include "source/capture_property.h"
 #include "source/source_capture.h"
 
@@ -36,6 +35,8 @@ struct Run {
 
     std::array<cv::Mat, 3> input;
     std::array<cv::Mat, 3> output;
+    std::array<OutputParams, 3> outputParams;  // what each output frame was binarised under
+    RateState rates;                           // the process thread's alone
     std::atomic<int> currentInput{0};
     std::atomic<int> shownInput{0};
     std::atomic<int> nextOutput{0};
@@ -102,13 +103,12 @@ bool rangeDone(const ConvertJob& job, uint32_t outputCount) {
 
 void processThread(Run& run) {
     ConvertJob& job = run.job;
-    RateState& rates = globalRateState();
+    RateState& rates = run.rates;
     cv::Mat work(run.outHeight, run.outWidth, CV_8UC3, cv::Scalar::all(0));
     job.outputCount = 0;
     job.skippedCount = 0;
     job.inputCount = 0;
     job.repeatedCount = 0;
-    job.skipNext = false;
     job.moreOutputs = false;
 
     run.outputReady.set();
@@ -139,7 +139,6 @@ void processThread(Run& run) {
             return needNextInput(rates, inputs, outputs, sourceRate, outputRate, peek);
         };
         for (;;) {
-            job.processBusy = true;
             if (decide(inputCount, job.outputCount, false)) {
                 await(run.outputDone, run.encodeEnded);
                 break;
@@ -147,6 +146,7 @@ void processThread(Run& run) {
             const OutputParams params = job.params.load();
             const int target = run.nextOutput;
             binariseFrame(work, run.output[target], job.outputCount, params);
+            run.outputParams[target] = params;
             const uint32_t produced = ++job.outputCount;
             job.elapsedMs = tickMs() - t0;
 
@@ -168,12 +168,10 @@ void processThread(Run& run) {
             run.outputReady.set();
         }
 
-        if (decide(inputCount + 1, job.outputCount, true)) {
-            ++job.skippedCount;
-            job.skipNext = true;
-        }
+        // Look ahead: will the next input be dropped? Only counted; the encode
+        // thread learns from the frame number whether a pass has a frame.
+        if (decide(inputCount + 1, job.outputCount, true)) ++job.skippedCount;
         run.outputReady.set();
-        job.processBusy = false;
 
         // A range edited during the run may already be behind it.
         if (job.stop || (job.outputCount > 0 && rangeDone(job, job.outputCount))) break;
@@ -202,12 +200,14 @@ public:
         const RunMode mode = job_.mode;
         preview_ = mode == RunMode::Preview;
         writing_ = mode == RunMode::ConvertAppend || mode == RunMode::ConvertNew;
+        file_ = outputFileFor(job_);
         if (writing_ && !startFile()) {
             finish();
             return;
         }
         rounds();
-        if (writing_ && writeDataTail(job_) != WriteResult::Ok) fail(RunFailure::OutputWriteFailed);
+        if (writing_ && writeDataTail(file_) != WriteResult::Ok)
+            fail(RunFailure::OutputWriteFailed);
         finish();
     }
 
@@ -219,19 +219,14 @@ private:
             if (!firstRound) refreshSourcePane();
             if (finalRound) {
                 // The process thread has ended: only the pending frame is left.
-                job_.encodeBusy = true;
-                job_.skipNext = false;
                 handlePending();
-                job_.encodeBusy = false;
                 return;
             }
             do {
-                job_.encodeBusy = true;
                 job_.moreOutputs = false;
                 // A skipped input publishes nothing; the frame number alone tells
                 // whether a pass has a frame to handle, so a rate change after the
                 // look-ahead can neither lose nor repeat a frame.
-                job_.skipNext = false;
                 if (firstRound && firstPass_) {
                     sleepMs(run_.timing.firstPassMs);
                 } else {
@@ -241,7 +236,6 @@ private:
                 run_.outputDone.set();
                 if (!await(run_.outputReady, run_.processEnded)) break;
             } while (job_.moreOutputs);
-            job_.encodeBusy = false;
             firstRound = false;
 
             run_.roundDone.set();
@@ -255,7 +249,7 @@ private:
     }
 
     bool startFile() {
-        const WriteResult head = writeDataHead(job_);
+        const WriteResult head = writeDataHead(file_);
         if (head == WriteResult::Ok) return true;
         writing_ = false;
         fail(head == WriteResult::OpenFailed ? RunFailure::OutputUnopenable
@@ -300,12 +294,12 @@ private:
         const uint32_t number = run_.finishedNumber;
         if (number <= handled_) return;
         handled_ = number;
-        cv::Mat& frame = run_.output[run_.finishedOutput];
+        const int buffer = run_.finishedOutput;
+        const cv::Mat& frame = run_.output[buffer];
         PaneImages* panes = job_.panes;
         const bool showResult =
             panes && (preview_ ||
                       (job_.showOutput && (!job_.outputEveryTenth || job_.outputCount % 10 == 0)));
-        if (preview_) stampMark(frame, 1, 1);
         if (showResult) {
             std::lock_guard lock(panes->mutex);
             if (!panes->output.empty()) fitInto(frame, panes->output, job_.outputFit);
@@ -313,8 +307,8 @@ private:
         }
         bool handled = true;
         if (!preview_) {
-            stampMark(frame, 1, 1);
-            if (writing_ && encodeFrame(frame, number, job_) == EncodeResult::WriteFailed) {
+            if (writing_ && encodeFrame(frame, number, run_.outputParams[buffer], file_) ==
+                                EncodeResult::WriteFailed) {
                 fail(RunFailure::OutputWriteFailed);
                 handled = false;
             }
@@ -334,6 +328,7 @@ private:
     bool firstPass_ = true;
     bool paneTouched_ = false;
     uint32_t handled_ = 0;
+    OutputFile file_;
     cv::Mat sourceCopy_;
 };
 

@@ -1,5 +1,7 @@
 #include "core/settings_levels.h"
 
+#include "imaging/binarise.h"
+
 #include <cmath>
 
 #include "core/settings_text.h"

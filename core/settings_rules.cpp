@@ -1,12 +1,12 @@
 #include "core/settings_rules.h"
 
+#include "types/rate.h"
+
 #include <cmath>
 
 #include "core/settings_text.h"
 
 namespace {
-
-bool usableRate(double rate) { return std::isfinite(rate) && rate > 0; }
 
 // Whole frames from seconds x rate, truncated. The product is held to the
 // 32-bit range before the conversion: a negative or NaN product (a typed "-3")
@@ -101,8 +101,8 @@ void fitBoxClicked(WindowSettings& s, FitBox box) {
     }
 }
 
-std::optional<std::string> runRefusal(const WindowSettings& s) {
+std::optional<RunRefusal> runRefusal(const WindowSettings& s) {
     // Written so that NaN is refused as well.
-    if (!(s.sourceRate > 0) || !(s.outputRate > 0)) return std::string(kZeroRateMessage);
+    if (!(s.sourceRate > 0) || !(s.outputRate > 0)) return RunRefusal::RateNotAboveZero;
     return std::nullopt;
 }

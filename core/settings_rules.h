@@ -14,10 +14,6 @@ inline constexpr double kMaxRate = 600.0;
 inline constexpr uint32_t kMaxOutWidth = 1920;
 inline constexpr uint32_t kMaxOutHeight = 1080;
 
-// Start and Preview refuse a source or output rate that is not above zero,
-// which the fields themselves accept.
-inline constexpr char kZeroRateMessage[] = "帧速和帧率必须大于零。";
-
 // The text a time field shows for a frame at a rate: seconds with three
 // decimals. "0.000" when the rate gives no finite time (0, as some sources
 // report), since seconds then have no meaning.
@@ -49,4 +45,7 @@ void fitBoxClicked(WindowSettings& s, FitBox box);
 // Why the settings cannot start a conversion or a preview, or nothing when
 // they can. Checks only what the settings decide; the source and output files
 // are checked by Start itself.
-std::optional<std::string> runRefusal(const WindowSettings& s);
+enum class RunRefusal {
+    RateNotAboveZero,  // the fields accept a source or output rate of 0
+};
+std::optional<RunRefusal> runRefusal(const WindowSettings& s);

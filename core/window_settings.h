@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/fit_mode.h"
-#include "core/output_params.h"
-#include "imaging/binarise.h"
+#include "types/binarise_algorithm.h"
+#include "types/fit_mode.h"
+#include "types/output_params.h"
 
 struct PaneImages;
 class WindowPort;
@@ -61,7 +61,7 @@ struct WindowSettings {
     PaneImages* panes = nullptr;
     WindowPort* window = nullptr;
 
-    // ---- Settings rules (core/settings_rules.h, source/source_choice.h) ----
+    // ---- Settings rules (core/settings_rules.h, core/source_choice.h) ----
     // What the window shows and the state its rules keep, so the rules run and
     // are tested without a window.
     uint32_t firstFrame = 0;              // lowest allowed start frame, as probed

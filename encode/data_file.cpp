@@ -58,29 +58,29 @@ std::string cFrameBlock(const uint8_t* bytes, size_t n, uint32_t frameNumber) {
     return block;
 }
 
-WriteResult writeDataHead(const ConvertJob& job) {
+WriteResult writeDataHead(const OutputFile& file) {
     // Only a new conversion may empty the file; anything else keeps what it holds.
-    const char* openMode = job.mode == RunMode::ConvertNew ? "wb" : "ab";
-    const bool cText = dataFormatOf(job.outputType.load()) == DataFormat::CArray;
-    return writeStep(job.outputPath.load(), openMode, kHead, cText ? sizeof kHead - 1 : 0);
+    const char* openMode = file.append ? "ab" : "wb";
+    const bool cText = file.format == DataFormat::CArray;
+    return writeStep(file.path, openMode, kHead, cText ? sizeof kHead - 1 : 0);
 }
 
-WriteResult appendFrameData(const ConvertJob& job, const uint8_t* bytes, size_t n,
+WriteResult appendFrameData(const OutputFile& file, const uint8_t* bytes, size_t n,
                             uint32_t frameNumber) {
-    switch (dataFormatOf(job.outputType.load())) {
+    switch (file.format) {
         case DataFormat::NoData:
             return WriteResult::Ok;
         case DataFormat::CArray: {
             const std::string block = cFrameBlock(bytes, n, frameNumber);
-            return writeStep(job.outputPath.load(), "ab", block.data(), block.size());
+            return writeStep(file.path, "ab", block.data(), block.size());
         }
         case DataFormat::Raw:
             break;
     }
-    return writeStep(job.outputPath.load(), "ab", bytes, n);
+    return writeStep(file.path, "ab", bytes, n);
 }
 
-WriteResult writeDataTail(const ConvertJob& job) {
-    if (dataFormatOf(job.outputType.load()) != DataFormat::CArray) return WriteResult::Ok;
-    return writeStep(job.outputPath.load(), "ab", kTail, sizeof kTail - 1);
+WriteResult writeDataTail(const OutputFile& file) {
+    if (file.format != DataFormat::CArray) return WriteResult::Ok;
+    return writeStep(file.path, "ab", kTail, sizeof kTail - 1);
 }

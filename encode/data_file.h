@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/convert_job.h"
-
-enum class DataFormat { Raw, CArray, NoData };
+#include "types/output_file.h"
 
 // "c" gives CArray and "bmp" NoData, in any ASCII case; anything else Raw.
 DataFormat dataFormatOf(const std::string& outputType);
@@ -18,14 +16,14 @@ enum class WriteResult {
     WriteFailed,  // a write or the close failed; the file may hold part of the step
 };
 
-// Creates or truncates the file (ConvertNew) or opens it for appending
-// (ConvertAppend); writes the C head for CArray.
-WriteResult writeDataHead(const ConvertJob& job);
-// Appends one frame block in the job's format; never called for NoData.
-WriteResult appendFrameData(const ConvertJob& job, const uint8_t* bytes, size_t n,
+// Creates or truncates the file (or, to append, opens it keeping what it
+// holds); writes the C head for CArray.
+WriteResult writeDataHead(const OutputFile& file);
+// Appends one frame block in the file's format; nothing for NoData.
+WriteResult appendFrameData(const OutputFile& file, const uint8_t* bytes, size_t n,
                             uint32_t frameNumber);
 // Appends the C tail for CArray; does nothing otherwise.
-WriteResult writeDataTail(const ConvertJob& job);
+WriteResult writeDataTail(const OutputFile& file);
 
 // The text of one C frame block: the label and the byte texts.
 std::string cFrameBlock(const uint8_t* bytes, size_t n, uint32_t frameNumber);

@@ -2,7 +2,8 @@
 #include <cstdint>
 #include <opencv2/core.hpp>
 
-#include "core/convert_job.h"
+#include "types/output_file.h"
+#include "types/output_params.h"
 
 enum class EncodeResult : int {
     Handled = 0,       // written, or nothing to write for this format
@@ -10,6 +11,7 @@ enum class EncodeResult : int {
     WriteFailed = -2,  // the file could not be opened or written: the run must stop
 };
 
-// Stamps the mark on the frame, packs it under a private copy of the job's
-// params and appends it to the output file, labelled frameNumber.
-EncodeResult encodeFrame(cv::Mat& frame, uint32_t frameNumber, ConvertJob& job);
+// Packs a binarised frame by the rule of the params it was binarised under and
+// appends it to the output file, labelled frameNumber.
+EncodeResult encodeFrame(const cv::Mat& frame, uint32_t frameNumber, const OutputParams& params,
+                         const OutputFile& file);

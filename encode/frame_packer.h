@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/output_params.h"
 #include "encode/modulo_rule.h"
+#include "types/output_params.h"
 
 // A working copy of the frame turned so that the scan's start corner is at the
 // top left: LURD a plain copy, RULD mirrored (flip code 1), LDRU upside down

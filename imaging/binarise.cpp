@@ -1,22 +1,25 @@
 #include "imaging/binarise.h"
 
+#include <iterator>
 #include <opencv2/imgproc.hpp>
 
 #include "imaging/diffusion.h"
+#include "imaging/frame_mark.h"
 #include "imaging/gray_frame.h"
 
 namespace {
 constexpr BinariseInfo kAlgorithms[] = {
-    {"四向误差扩散", diffuseFourDirection, 10, 1600},
-    {"标准误差扩散", diffuseStandard, 10, 1600},
-    {"多阀值帧", multiThresholdFrame, 5, 200},
-    {"阀值", thresholdFrame, 0, 0},
+    {"four-direction", diffuseFourDirection, 10, 1600},
+    {"standard", diffuseStandard, 10, 1600},
+    {"multi-threshold", multiThresholdFrame, 5, 200},
+    {"threshold", thresholdFrame, 0, 0},
 };
 }  // namespace
 
 const BinariseInfo& binariseInfo(BinariseAlgorithm algorithm) {
     const int i = static_cast<int>(algorithm);
-    return kAlgorithms[i >= 0 && i < 4 ? i : 0];
+    static_assert(std::size(kAlgorithms) == kAlgorithmCount);
+    return kAlgorithms[i >= 0 && i < kAlgorithmCount ? i : 0];
 }
 
 int thresholdFrame(const cv::Mat& source, cv::Mat& output, uint32_t, double, double T) {
@@ -51,7 +54,11 @@ int binariseFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter,
     const bool invert = params.invert != 0;
     if (binarise == nullptr) return -1;
     const int result = binarise(source, output, counter, g, T);
-    if (result == 0 && invert) invertImage(output);
+    if (result == 0 && invert) {
+        invertImage(output);
+        // The mark reads the same on inverted frames.
+        stampMark(output, 1, 1);
+    }
     return result;
 }
 

@@ -4,19 +4,12 @@
 #include <cstdint>
 #include <opencv2/core.hpp>
 
-#include "core/output_params.h"
-#include "imaging/binarise_fn.h"
-
-// Index of the algorithm radio buttons, in their order.
-enum class BinariseAlgorithm : int {
-    FourDirectionDiffusion = 0,
-    StandardDiffusion = 1,
-    MultiThreshold = 2,
-    Threshold = 3,
-};
+#include "types/binarise_algorithm.h"
+#include "types/binarise_fn.h"
+#include "types/output_params.h"
 
 struct BinariseInfo {
-    const char* label;  // radio button text
+    const char* name;  // the command line's name for it
     BinariseFn fn;
     int grayScale;        // gray slider scale s (0: the slider does not apply)
     int grayPosOnSelect;  // gray slider position set on selection (0: unchanged)
@@ -36,9 +29,10 @@ int multiThresholdFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter
 // m = (g + 0.5) / 2 and k = counter mod (trunc(g + 0.5) - 1).
 double multiThresholdCut(uint32_t counter, double g, double T);
 
-// Runs params.binarise, then inverts the output in place when params.invert is
-// set. Returns the algorithm's result (the output is not inverted unless it is
-// 0), or -1 without touching the output when no algorithm is set.
+// Runs params.binarise, then, when params.invert is set, inverts the output in
+// place and stamps the mark again, so the frame is ready to pack. Returns the algorithm's result
+// (the output is not inverted unless it is 0), or -1 without touching the output when no algorithm
+// is set.
 int binariseFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter,
                   const OutputParams& params);
 

@@ -5,11 +5,8 @@
 #include <cstdint>
 #include <opencv2/core.hpp>
 
-#include "core/fit_mode.h"
-
-struct CropRect {
-    uint32_t x = 0, y = 0, width = 0, height = 0;
-};
+#include "types/crop_rect.h"
+#include "types/fit_mode.h"
 
 // Stretches the frame (or, when crop is given, the crop cut at the frame's right
 // and bottom edges) to work's size with linear interpolation. A crop whose left

@@ -43,8 +43,9 @@ void CGlyphexDlg::enableOutputGroup(bool on) {
 }
 
 bool CGlyphexDlg::refuseBySettings() {
-    if (const auto refusal = runRefusal(settings_)) {
-        showMessage(QString::fromStdString(*refusal), QMessageBox::Warning);
+    if (runRefusal(settings_)) {
+        // One refusal so far: a rate not above zero.
+        showMessage(QString::fromUtf8(kZeroRateMessage), QMessageBox::Warning);
         return true;
     }
     return false;

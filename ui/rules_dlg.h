@@ -7,7 +7,7 @@
 #include <array>
 #include <map>
 
-#include "core/output_params.h"
+#include "types/output_params.h"
 
 class QButtonGroup;
 class QPushButton;

@@ -8,10 +8,15 @@ inline constexpr char kAboutCaption[] = "关于 Glyphex";
 inline constexpr char kNeedUnsignedMessage[] = "请输入一个正整数。";
 inline constexpr char kNeedNumberMessage[] = "请输入一个数字。";
 
+// Choosing files and "修改".
+inline constexpr char kOpenErrorMessage[] = "打开文件错误！";       // error icon
+inline constexpr char kNoSourceMessage[] = "请先打开一个视频文件";  // warning icon
+
 // Start's refusals.
 inline constexpr char kNoSourceChosenMessage[] = "请选择源视频文件！";  // warning
 inline constexpr char kSourceErrorMessage[] = "源视频文件错误！";       // error
 inline constexpr char kNoOutputChosenMessage[] = "请选择目标文件！";    // warning
+inline constexpr char kZeroRateMessage[] = "帧速和帧率必须大于零。";    // warning
 
 // A run that could not write its output.
 inline constexpr char kOutputOpenErrorMessage[] = "无法打开目标文件！";

@@ -12,6 +12,7 @@
 #include "core/fill_job.h"
 #include "core/headless_window.h"
 #include "core/pipeline.h"
+#include "core/source_settings.h"
 #include "encode/modulo_rule.h"
 #include "source/probe.h"
 #include "tests/support/clip_fixture.h"
@@ -38,7 +39,8 @@ protected:
         const std::string command =
             std::string(GLYPHEX_CLI_PATH) + " " + args + " >" + out + " 2>" + err + " </dev/null";
         const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, fixture::readText(out), fixture::readText(err)};
+        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, fixture::readText(out),
+                fixture::readText(err)};
     }
 
     fixture::TempDir dir;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/fill_job.h"
+#include "imaging/binarise.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ TEST(FillJob, CopiesSettingsAndLeavesTheRunAlone) {
     job.running = true;
     job.mode = RunMode::ConvertNew;
     job.outputCount = 42;
-    job.skipNext = true;
+    job.skippedCount = 3;
     job.statusText.store("status");
     fillJob(w, job);
 
@@ -183,7 +184,7 @@ TEST(FillJob, CopiesSettingsAndLeavesTheRunAlone) {
     EXPECT_TRUE(job.running);
     EXPECT_EQ(job.mode, RunMode::ConvertNew);
     EXPECT_EQ(job.outputCount, 42u);
-    EXPECT_TRUE(job.skipNext);
+    EXPECT_EQ(job.skippedCount, 3u);
     EXPECT_EQ(job.statusText.load(), "status");
 }
 

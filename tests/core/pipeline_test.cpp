@@ -207,8 +207,8 @@ TEST_F(PipelineTest, RangeEndsAtExactlyItsFramesAtEveryRate) {
     struct Rates {
         double source, output;
     };
-    const Rates rates[] = {{10, 13}, {10, 15}, {10, 20}, {10, 30}, {10, 31}, {10, 600},
-                           {15, 30}, {29.97, 60}, {25, 10}, {30, 15}};
+    const Rates rates[] = {{10, 13},  {10, 15}, {10, 20},    {10, 30}, {10, 31},
+                           {10, 600}, {15, 30}, {29.97, 60}, {25, 10}, {30, 15}};
     struct Range {
         uint32_t startFrame, endFrame;
     };
@@ -447,7 +447,7 @@ std::vector<uint8_t> referenceConversion(ConvertJob& job) {
     cv::Mat out(params.outHeight, params.outWidth, CV_8UC1);
     uint32_t inputs = 0, outputs = 0;
     job.mode = RunMode::ConvertNew;
-    writeDataHead(job);
+    writeDataHead(outputFileFor(job));
     while (capture.read(frame)) {
         ++inputs;
         const CropRect crop{job.cropX, job.cropY, job.cropWidth, job.cropHeight};
@@ -457,12 +457,12 @@ std::vector<uint8_t> referenceConversion(ConvertJob& job) {
                !needNextInput(rates, inputs, outputs, job.sourceRate, job.outputRate, false)) {
             binariseFrame(work, out, outputs, params);
             ++outputs;
-            encodeFrame(out, outputs, job);
+            encodeFrame(out, outputs, params, outputFileFor(job));
             ended = rangeEnded(job.startOut, outputs, job.endOut, job.rangeOpen);
         }
         if (ended) break;
     }
-    writeDataTail(job);
+    writeDataTail(outputFileFor(job));
     return fixture::readFile(job.outputPath.load());
 }
 

@@ -541,7 +541,7 @@ TEST(RunRefusal, RatesMustBeAboveZero) {
         const auto refusal = runRefusal(s);
         EXPECT_EQ(refusal.has_value(), c.refused) << c.sourceRate << " " << c.outputRate;
         if (refusal) {
-            EXPECT_EQ(*refusal, "帧速和帧率必须大于零。");
+            EXPECT_EQ(*refusal, RunRefusal::RateNotAboveZero);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/convert_job.h"
 #include "tests/encode/test_files.h"
 
 namespace {
@@ -38,11 +39,12 @@ void setJob(ConvertJob& job, const std::string& path, const std::string& type, R
 
 // One conversion's three kinds of step, as the encode stage makes them.
 void writeRun(ConvertJob& job, const std::vector<Bytes>& frames) {
-    ASSERT_EQ(writeDataHead(job), WriteResult::Ok);
+    ASSERT_EQ(writeDataHead(outputFileFor(job)), WriteResult::Ok);
     uint32_t number = 0;
     for (const Bytes& f : frames)
-        ASSERT_EQ(appendFrameData(job, f.data(), f.size(), ++number), WriteResult::Ok);
-    ASSERT_EQ(writeDataTail(job), WriteResult::Ok);
+        ASSERT_EQ(appendFrameData(outputFileFor(job), f.data(), f.size(), ++number),
+                  WriteResult::Ok);
+    ASSERT_EQ(writeDataTail(outputFileFor(job)), WriteResult::Ok);
 }
 
 TEST(DataFormat, FollowsTheTypeInAnyAsciiCase) {
@@ -201,9 +203,10 @@ TEST(DataFile, FileIsCompleteBetweenSteps) {
     ConvertJob job;
     const std::string path = dir.file("out.c");
     setJob(job, path, "c", RunMode::ConvertNew);
-    ASSERT_EQ(writeDataHead(job), WriteResult::Ok);
+    ASSERT_EQ(writeDataHead(outputFileFor(job)), WriteResult::Ok);
     EXPECT_EQ(readText(path), kHead);
-    ASSERT_EQ(appendFrameData(job, kExampleFrame.data(), kExampleFrame.size(), 1), WriteResult::Ok);
+    ASSERT_EQ(appendFrameData(outputFileFor(job), kExampleFrame.data(), kExampleFrame.size(), 1),
+              WriteResult::Ok);
     EXPECT_EQ(readText(path), kHead + cFrameBlock(kExampleFrame.data(), kExampleFrame.size(), 1));
 }
 
@@ -274,13 +277,14 @@ TEST(DataFile, FailuresAreReported) {
             WriteResult result = WriteResult::Ok;
             switch (c.step) {
                 case Step::Head:
-                    result = writeDataHead(job);
+                    result = writeDataHead(outputFileFor(job));
                     break;
                 case Step::Frame:
-                    result = appendFrameData(job, c.frame->data(), c.frame->size(), 1);
+                    result =
+                        appendFrameData(outputFileFor(job), c.frame->data(), c.frame->size(), 1);
                     break;
                 case Step::Tail:
-                    result = writeDataTail(job);
+                    result = writeDataTail(outputFileFor(job));
                     break;
             }
             EXPECT_EQ(result, c.expected) << c.name << ", mode " << static_cast<int>(mode);

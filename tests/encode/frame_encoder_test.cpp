@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/convert_job.h"
 #include "encode/data_file.h"
 #include "encode/frame_packer.h"
 #include "encode/modulo_rule.h"
-#include "imaging/frame_mark.h"
 #include "tests/encode/test_files.h"
 #include "tests/support/art_frame.h"
 
@@ -66,7 +66,9 @@ TEST(EncodeFrame, PacksOrientsAndAppendsRawBytes) {
         const cv::Mat before = frame.clone();
         setRun(job, dir.file("out.bin"), "bin", frame.cols, frame.rows, c.mode, c.direction,
                c.bits);
-        EXPECT_EQ(encodeFrame(frame, 1, job), EncodeResult::Handled) << c.name;
+        EXPECT_EQ(encodeFrame(frame, 1, job.params.load(), outputFileFor(job)),
+                  EncodeResult::Handled)
+            << c.name;
         EXPECT_EQ(readText(dir.file("out.bin")), c.expected) << c.name;
         EXPECT_TRUE(samePixels(frame, before)) << c.name << ": the frame itself is not flipped";
     }
@@ -78,8 +80,8 @@ TEST(EncodeFrame, CTextIsLabelledWithTheGivenNumber) {
     cv::Mat frame = frameFromArt(kRow);
     setRun(job, dir.file("out.c"), "c", frame.cols, frame.rows);
     job.outputCount = 99;  // the process stage may be ahead; the number comes with the call
-    EXPECT_EQ(encodeFrame(frame, 7, job), EncodeResult::Handled);
-    EXPECT_EQ(encodeFrame(frame, 8, job), EncodeResult::Handled);
+    EXPECT_EQ(encodeFrame(frame, 7, job.params.load(), outputFileFor(job)), EncodeResult::Handled);
+    EXPECT_EQ(encodeFrame(frame, 8, job.params.load(), outputFileFor(job)), EncodeResult::Handled);
     EXPECT_EQ(readText(dir.file("out.c")),
               "\r\n//frame 7\r\n\t0x07,0x02,\r\n//frame 8\r\n\t0x07,0x02,");
 }
@@ -97,7 +99,9 @@ TEST(EncodeFrame, RawFramesFollowOneAnother) {
     std::string expected;
     for (size_t k = 0; k < frames.size(); ++k) {
         cv::Mat frame = frameFromArt(frames[k]);
-        ASSERT_EQ(encodeFrame(frame, static_cast<uint32_t>(k + 1), job), EncodeResult::Handled);
+        ASSERT_EQ(
+            encodeFrame(frame, static_cast<uint32_t>(k + 1), job.params.load(), outputFileFor(job)),
+            EncodeResult::Handled);
         // The bytes at frame k's offset are that frame's, packed after marking.
         OutputParams p = job.params.load();
         const auto packed = packFrame(frame, p);
@@ -114,21 +118,17 @@ TEST(EncodeFrame, RawFramesFollowOneAnother) {
     EXPECT_EQ(static_cast<uint8_t>(file[2 * size + 1]), 0x03);
 }
 
-TEST(EncodeFrame, StampsTheMarkOnTheFrameItself) {
-    std::vector<std::string> art(10, std::string(60, '.'));
-    for (const char* type : {"bin", "bmp"}) {
-        ScratchDir dir;
-        ConvertJob job;
-        cv::Mat frame = frameFromArt(art);
-        cv::Mat marked = frame.clone();
-        stampMark(marked, 1, 1);
-        setRun(job, dir.file("out"), type, 60, 10);
-        EXPECT_EQ(encodeFrame(frame, 1, job), EncodeResult::Handled) << type;
-        EXPECT_TRUE(samePixels(frame, marked)) << type;
-        // Row 0 and column 0 are never marked.
-        EXPECT_EQ(cv::countNonZero(frame.row(0)), 60) << type;
-        EXPECT_EQ(cv::countNonZero(frame.col(0)), 10) << type;
-    }
+TEST(EncodeFrame, PacksTheFrameAsGivenWithoutAddingTheMark) {
+    // Binarising stamps the mark; packing must neither add it nor touch the frame.
+    const std::vector<std::string> art(10, std::string(60, '.'));
+    ScratchDir dir;
+    ConvertJob job;
+    const cv::Mat frame = frameFromArt(art);
+    const cv::Mat before = frame.clone();
+    setRun(job, dir.file("out.bin"), "bin", 60, 10);
+    EXPECT_EQ(encodeFrame(frame, 1, job.params.load(), outputFileFor(job)), EncodeResult::Handled);
+    EXPECT_TRUE(samePixels(frame, before));
+    EXPECT_EQ(readText(dir.file("out.bin")), std::string(80, '\0'));
 }
 
 TEST(EncodeFrame, BmpWritesNothing) {
@@ -140,7 +140,8 @@ TEST(EncodeFrame, BmpWritesNothing) {
         cv::Mat frame = frameFromArt(kRow);
         setRun(job, path, "BMP", frame.cols, frame.rows);
         job.mode = mode;
-        EXPECT_EQ(encodeFrame(frame, 1, job), EncodeResult::Handled);
+        EXPECT_EQ(encodeFrame(frame, 1, job.params.load(), outputFileFor(job)),
+                  EncodeResult::Handled);
         EXPECT_EQ(readText(path), "kept");
     }
 }
@@ -167,7 +168,9 @@ TEST(EncodeFrame, RefusesWhatItCannotPack) {
         writeFile(path, "");
         setRun(job, path, "c", c.W, c.H, c.mode);
         cv::Mat frame = c.frame.clone();
-        EXPECT_EQ(encodeFrame(frame, 1, job), EncodeResult::Refused) << c.name;
+        EXPECT_EQ(encodeFrame(frame, 1, job.params.load(), outputFileFor(job)),
+                  EncodeResult::Refused)
+            << c.name;
         EXPECT_EQ(readText(path), "") << c.name;
     }
 }
@@ -181,7 +184,9 @@ TEST(EncodeFrame, AFrameThatCannotBeWrittenStopsTheRun) {
             ConvertJob job;
             cv::Mat frame = frameFromArt(kRow);
             setRun(job, path, type, frame.cols, frame.rows);
-            EXPECT_EQ(encodeFrame(frame, 1, job), EncodeResult::WriteFailed) << path << " " << type;
+            EXPECT_EQ(encodeFrame(frame, 1, job.params.load(), outputFileFor(job)),
+                      EncodeResult::WriteFailed)
+                << path << " " << type;
         }
     }
 }

@@ -47,23 +47,24 @@ cv::Mat markedUniform(int width, int height, int value) {
 TEST(BinariseTable, DescribesTheFourAlgorithms) {
     struct Case {
         BinariseAlgorithm algorithm;
-        std::string label;
+        std::string name;
         BinariseFn fn;
         int scale, positionOnSelect;
     };
     const Case cases[] = {
-        {BinariseAlgorithm::FourDirectionDiffusion, "四向误差扩散", diffuseFourDirection, 10, 1600},
-        {BinariseAlgorithm::StandardDiffusion, "标准误差扩散", diffuseStandard, 10, 1600},
-        {BinariseAlgorithm::MultiThreshold, "多阀值帧", multiThresholdFrame, 5, 200},
-        {BinariseAlgorithm::Threshold, "阀值", thresholdFrame, 0, 0},
+        {BinariseAlgorithm::FourDirectionDiffusion, "four-direction", diffuseFourDirection, 10,
+         1600},
+        {BinariseAlgorithm::StandardDiffusion, "standard", diffuseStandard, 10, 1600},
+        {BinariseAlgorithm::MultiThreshold, "multi-threshold", multiThresholdFrame, 5, 200},
+        {BinariseAlgorithm::Threshold, "threshold", thresholdFrame, 0, 0},
     };
     for (const auto& c : cases) {
         const BinariseInfo& info = binariseInfo(c.algorithm);
-        EXPECT_EQ(info.label, c.label);
-        EXPECT_EQ(info.fn, c.fn) << c.label;
-        EXPECT_EQ(binariseFnOf(c.algorithm), c.fn) << c.label;
-        EXPECT_EQ(info.grayScale, c.scale) << c.label;
-        EXPECT_EQ(info.grayPosOnSelect, c.positionOnSelect) << c.label;
+        EXPECT_EQ(info.name, c.name);
+        EXPECT_EQ(info.fn, c.fn) << c.name;
+        EXPECT_EQ(binariseFnOf(c.algorithm), c.fn) << c.name;
+        EXPECT_EQ(info.grayScale, c.scale) << c.name;
+        EXPECT_EQ(info.grayPosOnSelect, c.positionOnSelect) << c.name;
     }
     EXPECT_EQ(binariseFnOf(static_cast<BinariseAlgorithm>(7)), diffuseFourDirection);
     EXPECT_EQ(binariseFnOf(static_cast<BinariseAlgorithm>(-1)), diffuseFourDirection);
@@ -268,7 +269,7 @@ TEST(BinariseFrame, RunsTheChosenAlgorithmWithTheJobsSettings) {
     }
 }
 
-TEST(BinariseFrame, InvertFlipsEveryPixelMarkIncluded) {
+TEST(BinariseFrame, InvertFlipsThePictureAndKeepsTheMarksPolarity) {
     const cv::Mat source = randomImage(70, 12, CV_8UC3, 16);
     for (BinariseFn fn : kAllAlgorithms) {
         OutputParams params;
@@ -279,12 +280,12 @@ TEST(BinariseFrame, InvertFlipsEveryPixelMarkIncluded) {
         cv::Mat inverted;
         ASSERT_EQ(binariseFrame(source, inverted, 3, params), 0);
         const cv::Mat plain = run(fn, source, 3, 4, 100);
-        EXPECT_TRUE(sameImage(inverted, 255 - plain));
-        // The encode stage stamps again: the mark shows its own polarity.
-        cv::Mat restamped = inverted.clone();
-        stampMark(restamped, 1, 1);
+        cv::Mat expected = 255 - plain;
+        stampMark(expected, 1, 1);
+        EXPECT_TRUE(sameImage(inverted, expected));
+        // The mark shows its own polarity, ready to pack.
         const cv::Mat marked = markedUniform(70, 12, 77);
-        EXPECT_EQ(cv::norm(restamped, marked, cv::NORM_INF, marked != 77), 0);
+        EXPECT_EQ(cv::norm(inverted, marked, cv::NORM_INF, marked != 77), 0);
     }
 }
 

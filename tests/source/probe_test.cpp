@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/source_settings.h"
 #include "source/probe.h"
 #include "source/source_capture.h"
 #include "tests/source/source_fixtures.h"

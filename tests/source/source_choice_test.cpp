@@ -4,17 +4,12 @@
 #include <string>
 
 #include "core/settings_rules.h"
-#include "source/source_choice.h"
+#include "core/source_choice.h"
 #include "tests/source/source_fixtures.h"
 
 namespace {
 
 using fixtures::TempDir;
-
-TEST(SourceChoice, MessagesAreTheWindowsTexts) {
-    EXPECT_STREQ(kOpenErrorMessage, "打开文件错误！");
-    EXPECT_STREQ(kNoSourceMessage, "请先打开一个视频文件");
-}
 
 TEST(SourceChoice, TheDerivedOutputAppendsBinToTheWholePath) {
     struct Case {

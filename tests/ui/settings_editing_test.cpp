@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "encode/modulo_rule.h"
+#include "imaging/binarise.h"
 #include "tests/ui/ui_test_util.h"
 #include "ui/rules_dlg.h"
 

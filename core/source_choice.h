@@ -8,9 +8,6 @@
 
 #include "core/window_settings.h"
 
-inline constexpr char kOpenErrorMessage[] = "打开文件错误！";       // error icon
-inline constexpr char kNoSourceMessage[] = "请先打开一个视频文件";  // warning icon
-
 // The output path made from a source: the whole path with ".bin" appended,
 // the source's own extension kept.
 std::string derivedOutputPath(const std::string& sourcePath);
@@ -20,7 +17,7 @@ std::string derivedOutputPath(const std::string& sourcePath);
 std::string outputTypeOf(const std::string& path);
 
 // A source was chosen. False when it does not open or yields no first frame:
-// nothing has changed, and the window shows kOpenErrorMessage without writing
+// nothing has changed, and the window says so without writing
 // its controls. Otherwise the settings hold the probe and the source path, an
 // output path derived from it when none was set yet (type "bin"), and the
 // source "预览" and "开始" enabled; firstImage, when given, gets the first frame
@@ -33,7 +30,7 @@ void chooseOutputPath(WindowSettings& s, const std::string& path);
 
 // "修改" was clicked, before the window reads its controls. False when the
 // source does not open (or none is set): "修改" is cleared, and the window
-// writes its controls and shows kNoSourceMessage.
+// writes its controls and says a source must be opened first.
 bool modifyAllowed(WindowSettings& s);
 
 // "修改" was clicked and allowed, after the window read the box's new state.

@@ -3,7 +3,7 @@
 // window, the rules dialog and the job each hold one copy; it is copied whole.
 #include <cstdint>
 
-#include "imaging/binarise_fn.h"
+#include "types/binarise_fn.h"
 
 struct OutputParams {
     int32_t outWidth = 0;

@@ -1,6 +1,6 @@
-#include "source/source_choice.h"
+#include "core/source_choice.h"
 
-#include "source/probe.h"
+#include "core/source_settings.h"
 #include "source/source_capture.h"
 
 std::string derivedOutputPath(const std::string& sourcePath) { return sourcePath + ".bin"; }
