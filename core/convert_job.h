@@ -15,51 +15,60 @@
 #include "types/run_mode.h"
 
 struct ConvertJob {
-    std::atomic<bool> paused{false};
-    std::atomic<bool> stepRequested{false};
-    std::atomic<bool> resumeRequested{false};
-    std::atomic<RunMode> mode{RunMode::Idle};
-    std::atomic<int32_t> frameCount{0};
-    std::atomic<bool> showInput{false};
-    std::atomic<bool> inputEveryTenth{false};
-    std::atomic<FitMode> inputFit{FitMode::AutoFit};
-    std::atomic<bool> showOutput{false};
-    std::atomic<bool> outputEveryTenth{false};
-    std::atomic<FitMode> outputFit{FitMode::AutoFit};
-    // inputPreview and outputPreview: the window's pane images, both behind one lock.
-    std::atomic<PaneImages*> panes{nullptr};
-    SharedValue<std::string> sourcePath;  // UTF-8
-    SharedValue<std::string> outputPath;  // UTF-8
-    SharedValue<std::string> outputType;  // extension without its dot
-    SharedValue<OutputParams> params;
-    std::atomic<bool> running{false};
-    std::atomic<bool> cropEnabled{false};
-    std::atomic<bool> stop{false};
-    std::atomic<WindowPort*> window{nullptr};
-    std::atomic<uint32_t> cropX{0}, cropY{0}, cropWidth{0}, cropHeight{0};
-    std::atomic<double> sourceRate{0.0};
-    std::atomic<double> captureRate{0.0};
-    std::atomic<double> outputRate{0.0};
-    std::atomic<uint32_t> startFrame{0};
-    std::atomic<uint32_t> endFrame{0};
-    std::atomic<uint32_t> startOut{0};
-    std::atomic<uint32_t> endOut{0};
-    // The range has no end (endOut then only feeds the progress and status).
-    std::atomic<bool> rangeOpen{true};
-    std::atomic<uint32_t> decodedCount{0};
-    std::atomic<uint32_t> skippedCount{0};
-    std::atomic<uint32_t> repeatedCount{0};
-    std::atomic<uint32_t> inputCount{0};
-    std::atomic<uint32_t> outputCount{0};
-    std::atomic<uint32_t> writtenCount{0};
-    std::atomic<uint32_t> elapsedMs{0};
-    std::atomic<bool> moreOutputs{false};
-    SharedValue<std::string> statusText;
+    // ---- Run control: set by the window (and the run itself), read by the threads.
+    std::atomic<RunMode> mode{RunMode::Idle};  // what the run does; Idle between runs
+    std::atomic<bool> running{false};          // the decode thread has the source open
+    std::atomic<bool> stop{false};             // end the run as soon as each thread can
+    std::atomic<bool> paused{false};           // hold the run between two rounds
+    std::atomic<bool> stepRequested{false};    // while paused: run one round, then hold
+    std::atomic<bool> resumeRequested{false};  // while paused: run on
     // Why the latest run ended without doing its work; cleared when a run starts.
     std::atomic<RunFailure> failure{RunFailure::None};
     // Notified whenever paused, stepRequested, resumeRequested or stop changes, so
     // the paused encode thread sleeps instead of spinning.
     FlagSignal control;
+
+    // ---- Settings, copied in by fillJob; a refill during a run reaches it at the
+    // next point where a thread reads the field.
+    SharedValue<std::string> sourcePath;   // UTF-8; read when the run starts
+    SharedValue<std::string> outputPath;   // UTF-8; read when the run starts
+    SharedValue<std::string> outputType;   // extension without its dot
+    SharedValue<OutputParams> params;      // size, rule, algorithm, levels, invert
+    std::atomic<bool> cropEnabled{false};  // "修改": the crop below applies
+    std::atomic<uint32_t> cropX{0}, cropY{0}, cropWidth{0}, cropHeight{0};  // source pixels
+    std::atomic<double> sourceRate{0.0};   // the rate the user says the source has
+    std::atomic<double> captureRate{0.0};  // the rate the source reports (seek, times)
+    std::atomic<double> outputRate{0.0};   // output frames per second
+    std::atomic<int32_t> frameCount{0};    // the source's frame count; 0 or -1 unknown
+    std::atomic<uint32_t> startFrame{0};   // the range's first source frame (the seek)
+    std::atomic<uint32_t> endFrame{0};     // its end in source frames; 4294967295: none
+    std::atomic<uint32_t> startOut{0};     // the range in output frames: startOut ..
+    std::atomic<uint32_t> endOut{0};       // .. endOut - 1 (low 32 bits of each)
+    // The range has no end (endOut then only feeds the progress and status).
+    std::atomic<bool> rangeOpen{true};
+
+    // ---- Progress, written by the threads, read by the window and the status line.
+    std::atomic<uint32_t> decodedCount{0};   // source frames read
+    std::atomic<uint32_t> inputCount{0};     // input frames the process thread took
+    std::atomic<uint32_t> outputCount{0};    // output frames binarised
+    std::atomic<uint32_t> skippedCount{0};   // inputs the rate conversion dropped
+    std::atomic<uint32_t> repeatedCount{0};  // extra output frames from one input
+    std::atomic<uint32_t> writtenCount{0};   // output frames the encode thread handled
+    std::atomic<uint32_t> elapsedMs{0};      // since the process thread's first frame
+    // The process thread has more frames from the current input this round.
+    std::atomic<bool> moreOutputs{false};
+    SharedValue<std::string> statusText;  // the line under the buttons
+
+    // ---- The window's side: where a run shows its frames and reports.
+    std::atomic<WindowPort*> window{nullptr};
+    // inputPreview and outputPreview: the window's pane images, both behind one lock.
+    std::atomic<PaneImages*> panes{nullptr};
+    std::atomic<bool> showInput{false};        // refresh the source pane
+    std::atomic<bool> inputEveryTenth{false};  // .. only every tenth frame
+    std::atomic<FitMode> inputFit{FitMode::AutoFit};
+    std::atomic<bool> showOutput{false};        // refresh the result pane
+    std::atomic<bool> outputEveryTenth{false};  // .. only every tenth frame
+    std::atomic<FitMode> outputFit{FitMode::AutoFit};
 
     // Sets a control flag and wakes the paused encode thread.
     void setFlag(std::atomic<bool>& flag, bool value) {

@@ -18,18 +18,19 @@ bool sameRate(double a, double b) { return a == b || (std::isnan(a) && std::isna
 // the 32-bit counts.
 uint32_t next(int32_t accounted) { return static_cast<uint32_t>(accounted) + 1u; }
 
-void initialise(RateState& st, uint32_t i, uint32_t o, double s, double d) {
-    st.savedSourceRate = s;
-    st.savedOutputRate = d;
-    st.lastInput = static_cast<int32_t>(i);
-    st.lastOutput = static_cast<int32_t>(o);
+void initialise(RateState& st, uint32_t inputCount, uint32_t outputCount, double sourceRate,
+                double outputRate) {
+    st.savedSourceRate = sourceRate;
+    st.savedOutputRate = outputRate;
+    st.lastInput = static_cast<int32_t>(inputCount);
+    st.lastOutput = static_cast<int32_t>(outputCount);
     // A pair without a finite positive ratio runs as equal rates: one output
     // frame per input frame, and no division by zero.
     double ratio = 1.0;
     st.repeating = true;
-    if (usableRate(s) && usableRate(d)) {
-        st.repeating = d >= s;
-        ratio = st.repeating ? d / s : s / d;
+    if (usableRate(sourceRate) && usableRate(outputRate)) {
+        st.repeating = outputRate >= sourceRate;
+        ratio = st.repeating ? outputRate / sourceRate : sourceRate / outputRate;
     }
     // n is a 32-bit whole number; a ratio beyond it (or one that overflowed)
     // is held at the largest n rather than converted out of range.
@@ -47,54 +48,56 @@ void initialise(RateState& st, uint32_t i, uint32_t o, double s, double d) {
 
 // One frame's share of the fractional part: the balance moves by one, and by
 // one more whenever the gathered fractions make up a whole frame.
-int32_t takeFraction(const RateState& st, int32_t w, double& a) {
-    a = st.accumulator + st.fraction;
-    --w;
-    if (a >= 1.0) {
-        a -= 1.0;
-        --w;
+int32_t takeFraction(const RateState& st, int32_t balance, double& accumulator) {
+    accumulator = st.accumulator + st.fraction;
+    --balance;
+    if (accumulator >= 1.0) {
+        accumulator -= 1.0;
+        --balance;
     }
-    return w;
+    return balance;
 }
 
 }  // namespace
 
-bool needNextInput(RateState& st, uint32_t i, uint32_t o, double s, double d, bool peek) {
-    const bool ratesChanged = !sameRate(s, st.savedSourceRate) || !sameRate(d, st.savedOutputRate);
+bool needNextInput(RateState& st, uint32_t inputCount, uint32_t outputCount, double sourceRate,
+                   double outputRate, bool peek) {
+    const bool ratesChanged =
+        !sameRate(sourceRate, st.savedSourceRate) || !sameRate(outputRate, st.savedOutputRate);
     if (peek && ratesChanged) {
         // The next real decision with these rates starts afresh and produces, so
         // that is the prediction; announcing a skip here would contradict it.
         return false;
     }
-    if (!peek && ((i == 1 && o == 0) || ratesChanged)) {
-        initialise(st, i, o, s, d);
+    if (!peek && ((inputCount == 1 && outputCount == 0) || ratesChanged)) {
+        initialise(st, inputCount, outputCount, sourceRate, outputRate);
         return false;
     }
 
     // Repeating, output frames build the balance up and input frames pay it
     // down; dropping, the other way round. The leading count is accounted first.
-    const uint32_t lead = st.repeating ? o : i;
-    const uint32_t lag = st.repeating ? i : o;
+    const uint32_t lead = st.repeating ? outputCount : inputCount;
+    const uint32_t lag = st.repeating ? inputCount : outputCount;
     int32_t& lastLead = st.repeating ? st.lastOutput : st.lastInput;
     int32_t& lastLag = st.repeating ? st.lastInput : st.lastOutput;
-    int32_t w = st.counter;
-    double a = st.accumulator;
+    int32_t balance = st.counter;
+    double accumulator = st.accumulator;
     if (lead == next(lastLead)) {
-        ++w;
+        ++balance;
         if (!peek) lastLead = static_cast<int32_t>(lead);
     }
     if (lag == next(lastLag)) {
-        w = takeFraction(st, w, a);
+        balance = takeFraction(st, balance, accumulator);
         if (!peek) lastLag = static_cast<int32_t>(lag);
     }
-    const bool balanced = w >= st.limit;
-    if (balanced) w = 0;
+    const bool balanced = balance >= st.limit;
+    if (balanced) balance = 0;
     // Repeating: a full balance means the input is used up. Dropping: it means
     // this input is the one to produce from.
     const bool result = st.repeating == balanced;
     if (!peek) {
-        st.counter = w;
-        st.accumulator = a;
+        st.counter = balance;
+        st.accumulator = accumulator;
     }
     return result;
 }

@@ -3,16 +3,18 @@
 // of a run, and the pacing of previews.
 #include <cstdint>
 
+// The rate conversion's memory between two decisions. One run owns one; it
+// starts afresh at the run's first decision and whenever a rate changes.
 struct RateState {
-    double savedSourceRate = 0.0;
+    double savedSourceRate = 0.0;  // the rates the state was set up for
     double savedOutputRate = 0.0;
-    int32_t lastInput = 0;
-    int32_t lastOutput = 0;
-    bool repeating = false;
-    int32_t counter = 0;
-    int32_t limit = 0;
-    double fraction = 0.0;
-    double accumulator = 0.0;
+    int32_t lastInput = 0;     // the input count last accounted for
+    int32_t lastOutput = 0;    // the output count last accounted for
+    bool repeating = false;    // output rate >= source rate: inputs are repeated
+    int32_t counter = 0;       // the balance of the leading count over the lagging one
+    int32_t limit = 0;         // the balance that ends an input (n - 1 for a ratio n.f)
+    double fraction = 0.0;     // f, the ratio's fractional part
+    double accumulator = 0.0;  // fractions gathered so far, below one frame
 };
 
 // True: the current input frame yields no further output frame, take the next.

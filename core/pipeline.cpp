@@ -20,6 +20,43 @@
 #include "source/capture_property.h"
 #include "source/source_capture.h"
 
+// A run is three threads that hand frames on in rounds; one round is one
+// input frame.
+//
+//   decode   reads source frames (FrameFeed) into the input buffers, starts
+//            each round and ends the run;
+//   process  crops and scales the round's input, decides with needNextInput
+//            how many output frames it yields (0, 1 or more), binarises each
+//            into an output buffer and publishes it;
+//   encode   shows and packs every published frame, writes it, refreshes the
+//            panes and holds a paused run between rounds.
+//
+// Six manual-reset events carry the handshake:
+//
+//   event        set by    waited for by   means
+//   roundStart   decode    encode          a round begins (its input is ready)
+//   inputReady   decode    process         input[currentInput] may be read
+//   outputReady  process   encode          a frame is published, or the round
+//                                          has no more (moreOutputs false)
+//   outputDone   encode    process         the last published frame is handled;
+//                                          output[nextOutput] is free to write
+//   inputDone    process   decode          the process thread is done with its
+//                                          input for this round
+//   roundDone    encode    decode          the encode thread's passes are over
+//
+// Buffers, three of each, in rotation (after(i) = (i + 1) mod 3). During a
+// round the process thread reads input[currentInput] while the decode thread
+// fills input[after(currentInput)]; the encode thread copies input[shownInput]
+// (the input of the frame it shows) for the source pane, and skips that when
+// it is the one being filled. The process thread writes output[nextOutput]
+// and the encode thread reads output[finishedOutput]; the roles move on only
+// at outputDone/outputReady, so no buffer is written while it is read. The
+// decode thread moves currentInput on only after both roundDone and inputDone.
+//
+// Every wait gives up once the thread that would set its event has ended
+// (await below), and the shutdown keeps setting the events until each thread
+// says it has ended: a partner may be between two checks when the first set
+// arrives, and a set event is reset by whoever takes it.
 namespace {
 
 int after(int buffer) { return (buffer + 1) % 3; }

@@ -20,14 +20,15 @@ struct BinariseInfo {
 const BinariseInfo& binariseInfo(BinariseAlgorithm algorithm);
 inline BinariseFn binariseFnOf(BinariseAlgorithm algorithm) { return binariseInfo(algorithm).fn; }
 
-int thresholdFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g, double T);
-int multiThresholdFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g,
-                        double T);
+int thresholdFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter, double grayLevel,
+                   double threshold);
+int multiThresholdFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter, double grayLevel,
+                        double threshold);
 
 // The cut multiThresholdFrame uses for this counter: pixels above it are light.
 // g below 1.5 counts as 1.5; the cut is trunc(k * ((255 - T) / m) + T / m) with
 // m = (g + 0.5) / 2 and k = counter mod (trunc(g + 0.5) - 1).
-double multiThresholdCut(uint32_t counter, double g, double T);
+double multiThresholdCut(uint32_t counter, double grayLevel, double threshold);
 
 // Runs params.binarise, then, when params.invert is set, inverts the output in
 // place and stamps the mark again, so the frame is ready to pack. Returns the algorithm's result

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <opencv2/core.hpp>
 
-int diffuseStandard(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g, double T);
-int diffuseFourDirection(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g,
-                         double T);
+int diffuseStandard(const cv::Mat& source, cv::Mat& output, uint32_t counter, double grayLevel,
+                    double threshold);
+int diffuseFourDirection(const cv::Mat& source, cv::Mat& output, uint32_t counter, double grayLevel,
+                         double threshold);

@@ -23,7 +23,9 @@ constexpr ScanOrder fourDirectionOrder(uint32_t counter) {
 // trunc((e * weight) / (256 / g)) to each of four cells, in double precision.
 // The fast form reads the shares from a table made for the call and equals the
 // direct form bit for bit.
-void diffuseGray(const cv::Mat& gray, cv::Mat& output, ScanOrder order, double g, double T);
+void diffuseGray(const cv::Mat& gray, cv::Mat& output, ScanOrder order, double grayLevel,
+                 double threshold);
 
 // The direct form: four double divisions for every pixel.
-void diffuseGrayDirect(const cv::Mat& gray, cv::Mat& output, ScanOrder order, double g, double T);
+void diffuseGrayDirect(const cv::Mat& gray, cv::Mat& output, ScanOrder order, double grayLevel,
+                       double threshold);
