@@ -1,12 +1,15 @@
-// Binarisation speed of the four algorithms at a panel size and at 1080p, and
-// the diffusion step alone in its fast and direct forms. time_per_px is the
-// CPU time of one call divided by the frame's pixels.
+// Binarisation speed of the four algorithms and of the ordered and classic
+// dithers at a panel size and at 1080p, and the dithering step alone (gray in,
+// 0/255 out) of each diffusion and ordered dither. time_per_px is the CPU time
+// of one call divided by the frame's pixels.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
 
 #include "imaging/binarise.h"
+#include "imaging/classic_diffusion.h"
 #include "imaging/diffusion_kernel.h"
+#include "imaging/ordered_dither.h"
 
 namespace {
 
@@ -67,6 +70,63 @@ BENCHMARK(BM_DiffusionStep<diffuseGrayDirect>)
     ->ArgNames({"W", "H"})
     ->Args({128, 64})
     ->Args({1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
+
+// The dithers outside the algorithm table, indexed by the benchmark's first
+// argument.
+struct Dither {
+    const char* label;
+    BinariseFn fn;
+};
+constexpr Dither kDithers[] = {
+    {"Bayer 2x2", orderedDither2}, {"Bayer 4x4", orderedDither4},
+    {"Bayer 8x8", orderedDither8}, {"Floyd-Steinberg", diffuseFloydSteinberg},
+    {"Atkinson", diffuseAtkinson}, {"Sierra Lite", diffuseSierraLite},
+};
+
+void BM_Dither(benchmark::State& state) {
+    const Dither& dither = kDithers[state.range(0)];
+    const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+    const cv::Mat source = randomFrame(width, height, CV_8UC3);
+    cv::Mat output(height, width, CV_8UC1);
+    uint32_t counter = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dither.fn(source, output, counter++, 16, 128));
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(dither.label);
+    reportPerPixel(state, width, height);
+}
+BENCHMARK(BM_Dither)
+    ->ArgNames({"dither", "W", "H"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {128}, {64}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1920}, {1080}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The step alone: 0..2 the classic kernels, 3..5 Bayer 2x2, 4x4, 8x8.
+void BM_DitherStep(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+    const cv::Mat gray = randomFrame(width, height, CV_8UC1);
+    cv::Mat output(height, width, CV_8UC1);
+    const ClassicKernel kernels[] = {ClassicKernel::FloydSteinberg, ClassicKernel::Atkinson,
+                                     ClassicKernel::SierraLite};
+    for (auto _ : state) {
+        if (which < 3)
+            diffuseClassicGray(gray, output, kernels[which], 128);
+        else
+            orderedDitherGray(gray, output, 2 << (which - 3), 128);
+        benchmark::ClobberMemory();
+    }
+    const char* labels[] = {"Floyd-Steinberg", "Atkinson",  "Sierra Lite",
+                            "Bayer 2x2",       "Bayer 4x4", "Bayer 8x8"};
+    state.SetLabel(labels[which]);
+    reportPerPixel(state, width, height);
+}
+BENCHMARK(BM_DitherStep)
+    ->ArgNames({"step", "W", "H"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {128}, {64}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1920}, {1080}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
