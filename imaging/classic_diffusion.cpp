@@ -7,8 +7,9 @@
 
 namespace {
 
-// Keeps errors far from int32 overflow whatever T is: beyond these ends every
-// cell is light (or dark) anyway, so the answer does not change.
+// A cut far outside 0..255 lets error pile up until it reaches the cut; held
+// within -1024..1024 the cells stay far from int32 overflow. The sliders'
+// 1..256 is well inside.
 int32_t cutOf(double T) {
     if (!(T > -1024)) return -1024;  // NaN included
     if (T > 1024) return 1024;
