@@ -32,10 +32,31 @@ private:
     std::vector<int32_t> cells_;
 };
 
-// Light (255) or dark (0) for the cell, and its error. Written without a
-// branch: on real images light and dark follow no pattern a predictor learns.
-inline int32_t visit(int32_t v, int32_t cut, uint8_t& out) {
-    const int32_t light = -static_cast<int32_t>(v >= cut);  // 0 or -1
+// The decisions below are written without a branch: on real images light and
+// dark follow no pattern a predictor could learn. Each gives -1 for light, 0
+// for dark.
+
+struct PlainCut {
+    int32_t cut;
+    int32_t light(int32_t v, int) const { return -static_cast<int32_t>(v >= cut); }
+};
+
+// A cell whose value lies in low .. low + width - 1 keeps the colour it has in
+// the previous frame's row.
+struct HeldCut {
+    int32_t cut, low;
+    uint32_t width;
+    const uint8_t* previous;
+    int32_t light(int32_t v, int x) const {
+        const int32_t fresh = -static_cast<int32_t>(v >= cut);
+        const int32_t kept = -static_cast<int32_t>(previous[x] != 0);
+        const int32_t held = -static_cast<int32_t>(static_cast<uint32_t>(v - low) < width);
+        return (held & kept) | (~held & fresh);
+    }
+};
+
+// Writes the cell's colour and returns its error.
+inline int32_t visit(int32_t v, int32_t light, uint8_t& out) {
     out = static_cast<uint8_t>(light);
     return v - (light & 255);
 }
@@ -46,15 +67,16 @@ inline int32_t visit(int32_t v, int32_t cut, uint8_t& out) {
 // in a register; shares for the row below are summed in registers so every
 // cell there is written once.
 
-template <int DX>
-void floydSteinbergRow(const uint8_t* in, uint8_t* out, int W, int32_t cut, const int32_t* err,
+template <int DX, class Cut>
+void floydSteinbergRow(const uint8_t* in, uint8_t* out, int W, const Cut& cut, const int32_t* err,
                        int32_t* below) {
     int32_t ahead = 0;
     int32_t behindCell = 0;  // shares so far for below[x - DX]
     int32_t cell = 0;        // shares so far for below[x]
     const int first = DX > 0 ? 0 : W - 1, end = DX > 0 ? W : -1;
     for (int x = first; x != end; x += DX) {
-        const int32_t e = visit(in[x] + err[x] + ahead, cut, out[x]);
+        const int32_t v = in[x] + err[x] + ahead;
+        const int32_t e = visit(v, cut.light(v, x), out[x]);
         ahead = e * 7 / 16;
         const int32_t behindBelow = e * 3 / 16, straightBelow = e * 5 / 16;
         below[x - DX] = behindCell + behindBelow;
@@ -66,14 +88,15 @@ void floydSteinbergRow(const uint8_t* in, uint8_t* out, int W, int32_t cut, cons
     below[last + DX] = cell;
 }
 
-template <int DX>
-void sierraLiteRow(const uint8_t* in, uint8_t* out, int W, int32_t cut, const int32_t* err,
+template <int DX, class Cut>
+void sierraLiteRow(const uint8_t* in, uint8_t* out, int W, const Cut& cut, const int32_t* err,
                    int32_t* below) {
     int32_t ahead = 0;
     int32_t cell = 0;  // shares so far for below[x]
     const int first = DX > 0 ? 0 : W - 1, end = DX > 0 ? W : -1;
     for (int x = first; x != end; x += DX) {
-        const int32_t e = visit(in[x] + err[x] + ahead, cut, out[x]);
+        const int32_t v = in[x] + err[x] + ahead;
+        const int32_t e = visit(v, cut.light(v, x), out[x]);
         ahead = e / 2;
         const int32_t behindBelow = e / 4;
         below[x - DX] = cell + behindBelow;
@@ -84,14 +107,15 @@ void sierraLiteRow(const uint8_t* in, uint8_t* out, int W, int32_t cut, const in
 
 // below already holds what the row above sent two rows down, so it is added
 // to; below2 is written fresh.
-template <int DX>
-void atkinsonRow(const uint8_t* in, uint8_t* out, int W, int32_t cut, const int32_t* err,
+template <int DX, class Cut>
+void atkinsonRow(const uint8_t* in, uint8_t* out, int W, const Cut& cut, const int32_t* err,
                  int32_t* below, int32_t* below2) {
     int32_t ahead = 0, ahead2 = 0;
     int32_t behindCell = 0, cell = 0;  // shares so far for below[x - DX], below[x]
     const int first = DX > 0 ? 0 : W - 1, end = DX > 0 ? W : -1;
     for (int x = first; x != end; x += DX) {
-        const int32_t e = visit(in[x] + err[x] + ahead, cut, out[x]);
+        const int32_t v = in[x] + err[x] + ahead;
+        const int32_t e = visit(v, cut.light(v, x), out[x]);
         const int32_t s = e / 8;
         ahead = ahead2 + s;
         ahead2 = s;
@@ -110,11 +134,10 @@ void forEachSerpentineRow(int H, Row row) {
     for (int y = 0; y < H; ++y) row(y, (y & 1) == 0 ? 1 : -1);
 }
 
-}  // namespace
-
-void diffuseClassicGray(const cv::Mat& gray, cv::Mat& output, ClassicKernel kernel, double T) {
+// cutOfRow(y) gives the decision for row y.
+template <class CutOfRow>
+void diffuseWith(const cv::Mat& gray, cv::Mat& output, ClassicKernel kernel, CutOfRow cutOfRow) {
     const int W = gray.cols, H = gray.rows;
-    const int32_t cut = cutOf(T);
     switch (kernel) {
         case ClassicKernel::FloydSteinberg:
         case ClassicKernel::SierraLite: {
@@ -125,6 +148,7 @@ void diffuseClassicGray(const cv::Mat& gray, cv::Mat& output, ClassicKernel kern
                 uint8_t* out = output.ptr<uint8_t>(y);
                 const int32_t* err = rows.row(y & 1);
                 int32_t* below = rows.row((y + 1) & 1);
+                const auto cut = cutOfRow(y);
                 if (fs && dx > 0)
                     floydSteinbergRow<1>(in, out, W, cut, err, below);
                 else if (fs)
@@ -144,10 +168,11 @@ void diffuseClassicGray(const cv::Mat& gray, cv::Mat& output, ClassicKernel kern
                 const int32_t* err = rows.row(y % 3);
                 int32_t* below = rows.row((y + 1) % 3);
                 int32_t* below2 = rows.row((y + 2) % 3);
-                // The ring's third row last held this row's own errors; only
-                // the cells written fresh below are cleared by the scan.
+                // That ring row last held the previous row's errors: the scan
+                // overwrites its cells, the pads are cleared here.
                 std::fill(below2 - 2, below2, 0);
                 std::fill(below2 + W, below2 + W + 2, 0);
+                const auto cut = cutOfRow(y);
                 if (dx > 0)
                     atkinsonRow<1>(in, out, W, cut, err, below, below2);
                 else
@@ -156,6 +181,26 @@ void diffuseClassicGray(const cv::Mat& gray, cv::Mat& output, ClassicKernel kern
             break;
         }
     }
+}
+
+}  // namespace
+
+void diffuseClassicGray(const cv::Mat& gray, cv::Mat& output, ClassicKernel kernel, double T) {
+    const PlainCut cut{cutOf(T)};
+    diffuseWith(gray, output, kernel, [cut](int) { return cut; });
+}
+
+void diffuseClassicGrayHeld(const cv::Mat& gray, const cv::Mat& previous, cv::Mat& output,
+                            ClassicKernel kernel, double T, int band) {
+    const int32_t cut = cutOf(T);
+    const int32_t b = std::clamp(band, 0, 1024);
+    if (b == 0) {
+        diffuseClassicGray(gray, output, kernel, T);
+        return;
+    }
+    diffuseWith(gray, output, kernel, [&](int y) {
+        return HeldCut{cut, cut - b, static_cast<uint32_t>(2 * b), previous.ptr<uint8_t>(y)};
+    });
 }
 
 int diffuseFloydSteinberg(const cv::Mat& source, cv::Mat& output, uint32_t, double, double T) {

@@ -26,6 +26,14 @@ enum class ClassicKernel { FloydSteinberg, Atkinson, SierraLite };
 // gray and output: 8-bit one channel, the same size (the caller sees to it).
 void diffuseClassicGray(const cv::Mat& gray, cv::Mat& output, ClassicKernel kernel, double T);
 
+// The same with hysteresis against flicker on still scenes: a cell whose value
+// v lies in trunc(T) - band .. trunc(T) + band - 1 keeps its colour in previous
+// (the last frame's output, the same size; 0 dark, anything else light), and
+// its error follows the colour kept. Elsewhere the cut is as above; band <= 0
+// is the plain diffusion, band is held to at most 1024.
+void diffuseClassicGrayHeld(const cv::Mat& gray, const cv::Mat& previous, cv::Mat& output,
+                            ClassicKernel kernel, double T, int band);
+
 int diffuseFloydSteinberg(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g,
                           double T);
 int diffuseAtkinson(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g, double T);

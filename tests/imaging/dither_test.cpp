@@ -9,8 +9,10 @@
 #include "imaging/binarise_fn.h"
 #include "imaging/classic_diffusion.h"
 #include "imaging/frame_mark.h"
+#include "imaging/held_diffusion.h"
 #include "imaging/ordered_dither.h"
 #include "tests/imaging/imaging_fixtures.h"
+#include "tests/support/art_frame.h"
 
 namespace {
 
@@ -319,6 +321,141 @@ TEST(ClassicDiffusion, AtkinsonClipsShadowsAndHighlightsButKeepsMidGray) {
         EXPECT_GE(light, c.low) << "gray " << c.gray;
         EXPECT_LE(light, c.high) << "gray " << c.gray;
     }
+}
+
+// ---- Held diffusion -------------------------------------------------------------
+
+const ClassicKernel kKernels[] = {ClassicKernel::FloydSteinberg, ClassicKernel::Atkinson,
+                                  ClassicKernel::SierraLite};
+
+cv::Mat held(const cv::Mat& gray, const cv::Mat& previous, ClassicKernel kernel, int band) {
+    cv::Mat out(gray.size(), CV_8UC1, cv::Scalar(77));
+    diffuseClassicGrayHeld(gray, previous, out, kernel, 128, band);
+    return out;
+}
+
+// With the cut at 128 and a band of 10, values 118..137 keep the previous colour.
+TEST(HeldDiffusion, CellsInTheBandKeepThePreviousColour) {
+    struct Case {
+        int gray;
+        const char* previous;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {117, ".", "#"}, {118, ".", "."}, {137, ".", "."}, {138, ".", "."},
+        {117, "#", "#"}, {118, "#", "#"}, {137, "#", "#"}, {138, "#", "."},
+    };
+    for (ClassicKernel kernel : kKernels)
+        for (const auto& c : cases) {
+            const cv::Mat out =
+                held(grayOf({{c.gray}}), fixture::frameFromArt({c.previous}), kernel, 10);
+            EXPECT_EQ(artOf(out)[0], c.expected) << "kernel " << static_cast<int>(kernel)
+                                                 << " gray " << c.gray << " was " << c.previous;
+        }
+}
+
+// Floyd-Steinberg on a row of 120, band 10: the first cell (120) keeps its
+// colour and the error follows it. Kept light it passes -59 (7/16 of -135):
+// 61 dark, 146 light, 73 dark. Kept dark it is the plain result.
+TEST(HeldDiffusion, TheErrorFollowsTheColourKept) {
+    const cv::Mat row = grayOf({{120, 120, 120, 120}});
+    struct Case {
+        const char* previous;
+        const char* expected;
+    };
+    const Case cases[] = {{"....", ".#.#"}, {"####", "#.#."}, {".###", ".#.#"}, {"#...", "#.#."}};
+    for (const auto& c : cases)
+        EXPECT_EQ(artOf(held(row, fixture::frameFromArt({c.previous}),
+                             ClassicKernel::FloydSteinberg, 10))[0],
+                  c.expected)
+            << "was " << c.previous;
+    EXPECT_EQ(artOf(classic(row, ClassicKernel::FloydSteinberg, 128))[0], "#.#.");
+}
+
+TEST(HeldDiffusion, NoBandOrAnUnchangedFrameGivesThePlainDiffusion) {
+    const cv::Mat gray = randomImage(45, 23, CV_8UC1, 40);
+    const cv::Mat other = randomImage(45, 23, CV_8UC1, 41);
+    for (ClassicKernel kernel : kKernels) {
+        const cv::Mat plain = classic(gray, kernel, 128);
+        const cv::Mat otherPlain = classic(other, kernel, 128);
+        for (int band : {0, -5})
+            EXPECT_TRUE(sameImage(held(gray, otherPlain, kernel, band), plain))
+                << "kernel " << static_cast<int>(kernel) << " band " << band;
+        // Every kept colour is the one the cut would give again.
+        for (int band : {1, 16, 5000})
+            EXPECT_TRUE(sameImage(held(gray, plain, kernel, band), plain))
+                << "kernel " << static_cast<int>(kernel) << " band " << band;
+        EXPECT_FALSE(sameImage(held(gray, otherPlain, kernel, 16), plain));
+    }
+}
+
+// A still scene whose values move by sensor noise: the plain diffusions flip
+// about 40 % of the pixels from frame to frame, the held ones almost none.
+TEST(HeldDiffusion, DampsTheFlickerOfANoisyStillScene) {
+    cv::Mat scene(64, 128, CV_8UC3);
+    for (int y = 0; y < scene.rows; ++y)
+        for (int x = 0; x < scene.cols; ++x)
+            scene.at<cv::Vec3b>(y, x) = cv::Vec3b::all(static_cast<uint8_t>(x * 2 + y / 4));
+    cv::RNG rng(42);
+    std::vector<cv::Mat> frames;
+    for (int f = 0; f < 8; ++f) {
+        cv::Mat noise(scene.size(), CV_16SC3), frame;
+        rng.fill(noise, cv::RNG::NORMAL, 0, 1.5);
+        scene.convertTo(frame, CV_16SC3);
+        frame += noise;
+        frame.convertTo(frame, CV_8UC3);
+        frames.push_back(frame);
+    }
+    const BinariseFn plainFns[] = {diffuseFloydSteinberg, diffuseAtkinson, diffuseSierraLite};
+    for (int k = 0; k < 3; ++k) {
+        HeldDiffusion steady(kKernels[k], 32);
+        int plainFlips = 0, heldFlips = 0;
+        cv::Mat lastPlain, lastHeld;
+        for (size_t f = 0; f < frames.size(); ++f) {
+            const auto counter = static_cast<uint32_t>(f);
+            const cv::Mat plain = run(plainFns[k], frames[f], counter, 16, 128);
+            cv::Mat out;
+            ASSERT_EQ(steady(frames[f], out, counter, 16, 128), 0);
+            if (f == 0) {
+                EXPECT_TRUE(sameImage(out, plain)) << "the first frame is plain";
+            } else {
+                plainFlips += cv::countNonZero(plain != lastPlain);
+                heldFlips += cv::countNonZero(out != lastHeld);
+            }
+            lastPlain = plain;
+            lastHeld = out;
+        }
+        const int pixels = 7 * scene.rows * scene.cols;
+        EXPECT_GT(plainFlips, pixels / 5) << "kernel " << k;
+        EXPECT_LT(heldFlips, pixels / 100) << "kernel " << k;
+    }
+}
+
+TEST(HeldDiffusion, StartsAfreshOnANewRunOrSizeAndIgnoresABadSource) {
+    const cv::Mat a = randomImage(40, 20, CV_8UC3, 43), b = randomImage(40, 20, CV_8UC3, 44);
+    const cv::Mat small = randomImage(30, 10, CV_8UC3, 45);
+    HeldDiffusion steady(ClassicKernel::Atkinson, 64);
+    cv::Mat out;
+    ASSERT_EQ(steady(a, out, 0, 0, 128), 0);
+    const cv::Mat fromA = out.clone();
+    ASSERT_EQ(steady(b, out, 1, 0, 128), 0);
+    const cv::Mat bAfterA = out.clone();
+    EXPECT_FALSE(sameImage(bAfterA, run(diffuseAtkinson, b, 0, 0, 128)));
+    // Counter 0 starts a run: b is diffused plainly.
+    ASSERT_EQ(steady(b, out, 0, 0, 128), 0);
+    EXPECT_TRUE(sameImage(out, run(diffuseAtkinson, b, 0, 0, 128)));
+    // Another size is plain too, whatever the counter.
+    ASSERT_EQ(steady(small, out, 5, 0, 128), 0);
+    EXPECT_TRUE(sameImage(out, run(diffuseAtkinson, small, 0, 0, 128)));
+    // A bad source changes neither the output nor the kept frame.
+    steady.reset();
+    ASSERT_EQ(steady(a, out, 0, 0, 128), 0);
+    cv::Mat untouched(3, 3, CV_8UC1, cv::Scalar(7));
+    EXPECT_EQ(steady(cv::Mat(), untouched, 1, 0, 128), -1);
+    EXPECT_EQ(cv::countNonZero(untouched != 7), 0);
+    ASSERT_EQ(steady(b, out, 2, 0, 128), 0);
+    EXPECT_TRUE(sameImage(out, bAfterA));
+    EXPECT_TRUE(sameImage(fromA, run(diffuseAtkinson, a, 0, 0, 128)));
 }
 
 // ---- Every new dither through BinariseFn ----------------------------------------
