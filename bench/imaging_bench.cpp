@@ -1,7 +1,8 @@
 // Binarisation speed of the four algorithms and of the ordered and classic
 // dithers at a panel size and at 1080p, and the dithering step alone (gray in,
-// 0/255 out) of each diffusion and ordered dither. time_per_px is the CPU time
-// of one call divided by the frame's pixels.
+// 0/255 out) of each diffusion and ordered dither, plain and held against a
+// previous frame. time_per_px is the CPU time of one call divided by the
+// frame's pixels.
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core.hpp>
@@ -9,6 +10,7 @@
 #include "imaging/binarise.h"
 #include "imaging/classic_diffusion.h"
 #include "imaging/diffusion_kernel.h"
+#include "imaging/held_diffusion.h"
 #include "imaging/ordered_dither.h"
 
 namespace {
@@ -127,6 +129,28 @@ BENCHMARK(BM_DitherStep)
     ->ArgNames({"step", "W", "H"})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {128}, {64}})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1920}, {1080}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The held step against the previous output of another random frame, so about
+// half the cells near the cut keep a colour the cut would not give.
+void BM_HeldDitherStep(benchmark::State& state) {
+    const auto kernel = static_cast<ClassicKernel>(state.range(0));
+    const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+    const cv::Mat gray = randomFrame(width, height, CV_8UC1);
+    cv::Mat previous(height, width, CV_8UC1), output(height, width, CV_8UC1);
+    diffuseClassicGray(randomFrame(width, height, CV_8UC1), previous, kernel, 128);
+    for (auto _ : state) {
+        diffuseClassicGrayHeld(gray, previous, output, kernel, 128, 32);
+        benchmark::ClobberMemory();
+    }
+    const char* labels[] = {"Floyd-Steinberg held 32", "Atkinson held 32", "Sierra Lite held 32"};
+    state.SetLabel(labels[state.range(0)]);
+    reportPerPixel(state, width, height);
+}
+BENCHMARK(BM_HeldDitherStep)
+    ->ArgNames({"kernel", "W", "H"})
+    ->ArgsProduct({{0, 1, 2}, {128}, {64}})
+    ->ArgsProduct({{0, 1, 2}, {1920}, {1080}})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -41,17 +41,15 @@ struct PlainCut {
     int32_t light(int32_t v, int) const { return -static_cast<int32_t>(v >= cut); }
 };
 
-// A cell whose value lies in low .. low + width - 1 keeps the colour it has in
-// the previous frame's row.
+// Keeping the previous colour within the band is a cut moved by the band
+// toward that colour: down for a cell that was light, up for a dark one. The
+// cell's own cut is worked out off the critical path.
 struct HeldCut {
-    int32_t cut, low;
-    uint32_t width;
+    int32_t lightCut, darkCut;  // trunc(T) - band, trunc(T) + band
     const uint8_t* previous;
     int32_t light(int32_t v, int x) const {
-        const int32_t fresh = -static_cast<int32_t>(v >= cut);
-        const int32_t kept = -static_cast<int32_t>(previous[x] != 0);
-        const int32_t held = -static_cast<int32_t>(static_cast<uint32_t>(v - low) < width);
-        return (held & kept) | (~held & fresh);
+        const int32_t cut = previous[x] != 0 ? lightCut : darkCut;
+        return -static_cast<int32_t>(v >= cut);
     }
 };
 
@@ -199,7 +197,7 @@ void diffuseClassicGrayHeld(const cv::Mat& gray, const cv::Mat& previous, cv::Ma
         return;
     }
     diffuseWith(gray, output, kernel, [&](int y) {
-        return HeldCut{cut, cut - b, static_cast<uint32_t>(2 * b), previous.ptr<uint8_t>(y)};
+        return HeldCut{cut - b, cut + b, previous.ptr<uint8_t>(y)};
     });
 }
 

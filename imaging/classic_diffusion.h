@@ -29,8 +29,9 @@ void diffuseClassicGray(const cv::Mat& gray, cv::Mat& output, ClassicKernel kern
 // The same with hysteresis against flicker on still scenes: a cell whose value
 // v lies in trunc(T) - band .. trunc(T) + band - 1 keeps its colour in previous
 // (the last frame's output, the same size; 0 dark, anything else light), and
-// its error follows the colour kept. Elsewhere the cut is as above; band <= 0
-// is the plain diffusion, band is held to at most 1024.
+// its error follows the colour kept. Put another way, a cell light in previous
+// is light when v >= trunc(T) - band, a dark one when v >= trunc(T) + band.
+// band <= 0 is the plain diffusion; band is held to at most 1024.
 void diffuseClassicGrayHeld(const cv::Mat& gray, const cv::Mat& previous, cv::Mat& output,
                             ClassicKernel kernel, double T, int band);
 
