@@ -62,8 +62,8 @@ inline int32_t visit(int32_t v, int32_t light, uint8_t& out) {
 // Each row function visits one row in direction DX. in and out point at the
 // row's first pixel; err at the error it has received, below (and below2) at
 // the rows that receive its shares. A share for the cell just ahead is kept
-// in a register; shares for the row below are summed in registers so every
-// cell there is written once.
+// in a register; shares for the row below are summed in registers so each
+// cell there is stored once per row.
 
 template <int DX, class Cut>
 void floydSteinbergRow(const uint8_t* in, uint8_t* out, int W, const Cut& cut, const int32_t* err,

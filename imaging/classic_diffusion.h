@@ -11,8 +11,8 @@
 //                      3 5 1      below trunc(5e/16), ahead-below takes the rest,
 //                                 so the four shares add up to e exactly.
 //   Atkinson           . * 1 1    each of six cells trunc(e/8): 3/4 of the error
-//                      1 1 1      travels, the rest is dropped by design, which
-//                      . 1 .      keeps highlights and shadows clean.
+//                      1 1 1      travels and the rest is dropped, by design: the
+//                      . 1 .      darkest grays come out black, the lightest white.
 //   Sierra Lite        . * 2      ahead trunc(e/2), behind-below trunc(e/4),
 //                      1 1        below takes the rest.
 //
