@@ -17,7 +17,6 @@
 namespace {
 
 using fixtures::artOf;
-using fixtures::bgrOfGray;
 using fixtures::grayOf;
 using fixtures::randomImage;
 using fixtures::sameImage;
