@@ -1,12 +1,22 @@
-// Binarisation speed of the four algorithms at a panel size and at 1080p, and
-// the diffusion step alone in its fast and direct forms. time_per_px is the
-// CPU time of one call divided by the frame's pixels.
+// Binarisation speed of the four algorithms and of the ordered and classic
+// dithers at a panel size and at 1080p, and the dithering step alone (gray in,
+// 0/255 out) of each diffusion and ordered dither, plain and held against a
+// previous frame; and how many pixels flip between the frames of a noisy still
+// scene with each dither, plain and held. time_per_px is the CPU time of one
+// call divided by the frame's pixels.
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "imaging/binarise.h"
+#include "imaging/classic_diffusion.h"
+#include "imaging/diffusion.h"
 #include "imaging/diffusion_kernel.h"
+#include "imaging/held_diffusion.h"
+#include "imaging/ordered_dither.h"
 
 namespace {
 
@@ -68,5 +78,159 @@ BENCHMARK(BM_DiffusionStep<diffuseGrayDirect>)
     ->Args({128, 64})
     ->Args({1920, 1080})
     ->Unit(benchmark::kMicrosecond);
+
+// The dithers outside the algorithm table, indexed by the benchmark's first
+// argument.
+struct Dither {
+    const char* label;
+    BinariseFn fn;
+};
+constexpr Dither kDithers[] = {
+    {"Bayer 2x2", orderedDither2}, {"Bayer 4x4", orderedDither4},
+    {"Bayer 8x8", orderedDither8}, {"Floyd-Steinberg", diffuseFloydSteinberg},
+    {"Atkinson", diffuseAtkinson}, {"Sierra Lite", diffuseSierraLite},
+};
+
+void BM_Dither(benchmark::State& state) {
+    const Dither& dither = kDithers[state.range(0)];
+    const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+    const cv::Mat source = randomFrame(width, height, CV_8UC3);
+    cv::Mat output(height, width, CV_8UC1);
+    uint32_t counter = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dither.fn(source, output, counter++, 16, 128));
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(dither.label);
+    reportPerPixel(state, width, height);
+}
+BENCHMARK(BM_Dither)
+    ->ArgNames({"dither", "W", "H"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {128}, {64}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1920}, {1080}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The step alone: 0..2 the classic kernels, 3..5 Bayer 2x2, 4x4, 8x8.
+void BM_DitherStep(benchmark::State& state) {
+    const int which = static_cast<int>(state.range(0));
+    const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+    const cv::Mat gray = randomFrame(width, height, CV_8UC1);
+    cv::Mat output(height, width, CV_8UC1);
+    const ClassicKernel kernels[] = {ClassicKernel::FloydSteinberg, ClassicKernel::Atkinson,
+                                     ClassicKernel::SierraLite};
+    for (auto _ : state) {
+        if (which < 3)
+            diffuseClassicGray(gray, output, kernels[which], 128);
+        else
+            orderedDitherGray(gray, output, 2 << (which - 3), 128);
+        benchmark::ClobberMemory();
+    }
+    const char* labels[] = {"Floyd-Steinberg", "Atkinson",  "Sierra Lite",
+                            "Bayer 2x2",       "Bayer 4x4", "Bayer 8x8"};
+    state.SetLabel(labels[which]);
+    reportPerPixel(state, width, height);
+}
+BENCHMARK(BM_DitherStep)
+    ->ArgNames({"step", "W", "H"})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {128}, {64}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1920}, {1080}})
+    ->Unit(benchmark::kMicrosecond);
+
+// The held step against the previous output of another random frame, so about
+// half the cells near the cut keep a colour the cut would not give.
+void BM_HeldDitherStep(benchmark::State& state) {
+    const auto kernel = static_cast<ClassicKernel>(state.range(0));
+    const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+    const cv::Mat gray = randomFrame(width, height, CV_8UC1);
+    cv::Mat previous(height, width, CV_8UC1), output(height, width, CV_8UC1);
+    diffuseClassicGray(randomFrame(width, height, CV_8UC1), previous, kernel, 128);
+    for (auto _ : state) {
+        diffuseClassicGrayHeld(gray, previous, output, kernel, 128, 32);
+        benchmark::ClobberMemory();
+    }
+    const char* labels[] = {"Floyd-Steinberg held 32", "Atkinson held 32", "Sierra Lite held 32"};
+    state.SetLabel(labels[state.range(0)]);
+    reportPerPixel(state, width, height);
+}
+BENCHMARK(BM_HeldDitherStep)
+    ->ArgNames({"kernel", "W", "H"})
+    ->ArgsProduct({{0, 1, 2}, {128}, {64}})
+    ->ArgsProduct({{0, 1, 2}, {1920}, {1080}})
+    ->Unit(benchmark::kMicrosecond);
+
+// A still camera: smooth gradients and a disc, the same in every frame but for
+// sensor noise of sigma 1.5 gray levels.
+std::vector<cv::Mat> noisyStillScene(int width, int height, int frames) {
+    cv::Mat scene(height, width, CV_8UC3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int v = x * 255 / (width - 1);
+            scene.at<cv::Vec3b>(y, x) =
+                cv::Vec3b(static_cast<uint8_t>(v), static_cast<uint8_t>(y * 255 / (height - 1)),
+                          static_cast<uint8_t>((v + y) % 256));
+        }
+    cv::circle(scene, {width / 3, height / 2}, height / 3, cv::Scalar(90, 160, 200), -1,
+               cv::LINE_AA);
+    cv::GaussianBlur(scene, scene, {0, 0}, 1.5);
+    cv::RNG rng(5);
+    std::vector<cv::Mat> out;
+    for (int f = 0; f < frames; ++f) {
+        cv::Mat noise(scene.size(), CV_16SC3), frame;
+        rng.fill(noise, cv::RNG::NORMAL, 0, 1.5);
+        scene.convertTo(frame, CV_16SC3);
+        frame += noise;
+        frame.convertTo(frame, CV_8UC3);
+        out.push_back(frame);
+    }
+    return out;
+}
+
+// flipped: the share of pixels that change from one frame to the next. Here
+// time_per_px also covers counting the flips.
+void BM_StillSceneFlicker(benchmark::State& state) {
+    using Fn = std::function<int(const cv::Mat&, cv::Mat&, uint32_t)>;
+    struct Entry {
+        const char* label;
+        BinariseFn plain;
+        ClassicKernel kernel;
+        int band;  // 0: plain
+    };
+    const Entry entries[] = {
+        {"Bayer 4x4", orderedDither4, ClassicKernel::FloydSteinberg, 0},
+        {"Floyd-Steinberg", diffuseFloydSteinberg, ClassicKernel::FloydSteinberg, 0},
+        {"Floyd-Steinberg held 16", nullptr, ClassicKernel::FloydSteinberg, 16},
+        {"Floyd-Steinberg held 32", nullptr, ClassicKernel::FloydSteinberg, 32},
+        {"Atkinson", diffuseAtkinson, ClassicKernel::Atkinson, 0},
+        {"Atkinson held 16", nullptr, ClassicKernel::Atkinson, 16},
+        {"Sierra Lite", diffuseSierraLite, ClassicKernel::SierraLite, 0},
+        {"Sierra Lite held 32", nullptr, ClassicKernel::SierraLite, 32},
+        {"four-direction diffusion", diffuseFourDirection, ClassicKernel::FloydSteinberg, 0},
+    };
+    const Entry& entry = entries[state.range(0)];
+    const int width = 320, height = 240;
+    const std::vector<cv::Mat> frames = noisyStillScene(width, height, 16);
+    HeldDiffusion held(entry.kernel, entry.band);
+    const Fn fn = entry.plain != nullptr ? Fn([&entry](const cv::Mat& s, cv::Mat& o, uint32_t c) {
+        return entry.plain(s, o, c, 16, 128);
+    })
+                                         : Fn([&held](const cv::Mat& s, cv::Mat& o, uint32_t c) {
+                                               return held(s, o, c, 16, 128);
+                                           });
+    double flipped = 0;
+    cv::Mat output, last;
+    for (auto _ : state) {
+        int flips = 0;
+        for (size_t f = 0; f < frames.size(); ++f) {
+            fn(frames[f], output, static_cast<uint32_t>(f));
+            if (f > 0) flips += cv::countNonZero(output != last);
+            output.copyTo(last);
+        }
+        flipped = static_cast<double>(flips) / ((frames.size() - 1.0) * width * height);
+    }
+    state.SetLabel(entry.label);
+    state.counters["flipped"] = flipped;
+    reportPerPixel(state, width, height * static_cast<int>(frames.size()));
+}
+BENCHMARK(BM_StillSceneFlicker)->ArgName("dither")->DenseRange(0, 8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
