@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "imaging/binarise_fn.h"
+#include "types/binarise_fn.h"
 #include "imaging/classic_diffusion.h"
 #include "imaging/frame_mark.h"
 #include "imaging/held_diffusion.h"
