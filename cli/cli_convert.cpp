@@ -13,8 +13,10 @@
 #include "core/pipeline.h"
 #include "core/platform/ticks.h"
 #include "core/platform/worker_thread.h"
+#include "core/setting_specs.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
+#include "core/settings_text.h"
 #include "core/source_choice.h"
 #include "core/source_settings.h"
 #include "encode/data_file.h"
@@ -26,13 +28,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool rateInRange(double rate) { return std::isfinite(rate) && rate > 0 && rate <= kMaxRate; }
-
-std::string number(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*g", 15, v);
-    return text;
+// The command line asks for a rate above 0 (the window's fields hold 0 as
+// "unknown" until Start refuses it).
+bool rateInRange(double rate, Setting which) {
+    return rate > 0 && withinSpec(settingSpec(which), rate);
 }
+
+std::string number(double v) { return shortestText(v); }
 
 BinariseAlgorithm algorithmNamed(const std::string& name) {
     for (int i = 0; i < kAlgorithmCount; ++i) {
@@ -134,13 +136,19 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     WindowSettings s = probed;
     auto refuse = [](std::string line) { return SettingsOutcome{std::nullopt, std::move(line)}; };
 
-    if (!rateInRange(o.rate))
-        return refuse("--rate must lie above 0 and at most 600, got " + number(o.rate));
-    if (o.sourceRate && !rateInRange(*o.sourceRate))
-        return refuse("--source-rate must lie above 0 and at most 600, got " +
-                      number(*o.sourceRate));
-    if (o.threshold && !(*o.threshold >= 1 && *o.threshold <= 256))
-        return refuse("--threshold must lie within 1..256, got " + number(*o.threshold));
+    const auto rateRefusal = [](Setting which, double rate) {
+        const SettingSpec& spec = settingSpec(which);
+        return std::string("--") + spec.key + " must lie above 0 and at most " + number(spec.max) +
+               ", got " + number(rate);
+    };
+    if (!rateInRange(o.rate, Setting::OutputRate))
+        return refuse(rateRefusal(Setting::OutputRate, o.rate));
+    if (o.sourceRate && !rateInRange(*o.sourceRate, Setting::SourceRate))
+        return refuse(rateRefusal(Setting::SourceRate, *o.sourceRate));
+    const SettingSpec& threshold = settingSpec(Setting::Threshold);
+    if (o.threshold && !withinSpec(threshold, *o.threshold))
+        return refuse("--threshold must lie within " + rangeText(threshold) + ", got " +
+                      number(*o.threshold));
     for (const auto& [name, value] : {std::pair{"--start", o.start}, std::pair{"--end", o.end}}) {
         if (value && !(std::isfinite(*value) && *value >= 0))
             return refuse(std::string(name) + " must be a time of 0 seconds or more, got " +
@@ -188,7 +196,7 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     s.outHeight = o.height;
     s.outputRate = o.rate;
     if (o.sourceRate) s.sourceRate = *o.sourceRate;
-    if (!rateInRange(s.sourceRate))
+    if (!rateInRange(s.sourceRate, Setting::SourceRate))
         return refuse("the source reports no usable frame rate; give --source-rate");
 
     // The whole source unless a range is asked for: open-ended, so a frame count

@@ -5,6 +5,9 @@
 #include <iostream>
 #include <regex>
 
+#include "core/setting_specs.h"
+#include "core/settings_text.h"
+
 namespace {
 
 // "WxH" with both sides whole numbers.
@@ -26,11 +29,16 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
             [&o](const std::string& text) {
                 if (!parseSize(text, o.width, o.height))
                     throw CLI::ValidationError("--size", "expects WxH, such as 128x64");
-                if (o.width < 1 || o.width > 1920 || o.height < 1 || o.height > 1080)
-                    throw CLI::ValidationError("--size",
-                                               "must lie within 1..1920 x 1..1080, got " + text);
+                const SettingSpec& w = settingSpec(Setting::OutWidth);
+                const SettingSpec& h = settingSpec(Setting::OutHeight);
+                if (!withinSpec(w, o.width) || !withinSpec(h, o.height))
+                    throw CLI::ValidationError("--size", "must lie within " + rangeText(w) + " x " +
+                                                             rangeText(h) + ", got " + text);
             },
-            "output size in pixels, WxH (\"尺寸\"; default 128x64)")
+            "output size in pixels, WxH (\"尺寸\"; " + rangeText(settingSpec(Setting::OutWidth)) +
+                " x " + rangeText(settingSpec(Setting::OutHeight)) + ", default " +
+                shortestText(settingSpec(Setting::OutWidth).cliDefault) + "x" +
+                shortestText(settingSpec(Setting::OutHeight).cliDefault) + ")")
         ->type_name("WxH");
     convert.add_option("--rate", o.rate, "output frame rate (\"帧率\"; default 30)")
         ->type_name("FPS");
@@ -56,7 +64,11 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
                     "gray level (\"灰阶\"; 0.01..16 for the diffusions, 0.02..32 for "
                     "multi-threshold; default 16 or 4)")
         ->type_name("G");
-    convert.add_option("--threshold", o.threshold, "threshold (\"阀值\"; 1..256, default 128)")
+    convert
+        .add_option("--threshold", o.threshold,
+                    "threshold (\"阀值\"; " + rangeText(settingSpec(Setting::Threshold)) +
+                        ", default " + shortestText(settingSpec(Setting::Threshold).cliDefault) +
+                        ")")
         ->type_name("T");
     convert.add_flag("--invert", o.invert, "invert the frames (\"反相\")");
     convert.add_option("--rule", o.rule, "modulo rule code (\"取模规则\"; default MHBH-LURD-L-N)")

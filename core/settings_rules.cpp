@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/setting_specs.h"
 #include "core/settings_text.h"
 
 namespace {
@@ -21,10 +22,10 @@ uint32_t framesAt(double seconds, double rate) {
 
 // A NaN rate (strtod reads "nan") counts as below 0: it would reach the rate
 // conversion of a run, and no field should show it.
-double clampRate(double rate) {
-    if (!(rate >= 0)) return 0;
-    if (rate > kMaxRate) return kMaxRate;
-    return rate;
+double clampRate(double rate, Setting which) { return clampToSpec(settingSpec(which), rate); }
+
+uint32_t clampSize(uint32_t size, Setting which) {
+    return static_cast<uint32_t>(clampToSpec(settingSpec(which), size));
 }
 
 }  // namespace
@@ -37,7 +38,7 @@ std::string secondsText(uint32_t frame, double rate) {
 }
 
 void clampRangeEdits(WindowSettings& s) {
-    s.sourceRate = clampRate(s.sourceRate);
+    s.sourceRate = clampRate(s.sourceRate, Setting::SourceRate);
     // Unsigned, as the frame size is: with no source (size 0) the left and top
     // are never held, and a width or height of 0 ends at 0.
     if (s.cropX > s.sourceWidth - 1) s.cropX = s.sourceWidth - 1;
@@ -73,11 +74,9 @@ void settleTimeRange(WindowSettings& s) {
 }
 
 void clampOutputEdits(WindowSettings& s) {
-    s.outputRate = clampRate(s.outputRate);
-    if (s.outWidth == 0) s.outWidth = 1;
-    if (s.outWidth > kMaxOutWidth) s.outWidth = kMaxOutWidth;
-    if (s.outHeight == 0) s.outHeight = 1;
-    if (s.outHeight > kMaxOutHeight) s.outHeight = kMaxOutHeight;
+    s.outputRate = clampRate(s.outputRate, Setting::OutputRate);
+    s.outWidth = clampSize(s.outWidth, Setting::OutWidth);
+    s.outHeight = clampSize(s.outHeight, Setting::OutHeight);
 }
 
 void fitBoxClicked(WindowSettings& s, FitBox box) {

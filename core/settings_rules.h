@@ -10,9 +10,6 @@
 
 #include "core/window_settings.h"
 
-inline constexpr double kMaxRate = 600.0;
-inline constexpr uint32_t kMaxOutWidth = 1920;
-inline constexpr uint32_t kMaxOutHeight = 1080;
 
 // The text a time field shows for a frame at a rate: seconds with three
 // decimals. "0.000" when the rate gives no finite time (0, as some sources

@@ -15,7 +15,16 @@ locale_t cLocale() {
 
 double leadingNumber(std::string_view text) {
     const std::string copy(text);  // strtod needs a terminated string
-    return strtod_l(copy.c_str(), nullptr, cLocale());
+    return cNumber(copy.c_str(), nullptr);
+}
+
+double cNumber(const char* text, char** end) { return strtod_l(text, end, cLocale()); }
+
+std::string shortestText(double value) {
+    char buffer[64];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    return std::string(buffer, result.ptr);
 }
 
 std::string fixedText(double value, int decimals) {

@@ -11,3 +11,9 @@ double leadingNumber(std::string_view text);
 
 // value with a fixed number of decimals, as printf's "%.*f" gives it.
 std::string fixedText(double value, int decimals);
+
+// "%.*g" with precision 15: 30.0 gives "30".
+std::string shortestText(double value);
+
+// strtod in the C locale: end, when given, gets where the number stopped.
+double cNumber(const char* text, char** end);

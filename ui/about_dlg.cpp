@@ -1,5 +1,7 @@
 #include "ui/about_dlg.h"
 
+#include "ui/dialog_units.h"
+
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
@@ -8,7 +10,6 @@
 
 namespace {
 // Laid out in dialog units like the main window.
-constexpr int px(double units) { return static_cast<int>(units * 1.75 + 0.5); }
 }  // namespace
 
 CAboutDlg::CAboutDlg(const QString& versionText, QWidget* parent) : QDialog(parent) {

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include "core/settings_text.h"
+
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -14,13 +16,6 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 size_t skipBlanks(const std::string& text, size_t i) {
     while (i < text.size() && isBlank(text[i])) ++i;
     return i;
-}
-
-// Qt sets the process locale from the environment, which may use a decimal
-// comma; the window's numbers always use the point.
-locale_t cLocale() {
-    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-    return locale;
 }
 
 }  // namespace
@@ -42,19 +37,16 @@ std::optional<double> parseDouble(const std::string& text) {
     const size_t start = skipBlanks(text, 0);
     const char* begin = text.c_str() + start;
     char* end = nullptr;
-    const double value = strtod_l(begin, &end, cLocale());
+    // Qt sets the process locale from the environment, which may use a decimal
+    // comma; the window's numbers always use the point.
+    const double value = cNumber(begin, &end);
     if (value == 0.0 && *begin != '0') return std::nullopt;
     const size_t rest = skipBlanks(text, static_cast<size_t>(end - text.c_str()));
     if (rest != text.size()) return std::nullopt;
     return value;
 }
 
-std::string formatDouble(double value) {
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    return std::string(buffer, result.ptr);
-}
+std::string formatDouble(double value) { return shortestText(value); }
 
 QString qtFileFilter(const QString& pairs) {
     QStringList parts = pairs.split(QLatin1Char('|'));

@@ -1,4 +1,6 @@
 // The main window's controls, its start, the panes, the About entry, closing,
+
+#include "ui/dialog_units.h"
 // and the WindowPort through which a run reaches the window.
 #include "ui/glyphex_dlg.h"
 
@@ -38,8 +40,6 @@ namespace {
 // The window is laid out in dialog units at about 1.75 pixels each, which
 // makes each pane's client area 380 x 240: the start-up picture's size and the
 // default output size.
-constexpr double kPixelsPerUnit = 1.75;
-constexpr int px(double units) { return static_cast<int>(units * kPixelsPerUnit + 0.5); }
 constexpr int kPaneClientWidth = 380, kPaneClientHeight = 240;
 constexpr int kPaneFrame = 2;  // the etched frame, on each side
 

@@ -1,5 +1,7 @@
 #include "ui/rules_dlg.h"
 
+#include "ui/dialog_units.h"
+
 #include <QButtonGroup>
 #include <QFrame>
 #include <QGroupBox>
@@ -10,7 +12,6 @@
 namespace {
 
 // Laid out in dialog units like the main window.
-constexpr int px(double units) { return static_cast<int>(units * 1.75 + 0.5); }
 
 struct RadioEntry {
     RulesItem id;

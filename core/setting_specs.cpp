@@ -1,0 +1,44 @@
+#include "core/setting_specs.h"
+
+#include <iterator>
+
+#include "core/settings_text.h"
+
+namespace {
+
+constexpr double kMaxRate = 600.0;
+
+// Rates are held to 0..600 while typed (0: unknown, which Start refuses); the
+// command line asks for a rate above 0.
+constexpr SettingSpec kSpecs[] = {
+    {Setting::SourceRate, "source-rate", "source frame rate (fps)", 0, kMaxRate, 0, 0, 0},
+    {Setting::OutputRate, "rate", "output frame rate (fps)", 0, kMaxRate, 30, 30, 0},
+    {Setting::OutWidth, "width", "output width (px)", 1, 1920, 380, 128, 1},
+    {Setting::OutHeight, "height", "output height (px)", 1, 1080, 240, 64, 1},
+    // The threshold slider moves in hundredths.
+    {Setting::Threshold, "threshold", "threshold", 1, 256, 128, 128, 0.01},
+    {Setting::StartTime, "start", "start of the time range (s)", 0, 4294967295.0, 0, 0, 0.001},
+    {Setting::EndTime, "end", "end of the time range (s)", 0, 4294967295.0, 0, 0, 0.001},
+};
+
+}  // namespace
+
+const SettingSpec& settingSpec(Setting setting) {
+    for (const auto& spec : kSpecs)
+        if (spec.id == setting) return spec;
+    return kSpecs[0];
+}
+
+bool withinSpec(const SettingSpec& spec, double value) {
+    return value >= spec.min && value <= spec.max;
+}
+
+double clampToSpec(const SettingSpec& spec, double value) {
+    if (!(value >= spec.min)) return spec.min;
+    if (value > spec.max) return spec.max;
+    return value;
+}
+
+std::string rangeText(const SettingSpec& spec) {
+    return shortestText(spec.min) + ".." + shortestText(spec.max);
+}

@@ -1,0 +1,28 @@
+#pragma once
+// One table of the numeric settings a user types: their names, ranges and
+// defaults. The window's clamps, the command line's checks and its help text
+// read them here, so a limit is written once.
+#include <string>
+
+enum class Setting { SourceRate, OutputRate, OutWidth, OutHeight, Threshold, StartTime, EndTime };
+
+struct SettingSpec {
+    Setting id;
+    const char* key;   // the command line's flag without "--", and the settings-file key
+    const char* what;  // what it is, in the command line's words
+    double min, max;   // the range a value is held to (or refused outside)
+    double windowDefault;
+    double cliDefault;
+    double step;  // the smallest change that counts (0: any)
+};
+
+const SettingSpec& settingSpec(Setting setting);
+
+// Whether value lies within the spec's range; false for NaN.
+bool withinSpec(const SettingSpec& spec, double value);
+
+// value held to the spec's range; NaN gives the minimum.
+double clampToSpec(const SettingSpec& spec, double value);
+
+// "1..1920" and the like, for help texts and messages.
+std::string rangeText(const SettingSpec& spec);
