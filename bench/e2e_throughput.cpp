@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/fill_job.h"
-#include "core/headless_window.h"
+#include "core/platform/silent_window.h"
 #include "core/pipeline.h"
 #include "core/source_settings.h"
 #include "resources/demo_clip.h"
@@ -54,7 +54,7 @@ Measure convert(const std::string& clip, const std::string& out, RunTiming timin
     s.outputRate = s.sourceRate;
     s.startFrame = 0;
     s.endFrame = 0;
-    HeadlessWindow window(false);
+    SilentWindow window;
     s.window = &window;
     static ConvertJob job;
     job.stop = false;

@@ -9,7 +9,7 @@
 
 #include "core/convert_job.h"
 #include "core/fill_job.h"
-#include "core/headless_window.h"
+#include "core/platform/silent_window.h"
 #include "core/pipeline.h"
 #include "core/platform/ticks.h"
 #include "core/platform/worker_thread.h"
@@ -252,7 +252,7 @@ int runConvert(const CliOptions& o) {
         return 2;
     }
     WindowSettings& s = *outcome.settings;
-    HeadlessWindow window(false);
+    SilentWindow window;
     s.window = &window;
 
     const OutputGuard guard(o.output, o.append);

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/fill_job.h"
-#include "core/headless_window.h"
+#include "tests/support/headless_window.h"
 #include "core/pipeline.h"
 #include "core/source_settings.h"
 #include "encode/modulo_rule.h"

@@ -1,4 +1,4 @@
-#include "core/headless_window.h"
+#include "tests/support/headless_window.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include <limits>
 #include <thread>
 
-#include "core/headless_window.h"
+#include "tests/support/headless_window.h"
 
 namespace {
 

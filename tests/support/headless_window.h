@@ -1,5 +1,5 @@
 #pragma once
-// A window without a screen, for the tests and the command line. It records
+// A window without a screen, for the tests. It records
 // every call a run makes, from any thread, and lets the caller read the
 // resulting control states or wait until they reach a condition.
 #include <chrono>
