@@ -3,7 +3,7 @@
 // run's calls change nothing, and its Stop command needs no answer.
 #include "core/platform/window_port.h"
 
-class SilentWindow final : public WindowPort {
+class SilentWindow : public WindowPort {
 public:
     void enableControl(ControlId, bool) override {}
     void setControlText(ControlId, const std::string&) override {}

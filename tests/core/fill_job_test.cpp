@@ -5,6 +5,7 @@
 
 #include "core/fill_job.h"
 #include "imaging/binarise.h"
+#include "tests/support/settings_fixture.h"
 
 namespace {
 
@@ -13,16 +14,8 @@ WindowSettings probed640x480() {
     w.sourcePath = "clip.avi";
     w.outputPath = "clip.avi.bin";
     w.outputType = "bin";
-    w.probedRate = 25;
-    w.sourceRate = 25;
+    fixture::probedAs(w, 640, 480, 25, 250);
     w.outputRate = 25;
-    w.sourceWidth = 640;
-    w.sourceHeight = 480;
-    w.frameCount = 250;
-    w.cropX = 0;
-    w.cropY = 0;
-    w.cropWidth = 640;
-    w.cropHeight = 480;
     w.sourcePaneWidth = 380;
     w.sourcePaneHeight = 240;
     return w;
@@ -75,6 +68,11 @@ TEST(FillJob, SelectionOnTheSourcePane) {
         {300, 200, 500, 400, 505, 400, 135, 80},  // past the corner: cut at the edges
         {0, 0, 380, 240, 0, 0, 640, 480},
         {380, 240, 390, 250, 0, 0, 16, 20},  // starts outside: left and top stay 0
+        // To the pane's right edge: the crop reaches the frame's last column
+        // where both truncations are exact, and falls short of it by the
+        // truncation otherwise.
+        {19, 0, 380, 240, 32, 0, 608, 480},
+        {378, 0, 380, 240, 636, 0, 3, 480},
     };
     for (const auto& c : cases) {
         WindowSettings w = probed640x480();

@@ -12,9 +12,11 @@
 #include "core/fill_job.h"
 #include "core/frame_timing.h"
 #include "core/pipeline.h"
+#include "core/platform/silent_window.h"
 #include "core/platform/ticks.h"
 #include "encode/data_file.h"
 #include "encode/frame_encoder.h"
+#include "encode/frame_packer.h"
 #include "encode/modulo_rule.h"
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
@@ -27,14 +29,8 @@ using fixture::kTraceHeight;
 using fixture::kTraceWidth;
 
 // Records what a run tells its window; can be slowed to stretch the encode stage.
-class RecordingWindow : public WindowPort {
+class RecordingWindow : public SilentWindow {
 public:
-    void enableControl(ControlId, bool) override {}
-    void setControlText(ControlId, const std::string&) override {}
-    void setProgressRange(int, int) override {}
-    void setProgressPos(int) override {}
-    void setMarqueeStyle(bool) override {}
-    void setMarqueeAnimation(bool, int) override {}
     void repaintPanes() override {
         ++repaints;
         if (repaintDelayMs) sleepMs(repaintDelayMs);
@@ -146,6 +142,35 @@ TEST_F(PipelineTest, EveryInputFrameReachesTheFileAtTheRateRatio) {
     for (const auto& c : cases) {
         RunSetup s{clip, dir.file("out.bin"), c.sourceRate, c.outputRate};
         EXPECT_EQ(runAndTrace(s), c.inputs) << c.sourceRate << " -> " << c.outputRate;
+    }
+}
+
+TEST_F(PipelineTest, CountersAfterARunAddUp) {
+    struct Case {
+        double sourceRate, outputRate;
+        uint32_t inputs, outputs, repeated, skipped;
+    };
+    const Case cases[] = {
+        {25, 25, 12, 12, 0, 0},
+        // 23 frames from 12 inputs: every input gives one, 11 give a second.
+        {15, 30, 12, 23, 11, 0},
+        // 6 of 12 inputs give a frame; the look-ahead after the last one also
+        // announces a drop of the 13th, which never comes.
+        {25, 10, 12, 6, 0, 7},
+    };
+    for (const auto& c : cases) {
+        ConvertJob job;
+        RecordingWindow window;
+        RunSetup s{clip, dir.file("count.bin"), c.sourceRate, c.outputRate};
+        prepare(job, s, &window);
+        decodeThread(job, kQuick);
+        EXPECT_EQ(job.decodedCount, 12u) << c.outputRate;
+        EXPECT_EQ(job.inputCount, c.inputs) << c.outputRate;
+        EXPECT_EQ(job.outputCount, c.outputs) << c.outputRate;
+        EXPECT_EQ(job.writtenCount, c.outputs) << c.outputRate;
+        EXPECT_EQ(job.repeatedCount, c.repeated) << c.outputRate;
+        EXPECT_EQ(job.skippedCount, c.skipped) << c.outputRate;
+        EXPECT_EQ(fixture::readFile(s.output).size(), c.outputs * 256u) << c.outputRate;
     }
 }
 
@@ -358,6 +383,9 @@ TEST_F(PipelineTest, FullDiskIsAFailureNotASuccess) {
     EXPECT_EQ(job.failure, RunFailure::OutputWriteFailed);
     EXPECT_EQ(window.failureList(), std::vector<RunFailure>{RunFailure::OutputWriteFailed});
     EXPECT_EQ(job.mode, RunMode::Idle);
+    // The frame that did not reach the disk is not counted as written.
+    EXPECT_EQ(job.writtenCount, 0u);
+    EXPECT_GE(job.outputCount, 1u);
 }
 
 TEST_F(PipelineTest, StopMidRunStillClosesTheCArray) {
@@ -547,6 +575,38 @@ TEST_F(PipelineTest, PreviewPacesAndWritesNothing) {
     EXPECT_GE(took, (job.outputCount - 1) * previewIntervalMs(30));
     std::lock_guard lock(panes.mutex);
     EXPECT_NE(cv::countNonZero(panes.output != 7), 0);
+}
+
+// A preview shows what a conversion would write: inverted frames with the mark
+// in its own polarity.
+TEST_F(PipelineTest, PreviewShowsTheInvertedFrameAConversionWrites) {
+    const std::string still = dir.file("still.png");
+    ASSERT_TRUE(cv::imwrite(still, fixture::numberedFrame(5, {160, 120})));
+    RunSetup converted{still, dir.file("inverted.bin")};
+    ConvertJob conversion;
+    RecordingWindow window;
+    prepare(conversion, converted, &window);
+    OutputParams p = conversion.params.load();
+    p.invert = 1;
+    conversion.params.store(p);
+    decodeThread(conversion, kQuick);
+    const auto written = fixture::readFile(converted.output);
+    ASSERT_EQ(written.size(), 256u);
+
+    ConvertJob preview;
+    PaneImages panes;
+    panes.input = cv::Mat(kTraceHeight, kTraceWidth, CV_8UC3, cv::Scalar::all(7));
+    panes.output = cv::Mat(kTraceHeight, kTraceWidth, CV_8UC1, cv::Scalar(7));
+    RunSetup shown = converted;
+    shown.mode = RunMode::Preview;
+    prepare(preview, shown, &window, &panes);
+    preview.params.store(p);
+    preview.outputFit = FitMode::Centre;  // the pane is the frame's size: a plain copy
+    decodeThread(preview, kQuick);
+    std::lock_guard lock(panes.mutex);
+    const auto bytes = packFrame(panes.output, p);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(*bytes, written);
 }
 
 // Starts, pauses, steps, continues and stops runs at random moments; every run

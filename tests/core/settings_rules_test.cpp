@@ -8,6 +8,7 @@
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
 #include "core/settings_text.h"
+#include "tests/support/settings_fixture.h"
 
 namespace {
 
@@ -25,18 +26,7 @@ WindowSettings started() {
 // A 640 x 480 source at 25 frames per second, 250 frames, probed and unlocked.
 WindowSettings probed640x480() {
     WindowSettings s = started();
-    s.probedRate = 25;
-    s.sourceRate = 25;
-    s.sourceWidth = 640;
-    s.sourceHeight = 480;
-    s.firstFrame = 0;
-    s.frameCount = 250;
-    s.startFrame = 0;
-    s.endFrame = 250;
-    s.startTimeText = "0.000";
-    s.endTimeText = "10.000";
-    s.cropWidth = 640;
-    s.cropHeight = 480;
+    fixture::probedAs(s, 640, 480, 25, 250);
     s.cropEnabled = true;
     return s;
 }

@@ -11,8 +11,7 @@ namespace fixture {
 
 // frames: 8-bit palette indices 0..3, all of one size. delaysCs: each frame's
 // time on screen in hundredths of a second; empty for a still (no extension).
-std::vector<uint8_t> gifBytes(const std::vector<cv::Mat>& frames,
-                              const std::vector<int>& delaysCs);
+std::vector<uint8_t> gifBytes(const std::vector<cv::Mat>& frames, const std::vector<int>& delaysCs);
 
 // An animated GIF of numberedFrame(1), numberedFrame(2), ..., one per delay.
 bool writeNumberedGif(const std::string& path, const std::vector<int>& delaysCs,

@@ -128,6 +128,20 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
          40,
          20,
          MVBH},
+        {"raw, standard diffusion, a threshold between two slider steps",
+         "offstep.bin",
+         [](CGlyphexDlg& dlg) {
+             typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("48"));
+             typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("24"));
+             button(dlg, "standardDiffusionRadio")->click();
+             // The slider holds hundredths: 100.257 settles on position 10025.
+             typeLevel(dlg, "thresholdEdit", "thresholdSlider", "100.257", 10025);
+         },
+         {"--size", "48x24", "--algorithm", "standard", "--threshold", "100.257", "--end", "4"},
+         0,
+         48,
+         24,
+         MHBH},
         {"raw, a time range at a rate that repeats frames unevenly",
          "upsampled.bin",
          [](CGlyphexDlg& dlg) {
