@@ -25,7 +25,7 @@ void prepareWindow(ConvertJob& job) {
     if (window == nullptr) return;
     window->enableControl(ControlId::PreviewButton, false);
     window->enableControl(ControlId::StartButton, false);
-    window->setControlText(ControlId::StartButton, "继续");
+    window->setStartCaption(StartCaption::Continue);
     window->enableControl(ControlId::StopButton, true);
     window->enableControl(ControlId::PauseStepButton, true);
 
@@ -46,7 +46,7 @@ void pauseBetweenRounds(ConvertJob& job) {
     WindowPort* window = job.window;
     while (job.paused) {
         if (window != nullptr) {
-            window->enableControl(ControlId::StartButton, true);  // reads "继续"
+            window->enableControl(ControlId::StartButton, true);  // reads Continue
             window->setMarqueeAnimation(false, kMarqueeIntervalMs);
         }
         job.control.waitUntil([&] { return !job.paused || job.stepRequested || job.stop; });
@@ -71,7 +71,7 @@ void pauseBetweenRounds(ConvertJob& job) {
 void restoreWindow(ConvertJob& job) {
     WindowPort* window = job.window;
     if (window == nullptr) return;
-    window->setControlText(ControlId::StartButton, "开始");
+    window->setStartCaption(StartCaption::Start);
     window->setMarqueeAnimation(false, kMarqueeIntervalMs);
     window->enableControl(ControlId::StartButton, true);
     window->enableControl(ControlId::StopButton, false);

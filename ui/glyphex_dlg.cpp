@@ -440,6 +440,11 @@ void CGlyphexDlg::enableControl(ControlId id, bool enabled) {
     onGuiThread([this, id, enabled] { enable(dlgItemOf(id), enabled); }, false);
 }
 
+void CGlyphexDlg::setStartCaption(StartCaption caption) {
+    setControlText(ControlId::StartButton,
+                   caption == StartCaption::Continue ? kContinueCaption : kStartCaption);
+}
+
 void CGlyphexDlg::setControlText(ControlId id, const std::string& text) {
     onGuiThread(
         [this, id, text] {

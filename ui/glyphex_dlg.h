@@ -80,6 +80,7 @@ public:
     // WindowPort: any thread.
     void enableControl(ControlId id, bool enabled) override;
     void setControlText(ControlId id, const std::string& text) override;
+    void setStartCaption(StartCaption caption) override;
     void setProgressRange(int low, int high) override;
     void setProgressPos(int pos) override;
     void setMarqueeStyle(bool on) override;

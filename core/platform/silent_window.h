@@ -7,6 +7,7 @@ class SilentWindow : public WindowPort {
 public:
     void enableControl(ControlId, bool) override {}
     void setControlText(ControlId, const std::string&) override {}
+    void setStartCaption(StartCaption) override {}
     void setProgressRange(int, int) override {}
     void setProgressPos(int) override {}
     void setMarqueeStyle(bool) override {}

@@ -22,6 +22,10 @@ enum class RunFailure : int {
     OutputWriteFailed,  // a frame or the tail could not be written completely
 };
 
+// What the Start button says: it starts a run, or continues a paused one. The
+// window has the words.
+enum class StartCaption { Start, Continue };
+
 class WindowPort {
 public:
     virtual ~WindowPort() = default;
@@ -29,6 +33,7 @@ public:
     // Any thread; takes effect without waiting for the window.
     virtual void enableControl(ControlId id, bool enabled) = 0;
     virtual void setControlText(ControlId id, const std::string& text) = 0;
+    virtual void setStartCaption(StartCaption caption) = 0;
     virtual void setProgressRange(int low, int high) = 0;  // both 16-bit values
     virtual void setProgressPos(int pos) = 0;
     virtual void setMarqueeStyle(bool on) = 0;

@@ -76,6 +76,10 @@ void HeadlessWindow::setControlText(ControlId id, const std::string& text) {
     record(std::move(call));
 }
 
+void HeadlessWindow::setStartCaption(StartCaption caption) {
+    setControlText(ControlId::StartButton, caption == StartCaption::Continue ? "继续" : "开始");
+}
+
 void HeadlessWindow::setProgressRange(int low, int high) {
     record(makeCall(WindowCall::Kind::ProgressRange, ControlId::ProgressBar, low, high));
 }

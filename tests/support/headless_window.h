@@ -63,6 +63,8 @@ public:
 
     void enableControl(ControlId id, bool enabled) override;
     void setControlText(ControlId id, const std::string& text) override;
+    // Recorded as the window's text for the Start button.
+    void setStartCaption(StartCaption caption) override;
     void setProgressRange(int low, int high) override;
     void setProgressPos(int pos) override;
     void setMarqueeStyle(bool on) override;
