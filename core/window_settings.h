@@ -1,7 +1,9 @@
 #pragma once
-// The main window's members as one plain record, so the settings rules and
-// fillJob run and are tested without a window. The Qt dialog owns one and moves
-// values between it and its widgets.
+// The settings a conversion is made of, and the main window's record around
+// them: the same conversion settings plus what the window shows and the state
+// its rules keep. The settings rules and fillJob run on the record and are
+// tested without a window; the Qt dialog owns one and moves values between it
+// and its widgets.
 #include <cstdint>
 #include <string>
 
@@ -20,7 +22,9 @@ struct PaneDrag {
     int32_t dx = 0, dy = 0;  // pan, pane pixels
 };
 
-struct WindowSettings {
+// Everything that decides the bytes a conversion writes, and what the source
+// was probed as. The window and the command line fill one alike.
+struct ConversionSettings {
     // Files.
     std::string sourcePath;  // UTF-8
     std::string outputPath;  // UTF-8
@@ -32,6 +36,7 @@ struct WindowSettings {
     uint32_t sourceWidth = 0;
     uint32_t sourceHeight = 0;
     int32_t frameCount = 0;
+    uint32_t firstFrame = 0;  // lowest allowed start frame, as probed
 
     // Time range, source rate and crop ("修改" unlocks them).
     bool cropEnabled = false;
@@ -45,17 +50,22 @@ struct WindowSettings {
     uint32_t outHeight = 240;
     double outputRate = 30.0;  // "帧率"
     OutputParams params;       // the rule fields are the ones that count here
-    std::string ruleCodeText;  // shown beside "取模规则:", built from params by ruleCode
     bool invert = false;       // "反相"
     BinariseAlgorithm algorithm = BinariseAlgorithm::FourDirectionDiffusion;
     double grayLevel = 16.0;
     double threshold = 128.0;
 
-    // Preview panes.
+    // Preview panes: what they show and how.
     bool showInput = true, showOutput = true;
     bool inputEveryTenth = false, outputEveryTenth = false;
     FitMode inputFit = FitMode::AutoFit;
     FitMode outputFit = FitMode::Centre;
+};
+
+struct WindowSettings : ConversionSettings {
+    std::string ruleCodeText;  // shown beside "取模规则:", built from params by ruleCode
+
+    // The panes and the window a run reports to.
     uint32_t sourcePaneWidth = 380, sourcePaneHeight = 240;
     PaneDrag drag;
     PaneImages* panes = nullptr;
@@ -64,7 +74,6 @@ struct WindowSettings {
     // ---- Settings rules (core/settings_rules.h, core/source_choice.h) ----
     // What the window shows and the state its rules keep, so the rules run and
     // are tested without a window.
-    uint32_t firstFrame = 0;              // lowest allowed start frame, as probed
     std::string startTimeText = "0.000";  // "时间:", seconds
     std::string endTimeText = "0.000";
     int graySliderPos = 1;         // 1..1600

@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/setup.sh
+./scripts/check_layers.sh
 jobs=$(nproc)
 
 cmake --preset default
