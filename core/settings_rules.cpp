@@ -55,19 +55,22 @@ void settleTimeRange(WindowSettings& s) {
         s.endTimeText = "0.000";
         return;
     }
-    // The start is held against the end still in effect, before the end is
+    // The start is held before the end still in effect, before the end is
     // settled; all of it in unsigned arithmetic, so a start beyond an end of 0
     // wraps to the largest frame, which the job reads as 0.
     uint32_t start = framesAt(leadingNumber(s.startTimeText), rate);
     if (start < s.firstFrame) start = s.firstFrame;
-    if (start > s.endFrame) start = s.endFrame - 1;
+    if (start > s.endFrame || (start == s.endFrame && start != 0)) start = s.endFrame - 1;
     s.startFrame = start;
     s.startTimeText = secondsText(start, rate);
 
     const auto frameCount = static_cast<uint32_t>(s.frameCount);
     uint32_t end = framesAt(leadingNumber(s.endTimeText), rate);
     if (end > frameCount) end = frameCount;
-    if (end < s.startFrame) end = s.startFrame + 1;
+    // An end frame of 0 means "no end" to the job, so an end that settles on the
+    // start (a time shorter than one frame) would turn into the whole clip: the
+    // range always keeps at least one frame.
+    if (end <= s.startFrame) end = s.startFrame + 1;
     s.endFrame = end;
     s.endTimeText = secondsText(end, rate);
 }

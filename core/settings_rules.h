@@ -29,7 +29,8 @@ std::string secondsText(uint32_t frame, double rate);
 void clampRangeEdits(WindowSettings& s);
 
 // The range timer fired: the typed start and end times become source frames
-// at the probed rate, held to the source's frames, and the time fields show
+// at the probed rate, held to the source's frames (the start before the end in
+// effect, the end at least one frame after the start), and the time fields show
 // the times of those frames. While the fill of the job follows during a run,
 // nothing happens while idle. With a probed rate that gives no finite time the
 // frames stay as they are and both fields show "0.000".
