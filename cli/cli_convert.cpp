@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool rateInRange(double rate) { return std::isfinite(rate) && rate > 0 && rate <= kMaxRate; }
+bool rateInRange(double rate) {
+    return std::isfinite(rate) && rate >= kMinRate && rate <= kMaxRate;
+}
 
 std::string number(double v) {
     char text[64];
@@ -142,10 +144,9 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     auto refuse = [](std::string line) { return SettingsOutcome{std::nullopt, std::move(line)}; };
 
     if (!rateInRange(o.rate))
-        return refuse("--rate must lie above 0 and at most 600, got " + number(o.rate));
+        return refuse("--rate must lie within 0.01..600, got " + number(o.rate));
     if (o.sourceRate && !rateInRange(*o.sourceRate))
-        return refuse("--source-rate must lie above 0 and at most 600, got " +
-                      number(*o.sourceRate));
+        return refuse("--source-rate must lie within 0.01..600, got " + number(*o.sourceRate));
     if (o.threshold && !(*o.threshold >= 1 && *o.threshold <= 256))
         return refuse("--threshold must lie within 1..256, got " + number(*o.threshold));
     for (const auto& [name, value] : {std::pair{"--start", o.start}, std::pair{"--end", o.end}}) {

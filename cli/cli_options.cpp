@@ -32,11 +32,11 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
             },
             "output size in pixels, WxH (\"尺寸\"; default 128x64)")
         ->type_name("WxH");
-    convert.add_option("--rate", o.rate, "output frame rate (\"帧率\"; default 30)")
+    convert.add_option("--rate", o.rate, "output frame rate (\"帧率\"; 0.01..600, default 30)")
         ->type_name("FPS");
     convert
         .add_option("--source-rate", o.sourceRate,
-                    "source frame rate (\"帧速\"; default: the probed rate)")
+                    "source frame rate (\"帧速\"; 0.01..600, default: the probed rate)")
         ->type_name("FPS");
     convert.add_option("--start", o.start, "start of the time range in seconds (\"时间\")")
         ->type_name("SECONDS");

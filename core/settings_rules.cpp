@@ -20,9 +20,12 @@ uint32_t framesAt(double seconds, double rate) {
 }
 
 // A NaN rate (strtod reads "nan") counts as below 0: it would reach the rate
-// conversion of a run, and no field should show it.
+// conversion of a run, and no field should show it. A rate of 0 stays for Start
+// to refuse; a tiny one is lifted to kMinRate, since 1e-300 fps would turn a
+// short clip into billions of repeated frames.
 double clampRate(double rate) {
     if (!(rate >= 0)) return 0;
+    if (rate > 0 && rate < kMinRate) return kMinRate;
     if (rate > kMaxRate) return kMaxRate;
     return rate;
 }

@@ -10,6 +10,7 @@
 
 #include "core/window_settings.h"
 
+inline constexpr double kMinRate = 0.01;  // the lowest rate above 0 a field keeps
 inline constexpr double kMaxRate = 600.0;
 inline constexpr uint32_t kMaxOutWidth = 1920;
 inline constexpr uint32_t kMaxOutHeight = 1080;
@@ -24,7 +25,7 @@ inline constexpr char kZeroRateMessage[] = "帧速和帧率必须大于零。";
 std::string secondsText(uint32_t frame, double rate);
 
 // The source rate, a crop or a time field changed: the source rate is held to
-// 0..600, the crop's left and top to the frame, its width and height to
+// 0 or 0.01..600, the crop's left and top to the frame, its width and height to
 // 1..the frame's size. The window then writes and restarts its range timer.
 void clampRangeEdits(WindowSettings& s);
 
@@ -37,7 +38,7 @@ void clampRangeEdits(WindowSettings& s);
 void settleTimeRange(WindowSettings& s);
 
 // An output size or rate field changed: width 1..1920, height 1..1080, rate
-// 0..600. The window fills the job during a run, then writes.
+// 0 or 0.01..600. The window fills the job during a run, then writes.
 void clampOutputEdits(WindowSettings& s);
 
 enum class FitBox { AutoFitInput, FillInput, AutoFitOutput, FillOutput };

@@ -138,6 +138,9 @@ TEST_F(CliTest, RefusesValuesOutsideTheWindowsRanges) {
         {"--rate 601", "--rate"},
         {"--rate abc", "--rate"},
         {"--source-rate -5", "--source-rate"},
+        // Too slow to end: 1e-300 fps makes billions of frames of a short clip.
+        {"--rate 0.0099", "--rate"},
+        {"--source-rate 1e-300", "--source-rate"},
         {"--threshold 0.5", "--threshold"},
         {"--threshold 257", "--threshold"},
         {"--gray 17", "--gray"},
@@ -257,6 +260,7 @@ TEST_F(CliTest, HelpVersionAndUsage) {
          {"--size", "--rate", "--source-rate", "--start", "--end", "--crop", "--algorithm",
           "--gray", "--threshold", "--invert", "--rule", "--format", "--append", "--quiet"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_NE(help.out.find("0.01..600"), std::string::npos) << "the lowest rate";
     const Result version = cli("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("glyphex-cli ") + GLYPHEX_VERSION + "\n");

@@ -310,12 +310,14 @@ TEST(RangeEdits, CropIsClampedToTheSource) {
     }
 }
 
-TEST(RangeEdits, SourceRateIsHeldToZeroTo600) {
+TEST(RangeEdits, SourceRateIsHeldToZeroOrTheLowestRateTo600) {
     struct Case {
         double typed, settled;
     };
     const Case cases[] = {
         {-1, 0}, {1000, 600}, {600, 600}, {0, 0}, {29.97, 29.97}, {kInf, 600}, {kNaN, 0},
+        // Above 0 but too slow to end: lifted to the lowest rate.
+        {1e-300, 0.01}, {0.005, 0.01}, {0.01, 0.01}, {0.02, 0.02},
     };
     for (const auto& c : cases) {
         WindowSettings s = probed640x480();
@@ -475,6 +477,7 @@ TEST(OutputEdits, SizeAndRateAreClamped) {
         {128, 2000, 30, 128, 1080, 30}, {128, 0, 30, 128, 1, 30},
         {128, 64, 0, 128, 64, 0},       {128, 64, -5, 128, 64, 0},
         {128, 64, 12.5, 128, 64, 12.5}, {128, 64, kNaN, 128, 64, 0},
+        {128, 64, 1e-300, 128, 64, 0.01},
     };
     for (const auto& c : cases) {
         WindowSettings s = started();
