@@ -1,10 +1,12 @@
 #include "cli/cli_convert.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/convert_job.h"
@@ -49,6 +51,21 @@ BinariseAlgorithm algorithmNamed(const std::string& name) {
     for (const auto& a : kAlgorithms)
         if (name == a.name) return a.algorithm;
     return BinariseAlgorithm::FourDirectionDiffusion;
+}
+
+// FFmpeg waits for a writer on a named pipe, and a run opens its source again
+// after the probe: only a file that can be read from the start again is a
+// source. Nothing when the path is such a file, or not there at all (the open
+// then says so).
+std::optional<std::string> sourceKindProblem(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return std::nullopt;
+    if (S_ISFIFO(st.st_mode)) return "is a named pipe";
+    if (S_ISDIR(st.st_mode)) return "is a folder";
+    if (S_ISCHR(st.st_mode)) return "is a character device";
+    if (S_ISSOCK(st.st_mode)) return "is a socket";
+    return "is not a regular file";
 }
 
 // What a failed conversion leaves: a new file is removed, an appended one cut
@@ -225,7 +242,21 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     return {s, {}};
 }
 
+namespace {
+
+// Says why a source cannot be read, or nothing when it can be tried.
+bool refuseSourceKind(const std::string& source) {
+    const auto problem = sourceKindProblem(source);
+    if (!problem) return false;
+    std::fprintf(stderr, "glyphex-cli: %s %s; the source must be a file\n", source.c_str(),
+                 problem->c_str());
+    return true;
+}
+
+}  // namespace
+
 int runProbe(const CliOptions& o) {
+    if (refuseSourceKind(o.source)) return 1;
     const auto probe = readSource(o.source);
     if (!probe) {
         std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
@@ -239,6 +270,7 @@ int runProbe(const CliOptions& o) {
 }
 
 int runConvert(const CliOptions& o) {
+    if (refuseSourceKind(o.source)) return 1;
     WindowSettings probed;
     if (!probeSource(o.source, true, probed)) {
         std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -14,36 +14,14 @@
 #include "core/pipeline.h"
 #include "encode/modulo_rule.h"
 #include "source/probe.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/clip_fixture.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-class CliTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(fixture::writeNumberedClip(clip, 12, 25)); }
-
-    Result cli(const std::string& args) {
-        const std::string out = dir.file("stdout"), err = dir.file("stderr");
-        const std::string command =
-            std::string(GLYPHEX_CLI_PATH) + " " + args + " >" + out + " 2>" + err + " </dev/null";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, fixture::readText(out), fixture::readText(err)};
-    }
-
-    fixture::TempDir dir;
-    std::string clip = dir.file("clip.avi");
-};
+using clitest::CliTest;
+using clitest::quote;
+using clitest::Result;
 
 TEST_F(CliTest, ConvertsTheWholeSourceFrameByFrame) {
     const std::string out = dir.file("out.bin");
@@ -224,6 +202,19 @@ TEST_F(FullDiskTest, ARunThatFillsTheDiskFailsAndTakesItsWritesBack) {
     const auto before = fixture::readFile(kept);
     EXPECT_EQ(cli("convert " + longClip + " -o " + kept + " --size 128x64 --append -q").status, 1);
     EXPECT_EQ(fixture::readFile(kept), before) << "an appended run that failed is taken back";
+}
+
+TEST_F(CliTest, ANamedPipeSourceIsRefusedWithoutWaitingForAWriter) {
+    const std::string pipe = dir.file("pipe.avi");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& args :
+         {"convert " + pipe + " -o " + dir.file("out.bin"), "probe " + pipe}) {
+        // timeout(1) only keeps a hang from stalling the suite; nothing is timed.
+        const Result r = cli(args, "timeout 60");
+        EXPECT_EQ(r.status, 1) << args << ": " << r.err;
+        EXPECT_NE(r.err.find("named pipe"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.bin")));
+    }
 }
 
 TEST_F(CliTest, AppendAddsASecondCompleteArray) {
