@@ -5,11 +5,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "core/convert_job.h"
+#include "cli/staged_output.h"
 #include "core/fill_job.h"
 #include "core/headless_window.h"
 #include "core/pipeline.h"
@@ -21,8 +21,6 @@
 #include "encode/modulo_rule.h"
 #include "source/probe.h"
 #include "source/source_choice.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -67,43 +65,6 @@ std::optional<std::string> sourceKindProblem(const std::string& path) {
     if (S_ISSOCK(st.st_mode)) return "is a socket";
     return "is not a regular file";
 }
-
-// What a failed conversion leaves: a new file is removed, an appended one cut
-// back to what it held, so nothing that looks complete stays behind. Devices
-// and other special files are left alone.
-class OutputGuard {
-public:
-    OutputGuard(std::string path, bool append) : path_(std::move(path)), append_(append) {
-        std::error_code ec;
-        const auto status = fs::status(path_, ec);
-        existed_ = fs::exists(status);
-        regular_ = !existed_ || fs::is_regular_file(status);
-        if (existed_ && regular_) originalSize_ = fs::file_size(path_, ec);
-    }
-    void undo() const {
-        if (!regular_) return;
-        std::error_code ec;
-        if (append_ && existed_) {
-            fs::resize_file(path_, originalSize_, ec);
-        } else {
-            fs::remove(path_, ec);
-        }
-    }
-    uintmax_t bytesAdded() const {
-        std::error_code ec;
-        const uintmax_t size = fs::file_size(path_, ec);
-        if (ec) return 0;
-        const uintmax_t before = append_ ? originalSize_ : 0;
-        return size >= before ? size - before : 0;
-    }
-
-private:
-    std::string path_;
-    bool append_;
-    bool existed_ = false;
-    bool regular_ = true;
-    uintmax_t originalSize_ = 0;
-};
 
 const char* failureText(RunFailure failure) {
     switch (failure) {
@@ -284,14 +245,21 @@ int runConvert(const CliOptions& o) {
         return 2;
     }
     WindowSettings& s = *outcome.settings;
+    StagedOutput output;
+    std::string error;
+    if (!output.open(o.output, o.append, error)) {
+        std::fprintf(stderr, "glyphex-cli: %s: %s\n", failureText(RunFailure::OutputUnopenable),
+                     error.c_str());
+        return 1;
+    }
+    s.outputPath = output.writePath();
     HeadlessWindow window(false);
     s.window = &window;
 
-    const OutputGuard guard(o.output, o.append);
     ConvertJob& job = globalJob();
     job.stop = false;
     job.paused = false;
-    job.mode = o.append ? RunMode::ConvertAppend : RunMode::ConvertNew;
+    job.mode = output.keepContent() ? RunMode::ConvertAppend : RunMode::ConvertNew;
     fillJob(s, job);
 
     const bool showProgress = !o.quiet && isatty(STDERR_FILENO);
@@ -313,16 +281,20 @@ int runConvert(const CliOptions& o) {
 
     const RunFailure failure = job.failure;
     if (failure != RunFailure::None) {
-        guard.undo();
+        output.discard();
         std::fprintf(stderr, "glyphex-cli: %s: %s\n", failureText(failure),
                      failure == RunFailure::SourceUnreadable || failure == RunFailure::NoFirstFrame
                          ? o.source.c_str()
                          : o.output.c_str());
         return 1;
     }
+    if (!output.commit(error)) {
+        std::fprintf(stderr, "glyphex-cli: cannot replace the output: %s\n", error.c_str());
+        return 1;
+    }
     if (!o.quiet) {
         std::printf("wrote %u frames, %ju bytes to %s\n", job.writtenCount.load(),
-                    guard.bytesAdded(), o.output.c_str());
+                    output.bytesAdded(), o.output.c_str());
     }
     return 0;
 }

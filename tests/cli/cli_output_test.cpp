@@ -1,0 +1,196 @@
+// What a run leaves on disk: failed and refused runs leave every file as it
+// was, successful ones exactly their bytes, concurrent ones one whole file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "tests/cli/cli_fixture.h"
+#include "tests/support/clip_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using clitest::CliTest;
+using clitest::quote;
+using clitest::Result;
+
+const std::string kPrecious = "precious bytes\n";
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class OutputTest : public CliTest {
+protected:
+    // Every name in the scratch folder but the clip and the captured streams:
+    // a run must leave no temporary file behind.
+    std::set<std::string> leftovers() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.root())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "clip.avi" && name != "stdout" && name != "stderr") names.insert(name);
+        }
+        return names;
+    }
+    void clearFolder() {
+        for (const std::string& name : leftovers()) fs::remove_all(dir.file(name));
+    }
+    // The bytes a plain run of args writes to a fresh file of that extension.
+    std::string reference(const std::string& args, const std::string& extension) {
+        const std::string path = dir.file("reference." + extension);
+        const Result r = cli("convert " + clip + " -o " + path + " " + args + " -q");
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string bytes = fixture::readText(path);
+        fs::remove(path);
+        return bytes;
+    }
+};
+
+TEST_F(OutputTest, FailedAndRefusedRunsLeaveEveryFileAsItWas) {
+    writeText(dir.file("garbage.avi"), "not a video");
+    struct Case {
+        const char* what;
+        std::string args;  // OUT stands for the output path
+        int status;
+        std::string message;  // a part of the one error line
+    };
+    const std::string small = " --size 16x8";
+    const Case cases[] = {
+        {"a source that is not a video", dir.file("garbage.avi") + " -o OUT", 1, "garbage.avi"},
+        {"a source that is not there", dir.file("missing.avi") + " -o OUT", 1, "missing.avi"},
+        {"a rate below 0.01 fps", clip + " -o OUT --rate 0.001", 2, "--rate"},
+        {"a source rate of 1e-300", clip + " -o OUT --source-rate 1e-300", 2, "--source-rate"},
+    };
+    // The target as a plain file and as a symbolic link to one: neither the
+    // link nor the file behind it may change.
+    for (const bool viaLink : {false, true}) {
+        for (const Case& c : cases) {
+            clearFolder();
+            const std::string real = dir.file("precious.bin");
+            writeText(real, kPrecious);
+            std::string out = real;
+            if (viaLink) {
+                out = dir.file("link.bin");
+                fs::create_symlink(real, out);
+            }
+            std::string args = c.args;
+            args.replace(args.find("OUT"), 3, quote(out));
+            const Result r = cli("convert " + args);
+            const std::string label = std::string(c.what) + (viaLink ? " (link)" : "");
+            EXPECT_EQ(r.status, c.status) << label << ": " << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << label << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << label << ": " << r.err;
+            EXPECT_EQ(fixture::readText(real), kPrecious) << label;
+            if (viaLink) {
+                EXPECT_TRUE(fs::is_symlink(out)) << label;
+            }
+            const std::set<std::string> expected =
+                viaLink ? std::set<std::string>{"precious.bin", "link.bin"}
+                        : std::set<std::string>{"precious.bin"};
+            EXPECT_EQ(leftovers(), expected) << label;
+        }
+    }
+}
+
+TEST_F(OutputTest, SuccessfulRunsLeaveExactlyTheirBytes) {
+    const std::string raw = reference("--size 16x8", "bin");
+    const std::string text = reference("--size 16x8", "c");
+    const std::string otherRule = reference("--size 12x8 --rule MVBV-LURD-L-N", "bin");
+    ASSERT_TRUE(!raw.empty() && raw.size() % 16 == 0) << raw.size();
+    ASSERT_EQ(text.substr(text.size() - 4), "\r\n};");
+    struct Case {
+        const char* what;
+        const char* name;             // of the output
+        const char* before;           // what it held; nullptr: not there
+        std::string args;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"a new file", "new.bin", nullptr, "--size 16x8", raw},
+        {"a new C array", "new.c", nullptr, "--size 16x8", text},
+        {"an overwritten file", "old.bin", "old content", "--size 16x8", raw},
+        {"an append to an empty file", "empty.bin", "", "--size 16x8 --append", raw},
+        {"an append to a new file", "fresh.bin", nullptr, "--size 16x8 --append", raw},
+    };
+    for (const Case& c : cases) {
+        clearFolder();
+        const std::string out = dir.file(c.name);
+        if (c.before) writeText(out, c.before);
+        const Result r = cli("convert " + clip + " -o " + out + " -q " + c.args);
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(fixture::readText(out), c.after) << c.what;
+        EXPECT_EQ(leftovers(), std::set<std::string>{c.name}) << c.what;
+    }
+    // Appends onto what a run wrote, in both formats and by a rule that packs
+    // down columns (12 bytes a frame at 12x8): the frames follow, whole.
+    struct Append {
+        const char* name;
+        std::string args;
+        std::string first;
+    };
+    const Append appends[] = {
+        {"frames.bin", "--size 16x8", raw},
+        {"frames.c", "--size 16x8", text},
+        {"columns.bin", "--size 12x8 --rule MVBV-LURD-L-N", otherRule},
+    };
+    for (const Append& a : appends) {
+        clearFolder();
+        const std::string out = dir.file(a.name);
+        writeText(out, a.first);
+        const Result r = cli("convert " + clip + " -o " + out + " -q --append " + a.args);
+        EXPECT_EQ(r.status, 0) << a.name << ": " << r.err;
+        EXPECT_EQ(fixture::readText(out), a.first + a.first) << a.name;
+    }
+}
+
+TEST_F(OutputTest, AReplacedFileKeepsItsPermissionsAndALinkIsWrittenThrough) {
+    const std::string raw = reference("--size 16x8", "bin");
+    const std::string real = dir.file("kept.bin");
+    writeText(real, kPrecious);
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const std::string link = dir.file("link.bin");
+    fs::create_symlink(real, link);
+    ASSERT_EQ(cli("convert " + clip + " -o " + link + " --size 16x8 -q").status, 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fixture::readText(real), raw);
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(OutputTest, ConcurrentRunsToOnePathLeaveOneCompleteFile) {
+    ASSERT_TRUE(fixture::writeNumberedClip(clip, 150, 25));
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"both.bin", "--size 64x32", "--size 32x16"},
+        {"both.c", "--size 64x32", "--size 32x16"},
+    };
+    for (const Case& c : cases) {
+        const std::string ext = fs::path(c.name).extension().string().substr(1);
+        const std::string a = reference(c.first, ext), b = reference(c.second, ext);
+        const std::string out = dir.file(c.name);
+        const std::string run = std::string(GLYPHEX_CLI_PATH) + " convert " + clip + " -o " + out +
+                                " -q ";
+        const std::string both = "(" + run + c.first + "; echo $? >" + dir.file("a.rc") + ") & (" +
+                                 run + c.second + "; echo $? >" + dir.file("b.rc") +
+                                 ") & wait";
+        ASSERT_EQ(std::system(("sh -c " + quote(both)).c_str()), 0);
+        EXPECT_EQ(fixture::readText(dir.file("a.rc")), "0\n") << c.name;
+        EXPECT_EQ(fixture::readText(dir.file("b.rc")), "0\n") << c.name;
+        const std::string result = fixture::readText(out);
+        EXPECT_TRUE(result == a || result == b)
+            << c.name << ": " << result.size() << " bytes, not " << a.size() << " or " << b.size();
+    }
+}
+
+}  // namespace
