@@ -183,11 +183,23 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     s.endFrame = 0;
     s.firstFrame = 0;
     if (o.start || o.end) {
+        // The window would hold such a start to the last frame; a script asked
+        // for something the source does not have.
+        if (o.start && s.frameCount > 0 && rateInRange(s.probedRate) &&
+            std::trunc(*o.start * s.probedRate) >= s.frameCount)
+            return refuse("the start is past the end of the source at " +
+                          secondsText(static_cast<uint32_t>(s.frameCount), s.probedRate) + " s");
         // The start is held against the end in effect; with no --end that is none.
         s.endFrame = o.end ? probed.endFrame : 0xFFFFFFFFu;
         s.startTimeText = number(o.start.value_or(0));
         s.endTimeText = o.end ? number(*o.end) : secondsText(s.frameCount, s.probedRate);
+        // With no frame count known an end cannot be held to it.
+        if (s.frameCount <= 0) {
+            s.frameCount = INT32_MAX;
+            if (o.end) s.endFrame = 0xFFFFFFFFu;
+        }
         settleTimeRange(s);
+        s.frameCount = probed.frameCount;
         if (!o.end) s.endFrame = 0;
     }
 

@@ -65,6 +65,9 @@ TEST_F(OutputTest, FailedAndRefusedRunsLeaveEveryFileAsItWas) {
     const Case cases[] = {
         {"a source that is not a video", dir.file("garbage.avi") + " -o OUT", 1, "garbage.avi"},
         {"a source that is not there", dir.file("missing.avi") + " -o OUT", 1, "missing.avi"},
+        {"a start past the end", clip + " -o OUT --start 50", 2, "past the end"},
+        {"a start past the end, with an end", clip + " -o OUT --start 50 --end 60", 2,
+         "past the end"},
         {"a rate below 0.01 fps", clip + " -o OUT --rate 0.001", 2, "--rate"},
         {"a source rate of 1e-300", clip + " -o OUT --source-rate 1e-300", 2, "--source-rate"},
     };

@@ -58,6 +58,40 @@ TEST_F(CliTest, TimeRangeHoldsWhenRepeatsStepPastItsEnd) {
     }
 }
 
+TEST_F(CliTest, ARangeNeverBecomesTheWholeClip) {
+    // 12 frames at 25 fps: 0.48 s, a frame every 0.04 s.
+    struct Case {
+        const char* range;
+        int status;
+        std::vector<int> inputs;  // when it converts
+        const char* message;      // when it is refused
+    };
+    const Case cases[] = {
+        // Ends shorter than one frame keep one frame: an end frame of 0 is no end.
+        {"--end 0.001", 0, {1}, ""},
+        {"--end 0.03", 0, {1}, ""},
+        {"--start 0.2 --end 0.201", 0, {6}, ""},
+        {"--start 0.44", 0, {12}, ""},
+        // A start past the end is refused alike with and without an end.
+        {"--start 0.48", 2, {}, "the start is past the end of the source at 0.480 s\n"},
+        {"--start 5 --end 6", 2, {}, "the start is past the end of the source at 0.480 s\n"},
+        {"--start 0.5 --end 0.6", 2, {}, "the start is past the end of the source at 0.480 s\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir.file("range.bin");
+        std::filesystem::remove(out);
+        const Result r = cli("convert " + clip + " -o " + out +
+                             " --size 64x32 --rate 25 --algorithm threshold -q " + c.range);
+        EXPECT_EQ(r.status, c.status) << c.range << ": " << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(out)), c.inputs) << c.range;
+        } else {
+            EXPECT_EQ(r.err, std::string("glyphex-cli: ") + c.message) << c.range;
+            EXPECT_FALSE(std::filesystem::exists(out)) << c.range;
+        }
+    }
+}
+
 TEST_F(CliTest, WritesWhatTheCoreWritesForTheSameSettings) {
     // The same settings through the core directly, as the window would run them.
     WindowSettings w;
