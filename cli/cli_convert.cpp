@@ -66,6 +66,12 @@ std::optional<std::string> sourceKindProblem(const std::string& path) {
     return "is not a regular file";
 }
 
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {}, sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 const char* failureText(RunFailure failure) {
     switch (failure) {
         case RunFailure::SourceUnreadable:
@@ -244,6 +250,11 @@ int runProbe(const CliOptions& o) {
 
 int runConvert(const CliOptions& o) {
     if (refuseSourceKind(o.source)) return 1;
+    // Whatever the spelling of the path: the run would replace its own source.
+    if (sameFile(o.source, o.output)) {
+        std::fprintf(stderr, "glyphex-cli: the output %s is the source file\n", o.output.c_str());
+        return 2;
+    }
     WindowSettings probed;
     if (!probeSource(o.source, true, probed)) {
         std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",

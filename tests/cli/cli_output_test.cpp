@@ -102,6 +102,21 @@ TEST_F(OutputTest, FailedAndRefusedRunsLeaveEveryFileAsItWas) {
     }
 }
 
+TEST_F(OutputTest, AnOutputThatIsTheSourceIsRefusedWhateverItsSpelling) {
+    const std::string copy = dir.file("mm.avi");
+    fs::copy_file(clip, copy);
+    const std::string before = fixture::readText(copy);
+    fs::create_symlink(copy, dir.file("alias.avi"));
+    for (const std::string& out :
+         {copy, dir.root() + "/./mm.avi", dir.file("alias.avi")}) {
+        const Result r = cli("convert " + copy + " -o " + out + " --start 0.2");
+        EXPECT_EQ(r.status, 2) << out << ": " << r.err;
+        EXPECT_NE(r.err.find("is the source"), std::string::npos) << r.err;
+        EXPECT_EQ(fixture::readText(copy), before) << out;
+    }
+    EXPECT_EQ(leftovers(), (std::set<std::string>{"mm.avi", "alias.avi"}));
+}
+
 TEST_F(OutputTest, SuccessfulRunsLeaveExactlyTheirBytes) {
     const std::string raw = reference("--size 16x8", "bin");
     const std::string text = reference("--size 16x8", "c");
