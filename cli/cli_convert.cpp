@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -70,6 +71,40 @@ bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
+}
+
+// An append adds to a file only when it looks like one of ours: a C array that
+// ends with our tail, or raw data of whole frames of the size and rule asked
+// for. An empty file, a new one and a device are fine.
+std::optional<std::string> appendRefusal(const std::string& path, const WindowSettings& s) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+        return std::nullopt;
+    const auto size = static_cast<uintmax_t>(st.st_size);
+    switch (dataFormatOf(s.outputType)) {
+        case DataFormat::CArray: {
+            static constexpr char kTail[] = "\r\n};";
+            constexpr size_t n = sizeof kTail - 1;
+            char last[n] = {};
+            std::ifstream file(path, std::ios::binary);
+            if (size >= n) file.seekg(static_cast<std::streamoff>(size - n));
+            if (size < n || !file.read(last, n) || std::string(last, n) != kTail)
+                return path + " does not end with the \"};\" of a C array";
+            return std::nullopt;
+        }
+        case DataFormat::Raw: {
+            const uint32_t frame = packedSize(s.outWidth, s.outHeight, s.params.scanMode);
+            if (frame != 0 && size % frame != 0)
+                return path + " holds " + std::to_string(size) +
+                       " bytes, not a whole number of " + std::to_string(s.outWidth) + "x" +
+                       std::to_string(s.outHeight) + " frames of " + std::to_string(frame) +
+                       " bytes";
+            return std::nullopt;
+        }
+        case DataFormat::NoData:
+            break;
+    }
+    return std::nullopt;
 }
 
 const char* failureText(RunFailure failure) {
@@ -268,6 +303,13 @@ int runConvert(const CliOptions& o) {
         return 2;
     }
     WindowSettings& s = *outcome.settings;
+    if (o.append && !o.force) {
+        if (const auto refusal = appendRefusal(o.output, s)) {
+            std::fprintf(stderr, "glyphex-cli: %s; --force appends anyway\n", refusal->c_str());
+            return 2;
+        }
+    }
+
     StagedOutput output;
     std::string error;
     if (!output.open(o.output, o.append, error)) {

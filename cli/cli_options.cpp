@@ -63,7 +63,10 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
         ->type_name("CODE");
     convert.add_option("--format", o.format, "bin, c or bmp (default: from OUTPUT's extension)")
         ->check(CLI::IsMember({"bin", "c", "bmp"}, CLI::ignore_case));
-    convert.add_flag("--append", o.append, "append to OUTPUT (\"添加\")");
+    convert.add_flag("--append", o.append,
+                     "append to OUTPUT (\"添加\"); it must be a C array or whole raw frames of "
+                     "this size and rule");
+    convert.add_flag("--force", o.force, "with --append: append to any file");
     convert.add_flag("-q,--quiet", o.quiet, "print nothing but errors");
 }
 

@@ -19,6 +19,7 @@ struct CliOptions {
     std::string rule = "MHBH-LURD-L-N";
     std::optional<std::string> format;  // bin | c | bmp
     bool append = false;
+    bool force = false;  // append to a file that does not look like ours
     bool quiet = false;
 };
 

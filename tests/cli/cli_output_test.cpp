@@ -68,6 +68,10 @@ TEST_F(OutputTest, FailedAndRefusedRunsLeaveEveryFileAsItWas) {
         {"a start past the end", clip + " -o OUT --start 50", 2, "past the end"},
         {"a start past the end, with an end", clip + " -o OUT --start 50 --end 60", 2,
          "past the end"},
+        {"an append to text that is not raw frames", clip + " -o OUT --append" + small, 2,
+         "not a whole number"},
+        {"an append to text that is not a C array", clip + " -o OUT --append --format c" + small,
+         2, "};"},
         {"a rate below 0.01 fps", clip + " -o OUT --rate 0.001", 2, "--rate"},
         {"a source rate of 1e-300", clip + " -o OUT --source-rate 1e-300", 2, "--source-rate"},
     };
@@ -136,6 +140,8 @@ TEST_F(OutputTest, SuccessfulRunsLeaveExactlyTheirBytes) {
         {"an overwritten file", "old.bin", "old content", "--size 16x8", raw},
         {"an append to an empty file", "empty.bin", "", "--size 16x8 --append", raw},
         {"an append to a new file", "fresh.bin", nullptr, "--size 16x8 --append", raw},
+        {"an append to text, forced", "notes.bin", "notes\n", "--size 16x8 --append --force",
+         "notes\n" + raw},
     };
     for (const Case& c : cases) {
         clearFolder();
