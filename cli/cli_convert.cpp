@@ -12,6 +12,7 @@
 #include "core/convert_job.h"
 #include "cli/staged_output.h"
 #include "core/fill_job.h"
+#include "core/frame_timing.h"
 #include "core/headless_window.h"
 #include "core/pipeline.h"
 #include "core/platform/ticks.h"
@@ -267,6 +268,20 @@ bool refuseSourceKind(const std::string& source) {
     return true;
 }
 
+
+// The source gave out before the frames its header promised and the range
+// asked for: the frame it ended at, or nothing when the run got all it wanted.
+std::optional<uint32_t> earlySourceEnd(const ConvertJob& job) {
+    const auto promised = static_cast<uint32_t>(std::max(0, job.frameCount.load()));
+    if (promised == 0) return std::nullopt;
+    if (rangeEnded(job.startOut, job.outputCount, job.endOut, job.rangeOpen))
+        return std::nullopt;
+    const uint32_t wanted = job.rangeOpen ? promised : std::min(promised, job.endFrame.load());
+    const uint32_t reached = job.startFrame + job.decodedCount;
+    if (reached >= wanted) return std::nullopt;
+    return reached;
+}
+
 }  // namespace
 
 int runProbe(const CliOptions& o) {
@@ -360,6 +375,14 @@ int runConvert(const CliOptions& o) {
     if (!o.quiet) {
         std::printf("wrote %u frames, %ju bytes to %s\n", job.writtenCount.load(),
                     output.bytesAdded(), o.output.c_str());
+    }
+    // The frames written are good, so the file stays; a script that needs the
+    // whole source asks for --strict.
+    if (const auto ended = earlySourceEnd(job)) {
+        std::fprintf(stderr,
+                     "glyphex-cli: the source ended at frame %u of the %d its header promised\n",
+                     *ended, job.frameCount.load());
+        if (o.strict) return 3;
     }
     return 0;
 }

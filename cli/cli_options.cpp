@@ -67,6 +67,8 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
                      "append to OUTPUT (\"添加\"); it must be a C array or whole raw frames of "
                      "this size and rule");
     convert.add_flag("--force", o.force, "with --append: append to any file");
+    convert.add_flag("--strict", o.strict,
+                     "exit 3 when the source ends before the frames its header promised");
     convert.add_flag("-q,--quiet", o.quiet, "print nothing but errors");
 }
 

@@ -238,6 +238,53 @@ TEST_F(FullDiskTest, ARunThatFillsTheDiskFailsAndTakesItsWritesBack) {
     EXPECT_EQ(fixture::readFile(kept), before) << "an appended run that failed is taken back";
 }
 
+TEST_F(CliTest, ASourceThatEndsEarlyIsConvertedAndReported) {
+    // A clip cut off halfway: its header still promises all 40 frames.
+    ASSERT_TRUE(fixture::writeNumberedClip(clip, 40, 25));
+    std::filesystem::resize_file(clip, std::filesystem::file_size(clip) / 2);
+    const std::string out = dir.file("early.bin");
+    auto run = [&](const std::string& extra) {
+        std::filesystem::remove(out);
+        return cli("convert " + clip + " -o " + out +
+                   " --size 64x32 --rate 25 --algorithm threshold -q " + extra);
+    };
+    // Where the cut clip really ends, from the whole run's report.
+    const Result whole = run("");
+    const std::string said = "the source ended at frame ";
+    const size_t at = whole.err.find(said);
+    ASSERT_NE(at, std::string::npos) << whole.err;
+    const int last = std::atoi(whole.err.c_str() + at + said.size());
+    ASSERT_TRUE(last > 10 && last < 40) << whole.err;
+    EXPECT_NE(whole.err.find(said + std::to_string(last) + " of the 40 its header promised\n"),
+              std::string::npos)
+        << whole.err;
+
+    auto frames = [](int first, int end) {
+        std::vector<int> v;
+        for (int i = first; i <= end; ++i) v.push_back(i);
+        return v;
+    };
+    struct Case {
+        std::string extra;
+        int status;
+        bool reported;
+        std::vector<int> inputs;  // the file is written either way
+    };
+    const Case cases[] = {
+        {"", 0, true, frames(1, last)},
+        {"--strict", 3, true, frames(1, last)},
+        // The range ends before the cut: the run got all it asked for.
+        {"--end 0.4 --strict", 0, false, frames(1, 10)},
+        {"--start 0.4 --end 1.2 --strict", 3, true, frames(11, last)},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.extra);
+        EXPECT_EQ(r.status, c.status) << c.extra << ": " << r.err;
+        EXPECT_EQ(r.err.find(said) != std::string::npos, c.reported) << c.extra << ": " << r.err;
+        EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(out)), c.inputs) << c.extra;
+    }
+}
+
 TEST_F(CliTest, ANamedPipeSourceIsRefusedWithoutWaitingForAWriter) {
     const std::string pipe = dir.file("pipe.avi");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
