@@ -325,9 +325,11 @@ int runConvert(const CliOptions& o) {
         }
     }
 
+    // "-" is stdout, as for most tools; written directly like any descriptor.
+    const bool toStdout = o.output == "-";
     StagedOutput output;
     std::string error;
-    if (!output.open(o.output, o.append, error)) {
+    if (!output.open(toStdout ? "/dev/stdout" : o.output, o.append, error)) {
         std::fprintf(stderr, "glyphex-cli: %s: %s\n", failureText(RunFailure::OutputUnopenable),
                      error.c_str());
         return 1;
@@ -372,9 +374,10 @@ int runConvert(const CliOptions& o) {
         std::fprintf(stderr, "glyphex-cli: cannot replace the output: %s\n", error.c_str());
         return 1;
     }
+    // On stderr like every message: stdout may be the data itself.
     if (!o.quiet) {
-        std::printf("wrote %u frames, %ju bytes to %s\n", job.writtenCount.load(),
-                    output.bytesAdded(), o.output.c_str());
+        std::fprintf(stderr, "wrote %u frames, %ju bytes to %s\n", job.writtenCount.load(),
+                     output.bytesAdded(), toStdout ? "stdout" : o.output.c_str());
     }
     // The frames written are good, so the file stays; a script that needs the
     // whole source asks for --strict.

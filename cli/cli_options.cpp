@@ -19,7 +19,8 @@ bool parseSize(const std::string& text, unsigned& width, unsigned& height) {
 
 void addConvertOptions(CLI::App& convert, CliOptions& o) {
     convert.add_option("SOURCE", o.source, "source video or picture")->required();
-    convert.add_option("-o,--output", o.output, "output file (\"目标文件\")")->required();
+    convert.add_option("-o,--output", o.output, "output file (\"目标文件\"); - for stdout")
+        ->required();
     convert
         .add_option_function<std::string>(
             "--size",

@@ -31,8 +31,9 @@ TEST_F(CliTest, ConvertsTheWholeSourceFrameByFrame) {
     std::vector<int> expected;
     for (int i = 1; i <= 12; ++i) expected.push_back(i);
     EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(out)), expected);
-    EXPECT_EQ(r.out, "wrote 12 frames, 3072 bytes to " + out + "\n");
-    EXPECT_EQ(r.err, "");
+    // stdout carries only data; the summary is a message like the others.
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "wrote 12 frames, 3072 bytes to " + out + "\n");
 }
 
 TEST_F(CliTest, TimeRangeHoldsWhenRepeatsStepPastItsEnd) {
@@ -295,6 +296,18 @@ TEST_F(CliTest, ANamedPipeSourceIsRefusedWithoutWaitingForAWriter) {
         EXPECT_EQ(r.status, 1) << args << ": " << r.err;
         EXPECT_NE(r.err.find("named pipe"), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir.file("out.bin")));
+    }
+}
+
+TEST_F(CliTest, DataToStdoutEqualsTheFile) {
+    for (const char* format : {"bin", "c"}) {
+        const std::string file = dir.file(std::string("file.") + format);
+        ASSERT_EQ(cli("convert " + clip + " -o " + file + " --size 16x8 -q").status, 0);
+        const Result piped = cli("convert " + clip + " -o - --format " + format + " --size 16x8");
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.out, fixture::readText(file)) << format;
+        EXPECT_NE(piped.err.find("to stdout"), std::string::npos) << piped.err;
+        EXPECT_FALSE(std::filesystem::exists("-")) << "no file named -";
     }
 }
 
