@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -259,6 +262,28 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
 
 namespace {
 
+// The signal that asked the run to stop; 0 while none has. Lock-free, so a
+// handler may touch it from whichever thread it interrupts.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// The first SIGINT, SIGTERM or SIGHUP stops the run as the window's Stop does,
+// and the run then ends as a failed one; a second leaves at once, taking the
+// temporary file with it.
+void onStopSignal(int signal) {
+    if (stopSignal.exchange(signal) == 0) return;
+    const char* temp = stagedTempPath();
+    if (temp[0] != '\0') ::unlink(temp);
+    ::_exit(128 + signal);
+}
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
 // Says why a source cannot be read, or nothing when it can be tried.
 bool refuseSourceKind(const std::string& source) {
     const auto problem = sourceKindProblem(source);
@@ -299,6 +324,7 @@ int runProbe(const CliOptions& o) {
 }
 
 int runConvert(const CliOptions& o) {
+    catchStopSignals();
     if (refuseSourceKind(o.source)) return 1;
     // Whatever the spelling of the path: the run would replace its own source.
     if (sameFile(o.source, o.output)) {
@@ -351,7 +377,13 @@ int runConvert(const CliOptions& o) {
     // handshake does not need them, so a build script does not wait for them.
     run.start([&job] { decodeThread(job, RunTiming{0, 0}); });
     // Polled finely so a short run does not wait out a whole redraw period.
+    bool stopSent = false;
     for (int tick = 0; !run.finished(); ++tick) {
+        // Set here rather than in the handler: waking the threads takes a lock.
+        if (stopSignal != 0 && !stopSent) {
+            job.setFlag(job.stop, true);
+            stopSent = true;
+        }
         if (showProgress && tick % 10 == 0) drawProgress(job, expected);
         sleepMs(10);
     }
@@ -361,6 +393,13 @@ int runConvert(const CliOptions& o) {
         std::fputc('\n', stderr);
     }
 
+    if (const int signal = stopSignal.load()) {
+        output.discard();
+        std::fprintf(stderr, "glyphex-cli: stopped by SIG%s; %s\n", sigabbrev_np(signal),
+                     output.direct() ? "the output holds what was written so far"
+                                     : "the output was not touched");
+        return 128 + signal;
+    }
     const RunFailure failure = job.failure;
     if (failure != RunFailure::None) {
         output.discard();

@@ -2,8 +2,16 @@
 // was, successful ones exactly their bytes, concurrent ones one whole file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -214,6 +222,82 @@ TEST_F(OutputTest, ConcurrentRunsToOnePathLeaveOneCompleteFile) {
         const std::string result = fixture::readText(out);
         EXPECT_TRUE(result == a || result == b)
             << c.name << ": " << result.size() << " bytes, not " << a.size() << " or " << b.size();
+    }
+}
+
+// The size of the run's temporary file beside out, or -1 while there is none.
+long long tempSize(const std::string& folder, const std::string& name) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("." + name + ".glyphex-", 0) == 0) {
+            std::error_code ec;
+            const auto size = fs::file_size(entry.path(), ec);
+            return ec ? -1 : static_cast<long long>(size);
+        }
+    }
+    return -1;
+}
+
+TEST_F(OutputTest, AnInterruptedRunLeavesTheOutputAsItWas) {
+    ASSERT_TRUE(fixture::writeNumberedClip(clip, 100, 25));
+    struct Case {
+        int signal;
+        int count;  // how many times it is sent
+        const char* name;
+        const char* before;  // nullptr: no file there
+        bool append;
+    };
+    const Case cases[] = {
+        {SIGINT, 1, "new.bin", nullptr, false},
+        {SIGTERM, 1, "old.bin", "old content", false},
+        {SIGINT, 1, "kept.bin", "old content", true},
+        {SIGHUP, 1, "new.c", nullptr, false},
+        {SIGTERM, 1, "kept.c", "old content", true},
+        {SIGINT, 2, "twice.bin", "old content", false},
+    };
+    for (const Case& c : cases) {
+        clearFolder();
+        const std::string out = dir.file(c.name);
+        if (c.before) writeText(out, c.before);
+        const long long start = c.append ? static_cast<long long>(std::string(c.before).size()) : 0;
+        // 100 frames read at 0.5 fps give 120000 tiny output frames at 600 fps:
+        // a run that is still going when the signal comes.
+        std::vector<std::string> args = {GLYPHEX_CLI_PATH, "convert", clip, "-o", out,
+                                          "--size", "16x8", "--source-rate", "0.5",
+                                          "--rate", "600"};
+        if (c.append) args.insert(args.end(), {"--append", "--force"});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+            execv(GLYPHEX_CLI_PATH, argv.data());
+            _exit(127);
+        }
+        // Until frames are being written; the guard only ends a run that never starts.
+        for (int i = 0; i < 6000 && tempSize(dir.root(), c.name) <= start; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_GT(tempSize(dir.root(), c.name), start) << c.name << ": no frames written";
+        for (int i = 0; i < c.count; ++i) kill(pid, c.signal);
+        int status = 0;
+        pid_t waited = 0;
+        // A stop that is not honoured would run on for long: the guard kills it.
+        for (int polls = 0; (waited = waitpid(pid, &status, WNOHANG)) == 0; ++polls) {
+            if (polls == 6000) kill(pid, SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(waited, pid);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name << " was not stopped by its own hand";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << c.name;
+        if (c.before) {
+            EXPECT_EQ(fixture::readText(out), c.before) << c.name;
+        } else {
+            EXPECT_FALSE(fs::exists(out)) << c.name;
+        }
+        EXPECT_EQ(tempSize(dir.root(), c.name), -1) << c.name << ": a temporary file is left";
     }
 }
 
