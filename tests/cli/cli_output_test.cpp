@@ -293,7 +293,9 @@ TEST_F(OutputTest, AnInterruptedRunLeavesTheOutputAsItWas) {
         ASSERT_TRUE(WIFEXITED(status)) << c.name << " was not stopped by its own hand";
         EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << c.name;
         if (c.before) {
-            EXPECT_EQ(fixture::readText(out), c.before) << c.name;
+            // Compared whole but reported by size: the file may be megabytes.
+            const std::string after = fixture::readText(out);
+            EXPECT_TRUE(after == c.before) << c.name << ": " << after.size() << " bytes";
         } else {
             EXPECT_FALSE(fs::exists(out)) << c.name;
         }
