@@ -415,8 +415,13 @@ int runConvert(const CliOptions& o) {
     }
     // On stderr like every message: stdout may be the data itself.
     if (!o.quiet) {
-        std::fprintf(stderr, "wrote %u frames, %ju bytes to %s\n", job.writtenCount.load(),
-                     output.bytesAdded(), toStdout ? "stdout" : o.output.c_str());
+        const char* where = toStdout ? "stdout" : o.output.c_str();
+        if (const auto bytes = output.bytesAdded()) {
+            std::fprintf(stderr, "wrote %u frames, %ju bytes to %s\n", job.writtenCount.load(),
+                         *bytes, where);
+        } else {
+            std::fprintf(stderr, "wrote %u frames to %s\n", job.writtenCount.load(), where);
+        }
     }
     // The frames written are good, so the file stays; a script that needs the
     // whole source asks for --strict.

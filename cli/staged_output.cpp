@@ -159,11 +159,11 @@ void StagedOutput::discard() {
     temp_.clear();
 }
 
-uintmax_t StagedOutput::bytesAdded() const {
+std::optional<uintmax_t> StagedOutput::bytesAdded() const {
     std::error_code ec;
     const std::string& path = temp_.empty() ? target_ : temp_;
-    if (!fs::is_regular_file(path, ec)) return 0;
+    if (!fs::is_regular_file(path, ec)) return std::nullopt;
     const uintmax_t size = fs::file_size(path, ec);
-    if (ec) return 0;
+    if (ec) return std::nullopt;
     return size >= before_ ? size - before_ : 0;
 }

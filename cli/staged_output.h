@@ -7,6 +7,7 @@
 // Devices, pipes and the /dev and /proc names of open descriptors are written
 // directly, opened for appending so nothing the shell set up is truncated.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 class StagedOutput {
@@ -32,8 +33,9 @@ public:
     // Removes the temporary file; the target stays as it was.
     void discard();
 
-    // The bytes the run has added to what the file held.
-    uintmax_t bytesAdded() const;
+    // The bytes the run has added to what the file held; nothing when the
+    // output is not a regular file (a pipe, a device), which cannot tell.
+    std::optional<uintmax_t> bytesAdded() const;
 
 private:
     std::string target_;  // symbolic links resolved: a link is written through
