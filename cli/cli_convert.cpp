@@ -4,16 +4,16 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <csignal>
 #include <cmath>
-#include <cstring>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <string>
 
-#include "core/convert_job.h"
 #include "cli/staged_output.h"
+#include "core/convert_job.h"
 #include "core/fill_job.h"
 #include "core/frame_timing.h"
 #include "core/headless_window.h"
@@ -72,7 +72,8 @@ std::optional<std::string> sourceKindProblem(const std::string& path) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {}, sb {};
+    struct stat sa {};
+    struct stat sb {};
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
 }
@@ -99,10 +100,9 @@ std::optional<std::string> appendRefusal(const std::string& path, const WindowSe
         case DataFormat::Raw: {
             const uint32_t frame = packedSize(s.outWidth, s.outHeight, s.params.scanMode);
             if (frame != 0 && size % frame != 0)
-                return path + " holds " + std::to_string(size) +
-                       " bytes, not a whole number of " + std::to_string(s.outWidth) + "x" +
-                       std::to_string(s.outHeight) + " frames of " + std::to_string(frame) +
-                       " bytes";
+                return path + " holds " + std::to_string(size) + " bytes, not a whole number of " +
+                       std::to_string(s.outWidth) + "x" + std::to_string(s.outHeight) +
+                       " frames of " + std::to_string(frame) + " bytes";
             return std::nullopt;
         }
         case DataFormat::NoData:
@@ -293,14 +293,12 @@ bool refuseSourceKind(const std::string& source) {
     return true;
 }
 
-
 // The source gave out before the frames its header promised and the range
 // asked for: the frame it ended at, or nothing when the run got all it wanted.
 std::optional<uint32_t> earlySourceEnd(const ConvertJob& job) {
     const auto promised = static_cast<uint32_t>(std::max(0, job.frameCount.load()));
     if (promised == 0) return std::nullopt;
-    if (rangeEnded(job.startOut, job.outputCount, job.endOut, job.rangeOpen))
-        return std::nullopt;
+    if (rangeEnded(job.startOut, job.outputCount, job.endOut, job.rangeOpen)) return std::nullopt;
     const uint32_t wanted = job.rangeOpen ? promised : std::min(promised, job.endFrame.load());
     const uint32_t reached = job.startFrame + job.decodedCount;
     if (reached >= wanted) return std::nullopt;

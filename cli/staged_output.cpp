@@ -28,9 +28,7 @@ void registerTemp(const std::string& path) {
 
 void forgetTemp() { tempValid = 0; }
 
-bool startsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
-}
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 std::string reason(const std::string& path) { return path + ": " + std::strerror(errno); }
 
@@ -104,8 +102,8 @@ bool StagedOutput::open(const std::string& target, bool append, std::string& err
     const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : ".";
     // Hidden and named after the target, so a leftover (after a power cut) is
     // recognisable; mkstemp creates it with O_EXCL, so no two runs share one.
-    std::string pattern = (folder / ("." + targetPath.filename().string() + ".glyphex-XXXXXX"))
-                              .string();
+    std::string pattern =
+        (folder / ("." + targetPath.filename().string() + ".glyphex-XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         error = reason(target);

@@ -78,8 +78,8 @@ TEST_F(OutputTest, FailedAndRefusedRunsLeaveEveryFileAsItWas) {
          "past the end"},
         {"an append to text that is not raw frames", clip + " -o OUT --append" + small, 2,
          "not a whole number"},
-        {"an append to text that is not a C array", clip + " -o OUT --append --format c" + small,
-         2, "};"},
+        {"an append to text that is not a C array", clip + " -o OUT --append --format c" + small, 2,
+         "};"},
         {"a rate below 0.01 fps", clip + " -o OUT --rate 0.001", 2, "--rate"},
         {"a source rate of 1e-300", clip + " -o OUT --source-rate 1e-300", 2, "--source-rate"},
     };
@@ -119,8 +119,7 @@ TEST_F(OutputTest, AnOutputThatIsTheSourceIsRefusedWhateverItsSpelling) {
     fs::copy_file(clip, copy);
     const std::string before = fixture::readText(copy);
     fs::create_symlink(copy, dir.file("alias.avi"));
-    for (const std::string& out :
-         {copy, dir.root() + "/./mm.avi", dir.file("alias.avi")}) {
+    for (const std::string& out : {copy, dir.root() + "/./mm.avi", dir.file("alias.avi")}) {
         const Result r = cli("convert " + copy + " -o " + out + " --start 0.2");
         EXPECT_EQ(r.status, 2) << out << ": " << r.err;
         EXPECT_NE(r.err.find("is the source"), std::string::npos) << r.err;
@@ -137,8 +136,8 @@ TEST_F(OutputTest, SuccessfulRunsLeaveExactlyTheirBytes) {
     ASSERT_EQ(text.substr(text.size() - 4), "\r\n};");
     struct Case {
         const char* what;
-        const char* name;             // of the output
-        const char* before;           // what it held; nullptr: not there
+        const char* name;    // of the output
+        const char* before;  // what it held; nullptr: not there
         std::string args;
         std::string after;
     };
@@ -211,11 +210,10 @@ TEST_F(OutputTest, ConcurrentRunsToOnePathLeaveOneCompleteFile) {
         const std::string ext = fs::path(c.name).extension().string().substr(1);
         const std::string a = reference(c.first, ext), b = reference(c.second, ext);
         const std::string out = dir.file(c.name);
-        const std::string run = std::string(GLYPHEX_CLI_PATH) + " convert " + clip + " -o " + out +
-                                " -q ";
+        const std::string run =
+            std::string(GLYPHEX_CLI_PATH) + " convert " + clip + " -o " + out + " -q ";
         const std::string both = "(" + run + c.first + "; echo $? >" + dir.file("a.rc") + ") & (" +
-                                 run + c.second + "; echo $? >" + dir.file("b.rc") +
-                                 ") & wait";
+                                 run + c.second + "; echo $? >" + dir.file("b.rc") + ") & wait";
         ASSERT_EQ(std::system(("sh -c " + quote(both)).c_str()), 0);
         EXPECT_EQ(fixture::readText(dir.file("a.rc")), "0\n") << c.name;
         EXPECT_EQ(fixture::readText(dir.file("b.rc")), "0\n") << c.name;
@@ -261,9 +259,9 @@ TEST_F(OutputTest, AnInterruptedRunLeavesTheOutputAsItWas) {
         const long long start = c.append ? static_cast<long long>(std::string(c.before).size()) : 0;
         // 100 frames read at 0.5 fps give 120000 tiny output frames at 600 fps:
         // a run that is still going when the signal comes.
-        std::vector<std::string> args = {GLYPHEX_CLI_PATH, "convert", clip, "-o", out,
-                                          "--size", "16x8", "--source-rate", "0.5",
-                                          "--rate", "600"};
+        std::vector<std::string> args = {
+            GLYPHEX_CLI_PATH, "convert",       clip,  "-o",     out,  "--size",
+            "16x8",           "--source-rate", "0.5", "--rate", "600"};
         if (c.append) args.insert(args.end(), {"--append", "--force"});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
