@@ -102,8 +102,9 @@ bool StagedOutput::open(const std::string& target, bool append, std::string& err
     const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : ".";
     // Hidden and named after the target, so a leftover (after a power cut) is
     // recognisable; mkstemp creates it with O_EXCL, so no two runs share one.
-    std::string pattern =
-        (folder / ("." + targetPath.filename().string() + ".glyphex-XXXXXX")).string();
+    // The name is shortened so the 17 added bytes keep it within NAME_MAX.
+    const std::string name = targetPath.filename().string().substr(0, 200);
+    std::string pattern = (folder / ("." + name + ".glyphex-XXXXXX")).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
         error = reason(target);

@@ -181,6 +181,14 @@ TEST_F(OutputTest, SuccessfulRunsLeaveExactlyTheirBytes) {
     }
 }
 
+TEST_F(OutputTest, AnOutputWithTheLongestNameIsWritten) {
+    // The temporary name adds to the output's; it must not pass NAME_MAX.
+    const std::string out = dir.file(std::string(250, 'n') + ".bin");
+    const Result r = cli("convert " + clip + " -o " + out + " --size 16x8 -q");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fixture::readText(out), reference("--size 16x8", "bin"));
+}
+
 TEST_F(OutputTest, AReplacedFileKeepsItsPermissionsAndALinkIsWrittenThrough) {
     const std::string raw = reference("--size 16x8", "bin");
     const std::string real = dir.file("kept.bin");
