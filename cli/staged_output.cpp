@@ -123,6 +123,13 @@ bool StagedOutput::open(const std::string& target, bool append, std::string& err
         ::umask(mask);
         mode = 0666 & ~mask;
     }
+    // The owner too, where we may set it (as root, or the group as a member);
+    // failing to is no error. Before the mode, since a change of owner clears
+    // the set-id bits.
+    if (exists) {
+        const int owned = ::fchown(fd, st.st_uid, st.st_gid);
+        static_cast<void>(owned);
+    }
     bool ok = ::fchmod(fd, mode) == 0;
     if (!ok) error = reason(temp_);
     if (ok && append && exists) ok = copyInto(target_, fd, before_, error);
