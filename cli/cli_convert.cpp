@@ -15,11 +15,11 @@
 #include "cli/staged_output.h"
 #include "core/convert_job.h"
 #include "core/fill_job.h"
-#include "core/frame_timing.h"
 #include "core/headless_window.h"
 #include "core/pipeline.h"
 #include "core/platform/ticks.h"
 #include "core/platform/worker_thread.h"
+#include "core/run_reporting.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
 #include "encode/data_file.h"
@@ -291,18 +291,6 @@ bool refuseSourceKind(const std::string& source) {
     std::fprintf(stderr, "glyphex-cli: %s %s; the source must be a file\n", source.c_str(),
                  problem->c_str());
     return true;
-}
-
-// The source gave out before the frames its header promised and the range
-// asked for: the frame it ended at, or nothing when the run got all it wanted.
-std::optional<uint32_t> earlySourceEnd(const ConvertJob& job) {
-    const auto promised = static_cast<uint32_t>(std::max(0, job.frameCount.load()));
-    if (promised == 0) return std::nullopt;
-    if (rangeEnded(job.startOut, job.outputCount, job.endOut, job.rangeOpen)) return std::nullopt;
-    const uint32_t wanted = job.rangeOpen ? promised : std::min(promised, job.endFrame.load());
-    const uint32_t reached = job.startFrame + job.decodedCount;
-    if (reached >= wanted) return std::nullopt;
-    return reached;
 }
 
 }  // namespace

@@ -60,6 +60,9 @@ struct ConvertJob {
     SharedValue<std::string> statusText;
     // Why the latest run ended without doing its work; cleared when a run starts.
     std::atomic<RunFailure> failure{RunFailure::None};
+    // The latest run's source gave out on its own rather than at a Stop or the
+    // range's end; cleared when a run starts.
+    std::atomic<bool> sourceEnded{false};
     // Notified whenever paused, stepRequested, resumeRequested or stop changes, so
     // the paused encode thread sleeps instead of spinning.
     FlagSignal control;

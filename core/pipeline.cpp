@@ -352,6 +352,7 @@ void endBeforeStart(ConvertJob& job, RunFailure failure) {
 
 int decodeThread(ConvertJob& job, RunTiming timing) {
     job.failure = RunFailure::None;
+    job.sourceEnded = false;
     cv::VideoCapture capture;
     if (!openSourceCapture(job.sourcePath.load(), capture)) {
         endBeforeStart(job, RunFailure::SourceUnreadable);
@@ -409,7 +410,9 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
         roundOpen = true;
     }
     while (roundOpen) {
-        const bool more = !job.stop && feed.next(frame, job.sourceRate, job.outputRate);
+        const bool stopped = job.stop;
+        const bool more = !stopped && feed.next(frame, job.sourceRate, job.outputRate);
+        if (!stopped && !more) job.sourceEnded = true;
         const int next = after(run->currentInput);
         if (more) {
             job.decodedCount = feed.sourceFrames();
