@@ -162,6 +162,8 @@ void processThread(Run& run) {
                 job.setFlag(job.stop, true);
                 break;
             }
+            // And a Stop: one slow input can repeat into tens of thousands of frames.
+            if (job.stop) break;
             if (decide(inputCount, produced, false)) break;
             ++job.repeatedCount;
             job.moreOutputs = true;
