@@ -265,11 +265,11 @@ TEST_F(OutputTest, AnInterruptedRunLeavesTheOutputAsItWas) {
         const std::string out = dir.file(c.name);
         if (c.before) writeText(out, c.before);
         const long long start = c.append ? static_cast<long long>(std::string(c.before).size()) : 0;
-        // 100 frames read at 0.5 fps give 120000 tiny output frames at 600 fps:
-        // a run that is still going when the signal comes.
-        std::vector<std::string> args = {
-            GLYPHEX_CLI_PATH, "convert",       clip,  "-o",     out,  "--size",
-            "16x8",           "--source-rate", "0.5", "--rate", "600"};
+        // 100 frames read at 0.1 fps give 600000 tiny output frames at 600 fps:
+        // a run that is still going when the signal comes, however fast.
+        std::vector<std::string> args = {GLYPHEX_CLI_PATH, "convert", clip, "-o", out};
+        for (const char* option : {"--size", "16x8", "--source-rate", "0.1", "--rate", "600"})
+            args.push_back(option);
         if (c.append) args.insert(args.end(), {"--append", "--force"});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
