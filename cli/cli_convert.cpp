@@ -1,12 +1,18 @@
 #include "cli/cli_convert.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
-#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <optional>
 #include <string>
 
+#include "cli/staged_output.h"
 #include "core/convert_job.h"
 #include "core/fill_job.h"
 #include "core/platform/silent_window.h"
@@ -14,6 +20,7 @@
 #include "core/platform/ticks.h"
 #include "core/platform/worker_thread.h"
 #include "core/setting_specs.h"
+#include "core/run_reporting.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
 #include "core/settings_text.h"
@@ -24,14 +31,11 @@
 #include "imaging/binarise.h"
 #include "source/probe.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-// The command line asks for a rate above 0 (the window's fields hold 0 as
-// "unknown" until Start refuses it).
-bool rateInRange(double rate, Setting which) {
-    return rate > 0 && withinSpec(settingSpec(which), rate);
+// Rates above 0 within the table's range (the window's fields also hold 0, as
+// "unknown", until Start refuses it).
+bool rateInRange(double rate, Setting which) { return withinSpec(settingSpec(which), rate);
 }
 
 std::string number(double v) { return shortestText(v); }
@@ -44,42 +48,60 @@ BinariseAlgorithm algorithmNamed(const std::string& name) {
     return BinariseAlgorithm::FourDirectionDiffusion;
 }
 
-// What a failed conversion leaves: a new file is removed, an appended one cut
-// back to what it held, so nothing that looks complete stays behind. Devices
-// and other special files are left alone.
-class OutputGuard {
-public:
-    OutputGuard(std::string path, bool append) : path_(std::move(path)), append_(append) {
-        std::error_code ec;
-        const auto status = fs::status(path_, ec);
-        existed_ = fs::exists(status);
-        regular_ = !existed_ || fs::is_regular_file(status);
-        if (existed_ && regular_) originalSize_ = fs::file_size(path_, ec);
-    }
-    void undo() const {
-        if (!regular_) return;
-        std::error_code ec;
-        if (append_ && existed_) {
-            fs::resize_file(path_, originalSize_, ec);
-        } else {
-            fs::remove(path_, ec);
-        }
-    }
-    uintmax_t bytesAdded() const {
-        std::error_code ec;
-        const uintmax_t size = fs::file_size(path_, ec);
-        if (ec) return 0;
-        const uintmax_t before = append_ ? originalSize_ : 0;
-        return size >= before ? size - before : 0;
-    }
+// FFmpeg waits for a writer on a named pipe, and a run opens its source again
+// after the probe: only a file that can be read from the start again is a
+// source. Nothing when the path is such a file, or not there at all (the open
+// then says so).
+std::optional<std::string> sourceKindProblem(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return std::nullopt;
+    if (S_ISFIFO(st.st_mode)) return "is a named pipe";
+    if (S_ISDIR(st.st_mode)) return "is a folder";
+    if (S_ISCHR(st.st_mode)) return "is a character device";
+    if (S_ISSOCK(st.st_mode)) return "is a socket";
+    return "is not a regular file";
+}
 
-private:
-    std::string path_;
-    bool append_;
-    bool existed_ = false;
-    bool regular_ = true;
-    uintmax_t originalSize_ = 0;
-};
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+// An append adds to a file only when it looks like one of ours: a C array that
+// ends with our tail, or raw data of whole frames of the size and rule asked
+// for. An empty file, a new one and a device are fine.
+std::optional<std::string> appendRefusal(const std::string& path, const WindowSettings& s) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+        return std::nullopt;
+    const auto size = static_cast<uintmax_t>(st.st_size);
+    switch (dataFormatOf(s.outputType)) {
+        case DataFormat::CArray: {
+            static constexpr char kTail[] = "\r\n};";
+            constexpr size_t n = sizeof kTail - 1;
+            char last[n] = {};
+            std::ifstream file(path, std::ios::binary);
+            if (size >= n) file.seekg(static_cast<std::streamoff>(size - n));
+            if (size < n || !file.read(last, n) || std::string(last, n) != kTail)
+                return path + " does not end with the \"};\" of a C array";
+            return std::nullopt;
+        }
+        case DataFormat::Raw: {
+            const uint32_t frame = packedSize(s.outWidth, s.outHeight, s.params.scanMode);
+            if (frame != 0 && size % frame != 0)
+                return path + " holds " + std::to_string(size) + " bytes, not a whole number of " +
+                       std::to_string(s.outWidth) + "x" + std::to_string(s.outHeight) +
+                       " frames of " + std::to_string(frame) + " bytes";
+            return std::nullopt;
+        }
+        case DataFormat::NoData:
+            break;
+    }
+    return std::nullopt;
+}
 
 const char* failureText(RunFailure failure) {
     switch (failure) {
@@ -138,8 +160,8 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
 
     const auto rateRefusal = [](Setting which, double rate) {
         const SettingSpec& spec = settingSpec(which);
-        return std::string("--") + spec.key + " must lie above 0 and at most " + number(spec.max) +
-               ", got " + number(rate);
+        return std::string("--") + spec.key + " must lie within " + rangeText(spec) + ", got " +
+               number(rate);
     };
     if (!rateInRange(o.rate, Setting::OutputRate))
         return refuse(rateRefusal(Setting::OutputRate, o.rate));
@@ -205,11 +227,23 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     s.endFrame = 0;
     s.firstFrame = 0;
     if (o.start || o.end) {
+        // The window would hold such a start to the last frame; a script asked
+        // for something the source does not have.
+        if (o.start && s.frameCount > 0 && rateInRange(s.probedRate, Setting::SourceRate) &&
+            std::trunc(*o.start * s.probedRate) >= s.frameCount)
+            return refuse("the start is past the end of the source at " +
+                          secondsText(static_cast<uint32_t>(s.frameCount), s.probedRate) + " s");
         // The start is held against the end in effect; with no --end that is none.
         s.endFrame = o.end ? probed.endFrame : 0xFFFFFFFFu;
         s.startTimeText = number(o.start.value_or(0));
         s.endTimeText = o.end ? number(*o.end) : secondsText(s.frameCount, s.probedRate);
+        // With no frame count known an end cannot be held to it.
+        if (s.frameCount <= 0) {
+            s.frameCount = INT32_MAX;
+            if (o.end) s.endFrame = 0xFFFFFFFFu;
+        }
         settleTimeRange(s);
+        s.frameCount = probed.frameCount;
         if (!o.end) s.endFrame = 0;
     }
 
@@ -225,7 +259,43 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     return {s, {}};
 }
 
+namespace {
+
+// The signal that asked the run to stop; 0 while none has. Lock-free, so a
+// handler may touch it from whichever thread it interrupts.
+std::atomic<int> stopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// The first SIGINT, SIGTERM or SIGHUP stops the run as the window's Stop does,
+// and the run then ends as a failed one; a second leaves at once, taking the
+// temporary file with it.
+void onStopSignal(int signal) {
+    if (stopSignal.exchange(signal) == 0) return;
+    const char* temp = stagedTempPath();
+    if (temp[0] != '\0') ::unlink(temp);
+    ::_exit(128 + signal);
+}
+
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// Says why a source cannot be read, or nothing when it can be tried.
+bool refuseSourceKind(const std::string& source) {
+    const auto problem = sourceKindProblem(source);
+    if (!problem) return false;
+    std::fprintf(stderr, "glyphex-cli: %s %s; the source must be a file\n", source.c_str(),
+                 problem->c_str());
+    return true;
+}
+
+}  // namespace
+
 int runProbe(const CliOptions& o) {
+    if (refuseSourceKind(o.source)) return 1;
     const auto probe = readSource(o.source);
     if (!probe) {
         std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
@@ -239,6 +309,13 @@ int runProbe(const CliOptions& o) {
 }
 
 int runConvert(const CliOptions& o) {
+    catchStopSignals();
+    if (refuseSourceKind(o.source)) return 1;
+    // Whatever the spelling of the path: the run would replace its own source.
+    if (sameFile(o.source, o.output)) {
+        std::fprintf(stderr, "glyphex-cli: the output %s is the source file\n", o.output.c_str());
+        return 2;
+    }
     WindowSettings probed;
     if (!probeSource(o.source, true, probed)) {
         std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
@@ -252,14 +329,30 @@ int runConvert(const CliOptions& o) {
         return 2;
     }
     WindowSettings& s = *outcome.settings;
+    if (o.append && !o.force) {
+        if (const auto refusal = appendRefusal(o.output, s)) {
+            std::fprintf(stderr, "glyphex-cli: %s; --force appends anyway\n", refusal->c_str());
+            return 2;
+        }
+    }
+
+    // "-" is stdout, as for most tools; written directly like any descriptor.
+    const bool toStdout = o.output == "-";
+    StagedOutput output;
+    std::string error;
+    if (!output.open(toStdout ? "/dev/stdout" : o.output, o.append, error)) {
+        std::fprintf(stderr, "glyphex-cli: %s: %s\n", failureText(RunFailure::OutputUnopenable),
+                     error.c_str());
+        return 1;
+    }
+    s.outputPath = output.writePath();
     SilentWindow window;
     s.window = &window;
 
-    const OutputGuard guard(o.output, o.append);
     ConvertJob& job = globalJob();
     job.stop = false;
     job.paused = false;
-    job.mode = o.append ? RunMode::ConvertAppend : RunMode::ConvertNew;
+    job.mode = output.keepContent() ? RunMode::ConvertAppend : RunMode::ConvertNew;
     fillJob(s, job);
 
     const bool showProgress = !o.quiet && isatty(STDERR_FILENO);
@@ -269,7 +362,13 @@ int runConvert(const CliOptions& o) {
     // handshake does not need them, so a build script does not wait for them.
     run.start([&job] { decodeThread(job, RunTiming{0, 0}); });
     // Polled finely so a short run does not wait out a whole redraw period.
+    bool stopSent = false;
     for (int tick = 0; !run.finished(); ++tick) {
+        // Set here rather than in the handler: waking the threads takes a lock.
+        if (stopSignal != 0 && !stopSent) {
+            job.setFlag(job.stop, true);
+            stopSent = true;
+        }
         if (showProgress && tick % 10 == 0) drawProgress(job, expected);
         sleepMs(10);
     }
@@ -279,18 +378,43 @@ int runConvert(const CliOptions& o) {
         std::fputc('\n', stderr);
     }
 
+    if (const int signal = stopSignal.load()) {
+        output.discard();
+        std::fprintf(stderr, "glyphex-cli: stopped by SIG%s; %s\n", sigabbrev_np(signal),
+                     output.direct() ? "the output holds what was written so far"
+                                     : "the output was not touched");
+        return 128 + signal;
+    }
     const RunFailure failure = job.failure;
     if (failure != RunFailure::None) {
-        guard.undo();
+        output.discard();
         std::fprintf(stderr, "glyphex-cli: %s: %s\n", failureText(failure),
                      failure == RunFailure::SourceUnreadable || failure == RunFailure::NoFirstFrame
                          ? o.source.c_str()
                          : o.output.c_str());
         return 1;
     }
+    if (!output.commit(error)) {
+        std::fprintf(stderr, "glyphex-cli: cannot replace the output: %s\n", error.c_str());
+        return 1;
+    }
+    // On stderr like every message: stdout may be the data itself.
     if (!o.quiet) {
-        std::printf("wrote %u frames, %ju bytes to %s\n", job.writtenCount.load(),
-                    guard.bytesAdded(), o.output.c_str());
+        const char* where = toStdout ? "stdout" : o.output.c_str();
+        if (const auto bytes = output.bytesAdded()) {
+            std::fprintf(stderr, "wrote %u frames, %ju bytes to %s\n", job.writtenCount.load(),
+                         *bytes, where);
+        } else {
+            std::fprintf(stderr, "wrote %u frames to %s\n", job.writtenCount.load(), where);
+        }
+    }
+    // The frames written are good, so the file stays; a script that needs the
+    // whole source asks for --strict.
+    if (const auto ended = earlySourceEnd(job)) {
+        std::fprintf(stderr,
+                     "glyphex-cli: the source ended at frame %u of the %d its header promised\n",
+                     *ended, job.frameCount.load());
+        if (o.strict) return 3;
     }
     return 0;
 }

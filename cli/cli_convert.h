@@ -8,7 +8,9 @@
 #include "core/window_settings.h"
 
 // 0: done. 1: the source cannot be opened or the output cannot be written.
-// 2: an option value is out of range.
+// 2: an option value is out of range, or the output is refused (the source
+// itself, or an append to a file that is not ours). 3: with --strict, the
+// source ended before the frames its header promised.
 int runConvert(const CliOptions& options);
 int runProbe(const CliOptions& options);
 

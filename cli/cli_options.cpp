@@ -22,7 +22,8 @@ bool parseSize(const std::string& text, unsigned& width, unsigned& height) {
 
 void addConvertOptions(CLI::App& convert, CliOptions& o) {
     convert.add_option("SOURCE", o.source, "source video or picture")->required();
-    convert.add_option("-o,--output", o.output, "output file (\"目标文件\")")->required();
+    convert.add_option("-o,--output", o.output, "output file (\"目标文件\"); - for stdout")
+        ->required();
     convert
         .add_option_function<std::string>(
             "--size",
@@ -40,11 +41,11 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
                 shortestText(settingSpec(Setting::OutWidth).cliDefault) + "x" +
                 shortestText(settingSpec(Setting::OutHeight).cliDefault) + ")")
         ->type_name("WxH");
-    convert.add_option("--rate", o.rate, "output frame rate (\"帧率\"; default 30)")
+    convert.add_option("--rate", o.rate, "output frame rate (\"帧率\"; 0.01..600, default 30)")
         ->type_name("FPS");
     convert
         .add_option("--source-rate", o.sourceRate,
-                    "source frame rate (\"帧速\"; default: the probed rate)")
+                    "source frame rate (\"帧速\"; 0.01..600, default: the probed rate)")
         ->type_name("FPS");
     convert.add_option("--start", o.start, "start of the time range in seconds (\"时间\")")
         ->type_name("SECONDS");
@@ -75,7 +76,12 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
         ->type_name("CODE");
     convert.add_option("--format", o.format, "bin, c or bmp (default: from OUTPUT's extension)")
         ->check(CLI::IsMember({"bin", "c", "bmp"}, CLI::ignore_case));
-    convert.add_flag("--append", o.append, "append to OUTPUT (\"添加\")");
+    convert.add_flag("--append", o.append,
+                     "append to OUTPUT (\"添加\"); it must be a C array or whole raw frames of "
+                     "this size and rule");
+    convert.add_flag("--force", o.force, "with --append: append to any file");
+    convert.add_flag("--strict", o.strict,
+                     "exit 3 when the source ends before the frames its header promised");
     convert.add_flag("-q,--quiet", o.quiet, "print nothing but errors");
 }
 

@@ -24,6 +24,9 @@ struct ConvertJob {
     std::atomic<bool> resumeRequested{false};  // while paused: run on
     // Why the latest run ended without doing its work; cleared when a run starts.
     std::atomic<RunFailure> failure{RunFailure::None};
+    // The latest run's source gave out on its own rather than at a Stop or the
+    // range's end; cleared when a run starts.
+    std::atomic<bool> sourceEnded{false};
     // Notified whenever paused, stepRequested, resumeRequested or stop changes, so
     // the paused encode thread sleeps instead of spinning.
     FlagSignal control;

@@ -199,6 +199,8 @@ void processThread(Run& run) {
                 job.setFlag(job.stop, true);
                 break;
             }
+            // And a Stop: one slow input can repeat into tens of thousands of frames.
+            if (job.stop) break;
             if (decide(inputCount, produced, false)) break;
             ++job.repeatedCount;
             job.moreOutputs = true;
@@ -344,6 +346,9 @@ private:
         }
         bool handled = true;
         if (!preview_) {
+            // After a failed write nothing more reaches the file, so nothing
+            // more counts as written.
+            handled = writing_;
             if (writing_ && encodeFrame(frame, number, run_.outputParams[buffer], file_) ==
                                 EncodeResult::WriteFailed) {
                 fail(RunFailure::OutputWriteFailed);
@@ -384,6 +389,7 @@ void endBeforeStart(ConvertJob& job, RunFailure failure) {
 
 int decodeThread(ConvertJob& job, RunTiming timing) {
     job.failure = RunFailure::None;
+    job.sourceEnded = false;
     cv::VideoCapture capture;
     if (!openSourceCapture(job.sourcePath.load(), capture)) {
         endBeforeStart(job, RunFailure::SourceUnreadable);
@@ -441,7 +447,9 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
         roundOpen = true;
     }
     while (roundOpen) {
-        const bool more = !job.stop && feed.next(frame, job.sourceRate, job.outputRate);
+        const bool stopped = job.stop;
+        const bool more = !stopped && feed.next(frame, job.sourceRate, job.outputRate);
+        if (!stopped && !more) job.sourceEnded = true;
         const int next = after(run->currentInput);
         if (more) {
             job.decodedCount = feed.sourceFrames();

@@ -1,5 +1,6 @@
 #include "core/run_reporting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -114,4 +115,15 @@ std::string formatStatus(ConvertJob& job) {
     print(status.data(), status.size() + 1);
     job.statusText.store(status);
     return status;
+}
+
+std::optional<uint32_t> earlySourceEnd(const ConvertJob& job) {
+    const int32_t promised = job.frameCount;
+    if (!job.sourceEnded || promised <= 0) return std::nullopt;
+    const auto header = static_cast<uint32_t>(promised);
+    // The job's end frame is the largest one when the range has none.
+    const uint32_t wanted = std::min(header, job.endFrame.load());
+    const uint32_t reached = job.startFrame + job.decodedCount;
+    if (reached >= wanted) return std::nullopt;
+    return reached;
 }

@@ -8,11 +8,11 @@ namespace {
 
 constexpr double kMaxRate = 600.0;
 
-// Rates are held to 0..600 while typed (0: unknown, which Start refuses); the
-// command line asks for a rate above 0.
+// Rates: a field may also hold 0 (unknown, which Start refuses); below 0.01 fps a
+// short clip would turn into billions of repeated frames.
 constexpr SettingSpec kSpecs[] = {
-    {Setting::SourceRate, "source-rate", "source frame rate (fps)", 0, kMaxRate, 0, 0, 0},
-    {Setting::OutputRate, "rate", "output frame rate (fps)", 0, kMaxRate, 30, 30, 0},
+    {Setting::SourceRate, "source-rate", "source frame rate (fps)", 0.01, kMaxRate, 0, 0, 0},
+    {Setting::OutputRate, "rate", "output frame rate (fps)", 0.01, kMaxRate, 30, 30, 0},
     {Setting::OutWidth, "width", "output width (px)", 1, 1920, 380, 128, 1},
     {Setting::OutHeight, "height", "output height (px)", 1, 1080, 240, 64, 1},
     // The threshold slider moves in hundredths.

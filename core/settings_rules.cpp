@@ -21,8 +21,13 @@ uint32_t framesAt(double seconds, double rate) {
 }
 
 // A NaN rate (strtod reads "nan") counts as below 0: it would reach the rate
-// conversion of a run, and no field should show it.
-double clampRate(double rate, Setting which) { return clampToSpec(settingSpec(which), rate); }
+// conversion of a run, and no field should show it. A rate of 0 stays for Start
+// to refuse; a tiny one is lifted to the lowest rate, since 1e-300 fps would
+// turn a short clip into billions of repeated frames.
+double clampRate(double rate, Setting which) {
+    if (!(rate > 0)) return 0;
+    return clampToSpec(settingSpec(which), rate);
+}
 
 uint32_t clampSize(uint32_t size, Setting which) {
     return static_cast<uint32_t>(clampToSpec(settingSpec(which), size));
@@ -56,19 +61,22 @@ void settleTimeRange(WindowSettings& s) {
         s.endTimeText = "0.000";
         return;
     }
-    // The start is held against the end still in effect, before the end is
+    // The start is held before the end still in effect, before the end is
     // settled; all of it in unsigned arithmetic, so a start beyond an end of 0
     // wraps to the largest frame, which the job reads as 0.
     uint32_t start = framesAt(leadingNumber(s.startTimeText), rate);
     if (start < s.firstFrame) start = s.firstFrame;
-    if (start > s.endFrame) start = s.endFrame - 1;
+    if (start > s.endFrame || (start == s.endFrame && start != 0)) start = s.endFrame - 1;
     s.startFrame = start;
     s.startTimeText = secondsText(start, rate);
 
     const auto frameCount = static_cast<uint32_t>(s.frameCount);
     uint32_t end = framesAt(leadingNumber(s.endTimeText), rate);
     if (end > frameCount) end = frameCount;
-    if (end < s.startFrame) end = s.startFrame + 1;
+    // An end frame of 0 means "no end" to the job, so an end that settles on the
+    // start (a time shorter than one frame) would turn into the whole clip: the
+    // range always keeps at least one frame.
+    if (end <= s.startFrame) end = s.startFrame + 1;
     s.endFrame = end;
     s.endTimeText = secondsText(end, rate);
 }

@@ -17,19 +17,20 @@
 std::string secondsText(uint32_t frame, double rate);
 
 // The source rate, a crop or a time field changed: the source rate is held to
-// 0..600, the crop's left and top to the frame, its width and height to
+// 0 or 0.01..600, the crop's left and top to the frame, its width and height to
 // 1..the frame's size. The window then writes and restarts its range timer.
 void clampRangeEdits(WindowSettings& s);
 
 // The range timer fired: the typed start and end times become source frames
-// at the probed rate, held to the source's frames, and the time fields show
+// at the probed rate, held to the source's frames (the start before the end in
+// effect, the end at least one frame after the start), and the time fields show
 // the times of those frames. While the fill of the job follows during a run,
 // nothing happens while idle. With a probed rate that gives no finite time the
 // frames stay as they are and both fields show "0.000".
 void settleTimeRange(WindowSettings& s);
 
 // An output size or rate field changed: width 1..1920, height 1..1080, rate
-// 0..600. The window fills the job during a run, then writes.
+// 0 or 0.01..600. The window fills the job during a run, then writes.
 void clampOutputEdits(WindowSettings& s);
 
 enum class FitBox { AutoFitInput, FillInput, AutoFitOutput, FillOutput };

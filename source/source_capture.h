@@ -7,7 +7,8 @@
 
 // Opens path (UTF-8; non-ASCII names work) through the FFmpeg backend, which
 // reads the videos and the still pictures (JPEG, PNG, BMP, GIF) alike. False
-// when it does not open; never throws.
+// when it does not open, or is not a file (a named pipe would block); never
+// throws.
 bool openSourceCapture(const std::string& path, cv::VideoCapture& capture);
 
 // Whether the source at path opens; the capture is released again at once.

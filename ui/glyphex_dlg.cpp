@@ -27,6 +27,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include "core/pipeline.h"
+#include "core/run_reporting.h"
 #include "core/settings_levels.h"
 #include "imaging/binarise.h"
 #include "ui/about_dlg.h"
@@ -521,6 +522,15 @@ void CGlyphexDlg::sendStop() {
     onGuiThread(
         [this] {
             onStop();
+            // Not a failure, the frames are good; the status line says it and
+            // stays, as the progress timer has stopped.
+            if (const auto ended = earlySourceEnd(job_)) {
+                static_cast<QLabel*>(control(DlgItem::StatusLabel))
+                    ->setText(QString::fromUtf8(kSourceEndedEarlyText)
+                                  .arg(*ended)
+                                  .arg(job_.frameCount.load())
+                                  .arg(job_.writtenCount.load()));
+            }
             // The decode thread is still inside this call; join it afterwards.
             QTimer::singleShot(0, this, &CGlyphexDlg::reapRunThread);
         },

@@ -21,6 +21,10 @@ inline constexpr char kZeroRateMessage[] = "帧速和帧率必须大于零。"; 
 // A run that could not write its output.
 inline constexpr char kOutputOpenErrorMessage[] = "无法打开目标文件！";
 inline constexpr char kOutputWriteErrorMessage[] = "写入目标文件失败！";
+// The status line after a run whose source ended before the frames its header
+// promised: %1 the frame it ended at, %2 the frames promised, %3 frames written.
+inline constexpr char kSourceEndedEarlyText[] =
+    "源文件在第 %1 帧结束（文件头标明 %2 帧），已写入 %3 帧";
 
 // Button captions a run switches.
 inline constexpr char kStartCaption[] = "开始";

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,37 +15,14 @@
 #include "core/source_settings.h"
 #include "encode/modulo_rule.h"
 #include "source/probe.h"
+#include "tests/cli/cli_fixture.h"
 #include "tests/support/clip_fixture.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
-
-std::string quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-class CliTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(fixture::writeNumberedClip(clip, 12, 25)); }
-
-    Result cli(const std::string& args) {
-        const std::string out = dir.file("stdout"), err = dir.file("stderr");
-        const std::string command =
-            std::string(GLYPHEX_CLI_PATH) + " " + args + " >" + out + " 2>" + err + " </dev/null";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, fixture::readText(out),
-                fixture::readText(err)};
-    }
-
-    fixture::TempDir dir;
-    std::string clip = dir.file("clip.avi");
-};
+using clitest::CliTest;
+using clitest::quote;
+using clitest::Result;
 
 TEST_F(CliTest, ConvertsTheWholeSourceFrameByFrame) {
     const std::string out = dir.file("out.bin");
@@ -55,8 +32,9 @@ TEST_F(CliTest, ConvertsTheWholeSourceFrameByFrame) {
     std::vector<int> expected;
     for (int i = 1; i <= 12; ++i) expected.push_back(i);
     EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(out)), expected);
-    EXPECT_EQ(r.out, "wrote 12 frames, 3072 bytes to " + out + "\n");
-    EXPECT_EQ(r.err, "");
+    // stdout carries only data; the summary is a message like the others.
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "wrote 12 frames, 3072 bytes to " + out + "\n");
 }
 
 TEST_F(CliTest, TimeRangeHoldsWhenRepeatsStepPastItsEnd) {
@@ -79,6 +57,40 @@ TEST_F(CliTest, TimeRangeHoldsWhenRepeatsStepPastItsEnd) {
                              " --algorithm threshold " + c.range);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(out)), c.inputs) << c.range;
+    }
+}
+
+TEST_F(CliTest, ARangeNeverBecomesTheWholeClip) {
+    // 12 frames at 25 fps: 0.48 s, a frame every 0.04 s.
+    struct Case {
+        const char* range;
+        int status;
+        std::vector<int> inputs;  // when it converts
+        const char* message;      // when it is refused
+    };
+    const Case cases[] = {
+        // Ends shorter than one frame keep one frame: an end frame of 0 is no end.
+        {"--end 0.001", 0, {1}, ""},
+        {"--end 0.03", 0, {1}, ""},
+        {"--start 0.2 --end 0.201", 0, {6}, ""},
+        {"--start 0.44", 0, {12}, ""},
+        // A start past the end is refused alike with and without an end.
+        {"--start 0.48", 2, {}, "the start is past the end of the source at 0.480 s\n"},
+        {"--start 5 --end 6", 2, {}, "the start is past the end of the source at 0.480 s\n"},
+        {"--start 0.5 --end 0.6", 2, {}, "the start is past the end of the source at 0.480 s\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir.file("range.bin");
+        std::filesystem::remove(out);
+        const Result r = cli("convert " + clip + " -o " + out +
+                             " --size 64x32 --rate 25 --algorithm threshold -q " + c.range);
+        EXPECT_EQ(r.status, c.status) << c.range << ": " << r.err;
+        if (c.status == 0) {
+            EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(out)), c.inputs) << c.range;
+        } else {
+            EXPECT_EQ(r.err, std::string("glyphex-cli: ") + c.message) << c.range;
+            EXPECT_FALSE(std::filesystem::exists(out)) << c.range;
+        }
     }
 }
 
@@ -140,6 +152,9 @@ TEST_F(CliTest, RefusesValuesOutsideTheWindowsRanges) {
         {"--rate 601", "--rate"},
         {"--rate abc", "--rate"},
         {"--source-rate -5", "--source-rate"},
+        // Too slow to end: 1e-300 fps makes billions of frames of a short clip.
+        {"--rate 0.0099", "--rate"},
+        {"--source-rate 1e-300", "--source-rate"},
         {"--threshold 0.5", "--threshold"},
         {"--threshold 257", "--threshold"},
         {"--gray 17", "--gray"},
@@ -225,6 +240,78 @@ TEST_F(FullDiskTest, ARunThatFillsTheDiskFailsAndTakesItsWritesBack) {
     EXPECT_EQ(fixture::readFile(kept), before) << "an appended run that failed is taken back";
 }
 
+TEST_F(CliTest, ASourceThatEndsEarlyIsConvertedAndReported) {
+    // A clip cut off halfway: its header still promises all 40 frames.
+    ASSERT_TRUE(fixture::writeNumberedClip(clip, 40, 25));
+    std::filesystem::resize_file(clip, std::filesystem::file_size(clip) / 2);
+    const std::string out = dir.file("early.bin");
+    auto run = [&](const std::string& extra) {
+        std::filesystem::remove(out);
+        return cli("convert " + clip + " -o " + out +
+                   " --size 64x32 --rate 25 --algorithm threshold -q " + extra);
+    };
+    // Where the cut clip really ends, from the whole run's report.
+    const Result whole = run("");
+    const std::string said = "the source ended at frame ";
+    const size_t at = whole.err.find(said);
+    ASSERT_NE(at, std::string::npos) << whole.err;
+    const int last = std::atoi(whole.err.c_str() + at + said.size());
+    ASSERT_TRUE(last > 10 && last < 40) << whole.err;
+    EXPECT_NE(whole.err.find(said + std::to_string(last) + " of the 40 its header promised\n"),
+              std::string::npos)
+        << whole.err;
+
+    auto frames = [](int first, int end) {
+        std::vector<int> v;
+        for (int i = first; i <= end; ++i) v.push_back(i);
+        return v;
+    };
+    struct Case {
+        std::string extra;
+        int status;
+        bool reported;
+        std::vector<int> inputs;  // the file is written either way
+    };
+    const Case cases[] = {
+        {"", 0, true, frames(1, last)},
+        {"--strict", 3, true, frames(1, last)},
+        // The range ends before the cut: the run got all it asked for.
+        {"--end 0.4 --strict", 0, false, frames(1, 10)},
+        {"--start 0.4 --end 1.2 --strict", 3, true, frames(11, last)},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.extra);
+        EXPECT_EQ(r.status, c.status) << c.extra << ": " << r.err;
+        EXPECT_EQ(r.err.find(said) != std::string::npos, c.reported) << c.extra << ": " << r.err;
+        EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(out)), c.inputs) << c.extra;
+    }
+}
+
+TEST_F(CliTest, ANamedPipeSourceIsRefusedWithoutWaitingForAWriter) {
+    const std::string pipe = dir.file("pipe.avi");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& args :
+         {"convert " + pipe + " -o " + dir.file("out.bin"), "probe " + pipe}) {
+        // timeout(1) only keeps a hang from stalling the suite; nothing is timed.
+        const Result r = cli(args, "timeout 60");
+        EXPECT_EQ(r.status, 1) << args << ": " << r.err;
+        EXPECT_NE(r.err.find("named pipe"), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("out.bin")));
+    }
+}
+
+TEST_F(CliTest, DataToStdoutEqualsTheFile) {
+    for (const char* format : {"bin", "c"}) {
+        const std::string file = dir.file(std::string("file.") + format);
+        ASSERT_EQ(cli("convert " + clip + " -o " + file + " --size 16x8 -q").status, 0);
+        const Result piped = cli("convert " + clip + " -o - --format " + format + " --size 16x8");
+        EXPECT_EQ(piped.status, 0) << piped.err;
+        EXPECT_EQ(piped.out, fixture::readText(file)) << format;
+        EXPECT_NE(piped.err.find("to stdout"), std::string::npos) << piped.err;
+        EXPECT_FALSE(std::filesystem::exists("-")) << "no file named -";
+    }
+}
+
 TEST_F(CliTest, AppendAddsASecondCompleteArray) {
     const std::string out = dir.file("frames.C");
     ASSERT_EQ(cli("convert " + clip + " -o " + out + " --size 16x8 -q").status, 0);
@@ -259,6 +346,7 @@ TEST_F(CliTest, HelpVersionAndUsage) {
          {"--size", "--rate", "--source-rate", "--start", "--end", "--crop", "--algorithm",
           "--gray", "--threshold", "--invert", "--rule", "--format", "--append", "--quiet"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    EXPECT_NE(help.out.find("0.01..600"), std::string::npos) << "the lowest rate";
     const Result version = cli("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("glyphex-cli ") + GLYPHEX_VERSION + "\n");

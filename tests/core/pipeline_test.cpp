@@ -14,6 +14,7 @@
 #include "core/pipeline.h"
 #include "core/platform/silent_window.h"
 #include "core/platform/ticks.h"
+#include "core/run_reporting.h"
 #include "encode/data_file.h"
 #include "encode/frame_encoder.h"
 #include "encode/frame_packer.h"
@@ -417,6 +418,27 @@ TEST_F(PipelineTest, StopMidRunStillClosesTheCArray) {
     EXPECT_EQ(blocks, job.writtenCount.load());
     EXPECT_LT(blocks, 200u);
     EXPECT_EQ(job.writtenCount, job.outputCount);
+}
+
+TEST_F(PipelineTest, StopEndsARunInTheMiddleOfTheRepeatsOfOneInput) {
+    // At 0.01 fps in and 600 out, the first input alone repeats 60000 times.
+    ConvertJob job;
+    RecordingWindow window;
+    gSlowMs = 1;
+    RunSetup s{clip, dir.file("repeats.bin")};
+    s.sourceRate = 0.01;
+    s.outputRate = 600;
+    s.probedRate = 25;
+    s.binarise = slowThreshold;
+    prepare(job, s, &window);
+    std::thread run([&] { decodeThread(job, kQuick); });
+    while (job.writtenCount < 3) sleepMs(1);
+    job.setFlag(job.stop, true);
+    run.join();
+    EXPECT_LT(job.outputCount, 1000u) << "the repeats ran on after the Stop";
+    // A Stop is not the source giving out.
+    EXPECT_FALSE(job.sourceEnded);
+    EXPECT_FALSE(earlySourceEnd(job));
 }
 
 TEST_F(PipelineTest, StepWhilePausedAdvancesOneInputFrame) {

@@ -300,12 +300,14 @@ TEST(RangeEdits, CropIsClampedToTheSource) {
     }
 }
 
-TEST(RangeEdits, SourceRateIsHeldToZeroTo600) {
+TEST(RangeEdits, SourceRateIsHeldToZeroOrTheLowestRateTo600) {
     struct Case {
         double typed, settled;
     };
     const Case cases[] = {
         {-1, 0}, {1000, 600}, {600, 600}, {0, 0}, {29.97, 29.97}, {kInf, 600}, {kNaN, 0},
+        // Above 0 but too slow to end: lifted to the lowest rate.
+        {1e-300, 0.01}, {0.005, 0.01}, {0.01, 0.01}, {0.02, 0.02},
     };
     for (const auto& c : cases) {
         WindowSettings s = probed640x480();
@@ -346,11 +348,15 @@ TEST(TimeRange, TypedSecondsSettleToFramesOfTheSource) {
         {0, 250, "20", "10", 249, 250, "9.960", "10.000"},
         // The start is held against the end in effect, not the new one.
         {0, 100, "6", "8", 99, 200, "3.960", "8.000"},
-        // A start equal to the end is accepted.
-        {0, 250, "10", "10", 250, 250, "10.000", "10.000"},
+        // A start on the end is held one frame before it.
+        {0, 250, "10", "10", 249, 250, "9.960", "10.000"},
         // An end before the start becomes the start plus one.
         {0, 250, "5", "2", 125, 126, "5.000", "5.040"},
-        {0, 250, "-3", "abc", 0, 0, "0.000", "0.000"},
+        // An end shorter than one frame keeps one frame: an end frame of 0
+        // would be no end at all.
+        {0, 250, "-3", "abc", 0, 1, "0.000", "0.040"},
+        {0, 250, "0", "0.03", 0, 1, "0.000", "0.040"},
+        {0, 250, "1", "1.001", 25, 26, "1.000", "1.040"},
         {0, 250, "1e300", "1e300", 249, 250, "9.960", "10.000"},
         {0, 250, "nan", "inf", 0, 250, "0.000", "10.000"},
     };
@@ -461,6 +467,7 @@ TEST(OutputEdits, SizeAndRateAreClamped) {
         {128, 2000, 30, 128, 1080, 30}, {128, 0, 30, 128, 1, 30},
         {128, 64, 0, 128, 64, 0},       {128, 64, -5, 128, 64, 0},
         {128, 64, 12.5, 128, 64, 12.5}, {128, 64, kNaN, 128, 64, 0},
+        {128, 64, 1e-300, 128, 64, 0.01},
     };
     for (const auto& c : cases) {
         WindowSettings s = started();

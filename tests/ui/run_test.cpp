@@ -78,6 +78,7 @@ private slots:
     void previewRunsAndEndsIdle();
     void conversionWritesTheFileAHeadlessRunWrites();
     void conversionToCAndAppend();
+    void aSourceThatEndsEarlyIsNamedInTheStatus();
     void pauseStepContinueStop();
     void stopWhilePaused();
     void outputThatCannotBeOpened();
@@ -177,6 +178,32 @@ void RunTest::conversionWritesTheFileAHeadlessRunWrites() {
     QVERIFY(bytes == expected);
     auto* bar = child<QProgressBar>(dlg, "progressBar");
     QCOMPARE(bar->value(), bar->maximum());
+}
+
+void RunTest::aSourceThatEndsEarlyIsNamedInTheStatus() {
+    // A clip cut off halfway: its header still promises all 80 frames.
+    const QString cut = dir_.filePath(QStringLiteral("cut.avi"));
+    QFile::remove(cut);
+    QVERIFY(QFile::copy(longClip_, cut));
+    {
+        QFile file(cut);
+        QVERIFY(file.resize(file.size() / 2));
+    }
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    MessageLog log;
+    log.attach(dlg);
+    useQuickRuns(dlg);
+    chooseFiles(dlg, cut, dir_.filePath(QStringLiteral("cut.bin")));
+    typeInto(edit(dlg, "outputRateEdit"), QStringLiteral("10"));
+    button(dlg, "startButton")->click();
+    QVERIFY(waitForRunEnd(dlg));
+    verifyIdleLayout(dlg);
+    QVERIFY(log.shown.empty());  // no failure: the frames it had are written
+    const QString status = child<QLabel>(dlg, "statusLabel")->text();
+    QVERIFY2(status.startsWith(QStringLiteral("源文件在第 ")), qPrintable(status));
+    QVERIFY2(status.contains(QStringLiteral("文件头标明 80 帧")), qPrintable(status));
+    QVERIFY(job.writtenCount > 0 && job.writtenCount < 80);
 }
 
 void RunTest::conversionToCAndAppend() {

@@ -470,7 +470,7 @@ void SettingsEditingTest::timeRangeOfA25FpsSource() {
         {"startTimeEdit", "2", "2.000", "10.000", 50, 250},
         {"endTimeEdit", "4.01", "2.000", "4.000", 50, 100},
         {"startTimeEdit", "6", "3.960", "4.000", 99, 100},   // held to the end in effect
-        {"startTimeEdit", "4", "4.000", "4.000", 100, 100},  // equal to the end is kept
+        {"startTimeEdit", "4", "3.960", "4.000", 99, 100},   // held before the end
         {"startTimeEdit", "0.05", "0.040", "4.000", 1, 100},
     };
     for (const Case& c : cases) {

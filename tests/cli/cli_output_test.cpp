@@ -1,0 +1,312 @@
+// What a run leaves on disk: failed and refused runs leave every file as it
+// was, successful ones exactly their bytes, concurrent ones one whole file.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include "tests/cli/cli_fixture.h"
+#include "tests/support/clip_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using clitest::CliTest;
+using clitest::quote;
+using clitest::Result;
+
+const std::string kPrecious = "precious bytes\n";
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+class OutputTest : public CliTest {
+protected:
+    // Every name in the scratch folder but the clip and the captured streams:
+    // a run must leave no temporary file behind.
+    std::set<std::string> leftovers() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.root())) {
+            const std::string name = entry.path().filename().string();
+            if (name != "clip.avi" && name != "stdout" && name != "stderr") names.insert(name);
+        }
+        return names;
+    }
+    void clearFolder() {
+        for (const std::string& name : leftovers()) fs::remove_all(dir.file(name));
+    }
+    // The bytes a plain run of args writes to a fresh file of that extension.
+    std::string reference(const std::string& args, const std::string& extension) {
+        const std::string path = dir.file("reference." + extension);
+        const Result r = cli("convert " + clip + " -o " + path + " " + args + " -q");
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string bytes = fixture::readText(path);
+        fs::remove(path);
+        return bytes;
+    }
+};
+
+TEST_F(OutputTest, FailedAndRefusedRunsLeaveEveryFileAsItWas) {
+    writeText(dir.file("garbage.avi"), "not a video");
+    struct Case {
+        const char* what;
+        std::string args;  // OUT stands for the output path
+        int status;
+        std::string message;  // a part of the one error line
+    };
+    const std::string small = " --size 16x8";
+    const Case cases[] = {
+        {"a source that is not a video", dir.file("garbage.avi") + " -o OUT", 1, "garbage.avi"},
+        {"a source that is not there", dir.file("missing.avi") + " -o OUT", 1, "missing.avi"},
+        {"a start past the end", clip + " -o OUT --start 50", 2, "past the end"},
+        {"a start past the end, with an end", clip + " -o OUT --start 50 --end 60", 2,
+         "past the end"},
+        {"an append to text that is not raw frames", clip + " -o OUT --append" + small, 2,
+         "not a whole number"},
+        {"an append to text that is not a C array", clip + " -o OUT --append --format c" + small, 2,
+         "};"},
+        {"a rate below 0.01 fps", clip + " -o OUT --rate 0.001", 2, "--rate"},
+        {"a source rate of 1e-300", clip + " -o OUT --source-rate 1e-300", 2, "--source-rate"},
+    };
+    // The target as a plain file and as a symbolic link to one: neither the
+    // link nor the file behind it may change.
+    for (const bool viaLink : {false, true}) {
+        for (const Case& c : cases) {
+            clearFolder();
+            const std::string real = dir.file("precious.bin");
+            writeText(real, kPrecious);
+            std::string out = real;
+            if (viaLink) {
+                out = dir.file("link.bin");
+                fs::create_symlink(real, out);
+            }
+            std::string args = c.args;
+            args.replace(args.find("OUT"), 3, quote(out));
+            const Result r = cli("convert " + args);
+            const std::string label = std::string(c.what) + (viaLink ? " (link)" : "");
+            EXPECT_EQ(r.status, c.status) << label << ": " << r.err;
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << label << ": " << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << label << ": " << r.err;
+            EXPECT_EQ(fixture::readText(real), kPrecious) << label;
+            if (viaLink) {
+                EXPECT_TRUE(fs::is_symlink(out)) << label;
+            }
+            const std::set<std::string> expected =
+                viaLink ? std::set<std::string>{"precious.bin", "link.bin"}
+                        : std::set<std::string>{"precious.bin"};
+            EXPECT_EQ(leftovers(), expected) << label;
+        }
+    }
+}
+
+TEST_F(OutputTest, AnOutputThatIsTheSourceIsRefusedWhateverItsSpelling) {
+    const std::string copy = dir.file("mm.avi");
+    fs::copy_file(clip, copy);
+    const std::string before = fixture::readText(copy);
+    fs::create_symlink(copy, dir.file("alias.avi"));
+    for (const std::string& out : {copy, dir.root() + "/./mm.avi", dir.file("alias.avi")}) {
+        const Result r = cli("convert " + copy + " -o " + out + " --start 0.2");
+        EXPECT_EQ(r.status, 2) << out << ": " << r.err;
+        EXPECT_NE(r.err.find("is the source"), std::string::npos) << r.err;
+        EXPECT_EQ(fixture::readText(copy), before) << out;
+    }
+    EXPECT_EQ(leftovers(), (std::set<std::string>{"mm.avi", "alias.avi"}));
+}
+
+TEST_F(OutputTest, SuccessfulRunsLeaveExactlyTheirBytes) {
+    const std::string raw = reference("--size 16x8", "bin");
+    const std::string text = reference("--size 16x8", "c");
+    const std::string otherRule = reference("--size 12x8 --rule MVBV-LURD-L-N", "bin");
+    ASSERT_TRUE(!raw.empty() && raw.size() % 16 == 0) << raw.size();
+    ASSERT_EQ(text.substr(text.size() - 4), "\r\n};");
+    struct Case {
+        const char* what;
+        const char* name;    // of the output
+        const char* before;  // what it held; nullptr: not there
+        std::string args;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"a new file", "new.bin", nullptr, "--size 16x8", raw},
+        {"a new C array", "new.c", nullptr, "--size 16x8", text},
+        {"an overwritten file", "old.bin", "old content", "--size 16x8", raw},
+        {"an append to an empty file", "empty.bin", "", "--size 16x8 --append", raw},
+        {"an append to a new file", "fresh.bin", nullptr, "--size 16x8 --append", raw},
+        {"an append to text, forced", "notes.bin", "notes\n", "--size 16x8 --append --force",
+         "notes\n" + raw},
+    };
+    for (const Case& c : cases) {
+        clearFolder();
+        const std::string out = dir.file(c.name);
+        if (c.before) writeText(out, c.before);
+        const Result r = cli("convert " + clip + " -o " + out + " -q " + c.args);
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(fixture::readText(out), c.after) << c.what;
+        EXPECT_EQ(leftovers(), std::set<std::string>{c.name}) << c.what;
+    }
+    // Appends onto what a run wrote, in both formats and by a rule that packs
+    // down columns (12 bytes a frame at 12x8): the frames follow, whole.
+    struct Append {
+        const char* name;
+        std::string args;
+        std::string first;
+    };
+    const Append appends[] = {
+        {"frames.bin", "--size 16x8", raw},
+        {"frames.c", "--size 16x8", text},
+        {"columns.bin", "--size 12x8 --rule MVBV-LURD-L-N", otherRule},
+    };
+    for (const Append& a : appends) {
+        clearFolder();
+        const std::string out = dir.file(a.name);
+        writeText(out, a.first);
+        const Result r = cli("convert " + clip + " -o " + out + " -q --append " + a.args);
+        EXPECT_EQ(r.status, 0) << a.name << ": " << r.err;
+        EXPECT_EQ(fixture::readText(out), a.first + a.first) << a.name;
+    }
+}
+
+TEST_F(OutputTest, AnOutputWithTheLongestNameIsWritten) {
+    // The temporary name adds to the output's; it must not pass NAME_MAX.
+    const std::string out = dir.file(std::string(250, 'n') + ".bin");
+    const Result r = cli("convert " + clip + " -o " + out + " --size 16x8 -q");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fixture::readText(out), reference("--size 16x8", "bin"));
+}
+
+TEST_F(OutputTest, AReplacedFileKeepsItsPermissionsAndALinkIsWrittenThrough) {
+    const std::string raw = reference("--size 16x8", "bin");
+    const std::string real = dir.file("kept.bin");
+    writeText(real, kPrecious);
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const std::string link = dir.file("link.bin");
+    fs::create_symlink(real, link);
+    ASSERT_EQ(cli("convert " + clip + " -o " + link + " --size 16x8 -q").status, 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fixture::readText(real), raw);
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(OutputTest, ConcurrentRunsToOnePathLeaveOneCompleteFile) {
+    ASSERT_TRUE(fixture::writeNumberedClip(clip, 150, 25));
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"both.bin", "--size 64x32", "--size 32x16"},
+        {"both.c", "--size 64x32", "--size 32x16"},
+    };
+    for (const Case& c : cases) {
+        const std::string ext = fs::path(c.name).extension().string().substr(1);
+        const std::string a = reference(c.first, ext), b = reference(c.second, ext);
+        const std::string out = dir.file(c.name);
+        const std::string run =
+            std::string(GLYPHEX_CLI_PATH) + " convert " + clip + " -o " + out + " -q ";
+        const std::string both = "(" + run + c.first + "; echo $? >" + dir.file("a.rc") + ") & (" +
+                                 run + c.second + "; echo $? >" + dir.file("b.rc") + ") & wait";
+        ASSERT_EQ(std::system(("sh -c " + quote(both)).c_str()), 0);
+        EXPECT_EQ(fixture::readText(dir.file("a.rc")), "0\n") << c.name;
+        EXPECT_EQ(fixture::readText(dir.file("b.rc")), "0\n") << c.name;
+        const std::string result = fixture::readText(out);
+        EXPECT_TRUE(result == a || result == b)
+            << c.name << ": " << result.size() << " bytes, not " << a.size() << " or " << b.size();
+    }
+}
+
+// The size of the run's temporary file beside out, or -1 while there is none.
+long long tempSize(const std::string& folder, const std::string& name) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (entry.path().filename().string().rfind("." + name + ".glyphex-", 0) == 0) {
+            std::error_code ec;
+            const auto size = fs::file_size(entry.path(), ec);
+            return ec ? -1 : static_cast<long long>(size);
+        }
+    }
+    return -1;
+}
+
+TEST_F(OutputTest, AnInterruptedRunLeavesTheOutputAsItWas) {
+    ASSERT_TRUE(fixture::writeNumberedClip(clip, 100, 25));
+    struct Case {
+        int signal;
+        int count;  // how many times it is sent
+        const char* name;
+        const char* before;  // nullptr: no file there
+        bool append;
+    };
+    const Case cases[] = {
+        {SIGINT, 1, "new.bin", nullptr, false},
+        {SIGTERM, 1, "old.bin", "old content", false},
+        {SIGINT, 1, "kept.bin", "old content", true},
+        {SIGHUP, 1, "new.c", nullptr, false},
+        {SIGTERM, 1, "kept.c", "old content", true},
+        {SIGINT, 2, "twice.bin", "old content", false},
+    };
+    for (const Case& c : cases) {
+        clearFolder();
+        const std::string out = dir.file(c.name);
+        if (c.before) writeText(out, c.before);
+        const long long start = c.append ? static_cast<long long>(std::string(c.before).size()) : 0;
+        // 100 frames read at 0.1 fps give 600000 tiny output frames at 600 fps:
+        // a run that is still going when the signal comes, however fast.
+        std::vector<std::string> args = {GLYPHEX_CLI_PATH, "convert", clip, "-o", out};
+        for (const char* option : {"--size", "16x8", "--source-rate", "0.1", "--rate", "600"})
+            args.push_back(option);
+        if (c.append) args.insert(args.end(), {"--append", "--force"});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDERR_FILENO);
+            execv(GLYPHEX_CLI_PATH, argv.data());
+            _exit(127);
+        }
+        // Until frames are being written; the guard only ends a run that never starts.
+        for (int i = 0; i < 6000 && tempSize(dir.root(), c.name) <= start; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_GT(tempSize(dir.root(), c.name), start) << c.name << ": no frames written";
+        for (int i = 0; i < c.count; ++i) kill(pid, c.signal);
+        int status = 0;
+        pid_t waited = 0;
+        // A stop that is not honoured would run on for long: the guard kills it.
+        for (int polls = 0; (waited = waitpid(pid, &status, WNOHANG)) == 0; ++polls) {
+            if (polls == 6000) kill(pid, SIGKILL);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(waited, pid);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name << " was not stopped by its own hand";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal) << c.name;
+        if (c.before) {
+            // Compared whole but reported by size: the file may be megabytes.
+            const std::string after = fixture::readText(out);
+            EXPECT_TRUE(after == c.before) << c.name << ": " << after.size() << " bytes";
+        } else {
+            EXPECT_FALSE(fs::exists(out)) << c.name;
+        }
+        EXPECT_EQ(tempSize(dir.root(), c.name), -1) << c.name << ": a temporary file is left";
+    }
+}
+
+}  // namespace
