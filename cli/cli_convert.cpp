@@ -9,8 +9,8 @@
 
 #include "core/convert_job.h"
 #include "core/fill_job.h"
-#include "core/platform/silent_window.h"
 #include "core/pipeline.h"
+#include "core/platform/silent_window.h"
 #include "core/platform/ticks.h"
 #include "core/platform/worker_thread.h"
 #include "core/setting_specs.h"
@@ -163,7 +163,8 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     selectAlgorithm(s);
     if (o.gray) {
         const BinariseInfo& info = binariseInfo(s.algorithm);
-        if (info.grayScale == 0) return refuse("--gray does not apply to --algorithm threshold");
+        if (info.grayScale == 0)
+            return refuse("--gray does not apply to --algorithm " + o.algorithm);
         const double low = double(kGraySliderMin) / info.grayScale / 10;
         const double high = double(kGraySliderMax) / info.grayScale / 10;
         if (!(*o.gray >= low && *o.gray <= high))

@@ -7,6 +7,7 @@
 
 #include "core/setting_specs.h"
 #include "core/settings_text.h"
+#include "imaging/binarise.h"
 
 namespace {
 
@@ -18,6 +19,14 @@ bool parseSize(const std::string& text, unsigned& width, unsigned& height) {
     width = static_cast<unsigned>(std::stoul(m[1]));
     height = static_cast<unsigned>(std::stoul(m[2]));
     return true;
+}
+
+// Every row of the algorithm table, by its command-line name.
+std::vector<std::string> algorithmNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < kAlgorithmCount; ++i)
+        names.emplace_back(binariseInfo(static_cast<BinariseAlgorithm>(i)).name);
+    return names;
 }
 
 void addConvertOptions(CLI::App& convert, CliOptions& o) {
@@ -57,8 +66,9 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
     convert
         .add_option("--algorithm", o.algorithm,
                     "four-direction (\"四向误差扩散\", default), standard (\"标准误差扩散\"), "
-                    "multi-threshold (\"多阀值帧\") or threshold (\"阀值\")")
-        ->check(CLI::IsMember({"four-direction", "standard", "multi-threshold", "threshold"}));
+                    "multi-threshold (\"多阀值帧\"), threshold (\"阀值\"), ordered-2x2, "
+                    "ordered-4x4, ordered-8x8 (Bayer), floyd-steinberg, atkinson or sierra-lite")
+        ->check(CLI::IsMember(algorithmNames()));
     convert
         .add_option("--gray", o.gray,
                     "gray level (\"灰阶\"; 0.01..16 for the diffusions, 0.02..32 for "

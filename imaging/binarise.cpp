@@ -3,9 +3,11 @@
 #include <iterator>
 #include <opencv2/imgproc.hpp>
 
+#include "imaging/classic_diffusion.h"
 #include "imaging/diffusion.h"
 #include "imaging/frame_mark.h"
 #include "imaging/gray_frame.h"
+#include "imaging/ordered_dither.h"
 
 namespace {
 constexpr BinariseInfo kAlgorithms[] = {
@@ -13,6 +15,13 @@ constexpr BinariseInfo kAlgorithms[] = {
     {"standard", diffuseStandard, 10, 1600},
     {"multi-threshold", multiThresholdFrame, 5, 200},
     {"threshold", thresholdFrame, 0, 0},
+    // The gray level does not apply to these: their patterns are their own.
+    {"ordered-2x2", orderedDither2, 0, 0},
+    {"ordered-4x4", orderedDither4, 0, 0},
+    {"ordered-8x8", orderedDither8, 0, 0},
+    {"floyd-steinberg", diffuseFloydSteinberg, 0, 0},
+    {"atkinson", diffuseAtkinson, 0, 0},
+    {"sierra-lite", diffuseSierraLite, 0, 0},
 };
 }  // namespace
 

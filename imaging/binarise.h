@@ -1,5 +1,5 @@
 #pragma once
-// The four binarisation algorithms, their table, and the dispatcher the
+// The binarisation algorithms, their table, and the dispatcher the
 // pipeline uses. Every algorithm writes only 0 (dark) and 255 (light).
 #include <cstdint>
 #include <opencv2/core.hpp>
@@ -15,8 +15,8 @@ struct BinariseInfo {
     int grayPosOnSelect;  // gray slider position set on selection (0: unchanged)
 };
 
-// The table, indexed by BinariseAlgorithm; an index outside 0..3 gives the
-// four-direction diffusion, the window's default.
+// The table, indexed by BinariseAlgorithm; an index outside 0..kAlgorithmCount - 1
+// gives the four-direction diffusion, the window's default.
 const BinariseInfo& binariseInfo(BinariseAlgorithm algorithm);
 inline BinariseFn binariseFnOf(BinariseAlgorithm algorithm) { return binariseInfo(algorithm).fn; }
 
