@@ -81,6 +81,29 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
                         ")")
         ->type_name("T");
     convert.add_flag("--invert", o.invert, "invert the frames (\"反相\")");
+    const auto specHelp = [](Setting which) {
+        const SettingSpec& spec = settingSpec(which);
+        return std::string(spec.what) + "; " + rangeText(spec) + ", default " +
+               shortestText(spec.cliDefault);
+    };
+    convert
+        .add_option("--hold", o.hold,
+                    specHelp(Setting::HoldBand) +
+                        "; for floyd-steinberg, atkinson and sierra-lite: damps flicker")
+        ->type_name("BAND");
+    convert.add_option("--brightness", o.brightness, specHelp(Setting::Brightness))->type_name("B");
+    convert.add_option("--contrast", o.contrast, specHelp(Setting::Contrast))->type_name("C");
+    convert.add_option("--gamma", o.gamma, specHelp(Setting::Gamma))->type_name("GAMMA");
+    convert.add_flag("--auto-levels", o.autoLevels,
+                     "stretch each frame's 1st..99th percentile of gray to the full range");
+    convert
+        .add_option("--fit", o.fit,
+                    "stretch (to the output size, default), fit (aspect kept, bars) or fill "
+                    "(aspect kept, the centre cut)")
+        ->check(CLI::IsMember({"stretch", "fit", "fill"}));
+    convert
+        .add_option("--bar-color", o.barColor, "black (default) or white: the bars of --fit fit")
+        ->check(CLI::IsMember({"black", "white"}));
     convert.add_option("--rule", o.rule, "modulo rule code (\"取模规则\"; default MHBH-LURD-L-N)")
         ->type_name("CODE");
     convert.add_option("--format", o.format, "bin, c or bmp (default: from OUTPUT's extension)")

@@ -7,6 +7,7 @@
 #include "imaging/diffusion.h"
 #include "imaging/frame_mark.h"
 #include "imaging/gray_frame.h"
+#include "imaging/held_diffusion.h"
 #include "imaging/ordered_dither.h"
 
 namespace {
@@ -55,14 +56,22 @@ int multiThresholdFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter
     });
 }
 
+std::optional<ClassicKernel> classicKernelOf(BinariseFn fn) {
+    if (fn == diffuseFloydSteinberg) return ClassicKernel::FloydSteinberg;
+    if (fn == diffuseAtkinson) return ClassicKernel::Atkinson;
+    if (fn == diffuseSierraLite) return ClassicKernel::SierraLite;
+    return std::nullopt;
+}
+
 int binariseFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter,
-                  const OutputParams& params) {
+                  const OutputParams& params, HeldDiffusion* held) {
     // The window may rewrite these during a run; each is read once.
     const BinariseFn binarise = params.binarise;
     const double g = params.grayLevel, T = params.threshold;
     const bool invert = params.invert != 0;
     if (binarise == nullptr) return -1;
-    const int result = binarise(source, output, counter, g, T);
+    const int result = held != nullptr ? (*held)(source, output, counter, g, T)
+                                       : binarise(source, output, counter, g, T);
     if (result == 0 && invert) {
         invertImage(output);
         // The mark reads the same on inverted frames.
