@@ -21,6 +21,7 @@
 #include "imaging/tone.h"
 #include "source/capture_property.h"
 #include "source/source_capture.h"
+#include "source/still_alpha.h"
 
 // A run is three threads that hand frames on in rounds; one round is one
 // input frame.
@@ -426,6 +427,9 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
         return 0;
     }
     job.decodedCount = 1;
+    // A still with alpha lies on white, as the probe showed it.
+    compositeStillAlpha(job.sourcePath.load(),
+                        static_cast<uint32_t>(std::max(0, job.frameCount.load())), frame);
 
     auto run = std::make_unique<Run>(job, timing);
     const OutputParams params = job.params.load();

@@ -177,6 +177,26 @@ TEST_F(CliTest, LooksWriteWhatTheCoreWritesForTheSameSettings) {
     }
 }
 
+TEST_F(CliTest, TransparentPartsOfAStillComeOutLight) {
+    // 64 x 32: the left half opaque black, the right half transparent (black
+    // stored under it), which the capture alone would turn black.
+    cv::Mat picture(32, 64, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+    picture(cv::Rect(32, 0, 32, 32)).setTo(cv::Scalar(0, 0, 0, 0));
+    const std::string still = dir.file("alpha.png"), out = dir.file("alpha.bin");
+    ASSERT_TRUE(cv::imwrite(still, picture));
+    const Result r = cli("convert " + still + " -o " + out +
+                         " --size 64x32 --source-rate 25 --algorithm threshold -q");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<uint8_t> bytes = fixture::readFile(out);
+    ASSERT_EQ(bytes.size(), 8u * 32);
+    // MHBH rows of 8 bytes, a dark pixel a 1 bit; the 54 x 8 mark covers
+    // columns 1..54 of rows 1..8.
+    for (int row = 0; row < 32; ++row) {
+        for (int b = row < 10 ? 7 : 0; b < 8; ++b)
+            EXPECT_EQ(bytes[row * 8 + b], b < 4 ? 0xFF : 0x00) << row << "," << b;
+    }
+}
+
 TEST_F(CliTest, RefusesValuesOutsideTheWindowsRanges) {
     struct Case {
         const char* args;
