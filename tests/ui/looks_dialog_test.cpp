@@ -62,6 +62,7 @@ private slots:
     void okTakesTheLooksIntoTheRecordAndTheJob();
     void aChosenAlgorithmClearsTheRadiosUntilOneIsClicked();
     void theStillIsBinarisedAgainWithTheLooks();
+    void aFittedStillIsShapedAsTheOutput();
     void cancelChangesNothing();
 };
 
@@ -186,6 +187,33 @@ void LooksDialogTest::theStillIsBinarisedAgainWithTheLooks() {
     applyTone(toned, Tone{60, 1, 1, false});
     orderedDither4(toned, want, 0, 0, 128);
     QVERIFY(same(stillResult(dlg), want));
+}
+
+void LooksDialogTest::aFittedStillIsShapedAsTheOutput() {
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("100"));
+    openLooks(dlg, [](CLooksDlg& looks) {
+        looks.algorithmBox()->setCurrentIndex(static_cast<int>(BinariseAlgorithm::Threshold));
+        looks.fitBox()->setCurrentIndex(static_cast<int>(OutputFit::Fit));
+        looks.barBox()->setCurrentIndex(1);
+    });
+    QCOMPARE(dlg.settings().outHeight, 100u);
+    // The 380 x 240 picture fitted into 380 x 100 covers columns 111..268; the
+    // result sits centred in the 380 x 240 pane, rows 70..169, black around it.
+    const cv::Mat result = stillResult(dlg);
+    struct Case {
+        int x, y, level;
+    };
+    const Case cases[] = {
+        {50, 120, 255},   // a white bar
+        {330, 160, 255},  // the other
+        {50, 20, 0},      // outside the output, in the pane
+        {200, 200, 0},
+    };
+    for (const Case& c : cases) QCOMPARE(int(result.at<uint8_t>(c.y, c.x)), c.level);
 }
 
 void LooksDialogTest::cancelChangesNothing() {
