@@ -15,8 +15,8 @@
 #include "cli/staged_output.h"
 #include "core/convert_job.h"
 #include "core/fill_job.h"
-#include "core/platform/silent_window.h"
 #include "core/pipeline.h"
+#include "core/platform/silent_window.h"
 #include "core/platform/ticks.h"
 #include "core/platform/worker_thread.h"
 #include "core/setting_specs.h"
@@ -30,6 +30,7 @@
 #include "encode/modulo_rule.h"
 #include "imaging/binarise.h"
 #include "source/probe.h"
+#include "types/output_fit.h"
 
 namespace {
 
@@ -39,6 +40,11 @@ bool rateInRange(double rate, Setting which) { return withinSpec(settingSpec(whi
 }
 
 std::string number(double v) { return shortestText(v); }
+
+// A setting counted in whole steps (step 1) takes whole numbers only.
+bool wholeStep(const SettingSpec& spec, double value) {
+    return spec.step != 1 || value == std::trunc(value);
+}
 
 BinariseAlgorithm algorithmNamed(const std::string& name) {
     for (int i = 0; i < kAlgorithmCount; ++i) {
@@ -185,7 +191,8 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     selectAlgorithm(s);
     if (o.gray) {
         const BinariseInfo& info = binariseInfo(s.algorithm);
-        if (info.grayScale == 0) return refuse("--gray does not apply to --algorithm threshold");
+        if (info.grayScale == 0)
+            return refuse("--gray does not apply to --algorithm " + o.algorithm);
         const double low = double(kGraySliderMin) / info.grayScale / 10;
         const double high = double(kGraySliderMax) / info.grayScale / 10;
         if (!(*o.gray >= low && *o.gray <= high))
@@ -196,6 +203,26 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     if (o.threshold) s.threshold = *o.threshold;
     // Through the sliders, as a typed level settles in the window.
     settleLevels(s);
+
+    for (const auto& [which, value] :
+         {std::pair{Setting::HoldBand, o.hold}, std::pair{Setting::Brightness, o.brightness},
+          std::pair{Setting::Contrast, o.contrast}, std::pair{Setting::Gamma, o.gamma}}) {
+        const SettingSpec& spec = settingSpec(which);
+        if (value && !(withinSpec(spec, *value) && wholeStep(spec, *value)))
+            return refuse(std::string("--") + spec.key + " must lie within " + rangeText(spec) +
+                          (spec.step == 1 ? " in whole numbers" : "") + ", got " + number(*value));
+    }
+    if (o.hold && *o.hold > 0 && !classicKernelOf(binariseFnOf(s.algorithm)))
+        return refuse("--hold applies to --algorithm floyd-steinberg, atkinson and sierra-lite");
+    s.params.holdBand = static_cast<int32_t>(o.hold.value_or(0));
+    s.params.brightness = o.brightness.value_or(0);
+    s.params.contrast = o.contrast.value_or(1);
+    s.params.gamma = o.gamma.value_or(1);
+    s.params.autoLevels = o.autoLevels ? 1 : 0;
+    s.params.fit = static_cast<int32_t>(o.fit == "fit"    ? OutputFit::Fit
+                                        : o.fit == "fill" ? OutputFit::Fill
+                                                          : OutputFit::Stretch);
+    s.params.barLevel = o.barColor == "white" ? 255 : 0;
 
     if (o.crop) {
         const auto& c = *o.crop;

@@ -7,6 +7,7 @@
 
 #include "core/setting_specs.h"
 #include "core/settings_text.h"
+#include "imaging/binarise.h"
 
 namespace {
 
@@ -18,6 +19,14 @@ bool parseSize(const std::string& text, unsigned& width, unsigned& height) {
     width = static_cast<unsigned>(std::stoul(m[1]));
     height = static_cast<unsigned>(std::stoul(m[2]));
     return true;
+}
+
+// Every row of the algorithm table, by its command-line name.
+std::vector<std::string> algorithmNames() {
+    std::vector<std::string> names;
+    for (int i = 0; i < kAlgorithmCount; ++i)
+        names.emplace_back(binariseInfo(static_cast<BinariseAlgorithm>(i)).name);
+    return names;
 }
 
 void addConvertOptions(CLI::App& convert, CliOptions& o) {
@@ -58,8 +67,9 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
     convert
         .add_option("--algorithm", o.algorithm,
                     "four-direction (\"四向误差扩散\", default), standard (\"标准误差扩散\"), "
-                    "multi-threshold (\"多阀值帧\") or threshold (\"阀值\")")
-        ->check(CLI::IsMember({"four-direction", "standard", "multi-threshold", "threshold"}));
+                    "multi-threshold (\"多阀值帧\"), threshold (\"阀值\"), ordered-2x2, "
+                    "ordered-4x4, ordered-8x8 (Bayer), floyd-steinberg, atkinson or sierra-lite")
+        ->check(CLI::IsMember(algorithmNames()));
     convert
         .add_option("--gray", o.gray,
                     "gray level (\"灰阶\"; 0.01..16 for the diffusions, 0.02..32 for "
@@ -72,6 +82,29 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
                         ")")
         ->type_name("T");
     convert.add_flag("--invert", o.invert, "invert the frames (\"反相\")");
+    const auto specHelp = [](Setting which) {
+        const SettingSpec& spec = settingSpec(which);
+        return std::string(spec.what) + "; " + rangeText(spec) + ", default " +
+               shortestText(spec.cliDefault);
+    };
+    convert
+        .add_option("--hold", o.hold,
+                    specHelp(Setting::HoldBand) +
+                        "; for floyd-steinberg, atkinson and sierra-lite: damps flicker")
+        ->type_name("BAND");
+    convert.add_option("--brightness", o.brightness, specHelp(Setting::Brightness))->type_name("B");
+    convert.add_option("--contrast", o.contrast, specHelp(Setting::Contrast))->type_name("C");
+    convert.add_option("--gamma", o.gamma, specHelp(Setting::Gamma))->type_name("GAMMA");
+    convert.add_flag("--auto-levels", o.autoLevels,
+                     "stretch each frame's 1st..99th percentile of gray to the full range");
+    convert
+        .add_option("--fit", o.fit,
+                    "stretch (to the output size, default), fit (aspect kept, bars) or fill "
+                    "(aspect kept, the centre cut)")
+        ->check(CLI::IsMember({"stretch", "fit", "fill"}));
+    convert
+        .add_option("--bar-color", o.barColor, "black (default) or white: the bars of --fit fit")
+        ->check(CLI::IsMember({"black", "white"}));
     convert.add_option("--rule", o.rule, "modulo rule code (\"取模规则\"; default MHBH-LURD-L-N)")
         ->type_name("CODE");
     convert.add_option("--format", o.format, "bin, c or bmp (default: from OUTPUT's extension)")

@@ -16,6 +16,10 @@ struct CliOptions {
     std::string algorithm = "four-direction";
     std::optional<double> gray, threshold;
     bool invert = false;
+    std::optional<double> hold, brightness, contrast, gamma;  // the looks
+    bool autoLevels = false;
+    std::string fit = "stretch";     // stretch | fit | fill
+    std::string barColor = "black";  // black | white
     std::string rule = "MHBH-LURD-L-N";
     std::optional<std::string> format;  // bin | c | bmp
     bool append = false;

@@ -17,15 +17,19 @@
 #include "encode/frame_encoder.h"
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
+#include "imaging/held_diffusion.h"
+#include "imaging/tone.h"
 #include "source/capture_property.h"
 #include "source/source_capture.h"
+#include "source/still_alpha.h"
 
 // A run is three threads that hand frames on in rounds; one round is one
 // input frame.
 //
 //   decode   reads source frames (FrameFeed) into the input buffers, starts
 //            each round and ends the run;
-//   process  crops and scales the round's input, decides with needNextInput
+//   process  crops and scales (or fits) the round's input and tones it
+//            (placeAndTone), decides with needNextInput
 //            how many output frames it yields (0, 1 or more), binarises each
 //            into an output buffer and publishes it;
 //   encode   shows and packs every published frame, writes it, refreshes the
@@ -74,6 +78,10 @@ struct Run {
     std::array<cv::Mat, 3> output;
     std::array<OutputParams, 3> outputParams;  // what each output frame was binarised under
     RateState rates;                           // the process thread's alone
+    // The process thread's alone: the held diffusion of this run, made when a
+    // frame first asks for one and again when the kernel or band changes, so
+    // it sees the frames in order.
+    std::unique_ptr<HeldDiffusion> held;
     std::atomic<int> currentInput{0};
     std::atomic<int> shownInput{0};
     std::atomic<int> nextOutput{0};
@@ -134,6 +142,16 @@ void pace(ConvertJob& job, uint32_t& deadline, uint32_t interval) {
     deadline = tickMs();
 }
 
+// The run's held diffusion for a frame binarised under params; none when the
+// params hold nothing or their algorithm is not a classic diffusion.
+HeldDiffusion* heldFor(Run& run, const OutputParams& params) {
+    const std::optional<ClassicKernel> kernel = classicKernelOf(params.binarise);
+    if (params.holdBand <= 0 || !kernel) return nullptr;
+    if (!run.held || run.held->kernel() != *kernel || run.held->band() != params.holdBand)
+        run.held = std::make_unique<HeldDiffusion>(*kernel, params.holdBand);
+    return run.held.get();
+}
+
 bool rangeDone(const ConvertJob& job, uint32_t outputCount) {
     return rangeEnded(job.startOut, outputCount, job.endOut, job.rangeOpen);
 }
@@ -161,11 +179,12 @@ void processThread(Run& run) {
     while (!job.stop) {
         const uint32_t inputCount = ++job.inputCount;
         const cv::Mat& in = run.input[run.currentInput];
+        const OutputParams looks = job.params.load();
         if (job.cropEnabled) {
             const CropRect crop = cropOf(job);
-            cropAndScale(in, work, &crop);
+            placeAndTone(in, work, &crop, looks);
         } else {
-            cropAndScale(in, work, nullptr);
+            placeAndTone(in, work, nullptr, looks);
         }
 
         // A step of the source's clock is one output frame: count it at equal rates.
@@ -182,7 +201,7 @@ void processThread(Run& run) {
             }
             const OutputParams params = job.params.load();
             const int target = run.nextOutput;
-            binariseFrame(work, run.output[target], job.outputCount, params);
+            binariseFrame(work, run.output[target], job.outputCount, params, heldFor(run, params));
             run.outputParams[target] = params;
             const uint32_t produced = ++job.outputCount;
             job.elapsedMs = tickMs() - t0;
@@ -414,6 +433,9 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
         return 0;
     }
     job.decodedCount = 1;
+    // A still with alpha lies on white, as the probe showed it.
+    compositeStillAlpha(job.sourcePath.load(),
+                        static_cast<uint32_t>(std::max(0, job.frameCount.load())), frame);
 
     auto run = std::make_unique<Run>(job, timing);
     const OutputParams params = job.params.load();

@@ -19,6 +19,11 @@ constexpr SettingSpec kSpecs[] = {
     {Setting::Threshold, "threshold", "threshold", 1, 256, 128, 128, 0.01},
     {Setting::StartTime, "start", "start of the time range (s)", 0, 4294967295.0, 0, 0, 0.001},
     {Setting::EndTime, "end", "end of the time range (s)", 0, 4294967295.0, 0, 0, 0.001},
+    // The looks: the defaults leave every frame as it was.
+    {Setting::HoldBand, "hold", "held diffusion band in gray levels (0: off)", 0, 255, 0, 0, 1},
+    {Setting::Brightness, "brightness", "brightness, gray levels added", -255, 255, 0, 0, 0},
+    {Setting::Contrast, "contrast", "contrast, a factor about mid-gray", 0, 10, 1, 1, 0},
+    {Setting::Gamma, "gamma", "gamma (above 1 lightens the mid-tones)", 0.1, 10, 1, 1, 0},
 };
 
 }  // namespace

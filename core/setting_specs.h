@@ -4,7 +4,19 @@
 // read them here, so a limit is written once.
 #include <string>
 
-enum class Setting { SourceRate, OutputRate, OutWidth, OutHeight, Threshold, StartTime, EndTime };
+enum class Setting {
+    SourceRate,
+    OutputRate,
+    OutWidth,
+    OutHeight,
+    Threshold,
+    StartTime,
+    EndTime,
+    HoldBand,
+    Brightness,
+    Contrast,
+    Gamma,
+};
 
 struct SettingSpec {
     Setting id;

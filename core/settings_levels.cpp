@@ -25,7 +25,7 @@ double levelAt(int position, double scale) { return position / scale / 10; }
 
 void selectAlgorithm(WindowSettings& s) {
     const int index = static_cast<int>(s.algorithm);
-    if (index >= 0 && index <= 3) {
+    if (index >= 0 && index < kAlgorithmCount) {
         const BinariseInfo& info = binariseInfo(s.algorithm);
         s.thresholdScale = 10;
         s.thresholdSliderPos = 12800;

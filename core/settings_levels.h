@@ -13,11 +13,12 @@ inline constexpr int kThresholdSliderMax = 25600;
 
 enum class LevelSlider { Gray, Threshold };
 
-// An algorithm radio was clicked (or the window starts): sets the gray slider's
-// scale and enabled state, moves the sliders to the algorithm's start positions
-// and takes both levels from them. An algorithm outside the four (no radio
-// checked) only takes the levels from the sliders as they stand. The texts show
-// what the sliders' following redraws would show.
+// An algorithm was chosen (a radio, the looks dialog, or the window starts):
+// sets the gray slider's scale and enabled state, moves the sliders to the
+// algorithm's start positions and takes both levels from them. An index
+// outside the table (no algorithm chosen) only takes the levels from the
+// sliders as they stand. The texts show what the sliders' following redraws
+// would show.
 void selectAlgorithm(WindowSettings& s);
 
 // A slider moved or was drawn; its position is already in the record. Takes the

@@ -3,9 +3,12 @@
 #include <iterator>
 #include <opencv2/imgproc.hpp>
 
+#include "imaging/classic_diffusion.h"
 #include "imaging/diffusion.h"
 #include "imaging/frame_mark.h"
 #include "imaging/gray_frame.h"
+#include "imaging/held_diffusion.h"
+#include "imaging/ordered_dither.h"
 
 namespace {
 constexpr BinariseInfo kAlgorithms[] = {
@@ -13,6 +16,13 @@ constexpr BinariseInfo kAlgorithms[] = {
     {"standard", diffuseStandard, 10, 1600},
     {"multi-threshold", multiThresholdFrame, 5, 200},
     {"threshold", thresholdFrame, 0, 0},
+    // The gray level does not apply to these: their patterns are their own.
+    {"ordered-2x2", orderedDither2, 0, 0},
+    {"ordered-4x4", orderedDither4, 0, 0},
+    {"ordered-8x8", orderedDither8, 0, 0},
+    {"floyd-steinberg", diffuseFloydSteinberg, 0, 0},
+    {"atkinson", diffuseAtkinson, 0, 0},
+    {"sierra-lite", diffuseSierraLite, 0, 0},
 };
 }  // namespace
 
@@ -46,14 +56,22 @@ int multiThresholdFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter
     });
 }
 
+std::optional<ClassicKernel> classicKernelOf(BinariseFn fn) {
+    if (fn == diffuseFloydSteinberg) return ClassicKernel::FloydSteinberg;
+    if (fn == diffuseAtkinson) return ClassicKernel::Atkinson;
+    if (fn == diffuseSierraLite) return ClassicKernel::SierraLite;
+    return std::nullopt;
+}
+
 int binariseFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter,
-                  const OutputParams& params) {
+                  const OutputParams& params, HeldDiffusion* held) {
     // The window may rewrite these during a run; each is read once.
     const BinariseFn binarise = params.binarise;
     const double g = params.grayLevel, T = params.threshold;
     const bool invert = params.invert != 0;
     if (binarise == nullptr) return -1;
-    const int result = binarise(source, output, counter, g, T);
+    const int result = held != nullptr ? (*held)(source, output, counter, g, T)
+                                       : binarise(source, output, counter, g, T);
     if (result == 0 && invert) {
         invertImage(output);
         // The mark reads the same on inverted frames.

@@ -1,8 +1,11 @@
 #pragma once
-// The four binarisation algorithms, their table, and the dispatcher the
+// The binarisation algorithms, their table, and the dispatcher the
 // pipeline uses. Every algorithm writes only 0 (dark) and 255 (light).
 #include <cstdint>
 #include <opencv2/core.hpp>
+#include <optional>
+
+#include "imaging/classic_diffusion.h"
 
 #include "types/binarise_algorithm.h"
 #include "types/binarise_fn.h"
@@ -15,8 +18,8 @@ struct BinariseInfo {
     int grayPosOnSelect;  // gray slider position set on selection (0: unchanged)
 };
 
-// The table, indexed by BinariseAlgorithm; an index outside 0..3 gives the
-// four-direction diffusion, the window's default.
+// The table, indexed by BinariseAlgorithm; an index outside 0..kAlgorithmCount - 1
+// gives the four-direction diffusion, the window's default.
 const BinariseInfo& binariseInfo(BinariseAlgorithm algorithm);
 inline BinariseFn binariseFnOf(BinariseAlgorithm algorithm) { return binariseInfo(algorithm).fn; }
 
@@ -30,12 +33,17 @@ int multiThresholdFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter
 // m = (g + 0.5) / 2 and k = counter mod (trunc(g + 0.5) - 1).
 double multiThresholdCut(uint32_t counter, double grayLevel, double threshold);
 
-// Runs params.binarise, then, when params.invert is set, inverts the output in
-// place and stamps the mark again, so the frame is ready to pack. Returns the algorithm's result
-// (the output is not inverted unless it is 0), or -1 without touching the output when no algorithm
-// is set.
+class HeldDiffusion;
+
+// The kernel of fn when it is one of the three classic diffusions.
+std::optional<ClassicKernel> classicKernelOf(BinariseFn fn);
+
+// Runs params.binarise (or held, when given, in its place), then, when params.invert is set,
+// inverts the output in place and stamps the mark again, so the frame is ready to pack. Returns the
+// algorithm's result (the output is not inverted unless it is 0), or -1 without touching the output
+// when no algorithm is set.
 int binariseFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter,
-                  const OutputParams& params);
+                  const OutputParams& params, HeldDiffusion* held = nullptr);
 
 // Every byte v of the first W x channels bytes of every row becomes 255 - v; into
 // target when it has the image's geometry, else in place.

@@ -29,6 +29,29 @@ void cropAndScale(const cv::Mat& frame, cv::Mat& work, const CropRect* crop) {
     }
 }
 
+cv::Rect cropAndPlace(const cv::Mat& frame, cv::Mat& work, const CropRect* crop, OutputFit fit,
+                      uint8_t barLevel) {
+    if (frame.empty() || work.empty()) return {};
+    const cv::Rect whole(0, 0, work.cols, work.rows);
+    if (fit != OutputFit::Fit && fit != OutputFit::Fill) {
+        cropAndScale(frame, work, crop);
+        return whole;
+    }
+    if (work.type() != frame.type()) work.create(work.size(), frame.type());
+    const cv::Mat region = frame(cropRegion(frame, crop));
+    const FitPlacement p = fitPlacement(region.size(), work.size(),
+                                        fit == OutputFit::Fit ? FitMode::AutoFit : FitMode::Fill);
+    if (fit == OutputFit::Fit) work.setTo(cv::Scalar::all(barLevel));
+    if (p.source.empty() || p.target.empty()) return {};
+    cv::Mat into = work(p.target);
+    try {
+        cv::resize(region(p.source), into, into.size(), 0, 0, cv::INTER_LINEAR);
+    } catch (const cv::Exception&) {
+        return {};
+    }
+    return p.target;
+}
+
 FitPlacement fitPlacement(cv::Size source, cv::Size target, FitMode mode) {
     const int sw = source.width, sh = source.height, dw = target.width, dh = target.height;
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return {};

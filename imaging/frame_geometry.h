@@ -7,6 +7,7 @@
 
 #include "types/crop_rect.h"
 #include "types/fit_mode.h"
+#include "types/output_fit.h"
 
 // Stretches the frame (or, when crop is given, the crop cut at the frame's right
 // and bottom edges) to work's size with linear interpolation. A crop whose left
@@ -14,6 +15,16 @@
 // whole frame is used. work keeps its size and takes the frame's type; an empty
 // frame or an empty work leaves work unchanged.
 void cropAndScale(const cv::Mat& frame, cv::Mat& work, const CropRect* crop);
+
+// cropAndScale by an output fit: Stretch is cropAndScale itself; Fit scales
+// the frame (or crop) whole into work's centre, aspect kept as fitPlacement's
+// AutoFit places it, and sets the rest to barLevel in every channel; Fill
+// scales the centre of the frame (or crop) cut to work's aspect, as
+// fitPlacement's Fill cuts it, onto the whole of work. Returns the rectangle
+// of work the picture covers (empty when an extreme aspect leaves none, or
+// when work is left unchanged as cropAndScale leaves it).
+cv::Rect cropAndPlace(const cv::Mat& frame, cv::Mat& work, const CropRect* crop, OutputFit fit,
+                      uint8_t barLevel);
 
 // Where fitInto reads and writes: a source rectangle scaled onto a target one.
 // Either may be empty when an extreme aspect ratio truncates a side to 0.

@@ -18,6 +18,9 @@ public:
     // as they are.
     int operator()(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g, double T);
 
+    ClassicKernel kernel() const { return kernel_; }
+    int band() const { return band_; }
+
     // Forgets the kept frame: the next one is diffused without it.
     void reset() { previous_.release(); }
 

@@ -2,6 +2,7 @@
 
 #include "source/capture_property.h"
 #include "source/source_capture.h"
+#include "source/still_alpha.h"
 
 std::optional<SourceProbe> readSource(const std::string& path) {
     cv::VideoCapture capture;
@@ -14,6 +15,7 @@ std::optional<SourceProbe> readSource(const std::string& path) {
         probe.frameCount = countProperty(capture.get(cv::CAP_PROP_FRAME_COUNT));
         probe.width = countProperty(capture.get(cv::CAP_PROP_FRAME_WIDTH));
         probe.height = countProperty(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
+        compositeStillAlpha(path, probe.frameCount, probe.firstImage);
         return probe;
     } catch (const cv::Exception&) {
         return std::nullopt;

@@ -16,4 +16,13 @@ struct OutputParams {
     BinariseFn binarise = nullptr;
     double grayLevel = 0.0;
     double threshold = 0.0;
+
+    // The looks; every default leaves the frames as they were.
+    int32_t holdBand = 0;     // the classic diffusions keep a colour within this band (0: off)
+    double brightness = 0.0;  // added to every gray level
+    double contrast = 1.0;    // gray levels spread by this factor about mid-gray
+    double gamma = 1.0;       // above 1 lightens the mid-tones
+    int32_t autoLevels = 0;   // flag: stretch the frame's 1st..99th percentile first
+    int32_t fit = 0;          // OutputFit
+    int32_t barLevel = 0;     // gray level of the bars OutputFit::Fit leaves (0 or 255)
 };

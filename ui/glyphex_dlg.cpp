@@ -30,8 +30,12 @@
 #include "core/run_reporting.h"
 #include "core/settings_levels.h"
 #include "imaging/binarise.h"
+#include "imaging/frame_geometry.h"
+#include "imaging/tone.h"
+#include "types/output_fit.h"
 #include "ui/about_dlg.h"
 #include "ui/data_exchange.h"
+#include "ui/looks_dlg.h"
 #include "ui/picture.h"
 #include "ui/rules_dlg.h"
 #include "ui/ui_texts.h"
@@ -161,6 +165,7 @@ CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), jo
         return chooser.exec() == QDialog::Accepted ? chooser.selectedFiles().value(0) : QString();
     };
     openRules = [](CRulesDlg& dlg) { return dlg.exec(); };
+    openLooks = [](CLooksDlg& dlg) { return dlg.exec(); };
     runEntry = [](ConvertJob& j) { return decodeThread(j); };
     settings_.window = this;
     settings_.panes = &panes_;
@@ -285,6 +290,8 @@ void CGlyphexDlg::createControls() {
     aboutAction_->setShortcutContext(Qt::WindowShortcut);
     addAction(aboutAction_);
     connect(aboutAction_, &QAction::triggered, this, &CGlyphexDlg::showAboutBox);
+    looksAction_ = new QAction(QString::fromUtf8(kLooksMenuText), this);
+    connect(looksAction_, &QAction::triggered, this, &CGlyphexDlg::onLooks);
 }
 
 void CGlyphexDlg::initDialog() {
@@ -368,9 +375,24 @@ void CGlyphexDlg::paintPanes() {
 void CGlyphexDlg::rebinariseStill() {
     {
         std::lock_guard lock(panes_.mutex);
-        if (BinariseFn binarise = binariseFnOf(settings_.algorithm);
-            binarise && !panes_.input.empty() && !panes_.output.empty()) {
-            binarise(panes_.input, panes_.output, 0, settings_.grayLevel, settings_.threshold);
+        BinariseFn binarise = binariseFnOf(settings_.algorithm);
+        if (binarise && !panes_.input.empty() && !panes_.output.empty()) {
+            const OutputParams& looks = settings_.params;
+            if (static_cast<OutputFit>(looks.fit) != OutputFit::Stretch) {
+                // Shaped as the output will be, then shown as a run shows it.
+                cv::Mat work(std::max(1u, settings_.outHeight), std::max(1u, settings_.outWidth),
+                             CV_8UC3),
+                    result;
+                placeAndTone(panes_.input, work, nullptr, looks);
+                binarise(work, result, 0, settings_.grayLevel, settings_.threshold);
+                fitInto(result, panes_.output, settings_.outputFit);
+            } else if (!isIdentity(toneOf(looks))) {
+                cv::Mat work = panes_.input.clone();
+                applyTone(work, toneOf(looks));
+                binarise(work, panes_.output, 0, settings_.grayLevel, settings_.threshold);
+            } else {
+                binarise(panes_.input, panes_.output, 0, settings_.grayLevel, settings_.threshold);
+            }
         }
     }
     paintPanes();
@@ -386,6 +408,7 @@ void CGlyphexDlg::contextMenuEvent(QContextMenuEvent* event) {
     if (sourcePane_->geometry().contains(event->pos())) return;
     QMenu menu(this);
     menu.addAction(aboutAction_);
+    menu.addAction(looksAction_);
     menu.exec(event->globalPos());
 }
 

@@ -18,6 +18,7 @@
 #include "imaging/frame_geometry.h"
 #include "ui/data_exchange.h"
 #include "ui/glyphex_dlg.h"
+#include "ui/looks_dlg.h"
 #include "ui/picture.h"
 #include "ui/rules_dlg.h"
 #include "ui/ui_texts.h"
@@ -229,6 +230,33 @@ void CGlyphexDlg::onRules() {
 
 // The rule reaches the job only between runs: a run keeps the rule it started
 // with, and the next run takes the new one.
+void CGlyphexDlg::onLooks() {
+    if (!readControls()) return;
+    CLooksDlg dlg(settings_.algorithm, settings_.params, this);
+    const int result = openLooks ? openLooks(dlg) : QDialog::Rejected;
+    if (result == QDialog::Accepted) looksClosed(dlg.algorithm(), dlg.params());
+}
+
+// The looks travel in the record's params, so fillJob hands them to the job;
+// an algorithm chosen here is selected as a radio's click selects it.
+void CGlyphexDlg::looksClosed(BinariseAlgorithm algorithm, const OutputParams& params) {
+    OutputParams& p = settings_.params;
+    p.holdBand = params.holdBand;
+    p.brightness = params.brightness;
+    p.contrast = params.contrast;
+    p.gamma = params.gamma;
+    p.autoLevels = params.autoLevels;
+    p.fit = params.fit;
+    p.barLevel = params.barLevel;
+    if (algorithm != settings_.algorithm) {
+        settings_.algorithm = algorithm;
+        selectAlgorithm(settings_);
+        applySliderState();
+    }
+    writeControls();
+    fillOrRebinarise();
+}
+
 void CGlyphexDlg::rulesClosed(bool accepted, const OutputParams& params) {
     if (accepted) settings_.params = params;
     if (!job_.running) fillJob(settings_, job_);

@@ -25,6 +25,14 @@ struct CheckBox {
 };
 struct AlgorithmRadios {};
 
+// checked: the radio's id, -1 when none is checked. An algorithm without a
+// radio, chosen in the looks dialog, stays chosen while none is.
+BinariseAlgorithm algorithmOfRadios(int checked, BinariseAlgorithm current) {
+    const int index = static_cast<int>(current);
+    if (checked < 0 && index >= kRadioAlgorithmCount && index < kAlgorithmCount) return current;
+    return static_cast<BinariseAlgorithm>(checked);
+}
+
 using Field = std::variant<TextField, UnsignedField, DoubleField, CheckBox, AlgorithmRadios>;
 
 struct Binding {
@@ -116,8 +124,8 @@ bool CGlyphexDlg::readControls() {
                            settings_.*f.member = static_cast<QCheckBox*>(w)->isChecked();
                        },
                        [&](const AlgorithmRadios&) {
-                           settings_.algorithm = static_cast<BinariseAlgorithm>(
-                               algorithms_->checkedId());  // -1 when none is checked
+                           settings_.algorithm =
+                               algorithmOfRadios(algorithms_->checkedId(), settings_.algorithm);
                        },
                    },
                    b.field);

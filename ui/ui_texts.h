@@ -3,6 +3,8 @@
 
 inline constexpr char kAboutMenuText[] = "关于 Glyphex(&A)...";
 inline constexpr char kAboutCaption[] = "关于 Glyphex";
+inline constexpr char kLooksMenuText[] = "算法与画面(&L)...";
+inline constexpr char kLooksCaption[] = "算法与画面";
 
 // Data exchange.
 inline constexpr char kNeedUnsignedMessage[] = "请输入一个正整数。";

@@ -10,13 +10,14 @@
 #include <string>
 
 #include "core/fill_job.h"
-#include "tests/support/headless_window.h"
 #include "core/pipeline.h"
+#include "core/settings_levels.h"
 #include "core/source_settings.h"
 #include "encode/modulo_rule.h"
 #include "source/probe.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/clip_fixture.h"
+#include "tests/support/headless_window.h"
 
 namespace {
 
@@ -138,6 +139,76 @@ TEST_F(CliTest, WritesWhatTheCoreWritesForTheSameSettings) {
     EXPECT_GT(fixture::readFile(out).size(), 40u);
 }
 
+TEST_F(CliTest, LooksWriteWhatTheCoreWritesForTheSameSettings) {
+    struct Case {
+        const char* args;
+        BinariseAlgorithm algorithm;
+        int32_t hold, fit, barLevel, autoLevels;
+        double brightness, contrast, gamma;
+    };
+    const Case cases[] = {
+        {"--algorithm floyd-steinberg --hold 16 --fit fit --bar-color white --gamma 1.5",
+         BinariseAlgorithm::FloydSteinberg, 16, 1, 255, 0, 0, 1, 1.5},
+        {"--algorithm ordered-8x8 --fit fill --brightness -20 --contrast 1.25 --auto-levels",
+         BinariseAlgorithm::Ordered8x8, 0, 2, 0, 1, -20, 1.25, 1},
+        {"--algorithm atkinson --hold 32", BinariseAlgorithm::Atkinson, 32, 0, 0, 0, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        WindowSettings w;
+        ASSERT_TRUE(probeSource(clip, true, w));
+        w.sourcePath = clip;
+        w.outputPath = dir.file("core.bin");
+        w.outputType = "bin";
+        w.outWidth = 48;
+        w.outHeight = 40;
+        w.outputRate = 25;
+        w.startFrame = 0;
+        w.endFrame = 0;
+        w.algorithm = c.algorithm;
+        selectAlgorithm(w);
+        w.params.holdBand = c.hold;
+        w.params.fit = c.fit;
+        w.params.barLevel = c.barLevel;
+        w.params.autoLevels = c.autoLevels;
+        w.params.brightness = c.brightness;
+        w.params.contrast = c.contrast;
+        w.params.gamma = c.gamma;
+        HeadlessWindow window(false);
+        w.window = &window;
+        ConvertJob job;
+        job.mode = RunMode::ConvertNew;
+        fillJob(w, job);
+        decodeThread(job, RunTiming{0, 0});
+
+        const std::string out = dir.file("cli.bin");
+        const Result r =
+            cli("convert " + clip + " -o " + out + " --size 48x40 --rate 25 -q " + c.args);
+        ASSERT_EQ(r.status, 0) << c.args << ": " << r.err;
+        EXPECT_EQ(fixture::readFile(out).size(), 12u * 6 * 40) << c.args;
+        EXPECT_EQ(fixture::readFile(out), fixture::readFile(w.outputPath)) << c.args;
+    }
+}
+
+TEST_F(CliTest, TransparentPartsOfAStillComeOutLight) {
+    // 64 x 32: the left half opaque black, the right half transparent (black
+    // stored under it), which the capture alone would turn black.
+    cv::Mat picture(32, 64, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+    picture(cv::Rect(32, 0, 32, 32)).setTo(cv::Scalar(0, 0, 0, 0));
+    const std::string still = dir.file("alpha.png"), out = dir.file("alpha.bin");
+    ASSERT_TRUE(cv::imwrite(still, picture));
+    const Result r = cli("convert " + still + " -o " + out +
+                         " --size 64x32 --source-rate 25 --algorithm threshold -q");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<uint8_t> bytes = fixture::readFile(out);
+    ASSERT_EQ(bytes.size(), 8u * 32);
+    // MHBH rows of 8 bytes, a dark pixel a 1 bit; the 54 x 8 mark covers
+    // columns 1..54 of rows 1..8.
+    for (int row = 0; row < 32; ++row) {
+        for (int b = row < 10 ? 7 : 0; b < 8; ++b)
+            EXPECT_EQ(bytes[row * 8 + b], b < 4 ? 0xFF : 0x00) << row << "," << b;
+    }
+}
+
 TEST_F(CliTest, RefusesValuesOutsideTheWindowsRanges) {
     struct Case {
         const char* args;
@@ -169,6 +240,16 @@ TEST_F(CliTest, RefusesValuesOutsideTheWindowsRanges) {
         {"--crop 1,2,3", "--crop"},
         {"--start -1", "--start"},
         {"--start 2 --end 1", "--end"},
+        {"--algorithm atkinson --gray 4", "--gray"},
+        {"--algorithm floyd-steinberg --hold -1", "--hold"},
+        {"--algorithm floyd-steinberg --hold 2.5", "--hold"},
+        {"--algorithm floyd-steinberg --hold 256", "--hold"},
+        {"--hold 8", "--hold"},  // four-direction holds nothing
+        {"--brightness 256", "--brightness"},
+        {"--contrast -0.5", "--contrast"},
+        {"--gamma 0", "--gamma"},
+        {"--fit square", "--fit"},
+        {"--bar-color red", "--bar-color"},
     };
     const std::string out = dir.file("refused.bin");
     for (const auto& c : cases) {
@@ -343,8 +424,10 @@ TEST_F(CliTest, HelpVersionAndUsage) {
     const Result help = cli("convert --help");
     EXPECT_EQ(help.status, 0);
     for (const char* option :
-         {"--size", "--rate", "--source-rate", "--start", "--end", "--crop", "--algorithm",
-          "--gray", "--threshold", "--invert", "--rule", "--format", "--append", "--quiet"})
+         {"--size",        "--rate",  "--source-rate", "--start",         "--end",      "--crop",
+          "--algorithm",   "--gray",  "--threshold",   "--invert",        "--rule",     "--format",
+          "--append",      "--quiet", "--hold",        "--brightness",    "--contrast", "--gamma",
+          "--auto-levels", "--fit",   "--bar-color",   "floyd-steinberg", "ordered-4x4"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(help.out.find("0.01..600"), std::string::npos) << "the lowest rate";
     const Result version = cli("--version");

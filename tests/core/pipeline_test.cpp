@@ -21,8 +21,11 @@
 #include "encode/modulo_rule.h"
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
+#include "imaging/held_diffusion.h"
+#include "imaging/tone.h"
 #include "tests/support/clip_fixture.h"
 #include "tests/support/gif_fixture.h"
+#include "types/output_fit.h"
 
 namespace {
 
@@ -493,6 +496,10 @@ std::vector<uint8_t> referenceConversion(ConvertJob& job) {
     capture.set(cv::CAP_PROP_POS_MSEC, seekPositionMs(job.startFrame, job.captureRate));
     const OutputParams params = job.params.load();
     RateState rates;
+    // One held diffusion for the whole run, as the process thread keeps it.
+    std::unique_ptr<HeldDiffusion> held;
+    if (const auto kernel = classicKernelOf(params.binarise); kernel && params.holdBand > 0)
+        held = std::make_unique<HeldDiffusion>(*kernel, params.holdBand);
     cv::Mat frame, work(params.outHeight, params.outWidth, CV_8UC3);
     cv::Mat out(params.outHeight, params.outWidth, CV_8UC1);
     uint32_t inputs = 0, outputs = 0;
@@ -501,11 +508,11 @@ std::vector<uint8_t> referenceConversion(ConvertJob& job) {
     while (capture.read(frame)) {
         ++inputs;
         const CropRect crop{job.cropX, job.cropY, job.cropWidth, job.cropHeight};
-        cropAndScale(frame, work, job.cropEnabled ? &crop : nullptr);
+        placeAndTone(frame, work, job.cropEnabled ? &crop : nullptr, params);
         bool ended = false;
         while (!ended &&
                !needNextInput(rates, inputs, outputs, job.sourceRate, job.outputRate, false)) {
-            binariseFrame(work, out, outputs, params);
+            binariseFrame(work, out, outputs, params, held.get());
             ++outputs;
             encodeFrame(out, outputs, params, outputFileFor(job));
             ended = rangeEnded(job.startOut, outputs, job.endOut, job.rangeOpen);
@@ -575,6 +582,98 @@ TEST_F(PipelineTest, ThreadedRunWritesWhatAPlainLoopWrites) {
         decodeThread(job, kQuick);
         EXPECT_FALSE(expected.empty());
         EXPECT_EQ(fixture::readFile(w.outputPath), expected) << c.rule;
+    }
+}
+
+TEST_F(PipelineTest, LooksRunAsAPlainLoopRunsThem) {
+    // A still gray ramp with fresh noise in every frame: levels near every cut,
+    // moving a little from frame to frame, as a held diffusion meets them.
+    const std::string source = dir.file("looks.avi");
+    {
+        cv::VideoWriter writer(source, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 25,
+                               cv::Size(200, 150));
+        ASSERT_TRUE(writer.isOpened());
+        cv::Mat ramp(150, 200, CV_8UC3);
+        for (int x = 0; x < 200; ++x) ramp.col(x).setTo(cv::Scalar::all(x * 255 / 199));
+        cv::RNG rng(4);
+        for (int i = 0; i < 30; ++i) {
+            cv::Mat noise(ramp.size(), CV_16SC3), frame;
+            rng.fill(noise, cv::RNG::NORMAL, 0, 4);
+            cv::add(ramp, noise, frame, cv::noArray(), CV_8UC3);
+            writer.write(frame);
+        }
+    }
+    struct Case {
+        const char* what;
+        BinariseAlgorithm algorithm;
+        int32_t hold;
+        OutputFit fit;
+        int32_t barLevel;
+        double brightness, contrast, gamma;
+        int32_t autoLevels;
+        bool crop;
+    };
+    const Case cases[] = {
+        {"held Floyd-Steinberg", BinariseAlgorithm::FloydSteinberg, 16, OutputFit::Stretch, 0, 0, 1,
+         1, 0, false},
+        {"Floyd-Steinberg, white bars", BinariseAlgorithm::FloydSteinberg, 0, OutputFit::Fit, 255,
+         0, 1, 1, 0, false},
+        {"held Atkinson, filled, toned", BinariseAlgorithm::Atkinson, 32, OutputFit::Fill, 0, 0, 1,
+         1.6, 1, true},
+        {"ordered 8x8, cropped and fitted, toned", BinariseAlgorithm::Ordered8x8, 0, OutputFit::Fit,
+         0, -30, 1.4, 1, 0, true},
+        {"Sierra Lite stretched", BinariseAlgorithm::SierraLite, 8, OutputFit::Stretch, 0, 20, 0.9,
+         1, 0, false},
+    };
+    for (const auto& c : cases) {
+        WindowSettings w;
+        w.sourcePath = source;
+        w.outputType = "bin";
+        w.probedRate = 25;
+        w.sourceRate = 25;
+        w.sourceWidth = 200;
+        w.sourceHeight = 150;
+        w.outputRate = 25;
+        w.outWidth = 64;
+        w.outHeight = 24;
+        w.algorithm = c.algorithm;
+        w.threshold = 128;
+        w.cropEnabled = c.crop;
+        w.cropX = 30;
+        w.cropY = 20;
+        w.cropWidth = 100;
+        w.cropHeight = 120;
+        w.params.holdBand = c.hold;
+        w.params.fit = static_cast<int32_t>(c.fit);
+        w.params.barLevel = c.barLevel;
+        w.params.brightness = c.brightness;
+        w.params.contrast = c.contrast;
+        w.params.gamma = c.gamma;
+        w.params.autoLevels = c.autoLevels;
+
+        ConvertJob reference;
+        w.outputPath = dir.file("looks-ref.bin");
+        fillJob(w, reference);
+        const auto expected = referenceConversion(reference);
+
+        ConvertJob job;
+        RecordingWindow window;
+        w.outputPath = dir.file("looks-run.bin");
+        w.window = &window;
+        job.mode = RunMode::ConvertNew;
+        fillJob(w, job);
+        decodeThread(job, kQuick);
+        EXPECT_EQ(expected.size(), 30u * 8 * 24) << c.what;
+        EXPECT_EQ(fixture::readFile(w.outputPath), expected) << c.what;
+
+        // Each look changes the bytes: the same run without it differs.
+        w.params = OutputParams{};
+        ConvertJob plain;
+        w.outputPath = dir.file("looks-plain.bin");
+        plain.mode = RunMode::ConvertNew;
+        fillJob(w, plain);
+        decodeThread(plain, kQuick);
+        EXPECT_NE(fixture::readFile(w.outputPath), expected) << c.what;
     }
 }
 

@@ -63,6 +63,10 @@ TEST(AlgorithmSelection, EachAlgorithmSetsItsScaleAndStartPositions) {
         {BinariseAlgorithm::MultiThreshold, 5, 200, true, 4, "4"},
         // Threshold leaves the gray slider and its scale where they were.
         {BinariseAlgorithm::Threshold, 10, 700, false, 7, "7"},
+        // So do the dithers without a gray level.
+        {BinariseAlgorithm::Ordered4x4, 10, 700, false, 7, "7"},
+        {BinariseAlgorithm::FloydSteinberg, 10, 700, false, 7, "7"},
+        {BinariseAlgorithm::SierraLite, 10, 700, false, 7, "7"},
     };
     for (const auto& c : cases) {
         WindowSettings s = started();

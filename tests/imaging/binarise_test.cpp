@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "imaging/binarise.h"
+#include "imaging/classic_diffusion.h"
 #include "imaging/diffusion.h"
 #include "imaging/frame_mark.h"
+#include "imaging/ordered_dither.h"
 #include "tests/imaging/imaging_fixtures.h"
 
 namespace {
@@ -44,7 +46,7 @@ cv::Mat markedUniform(int width, int height, int value) {
 
 // ---- the table ------------------------------------------------------------------
 
-TEST(BinariseTable, DescribesTheFourAlgorithms) {
+TEST(BinariseTable, DescribesEveryAlgorithm) {
     struct Case {
         BinariseAlgorithm algorithm;
         std::string name;
@@ -57,6 +59,12 @@ TEST(BinariseTable, DescribesTheFourAlgorithms) {
         {BinariseAlgorithm::StandardDiffusion, "standard", diffuseStandard, 10, 1600},
         {BinariseAlgorithm::MultiThreshold, "multi-threshold", multiThresholdFrame, 5, 200},
         {BinariseAlgorithm::Threshold, "threshold", thresholdFrame, 0, 0},
+        {BinariseAlgorithm::Ordered2x2, "ordered-2x2", orderedDither2, 0, 0},
+        {BinariseAlgorithm::Ordered4x4, "ordered-4x4", orderedDither4, 0, 0},
+        {BinariseAlgorithm::Ordered8x8, "ordered-8x8", orderedDither8, 0, 0},
+        {BinariseAlgorithm::FloydSteinberg, "floyd-steinberg", diffuseFloydSteinberg, 0, 0},
+        {BinariseAlgorithm::Atkinson, "atkinson", diffuseAtkinson, 0, 0},
+        {BinariseAlgorithm::SierraLite, "sierra-lite", diffuseSierraLite, 0, 0},
     };
     for (const auto& c : cases) {
         const BinariseInfo& info = binariseInfo(c.algorithm);
@@ -66,7 +74,7 @@ TEST(BinariseTable, DescribesTheFourAlgorithms) {
         EXPECT_EQ(info.grayScale, c.scale) << c.name;
         EXPECT_EQ(info.grayPosOnSelect, c.positionOnSelect) << c.name;
     }
-    EXPECT_EQ(binariseFnOf(static_cast<BinariseAlgorithm>(7)), diffuseFourDirection);
+    EXPECT_EQ(binariseFnOf(static_cast<BinariseAlgorithm>(kAlgorithmCount)), diffuseFourDirection);
     EXPECT_EQ(binariseFnOf(static_cast<BinariseAlgorithm>(-1)), diffuseFourDirection);
 }
 

@@ -1,17 +1,23 @@
 // The window and glyphex-cli over the same clip and settings write the same
 // bytes. The window's run keeps its fixed waits and the command line's does
 // not; neither may change what is written.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QTest>
 #include <functional>
 
 #include "encode/modulo_rule.h"
 #include "tests/support/clip_fixture.h"
 #include "tests/ui/ui_test_util.h"
+#include "types/output_fit.h"
+#include "ui/looks_dlg.h"
 #include "ui/rules_dlg.h"
 
 using namespace uitest;
@@ -35,6 +41,16 @@ void typeLevel(CGlyphexDlg& dlg, const char* field, const char* slider, const ch
                int position) {
     typeInto(edit(dlg, field), QString::fromUtf8(value));
     QTRY_COMPARE(child<QSlider>(dlg, slider)->value(), position);
+}
+
+// Makes choices in the looks dialog, reached from the context menu, and closes it with OK.
+void chooseLooks(CGlyphexDlg& dlg, std::function<void(CLooksDlg&)> choose) {
+    dlg.openLooks = [choose](CLooksDlg& looks) {
+        choose(looks);
+        looks.okButton()->click();
+        return looks.result();
+    };
+    dlg.looksAction()->trigger();
 }
 
 }  // namespace
@@ -159,6 +175,39 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
          45,
          40,
          20,
+         MHBH},
+        {"raw, held Floyd-Steinberg, tone and a fit with white bars",
+         "looks.bin",
+         [](CGlyphexDlg& dlg) {
+             typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("64"));
+             typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("24"));
+             typeInto(edit(dlg, "outputRateEdit"), QStringLiteral("10"));
+             chooseLooks(dlg, [](CLooksDlg& looks) {
+                 looks.algorithmBox()->setCurrentIndex(
+                     static_cast<int>(BinariseAlgorithm::FloydSteinberg));
+                 looks.holdBox()->setValue(16);
+                 looks.brightnessBox()->setValue(-10);
+                 looks.contrastBox()->setValue(1.5);
+                 looks.gammaBox()->setValue(1.2);
+                 looks.autoLevelsBox()->click();
+                 looks.fitBox()->setCurrentIndex(static_cast<int>(OutputFit::Fit));
+                 looks.barBox()->setCurrentIndex(1);
+             });
+             QVERIFY(dlg.settings().algorithm == BinariseAlgorithm::FloydSteinberg);
+             for (const char* radio : {"fourDirectionRadio", "standardDiffusionRadio",
+                                       "multiThresholdRadio", "thresholdRadio"})
+                 QVERIFY(!button(dlg, radio)->isChecked());
+         },
+         {"--size",  "64x24",       "--rate",
+          "10",      "--algorithm", "floyd-steinberg",
+          "--hold",  "16",          "--brightness",
+          "-10",     "--contrast",  "1.5",
+          "--gamma", "1.2",         "--auto-levels",
+          "--fit",   "fit",         "--bar-color",
+          "white",   "--end",       "4"},
+         40,
+         64,
+         24,
          MHBH},
     };
     for (const Case& c : cases) {
