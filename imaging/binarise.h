@@ -31,9 +31,9 @@ int multiThresholdFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter
 double multiThresholdCut(uint32_t counter, double grayLevel, double threshold);
 
 // Runs params.binarise, then, when params.invert is set, inverts the output in
-// place and stamps the mark again, so the frame is ready to pack. Returns the algorithm's result
-// (the output is not inverted unless it is 0), or -1 without touching the output when no algorithm
-// is set.
+// place and stamps the mark again (no mark at all when params.mark is 0), so the frame is ready to
+// pack. Returns the algorithm's result (the output is not inverted unless it is 0), or -1 without
+// touching the output when no algorithm is set.
 int binariseFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter,
                   const OutputParams& params);
 
