@@ -6,6 +6,7 @@
 #include <string>
 
 #include "types/binarise_algorithm.h"
+#include "types/c_array_style.h"
 #include "types/fit_mode.h"
 #include "types/output_params.h"
 
@@ -47,6 +48,8 @@ struct WindowSettings {
     OutputParams params;       // the rule fields are the ones that count here
     std::string ruleCodeText;  // shown beside "取模规则:", built from params by ruleCode
     bool invert = false;       // "反相"
+    bool mark = true;          // stamp the Glyphex mark on every frame
+    CArrayStyle cArray;        // the named C forms; unnamed by default
     BinariseAlgorithm algorithm = BinariseAlgorithm::FourDirectionDiffusion;
     double grayLevel = 16.0;
     double threshold = 128.0;
