@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#include "cli/cli_panel.h"
 #include "core/convert_job.h"
 #include "core/fill_job.h"
-#include "core/platform/silent_window.h"
 #include "core/pipeline.h"
+#include "core/platform/silent_window.h"
 #include "core/platform/ticks.h"
 #include "core/platform/worker_thread.h"
 #include "core/setting_specs.h"
@@ -222,6 +223,7 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     s.outputType = o.format ? *o.format : outputTypeOf(o.output);
     s.append = o.append;
     s.panes = nullptr;
+    if (std::string panel = applyPanelSettings(o, s); !panel.empty()) return refuse(panel);
     return {s, {}};
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <regex>
 
+#include "cli/cli_panel.h"
 #include "core/setting_specs.h"
 #include "core/settings_text.h"
 
@@ -70,13 +71,14 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
                         ", default " + shortestText(settingSpec(Setting::Threshold).cliDefault) +
                         ")")
         ->type_name("T");
-    convert.add_flag("--invert", o.invert, "invert the frames (\"反相\")");
+    convert.add_flag("--invert,!--no-invert", o.invert, "invert the frames (\"反相\")");
     convert.add_option("--rule", o.rule, "modulo rule code (\"取模规则\"; default MHBH-LURD-L-N)")
         ->type_name("CODE");
     convert.add_option("--format", o.format, "bin, c or bmp (default: from OUTPUT's extension)")
         ->check(CLI::IsMember({"bin", "c", "bmp"}, CLI::ignore_case));
     convert.add_flag("--append", o.append, "append to OUTPUT (\"添加\")");
     convert.add_flag("-q,--quiet", o.quiet, "print nothing but errors");
+    addPanelConvertOptions(convert, o);
 }
 
 }  // namespace
@@ -90,6 +92,8 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
     addConvertOptions(*convert, o);
     CLI::App* probe = app.add_subcommand("probe", "print what the window would read of SOURCE");
     probe->add_option("SOURCE", o.source, "source video or picture")->required();
+    CLI::App* presets =
+        app.add_subcommand("presets", "list the panel presets with their modulo rules");
 
     try {
         app.parse(argc, argv);
@@ -103,7 +107,16 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
         std::fprintf(stderr, "glyphex-cli: %s\n", e.what());
         return {std::nullopt, 2};
     }
-    o.command = convert->parsed() ? CliOptions::Command::Convert : CliOptions::Command::Probe;
+    o.command = convert->parsed()   ? CliOptions::Command::Convert
+                : presets->parsed() ? CliOptions::Command::Presets
+                                    : CliOptions::Command::Probe;
+    if (convert->parsed()) {
+        const std::string error = finishPanelOptions(*convert, o);
+        if (!error.empty()) {
+            std::fprintf(stderr, "glyphex-cli: %s\n", error.c_str());
+            return {std::nullopt, 2};
+        }
+    }
     if (o.format) {
         for (auto& c : *o.format)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

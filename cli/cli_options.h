@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_panel.h"
+
 struct CliOptions {
-    enum class Command { None, Convert, Probe } command = Command::None;
+    enum class Command { None, Convert, Probe, Presets } command = Command::None;
     std::string source;
     std::string output;
     unsigned width = 128, height = 64;           // --size
@@ -20,6 +22,7 @@ struct CliOptions {
     std::optional<std::string> format;  // bin | c | bmp
     bool append = false;
     bool quiet = false;
+    PanelOptions panel;
 };
 
 struct ParseOutcome {
