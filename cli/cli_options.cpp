@@ -94,6 +94,7 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
     probe->add_option("SOURCE", o.source, "source video or picture")->required();
     CLI::App* presets =
         app.add_subcommand("presets", "list the panel presets with their modulo rules");
+    CLI::App* view = addViewCommand(app, o.view);
 
     try {
         app.parse(argc, argv);
@@ -109,6 +110,7 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
     }
     o.command = convert->parsed()   ? CliOptions::Command::Convert
                 : presets->parsed() ? CliOptions::Command::Presets
+                : view->parsed()    ? CliOptions::Command::View
                                     : CliOptions::Command::Probe;
     if (convert->parsed()) {
         const std::string error = finishPanelOptions(*convert, o);

@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "cli/cli_panel.h"
+#include "cli/cli_view.h"
 
 struct CliOptions {
-    enum class Command { None, Convert, Probe, Presets } command = Command::None;
+    enum class Command { None, Convert, Probe, Presets, View } command = Command::None;
     std::string source;
     std::string output;
     unsigned width = 128, height = 64;           // --size
@@ -23,6 +24,7 @@ struct CliOptions {
     bool append = false;
     bool quiet = false;
     PanelOptions panel;
+    ViewOptions view;
 };
 
 struct ParseOutcome {

@@ -13,6 +13,8 @@ int main(int argc, char* argv[]) {
             return runProbe(*parsed.options);
         case CliOptions::Command::Presets:
             return runPresets();
+        case CliOptions::Command::View:
+            return runView(parsed.options->view);
         case CliOptions::Command::None:
             break;
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include "tests/support/clip_fixture.h"
 
 namespace {
@@ -230,6 +232,81 @@ TEST_F(CliPanelTest, RefusesNamesThatAreNotUsableIdentifiers) {
     EXPECT_EQ(raw.status, 2);
     EXPECT_NE(raw.err.find("C output"), std::string::npos) << raw.err;
     EXPECT_EQ(convert(dir.file("x.c"), "--size 16x8 --c-layout pages").status, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// The frames of a MHBH-LURD-L-N .bin, read by hand: rows of whole bytes, the
+// leftmost pixel in bit 0, a 1 bit dark (0).
+std::vector<cv::Mat> framesOfDefaultRule(const std::string& bytes, int W, int H) {
+    const int stride = (W + 7) / 8;
+    std::vector<cv::Mat> frames;
+    for (size_t at = 0; at + size_t(stride * H) <= bytes.size(); at += size_t(stride * H)) {
+        cv::Mat m(H, W, CV_8UC1);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                m.at<uint8_t>(y, x) =
+                    (static_cast<uint8_t>(bytes[at + y * stride + x / 8]) >> (x % 8)) & 1 ? 0 : 255;
+        frames.push_back(m);
+    }
+    return frames;
+}
+
+// convert, then view at scale 1 in black and white, gives back the frames the
+// conversion binarised, for every scan mode, start corner and bit order, from
+// a .bin and from C text.
+TEST_F(CliPanelTest, ViewGivesBackTheBinarisedFramesForEveryRule) {
+    const std::string common = "--size 13x10 --no-mark";
+    const std::vector<cv::Mat> expected = framesOfDefaultRule(bytesOf(common), 13, 10);
+    ASSERT_EQ(expected.size(), 6u);
+    const int light = cv::countNonZero(expected[0]);
+    ASSERT_TRUE(light > 0 && light < 130) << "the frames must show a picture to compare";
+    const char* modes[] = {"MHBH", "MVBV", "MHBV", "MVBH"};
+    const char* corners[] = {"LURD", "RULD", "LDRU", "RDLU"};
+    int round = 0;
+    for (const char* mode : modes)
+        for (const char* corner : corners)
+            for (const char* bits : {"L", "M"}) {
+                const std::string rule = std::string(mode) + "-" + corner + "-" + bits + "-N";
+                // Every third rule goes through C text, named or not.
+                const char* forms[] = {".bin", ".c", ".h"};
+                const std::string data = dir.file("data") + forms[round++ % 3];
+                const Result made = convert(data, common + " --rule " + rule);
+                ASSERT_EQ(made.status, 0) << rule << ": " << made.err;
+                const std::string png = dir.file("view.png");
+                const Result shown = cli("view " + quote(data) + " -o " + quote(png) +
+                                         " --size 13x10 --scale 1 --each --rule " + rule +
+                                         " --lit-color 000000 --unlit-color FFFFFF");
+                ASSERT_EQ(shown.status, 0) << rule << ": " << shown.err;
+                for (size_t i = 0; i < expected.size(); ++i) {
+                    char name[32];
+                    std::snprintf(name, sizeof name, "view_%04zu.png", i + 1);
+                    const cv::Mat read = cv::imread(dir.file(name), cv::IMREAD_GRAYSCALE);
+                    ASSERT_EQ(read.size(), expected[i].size()) << rule << " " << name;
+                    EXPECT_EQ(cv::countNonZero(read != expected[i]), 0) << rule << " " << name;
+                }
+            }
+}
+
+TEST_F(CliPanelTest, ViewRefusesSizesThatDoNotDivideTheData) {
+    const std::string data = dir.file("d.bin");
+    ASSERT_EQ(convert(data, "--size 128x32 --rule MHBV-LURD-L-N").status, 0);  // 6 x 512 bytes
+    const Result r =
+        cli("view " + quote(data) + " -o " + quote(dir.file("v.png")) + " --size 100x30");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("3072 bytes are no whole number of 100x30 frames"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("128x64"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("128x32"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("v.png")));
+
+    const Result gif = cli("view " + quote(data) + " -o " + quote(dir.file("v.gif")) +
+                           " --preset ssd1306-128x32 --grid --rate 12.5");
+    EXPECT_EQ(gif.status, 0) << gif.err;
+    EXPECT_EQ(fixture::readText(dir.file("v.gif")).substr(0, 6), "GIF89a");
+    EXPECT_EQ(cli("view " + quote(dir.file("missing.bin")) + " -o x.png --size 8x8").status, 1);
 }
 
 }  // namespace
