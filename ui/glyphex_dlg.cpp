@@ -26,11 +26,16 @@
 #include <mutex>
 #include <opencv2/imgcodecs.hpp>
 
+#include "core/fill_job.h"
 #include "core/pipeline.h"
 #include "core/settings_levels.h"
+#include "encode/panel_presets.h"
 #include "imaging/binarise.h"
+#include "imaging/gray_frame.h"
 #include "ui/about_dlg.h"
 #include "ui/data_exchange.h"
+#include "ui/panel_dlg.h"
+#include "ui/panel_texts.h"
 #include "ui/picture.h"
 #include "ui/rules_dlg.h"
 #include "ui/ui_texts.h"
@@ -160,6 +165,7 @@ CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), jo
         return chooser.exec() == QDialog::Accepted ? chooser.selectedFiles().value(0) : QString();
     };
     openRules = [](CRulesDlg& dlg) { return dlg.exec(); };
+    openPanel = [](CPanelDlg& dlg) { return dlg.exec(); };
     runEntry = [](ConvertJob& j) { return decodeThread(j); };
     settings_.window = this;
     settings_.panes = &panes_;
@@ -284,6 +290,8 @@ void CGlyphexDlg::createControls() {
     aboutAction_->setShortcutContext(Qt::WindowShortcut);
     addAction(aboutAction_);
     connect(aboutAction_, &QAction::triggered, this, &CGlyphexDlg::showAboutBox);
+    panelAction_ = new QAction(QString::fromUtf8(kPanelMenuText), this);
+    connect(panelAction_, &QAction::triggered, this, &CGlyphexDlg::showPanelSettings);
 }
 
 void CGlyphexDlg::initDialog() {
@@ -369,6 +377,7 @@ void CGlyphexDlg::rebinariseStill() {
         std::lock_guard lock(panes_.mutex);
         if (BinariseFn binarise = binariseFnOf(settings_.algorithm);
             binarise && !panes_.input.empty() && !panes_.output.empty()) {
+            const MarkStampingScope stamping(settings_.mark);
             binarise(panes_.input, panes_.output, 0, settings_.grayLevel, settings_.threshold);
         }
     }
@@ -380,11 +389,34 @@ void CGlyphexDlg::showAboutBox() {
     about.exec();
 }
 
+// A preset sets the rule, invert and size as the rules dialog and the size
+// fields would; like them it reaches a running job only at its next start.
+void CGlyphexDlg::showPanelSettings() {
+    CPanelDlg dlg(settings_.mark, this);
+    if (!openPanel || openPanel(dlg) != QDialog::Accepted) return;
+    if (!readControls()) return;
+    settings_.mark = dlg.mark();
+    if (const PanelPreset* preset = dlg.preset()) {
+        settings_.params.scanMode = preset->rule.scanMode;
+        settings_.params.scanDirection = preset->rule.scanDirection;
+        settings_.params.bitOrder = preset->rule.bitOrder;
+        settings_.params.pixelOrder = preset->rule.pixelOrder;
+        settings_.invert = presetInverts(*preset);
+        settings_.outWidth = preset->width;
+        settings_.outHeight = preset->height;
+    }
+    if (!job_.running) fillJob(settings_, job_);
+    rebuildRuleCode();
+    writeControls();
+    rebinariseStill();
+}
+
 void CGlyphexDlg::contextMenuEvent(QContextMenuEvent* event) {
     // The source pane's right button pans; it offers no menu.
     if (sourcePane_->geometry().contains(event->pos())) return;
     QMenu menu(this);
     menu.addAction(aboutAction_);
+    menu.addAction(panelAction_);
     menu.exec(event->globalPos());
 }
 

@@ -25,6 +25,7 @@ class QLineEdit;
 class QProgressBar;
 class QSlider;
 class CPicture;
+class CPanelDlg;
 class CRulesDlg;
 class PaneFrame;
 
@@ -39,6 +40,7 @@ public:
     std::function<QString()> chooseSourceFile;  // empty when cancelled
     std::function<QString()> chooseOutputFile;  // empty when cancelled
     std::function<int(CRulesDlg&)> openRules;   // runs the rules dialog, gives its result
+    std::function<int(CPanelDlg&)> openPanel;   // runs the panel settings dialog
     std::function<int(ConvertJob&)> runEntry;   // the decode thread's body
     // How long typed levels and times wait before they settle (timers 1 and 2).
     int settleIntervalMs = 1000;
@@ -56,6 +58,7 @@ public:
     const QString& versionText() const { return versionText_; }
     QWidget* control(DlgItem id) const;
     QAction* aboutAction() const { return aboutAction_; }
+    QAction* panelAction() const { return panelAction_; }
     bool progressTimerActive() const { return progressTimer_.isActive(); }
     // A run is active from Start or Preview until its thread has ended.
     bool runActive() const;
@@ -71,6 +74,7 @@ public:
     void toggleModify();
     void onRules();
     void showAboutBox();
+    void showPanelSettings();
     // Draws both panes now.
     void paintPanes();
     // Binarises the source pane into the result pane with the selected
@@ -149,6 +153,7 @@ private:
     QSlider* thresholdSlider_ = nullptr;
     QButtonGroup* algorithms_ = nullptr;
     QAction* aboutAction_ = nullptr;
+    QAction* panelAction_ = nullptr;
 
     QTimer levelTimer_;     // timer 1: settles typed levels
     QTimer rangeTimer_;     // timer 2: settles typed times
