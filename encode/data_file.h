@@ -7,7 +7,8 @@
 
 #include "types/output_file.h"
 
-// "c" gives CArray and "bmp" NoData, in any ASCII case; anything else Raw.
+// "c" gives CArray and "bmp" NoData (no data file: the frame encoder writes
+// each frame as a BMP beside it), in any ASCII case; anything else Raw.
 DataFormat dataFormatOf(const std::string& outputType);
 
 enum class WriteResult {

@@ -5,6 +5,8 @@
 
 #include "types/c_array_style.h"
 
+// NoData: nothing goes into the output file; "bmp" frames go to pictures of
+// their own beside it (encode/bmp_writer.h).
 enum class DataFormat { Raw, CArray, NoData };
 
 struct OutputFile {
