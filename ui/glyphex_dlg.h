@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <opencv2/core.hpp>
+#include <vector>
 
 #include "core/convert_job.h"
 #include "core/pane_images.h"
@@ -60,6 +62,7 @@ public:
     QAction* aboutAction() const { return aboutAction_; }
     QAction* panelAction() const { return panelAction_; }
     bool progressTimerActive() const { return progressTimer_.isActive(); }
+    bool playbackActive() const { return playbackTimer_.isActive(); }
     // A run is active from Start or Preview until its thread has ended.
     bool runActive() const;
 
@@ -68,6 +71,10 @@ public:
     void onPauseStep();
     void onStop();
     void onPreview();
+    void onOutputPreview();
+    void showNextPlaybackFrame();
+    // Ends a playback; false when none was going.
+    bool stopPlayback();
     void refreshProgress();
     void chooseSource();
     void chooseOutput();
@@ -158,6 +165,9 @@ private:
     QTimer levelTimer_;     // timer 1: settles typed levels
     QTimer rangeTimer_;     // timer 2: settles typed times
     QTimer progressTimer_;  // timer 3: status line and progress during a run
+    QTimer playbackTimer_;  // the output file played back in the result pane
+    std::vector<cv::Mat> playback_;
+    size_t playbackNext_ = 0;
 
     // The progress bar as the run set it: a 16-bit range, a position, a marquee.
     int progressLow_ = 0, progressHigh_ = 100, progressPos_ = 0;
