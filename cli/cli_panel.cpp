@@ -124,9 +124,9 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
     s.mark = !o.panel.noMark;
     // A .h is C text with an include guard; its raw-byte reading stays the
     // window's, which never names its arrays.
-    const bool header = endsWithAnyCase(o.output, ".h");
-    if (header && !o.format) s.outputType = "c";
+    if (endsWithAnyCase(o.output, ".h") && !o.format) s.outputType = "c";
     const bool cText = s.outputType == "c" || s.outputType == "C";
+    const bool header = cText && endsWithAnyCase(o.output, ".h");
     const bool named = o.panel.name || o.panel.cLayout || o.panel.progmem || header;
     if (!named) return {};
     if (!cText) return "--name, --c-layout and --progmem apply to C output (.c, .h or --format c)";

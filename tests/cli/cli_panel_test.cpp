@@ -232,6 +232,9 @@ TEST_F(CliPanelTest, RefusesNamesThatAreNotUsableIdentifiers) {
     EXPECT_EQ(raw.status, 2);
     EXPECT_NE(raw.err.find("C output"), std::string::npos) << raw.err;
     EXPECT_EQ(convert(dir.file("x.c"), "--size 16x8 --c-layout pages").status, 2);
+    // A .h asked for as raw bytes stays raw.
+    ASSERT_EQ(convert(dir.file("raw.h"), "--size 16x8 --format bin").status, 0);
+    EXPECT_EQ(fixture::readText(dir.file("raw.h")).size(), 6u * 16u);
 }
 
 }  // namespace
