@@ -66,8 +66,12 @@ CLI::App* addViewCommand(CLI::App& app, ViewOptions& o) {
                      "OUT.gif: animation; OUT.png: every frame on one sheet (--each: "
                      "numbered PNGs OUT_0001.png ...)")
         ->required();
-    view->add_option("--size", o.size, "frame size WxH (default: the preset's)")->type_name("WxH");
-    view->add_option("--rule", o.rule, "modulo rule code (default: the preset's, or MHBH-LURD-L-N)")
+    view->add_option("--size", o.size,
+                     "frame size WxH (default: the preset's, or the C array's WIDTH and HEIGHT)")
+        ->type_name("WxH");
+    view->add_option("--rule", o.rule,
+                     "modulo rule code (default: the preset's, the one our C array names, or "
+                     "MHBH-LURD-L-N)")
         ->type_name("CODE");
     view->add_option("--preset", o.preset, "panel preset: rule, size and how a 1 bit shows")
         ->type_name("NAME");
@@ -110,7 +114,6 @@ int runView(const ViewOptions& o) {
         width = static_cast<unsigned>(std::stoul(m[1]));
         height = static_cast<unsigned>(std::stoul(m[2]));
     }
-    if (width == 0) return refuse("give --size WxH or a --preset");
     bool lit = preset && preset->setBit == SetBit::Lit;
     if (o.setBit) lit = endsWith(*o.setBit, "lit");
     PanelLook look = defaultLook(lit);
@@ -135,6 +138,14 @@ int runView(const ViewOptions& o) {
         case PanelDataError::NoSuchArray:
             return refuse(o.data + " holds no array named " + o.arrayName);
     }
+    // A named array states its size and rule; an explicit option or preset wins.
+    if (!o.size && !preset && data.width && data.height) {
+        width = *data.width;
+        height = *data.height;
+    }
+    if (!o.rule && !preset && !data.ruleCode.empty()) parseRuleCode(data.ruleCode, rule);
+    if (width == 0 || height == 0 || width > 10000 || height > 10000)
+        return refuse("give --size WxH or a --preset");
     const std::vector<cv::Mat> frames = framesOf(data.bytes, width, height, rule);
     if (frames.empty()) {
         const size_t frameBytes = packedSize(width, height, rule.scanMode);
@@ -142,7 +153,8 @@ int runView(const ViewOptions& o) {
                            std::to_string(width) + "x" + std::to_string(height) + " frames (" +
                            std::to_string(frameBytes) + " bytes each, " + ruleCode(rule) + ")";
         const auto sizes = sizesThatFit(data.bytes.size(), width, height, rule.scanMode);
-        line += sizes.empty() ? "; no size near it fits" : "; sizes that fit: " + sizesText(sizes);
+        line += sizes.empty() ? "; no size near it fits (check --rule)"
+                              : "; sizes that fit: " + sizesText(sizes);
         return refuse(line);
     }
 

@@ -20,6 +20,8 @@ OutputFile outputFileFor(const ConvertJob& job) {
     file.frameWidth = static_cast<uint32_t>(std::max(0, params.outWidth));
     file.frameHeight = static_cast<uint32_t>(std::max(0, params.outHeight));
     file.frameBytes = packedSize(file.frameWidth, file.frameHeight, params.scanMode);
+    file.ruleCode =
+        ruleCode({params.scanMode, params.scanDirection, params.bitOrder, params.pixelOrder});
     const double rate = job.outputRate;
     file.frameMs =
         rate > 0 && std::isfinite(rate) ? static_cast<uint32_t>(std::lround(1000 / rate)) : 0;

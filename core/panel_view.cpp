@@ -42,6 +42,9 @@ PanelDataError readPanelData(const std::string& path, const std::string& arrayNa
         if (!arrayName.empty() && a.name != arrayName) continue;
         data.bytes = a.bytes;
         data.frameMs = a.frameMs;
+        data.width = a.width;
+        data.height = a.height;
+        data.ruleCode = a.ruleCode;
         data.arrayName = a.name;
         return PanelDataError::None;
     }

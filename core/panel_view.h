@@ -11,8 +11,10 @@
 
 struct PanelData {
     std::vector<uint8_t> bytes;
-    std::optional<uint32_t> frameMs;  // stated by a named C array
-    std::string arrayName;            // empty for raw bytes
+    std::optional<uint32_t> frameMs;        // stated by a named C array
+    std::optional<uint32_t> width, height;  // likewise
+    std::string ruleCode;                   // likewise; empty when not stated
+    std::string arrayName;                  // empty for raw bytes
 };
 
 enum class PanelDataError { None, Unreadable, NoArray, NoSuchArray };

@@ -73,9 +73,19 @@ std::vector<CArrayData> readCArrays(const std::string& text) {
             }
         }
         if (!good || depth != 0 || array.bytes.empty()) continue;
-        const std::regex ms("#define\\s+" + cConstantPrefix(array.name) + "_FRAME_MS\\s+([0-9]+)");
+        auto constant = [&](const char* what) -> std::optional<uint32_t> {
+            const std::regex form("#define\\s+" + cConstantPrefix(array.name) + "_" + what +
+                                  "\\s+([0-9]{1,9})");
+            std::smatch m;
+            if (!std::regex_search(text, m, form)) return std::nullopt;
+            return static_cast<uint32_t>(std::stoul(m[1]));
+        };
+        array.frameMs = constant("FRAME_MS");
+        array.width = constant("WIDTH");
+        array.height = constant("HEIGHT");
+        const std::regex rule("/\\* " + array.name + ": [^*]*rule ([A-Z]{4}-[A-Z]{4}-[LM]-[NI])");
         std::smatch m;
-        if (std::regex_search(text, m, ms)) array.frameMs = static_cast<uint32_t>(std::stoul(m[1]));
+        if (std::regex_search(text, m, rule)) array.ruleCode = m[1];
         arrays.push_back(std::move(array));
     }
     return arrays;

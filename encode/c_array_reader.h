@@ -9,7 +9,9 @@
 struct CArrayData {
     std::string name;
     std::vector<uint8_t> bytes;
-    std::optional<uint32_t> frameMs;  // NAME_FRAME_MS when the text states it
+    std::optional<uint32_t> frameMs;        // NAME_FRAME_MS when the text states it
+    std::optional<uint32_t> width, height;  // NAME_WIDTH, NAME_HEIGHT likewise
+    std::string ruleCode;  // from our head comment "/* NAME: ..., rule CODE"; empty if none
 };
 
 // Every array in the text, in order. Comments and preprocessor lines are

@@ -31,7 +31,8 @@ std::string namedCHead(const OutputFile& file) {
     // An appended array starts on a line of its own after whatever the file ends with.
     if (file.append) head += "\n";
     head += "/* " + style.name + ": " + std::to_string(file.frameWidth) + "x" +
-            std::to_string(file.frameHeight) + " frames written by Glyphex */\n";
+            std::to_string(file.frameHeight) + " frames" +
+            (file.ruleCode.empty() ? "" : ", rule " + file.ruleCode) + ", written by Glyphex */\n";
     if (style.header) head += "#ifndef " + guardOf(file) + "\n#define " + guardOf(file) + "\n";
     head += "#include <stdint.h>\n";
     if (style.progmem) {

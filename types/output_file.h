@@ -17,4 +17,5 @@ struct OutputFile {
     // What the named C forms state as constants.
     uint32_t frameWidth = 0, frameHeight = 0, frameBytes = 0;
     uint32_t frameMs = 0;  // one frame's time, rounded to whole milliseconds
+    std::string ruleCode;  // named in the head's comment, for reading the file back
 };

@@ -99,6 +99,13 @@ TEST(CArrayReader, FindsTheBytesOfEachArray) {
             EXPECT_EQ(arrays[0].frameMs, c.firstMs) << c.name;
         }
     }
+    const auto stated = readCArrays(
+        "/* clip: 84x48 frames, rule MHBV-RULD-M-N, written by Glyphex */\n"
+        "#define CLIP_WIDTH 84u\n#define CLIP_HEIGHT 48u\nconst uint8_t clip[] = {0x01};\n");
+    ASSERT_EQ(stated.size(), 1u);
+    EXPECT_EQ(stated[0].width, 84u);
+    EXPECT_EQ(stated[0].height, 48u);
+    EXPECT_EQ(stated[0].ruleCode, "MHBV-RULD-M-N");
 }
 
 TEST(GifWriter, DelaysKeepTheClipsTime) {
