@@ -10,8 +10,10 @@
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
 
+#include "cli/cli_panel.h"
 #include "cli/staged_output.h"
 #include "core/convert_job.h"
 #include "core/fill_job.h"
@@ -19,8 +21,8 @@
 #include "core/platform/silent_window.h"
 #include "core/platform/ticks.h"
 #include "core/platform/worker_thread.h"
-#include "core/setting_specs.h"
 #include "core/run_reporting.h"
+#include "core/setting_specs.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
 #include "core/settings_text.h"
@@ -36,8 +38,7 @@ namespace {
 
 // Rates above 0 within the table's range (the window's fields also hold 0, as
 // "unknown", until Start refuses it).
-bool rateInRange(double rate, Setting which) { return withinSpec(settingSpec(which), rate);
-}
+bool rateInRange(double rate, Setting which) { return withinSpec(settingSpec(which), rate); }
 
 std::string number(double v) { return shortestText(v); }
 
@@ -86,12 +87,19 @@ std::optional<std::string> appendRefusal(const std::string& path, const WindowSe
     const auto size = static_cast<uintmax_t>(st.st_size);
     switch (dataFormatOf(s.outputType)) {
         case DataFormat::CArray: {
-            static constexpr char kTail[] = "\r\n};";
-            constexpr size_t n = sizeof kTail - 1;
-            char last[n] = {};
+            // Our plain array ends with "};"; a named one with its frame count
+            // (and, in a header, the guard's #endif).
+            static const std::regex namedEnd(
+                R"(\};\n#define [A-Za-z_][A-Za-z0-9_]*_FRAME_COUNT [0-9]+u?\n(#endif /\* [A-Za-z0-9_]+ \*/\n)?$)");
+            constexpr uintmax_t kLookBack = 512;
+            const uintmax_t n = std::min(size, kLookBack);
+            std::string last(n, '\0');
             std::ifstream file(path, std::ios::binary);
-            if (size >= n) file.seekg(static_cast<std::streamoff>(size - n));
-            if (size < n || !file.read(last, n) || std::string(last, n) != kTail)
+            file.seekg(static_cast<std::streamoff>(size - n));
+            const bool read =
+                static_cast<bool>(file.read(last.data(), static_cast<std::streamsize>(n)));
+            const bool plain = last.size() >= 4 && last.compare(last.size() - 4, 4, "\r\n};") == 0;
+            if (!read || (!plain && !std::regex_search(last, namedEnd)))
                 return path + " does not end with the \"};\" of a C array";
             return std::nullopt;
         }
@@ -283,6 +291,7 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     s.outputType = o.format ? *o.format : outputTypeOf(o.output);
     s.append = o.append;
     s.panes = nullptr;
+    if (std::string panel = applyPanelSettings(o, s); !panel.empty()) return refuse(panel);
     return {s, {}};
 }
 

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <regex>
 
+#include "cli/cli_panel.h"
 #include "core/setting_specs.h"
 #include "core/settings_text.h"
 #include "imaging/binarise.h"
@@ -81,7 +82,7 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
                         ", default " + shortestText(settingSpec(Setting::Threshold).cliDefault) +
                         ")")
         ->type_name("T");
-    convert.add_flag("--invert", o.invert, "invert the frames (\"反相\")");
+    convert.add_flag("--invert,!--no-invert", o.invert, "invert the frames (\"反相\")");
     const auto specHelp = [](Setting which) {
         const SettingSpec& spec = settingSpec(which);
         return std::string(spec.what) + "; " + rangeText(spec) + ", default " +
@@ -116,6 +117,7 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
     convert.add_flag("--strict", o.strict,
                      "exit 3 when the source ends before the frames its header promised");
     convert.add_flag("-q,--quiet", o.quiet, "print nothing but errors");
+    addPanelConvertOptions(convert, o);
 }
 
 }  // namespace
@@ -129,6 +131,9 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
     addConvertOptions(*convert, o);
     CLI::App* probe = app.add_subcommand("probe", "print what the window would read of SOURCE");
     probe->add_option("SOURCE", o.source, "source video or picture")->required();
+    CLI::App* presets =
+        app.add_subcommand("presets", "list the panel presets with their modulo rules");
+    CLI::App* view = addViewCommand(app, o.view);
 
     try {
         app.parse(argc, argv);
@@ -142,7 +147,17 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
         std::fprintf(stderr, "glyphex-cli: %s\n", e.what());
         return {std::nullopt, 2};
     }
-    o.command = convert->parsed() ? CliOptions::Command::Convert : CliOptions::Command::Probe;
+    o.command = convert->parsed()   ? CliOptions::Command::Convert
+                : presets->parsed() ? CliOptions::Command::Presets
+                : view->parsed()    ? CliOptions::Command::View
+                                    : CliOptions::Command::Probe;
+    if (convert->parsed()) {
+        const std::string error = finishPanelOptions(*convert, o);
+        if (!error.empty()) {
+            std::fprintf(stderr, "glyphex-cli: %s\n", error.c_str());
+            return {std::nullopt, 2};
+        }
+    }
     if (o.format) {
         for (auto& c : *o.format)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

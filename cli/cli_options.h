@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "cli/cli_panel.h"
+#include "cli/cli_view.h"
+
 struct CliOptions {
-    enum class Command { None, Convert, Probe } command = Command::None;
+    enum class Command { None, Convert, Probe, Presets, View } command = Command::None;
     std::string source;
     std::string output;
     unsigned width = 128, height = 64;           // --size
@@ -26,6 +29,8 @@ struct CliOptions {
     bool force = false;   // append to a file that does not look like ours
     bool strict = false;  // a source that ends before its header said fails
     bool quiet = false;
+    PanelOptions panel;
+    ViewOptions view;
 };
 
 struct ParseOutcome {

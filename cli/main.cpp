@@ -1,6 +1,7 @@
 // glyphex-cli: the window's conversion for build scripts and headless machines.
 #include "cli/cli_convert.h"
 #include "cli/cli_options.h"
+#include "cli/cli_panel.h"
 
 int main(int argc, char* argv[]) {
     const ParseOutcome parsed = parseCommandLine(argc, argv);
@@ -10,6 +11,10 @@ int main(int argc, char* argv[]) {
             return runConvert(*parsed.options);
         case CliOptions::Command::Probe:
             return runProbe(*parsed.options);
+        case CliOptions::Command::Presets:
+            return runPresets();
+        case CliOptions::Command::View:
+            return runView(parsed.options->view);
         case CliOptions::Command::None:
             break;
     }

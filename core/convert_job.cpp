@@ -1,6 +1,9 @@
 #include "core/convert_job.h"
 
+#include <cmath>
+
 #include "encode/data_file.h"
+#include "encode/modulo_rule.h"
 
 ConvertJob& globalJob() {
     static ConvertJob job;
@@ -8,6 +11,19 @@ ConvertJob& globalJob() {
 }
 
 OutputFile outputFileFor(const ConvertJob& job) {
-    return {job.outputPath.load(), dataFormatOf(job.outputType.load()),
-            job.mode != RunMode::ConvertNew};
+    OutputFile file;
+    file.path = job.outputPath.load();
+    file.format = dataFormatOf(job.outputType.load());
+    file.append = job.mode != RunMode::ConvertNew;
+    file.cArray = job.cArray.load();
+    const OutputParams params = job.params.load();
+    file.frameWidth = static_cast<uint32_t>(std::max(0, params.outWidth));
+    file.frameHeight = static_cast<uint32_t>(std::max(0, params.outHeight));
+    file.frameBytes = packedSize(file.frameWidth, file.frameHeight, params.scanMode);
+    file.ruleCode =
+        ruleCode({params.scanMode, params.scanDirection, params.bitOrder, params.pixelOrder});
+    const double rate = job.outputRate;
+    file.frameMs =
+        rate > 0 && std::isfinite(rate) ? static_cast<uint32_t>(std::lround(1000 / rate)) : 0;
+    return file;
 }

@@ -9,6 +9,7 @@
 #include "core/platform/flag_signal.h"
 #include "core/platform/shared_value.h"
 #include "core/platform/window_port.h"
+#include "types/c_array_style.h"
 #include "types/fit_mode.h"
 #include "types/output_file.h"
 #include "types/output_params.h"
@@ -37,6 +38,7 @@ struct ConvertJob {
     SharedValue<std::string> outputPath;   // UTF-8; read when the run starts
     SharedValue<std::string> outputType;   // extension without its dot
     SharedValue<OutputParams> params;      // size, rule, algorithm, levels, invert
+    SharedValue<CArrayStyle> cArray;       // the named C forms; read when the run starts
     std::atomic<bool> cropEnabled{false};  // "修改": the crop below applies
     std::atomic<uint32_t> cropX{0}, cropY{0}, cropWidth{0}, cropHeight{0};  // source pixels
     std::atomic<double> sourceRate{0.0};   // the rate the user says the source has

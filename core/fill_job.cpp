@@ -79,6 +79,7 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
     job.sourcePath.store(w.sourcePath);
     job.outputPath.store(w.outputPath);
     job.outputType.store(w.outputType);
+    job.cArray.store(w.cArray);
 
     job.window = w.window;
     job.cropEnabled = w.cropEnabled;
@@ -123,6 +124,7 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
     params.outWidth = static_cast<int32_t>(w.outWidth);
     params.outHeight = static_cast<int32_t>(w.outHeight);
     params.invert = w.invert ? 1 : 0;
+    params.mark = w.mark ? 1 : 0;
     params.binarise = binariseFnOf(w.algorithm);
     params.grayLevel = w.grayLevel;
     params.threshold = w.threshold;

@@ -264,7 +264,7 @@ public:
             return;
         }
         rounds();
-        if (writing_ && writeDataTail(file_) != WriteResult::Ok)
+        if (writing_ && writeDataTail(file_, writtenFrames_) != WriteResult::Ok)
             fail(RunFailure::OutputWriteFailed);
         finish();
     }
@@ -368,10 +368,15 @@ private:
             // After a failed write nothing more reaches the file, so nothing
             // more counts as written.
             handled = writing_;
-            if (writing_ && encodeFrame(frame, number, run_.outputParams[buffer], file_) ==
-                                EncodeResult::WriteFailed) {
-                fail(RunFailure::OutputWriteFailed);
-                handled = false;
+            if (writing_) {
+                const EncodeResult encoded =
+                    encodeFrame(frame, number, run_.outputParams[buffer], file_);
+                if (encoded == EncodeResult::WriteFailed) {
+                    fail(RunFailure::OutputWriteFailed);
+                    handled = false;
+                } else if (encoded == EncodeResult::Handled) {
+                    ++writtenFrames_;
+                }
             }
         }
         if (handled) ++job_.writtenCount;
@@ -389,6 +394,7 @@ private:
     bool firstPass_ = true;
     bool paneTouched_ = false;
     uint32_t handled_ = 0;
+    uint32_t writtenFrames_ = 0;  // frames that reached the file, for the C tail
     OutputFile file_;
     cv::Mat sourceCopy_;
 };

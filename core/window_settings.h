@@ -8,6 +8,7 @@
 #include <string>
 
 #include "types/binarise_algorithm.h"
+#include "types/c_array_style.h"
 #include "types/fit_mode.h"
 #include "types/output_params.h"
 
@@ -51,6 +52,8 @@ struct ConversionSettings {
     double outputRate = 30.0;  // "帧率"
     OutputParams params;       // the rule fields are the ones that count here
     bool invert = false;       // "反相"
+    bool mark = true;          // stamp the Glyphex mark on every frame
+    CArrayStyle cArray;        // the named C forms; unnamed by default
     BinariseAlgorithm algorithm = BinariseAlgorithm::FourDirectionDiffusion;
     double grayLevel = 16.0;
     double threshold = 128.0;

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "encode/c_array_writer.h"
+
 namespace {
 
 // "const unsigned char LCDData[] = {" CR LF TAB: 36 bytes.
@@ -62,6 +64,10 @@ WriteResult writeDataHead(const OutputFile& file) {
     // Only a new conversion may empty the file; anything else keeps what it holds.
     const char* openMode = file.append ? "ab" : "wb";
     const bool cText = file.format == DataFormat::CArray;
+    if (cText && file.cArray.named()) {
+        const std::string head = namedCHead(file);
+        return writeStep(file.path, openMode, head.data(), head.size());
+    }
     return writeStep(file.path, openMode, kHead, cText ? sizeof kHead - 1 : 0);
 }
 
@@ -71,7 +77,9 @@ WriteResult appendFrameData(const OutputFile& file, const uint8_t* bytes, size_t
         case DataFormat::NoData:
             return WriteResult::Ok;
         case DataFormat::CArray: {
-            const std::string block = cFrameBlock(bytes, n, frameNumber);
+            const std::string block = file.cArray.named()
+                                          ? namedCFrameBlock(file, bytes, n, frameNumber)
+                                          : cFrameBlock(bytes, n, frameNumber);
             return writeStep(file.path, "ab", block.data(), block.size());
         }
         case DataFormat::Raw:
@@ -80,7 +88,11 @@ WriteResult appendFrameData(const OutputFile& file, const uint8_t* bytes, size_t
     return writeStep(file.path, "ab", bytes, n);
 }
 
-WriteResult writeDataTail(const OutputFile& file) {
+WriteResult writeDataTail(const OutputFile& file, uint32_t frameCount) {
     if (file.format != DataFormat::CArray) return WriteResult::Ok;
+    if (file.cArray.named()) {
+        const std::string tail = namedCTail(file, frameCount);
+        return writeStep(file.path, "ab", tail.data(), tail.size());
+    }
     return writeStep(file.path, "ab", kTail, sizeof kTail - 1);
 }

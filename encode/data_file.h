@@ -7,7 +7,8 @@
 
 #include "types/output_file.h"
 
-// "c" gives CArray and "bmp" NoData, in any ASCII case; anything else Raw.
+// "c" gives CArray and "bmp" NoData (no data file: the frame encoder writes
+// each frame as a BMP beside it), in any ASCII case; anything else Raw.
 DataFormat dataFormatOf(const std::string& outputType);
 
 enum class WriteResult {
@@ -22,8 +23,9 @@ WriteResult writeDataHead(const OutputFile& file);
 // Appends one frame block in the file's format; nothing for NoData.
 WriteResult appendFrameData(const OutputFile& file, const uint8_t* bytes, size_t n,
                             uint32_t frameNumber);
-// Appends the C tail for CArray; does nothing otherwise.
-WriteResult writeDataTail(const OutputFile& file);
+// Appends the C tail for CArray; does nothing otherwise. The named C forms
+// state frameCount, the frames the run wrote.
+WriteResult writeDataTail(const OutputFile& file, uint32_t frameCount = 0);
 
 // The text of one C frame block: the label and the byte texts.
 std::string cFrameBlock(const uint8_t* bytes, size_t n, uint32_t frameNumber);

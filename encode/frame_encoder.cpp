@@ -1,5 +1,8 @@
 #include "encode/frame_encoder.h"
 
+#include <cstdio>
+
+#include "encode/bmp_writer.h"
 #include "encode/data_file.h"
 #include "encode/frame_packer.h"
 
@@ -11,7 +14,16 @@ EncodeResult encodeFrame(const cv::Mat& frame, uint32_t frameNumber, const Outpu
         frame.rows != params.outHeight) {
         return EncodeResult::Refused;
     }
-    if (file.format == DataFormat::NoData) return EncodeResult::Handled;
+    if (file.format == DataFormat::NoData) {
+        // The frame as it was binarised, in a picture file of its own; the
+        // output file itself stays as it is.
+        const std::vector<uint8_t> picture = bmpBytes(frame);
+        std::FILE* f = std::fopen(numberedBmpPath(file.path, frameNumber).c_str(), "wb");
+        if (f == nullptr) return EncodeResult::WriteFailed;
+        const bool written = std::fwrite(picture.data(), 1, picture.size(), f) == picture.size();
+        const bool closed = std::fclose(f) == 0;
+        return written && closed ? EncodeResult::Handled : EncodeResult::WriteFailed;
+    }
 
     const cv::Mat working = orientFrame(frame, params.scanDirection);
     const auto bytes = packFrame(working, params);

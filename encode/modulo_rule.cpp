@@ -50,6 +50,14 @@ bool parseRuleCode(const std::string& code, ModuloRule& rule) {
     return true;
 }
 
+bool parseRuleCodeAnyCase(const std::string& code, ModuloRule& rule) {
+    std::string upper = code;
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return parseRuleCode(upper, rule);
+}
+
 uint32_t packedSize(uint32_t width, uint32_t height, int32_t scanMode) {
     if (scanMode == MVBV || scanMode == MHBV) return roundUpTo8(height) * width / 8u;
     return roundUpTo8(width) * height / 8u;

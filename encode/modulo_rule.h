@@ -22,6 +22,9 @@ std::string ruleCode(const ModuloRule& rule);
 // Parses a rule code; nullopt-like false when the text is not one.
 bool parseRuleCode(const std::string& code, ModuloRule& rule);
 
+// The same in any ASCII case, as people type codes on a command line.
+bool parseRuleCodeAnyCase(const std::string& code, ModuloRule& rule);
+
 // Byte count of one packed frame: the side the bytes run along is rounded up to
 // a multiple of 8, in unsigned 32-bit arithmetic.
 uint32_t packedSize(uint32_t width, uint32_t height, int32_t scanMode);

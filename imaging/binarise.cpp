@@ -69,13 +69,15 @@ int binariseFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter,
     const BinariseFn binarise = params.binarise;
     const double g = params.grayLevel, T = params.threshold;
     const bool invert = params.invert != 0;
+    const bool mark = params.mark != 0;
     if (binarise == nullptr) return -1;
+    const MarkStampingScope stamping(mark);
     const int result = held != nullptr ? (*held)(source, output, counter, g, T)
                                        : binarise(source, output, counter, g, T);
     if (result == 0 && invert) {
         invertImage(output);
         // The mark reads the same on inverted frames.
-        stampMark(output, 1, 1);
+        if (mark) stampMark(output, 1, 1);
     }
     return result;
 }

@@ -38,10 +38,11 @@ class HeldDiffusion;
 // The kernel of fn when it is one of the three classic diffusions.
 std::optional<ClassicKernel> classicKernelOf(BinariseFn fn);
 
-// Runs params.binarise (or held, when given, in its place), then, when params.invert is set,
-// inverts the output in place and stamps the mark again, so the frame is ready to pack. Returns the
-// algorithm's result (the output is not inverted unless it is 0), or -1 without touching the output
-// when no algorithm is set.
+// Runs params.binarise (or held, when given, in its place), then, when
+// params.invert is set, inverts the output in place and stamps the mark again (no
+// mark at all when params.mark is 0), so the frame is ready to pack. Returns the
+// algorithm's result (the output is not inverted unless it is 0), or -1 without
+// touching the output when no algorithm is set.
 int binariseFrame(const cv::Mat& source, cv::Mat& output, uint32_t counter,
                   const OutputParams& params, HeldDiffusion* held = nullptr);
 

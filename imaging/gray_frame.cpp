@@ -2,6 +2,15 @@
 
 #include <opencv2/imgproc.hpp>
 
+namespace {
+thread_local bool tStampMark = true;
+}  // namespace
+
+bool markStamping() { return tStampMark; }
+
+MarkStampingScope::MarkStampingScope(bool stamp) : previous_(tStampMark) { tStampMark = stamp; }
+MarkStampingScope::~MarkStampingScope() { tStampMark = previous_; }
+
 bool beginGrayFrame(const cv::Mat& source, cv::Mat& output, cv::Mat& gray) {
     if (source.empty() || source.type() != CV_8UC3) return false;
     try {
@@ -11,6 +20,6 @@ bool beginGrayFrame(const cv::Mat& source, cv::Mat& output, cv::Mat& gray) {
     } catch (const cv::Exception&) {
         return false;
     }
-    stampMark(gray, 1, 1);
+    if (tStampMark) stampMark(gray, 1, 1);
     return true;
 }

@@ -6,6 +6,23 @@
 
 #include "imaging/frame_mark.h"
 
+// Whether the steps stamp the mark on this thread. The algorithms keep the
+// table's one signature, so the run's choice reaches them through this
+// per-thread switch, which binariseFrame sets around each call; a thread's
+// own flag cannot race with another run's.
+bool markStamping();
+
+class MarkStampingScope {
+public:
+    explicit MarkStampingScope(bool stamp);
+    ~MarkStampingScope();
+    MarkStampingScope(const MarkStampingScope&) = delete;
+    MarkStampingScope& operator=(const MarkStampingScope&) = delete;
+
+private:
+    bool previous_;
+};
+
 // Checks the source, makes the marked gray image and sizes output; false when
 // the source breaks the contract or OpenCV cannot allocate.
 bool beginGrayFrame(const cv::Mat& source, cv::Mat& output, cv::Mat& gray);
@@ -21,6 +38,6 @@ int inGrayFrame(const cv::Mat& source, cv::Mat& output, Step step) {
     } catch (const cv::Exception&) {
         return -1;
     }
-    stampMark(output, 1, 1);
+    if (markStamping()) stampMark(output, 1, 1);
     return 0;
 }

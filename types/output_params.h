@@ -13,6 +13,7 @@ struct OutputParams {
     int32_t bitOrder = 0;       // BitOrder
     int32_t pixelOrder = 0;     // PixelOrder; shown in the rule code only
     int32_t invert = 0;         // flag
+    int32_t mark = 1;           // flag: stamp the Glyphex mark
     BinariseFn binarise = nullptr;
     double grayLevel = 0.0;
     double threshold = 0.0;

@@ -26,16 +26,21 @@
 #include <mutex>
 #include <opencv2/imgcodecs.hpp>
 
+#include "core/fill_job.h"
 #include "core/pipeline.h"
 #include "core/run_reporting.h"
 #include "core/settings_levels.h"
+#include "encode/panel_presets.h"
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
+#include "imaging/gray_frame.h"
 #include "imaging/tone.h"
 #include "types/output_fit.h"
 #include "ui/about_dlg.h"
 #include "ui/data_exchange.h"
 #include "ui/looks_dlg.h"
+#include "ui/panel_dlg.h"
+#include "ui/panel_texts.h"
 #include "ui/picture.h"
 #include "ui/rules_dlg.h"
 #include "ui/ui_texts.h"
@@ -166,6 +171,7 @@ CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), jo
     };
     openRules = [](CRulesDlg& dlg) { return dlg.exec(); };
     openLooks = [](CLooksDlg& dlg) { return dlg.exec(); };
+    openPanel = [](CPanelDlg& dlg) { return dlg.exec(); };
     runEntry = [](ConvertJob& j) { return decodeThread(j); };
     settings_.window = this;
     settings_.panes = &panes_;
@@ -292,6 +298,8 @@ void CGlyphexDlg::createControls() {
     connect(aboutAction_, &QAction::triggered, this, &CGlyphexDlg::showAboutBox);
     looksAction_ = new QAction(QString::fromUtf8(kLooksMenuText), this);
     connect(looksAction_, &QAction::triggered, this, &CGlyphexDlg::onLooks);
+    panelAction_ = new QAction(QString::fromUtf8(kPanelMenuText), this);
+    connect(panelAction_, &QAction::triggered, this, &CGlyphexDlg::showPanelSettings);
 }
 
 void CGlyphexDlg::initDialog() {
@@ -377,6 +385,7 @@ void CGlyphexDlg::rebinariseStill() {
         std::lock_guard lock(panes_.mutex);
         BinariseFn binarise = binariseFnOf(settings_.algorithm);
         if (binarise && !panes_.input.empty() && !panes_.output.empty()) {
+            const MarkStampingScope stamping(settings_.mark);
             const OutputParams& looks = settings_.params;
             if (static_cast<OutputFit>(looks.fit) != OutputFit::Stretch) {
                 // Shaped as the output will be, then shown as a run shows it.
@@ -403,12 +412,35 @@ void CGlyphexDlg::showAboutBox() {
     about.exec();
 }
 
+// A preset sets the rule, invert and size as the rules dialog and the size
+// fields would; like them it reaches a running job only at its next start.
+void CGlyphexDlg::showPanelSettings() {
+    CPanelDlg dlg(settings_.mark, this);
+    if (!openPanel || openPanel(dlg) != QDialog::Accepted) return;
+    if (!readControls()) return;
+    settings_.mark = dlg.mark();
+    if (const PanelPreset* preset = dlg.preset()) {
+        settings_.params.scanMode = preset->rule.scanMode;
+        settings_.params.scanDirection = preset->rule.scanDirection;
+        settings_.params.bitOrder = preset->rule.bitOrder;
+        settings_.params.pixelOrder = preset->rule.pixelOrder;
+        settings_.invert = presetInverts(*preset);
+        settings_.outWidth = preset->width;
+        settings_.outHeight = preset->height;
+    }
+    if (!job_.running) fillJob(settings_, job_);
+    rebuildRuleCode();
+    writeControls();
+    rebinariseStill();
+}
+
 void CGlyphexDlg::contextMenuEvent(QContextMenuEvent* event) {
     // The source pane's right button pans; it offers no menu.
     if (sourcePane_->geometry().contains(event->pos())) return;
     QMenu menu(this);
     menu.addAction(aboutAction_);
     menu.addAction(looksAction_);
+    menu.addAction(panelAction_);
     menu.exec(event->globalPos());
 }
 

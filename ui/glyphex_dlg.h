@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <opencv2/core.hpp>
+#include <vector>
 
 #include "core/convert_job.h"
 #include "core/pane_images.h"
@@ -26,6 +28,7 @@ class QProgressBar;
 class QSlider;
 class CPicture;
 class CLooksDlg;
+class CPanelDlg;
 class CRulesDlg;
 class PaneFrame;
 
@@ -41,6 +44,7 @@ public:
     std::function<QString()> chooseOutputFile;  // empty when cancelled
     std::function<int(CRulesDlg&)> openRules;   // runs the rules dialog, gives its result
     std::function<int(CLooksDlg&)> openLooks;   // runs the looks dialog, gives its result
+    std::function<int(CPanelDlg&)> openPanel;   // runs the panel settings dialog
     std::function<int(ConvertJob&)> runEntry;   // the decode thread's body
     // How long typed levels and times wait before they settle (timers 1 and 2).
     int settleIntervalMs = 1000;
@@ -59,7 +63,9 @@ public:
     QWidget* control(DlgItem id) const;
     QAction* aboutAction() const { return aboutAction_; }
     QAction* looksAction() const { return looksAction_; }
+    QAction* panelAction() const { return panelAction_; }
     bool progressTimerActive() const { return progressTimer_.isActive(); }
+    bool playbackActive() const { return playbackTimer_.isActive(); }
     // A run is active from Start or Preview until its thread has ended.
     bool runActive() const;
 
@@ -68,6 +74,10 @@ public:
     void onPauseStep();
     void onStop();
     void onPreview();
+    void onOutputPreview();
+    void showNextPlaybackFrame();
+    // Ends a playback; false when none was going.
+    bool stopPlayback();
     void refreshProgress();
     void chooseSource();
     void chooseOutput();
@@ -75,6 +85,7 @@ public:
     void onRules();
     void onLooks();
     void showAboutBox();
+    void showPanelSettings();
     // Draws both panes now.
     void paintPanes();
     // Binarises the source pane into the result pane with the selected
@@ -156,10 +167,14 @@ private:
     QButtonGroup* algorithms_ = nullptr;
     QAction* aboutAction_ = nullptr;
     QAction* looksAction_ = nullptr;
+    QAction* panelAction_ = nullptr;
 
     QTimer levelTimer_;     // timer 1: settles typed levels
     QTimer rangeTimer_;     // timer 2: settles typed times
     QTimer progressTimer_;  // timer 3: status line and progress during a run
+    QTimer playbackTimer_;  // the output file played back in the result pane
+    std::vector<cv::Mat> playback_;
+    size_t playbackNext_ = 0;
 
     // The progress bar as the run set it: a 16-bit range, a position, a marquee.
     int progressLow_ = 0, progressHigh_ = 100, progressPos_ = 0;

@@ -39,6 +39,7 @@ void CGlyphexDlg::connectControls() {
     onClick(DlgItem::StartButton, &CGlyphexDlg::onStart);
     onClick(DlgItem::PauseStepButton, &CGlyphexDlg::onPauseStep);
     onClick(DlgItem::StopButton, &CGlyphexDlg::onStop);
+    onClick(DlgItem::OutputPreviewButton, &CGlyphexDlg::onOutputPreview);
     onClick(DlgItem::RulesButton, &CGlyphexDlg::onRules);
 
     connect(algorithms_, &QButtonGroup::idClicked, this, [this] {

@@ -125,6 +125,7 @@ void CGlyphexDlg::onPreview() {
 }
 
 void CGlyphexDlg::startRun() {
+    stopPlayback();
     runThread_.start([this] { runEntry(job_); });
 }
 
@@ -137,6 +138,7 @@ void CGlyphexDlg::onPauseStep() {
 }
 
 void CGlyphexDlg::onStop() {
+    if (stopPlayback()) return;
     job_.setFlag(job_.paused, false);
     job_.setFlag(job_.stop, true);
     enable(DlgItem::SourcePreviewButton, true);

@@ -1,0 +1,38 @@
+#pragma once
+// The panel-facing options of convert (presets, the named C forms, the mark)
+// and the presets command. They are read after the common options and folded
+// into those, so the conversion sees ordinary settings.
+#include <optional>
+#include <string>
+
+namespace CLI {
+class App;
+}
+struct CliOptions;
+struct WindowSettings;
+
+struct PanelOptions {
+    std::optional<std::string> preset;   // --preset
+    std::optional<std::string> name;     // --name
+    std::optional<std::string> cLayout;  // --c-layout flat|frames
+    bool progmem = false;                // --progmem
+    bool noMark = false;                 // --no-mark
+};
+
+void addPanelConvertOptions(CLI::App& convert, CliOptions& options);
+
+// After parsing: the preset fills the rule, invert and size that were not given
+// on the command line, and a rule code is put in upper case. Returns the line
+// that says what is wrong, or an empty string.
+std::string finishPanelOptions(const CLI::App& convert, CliOptions& options);
+
+// Copies the C output form and the mark into the settings; returns the line
+// that says why they cannot apply to this output, or an empty string.
+std::string applyPanelSettings(const CliOptions& options, WindowSettings& settings);
+
+// Whether name is an identifier a C99 and C++17 compiler both take for a
+// user's array: letters, digits and '_', not a keyword, not reserved.
+bool isUsableCName(const std::string& name);
+
+// glyphex-cli presets: the table, one preset a line.
+int runPresets();

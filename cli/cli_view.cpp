@@ -1,0 +1,199 @@
+#include "cli/cli_view.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <fstream>
+#include <opencv2/imgcodecs.hpp>
+#include <regex>
+
+#include "core/panel_view.h"
+#include "encode/gif_writer.h"
+#include "encode/modulo_rule.h"
+#include "encode/panel_presets.h"
+
+namespace {
+
+bool endsWith(const std::string& text, const char* lowerEnd) {
+    const std::string end(lowerEnd);
+    if (text.size() < end.size()) return false;
+    for (size_t i = 0; i < end.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
+            return false;
+    }
+    return true;
+}
+
+bool parseColour(const std::string& text, cv::Vec3b& rgb) {
+    static const std::regex form("#?([0-9A-Fa-f]{6})");
+    std::smatch m;
+    if (!std::regex_match(text, m, form)) return false;
+    const unsigned long v = std::stoul(m[1], nullptr, 16);
+    rgb = {static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)};
+    return true;
+}
+
+std::string sizesText(const std::vector<PanelSize>& sizes) {
+    std::string text;
+    for (const PanelSize& s : sizes)
+        text +=
+            (text.empty() ? "" : ", ") + std::to_string(s.width) + "x" + std::to_string(s.height);
+    return text;
+}
+
+int refuse(const std::string& line) {
+    std::fprintf(stderr, "glyphex-cli view: %s\n", line.c_str());
+    return 2;
+}
+
+// "frames.png" -> "frames_0001.png".
+std::string numberedPath(const std::string& output, size_t number) {
+    const size_t slash = output.rfind('/');
+    const size_t dot = output.rfind('.');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "_%04zu", number);
+    return hasExt ? output.substr(0, dot) + digits + output.substr(dot) : output + digits + ".png";
+}
+
+}  // namespace
+
+CLI::App* addViewCommand(CLI::App& app, ViewOptions& o) {
+    CLI::App* view = app.add_subcommand(
+        "view", "draw DATA (.bin, or a C array in .c/.h) as the panel shows it: GIF or PNG");
+    view->add_option("DATA", o.data, "data file: raw frames, or C text with a byte array")
+        ->required();
+    view->add_option("-o,--output", o.output,
+                     "OUT.gif: animation; OUT.png: every frame on one sheet (--each: "
+                     "numbered PNGs OUT_0001.png ...)")
+        ->required();
+    view->add_option("--size", o.size,
+                     "frame size WxH (default: the preset's, or the C array's WIDTH and HEIGHT)")
+        ->type_name("WxH");
+    view->add_option("--rule", o.rule,
+                     "modulo rule code (default: the preset's, the one our C array names, or "
+                     "MHBH-LURD-L-N)")
+        ->type_name("CODE");
+    view->add_option("--preset", o.preset, "panel preset: rule, size and how a 1 bit shows")
+        ->type_name("NAME");
+    view->add_option("--rate", o.rate,
+                     "frames per second of the GIF (default: the C array's FRAME_MS, or 30)")
+        ->type_name("FPS");
+    view->add_option("--scale", o.scale, "screen pixels per panel pixel (1..32, default 4)")
+        ->check(CLI::Range(1, 32));
+    view->add_option("--set-bit", o.setBit, "lit (OLED) or dark (LCD): how a 1 bit shows")
+        ->check(CLI::IsMember({"lit", "dark"}, CLI::ignore_case));
+    view->add_option("--lit-color", o.litColor, "colour of a set (1) pixel, RRGGBB")
+        ->type_name("RRGGBB");
+    view->add_option("--unlit-color", o.unlitColor, "colour of a clear (0) pixel, RRGGBB")
+        ->type_name("RRGGBB");
+    view->add_flag("--grid", o.grid, "draw the pixel grid (at a scale of 3 or more)");
+    view->add_flag("--each", o.each, "write numbered PNGs instead of one sheet");
+    view->add_option("--columns", o.columns, "frames a row on the sheet (default 8)")
+        ->check(CLI::Range(1, 256));
+    view->add_option("--name", o.arrayName, "the array to read from C text (default: the first)")
+        ->type_name("IDENT");
+    return view;
+}
+
+int runView(const ViewOptions& o) {
+    const PanelPreset* preset = nullptr;
+    if (o.preset) {
+        preset = findPanelPreset(*o.preset);
+        if (!preset)
+            return refuse("unknown preset " + *o.preset + "; glyphex-cli presets lists them");
+    }
+    ModuloRule rule = preset ? preset->rule : ModuloRule{};
+    if (o.rule && !parseRuleCodeAnyCase(*o.rule, rule))
+        return refuse("--rule expects a code such as MHBV-LURD-L-N, got " + *o.rule);
+    unsigned width = preset ? preset->width : 0, height = preset ? preset->height : 0;
+    if (o.size) {
+        static const std::regex form(R"((\d{1,4})[xX](\d{1,4}))");
+        std::smatch m;
+        if (!std::regex_match(*o.size, m, form) || std::stoul(m[1]) == 0 || std::stoul(m[2]) == 0)
+            return refuse("--size expects WxH, such as 128x64, got " + *o.size);
+        width = static_cast<unsigned>(std::stoul(m[1]));
+        height = static_cast<unsigned>(std::stoul(m[2]));
+    }
+    bool lit = preset && preset->setBit == SetBit::Lit;
+    if (o.setBit) lit = endsWith(*o.setBit, "lit");
+    PanelLook look = defaultLook(lit);
+    look.scale = o.scale;
+    look.showGrid = o.grid;
+    if (o.litColor && !parseColour(*o.litColor, look.on))
+        return refuse("--lit-color expects RRGGBB, got " + *o.litColor);
+    if (o.unlitColor && !parseColour(*o.unlitColor, look.off))
+        return refuse("--unlit-color expects RRGGBB, got " + *o.unlitColor);
+    if (o.rate && !(*o.rate > 0 && *o.rate <= 1000))
+        return refuse("--rate must lie above 0 and at most 1000");
+
+    PanelData data;
+    switch (readPanelData(o.data, o.arrayName, data)) {
+        case PanelDataError::None:
+            break;
+        case PanelDataError::Unreadable:
+            std::fprintf(stderr, "glyphex-cli view: cannot read %s\n", o.data.c_str());
+            return 1;
+        case PanelDataError::NoArray:
+            return refuse(o.data + " holds no C array of byte values");
+        case PanelDataError::NoSuchArray:
+            return refuse(o.data + " holds no array named " + o.arrayName);
+    }
+    // A named array states its size and rule; an explicit option or preset wins.
+    if (!o.size && !preset && data.width && data.height) {
+        width = *data.width;
+        height = *data.height;
+    }
+    if (!o.rule && !preset && !data.ruleCode.empty()) parseRuleCode(data.ruleCode, rule);
+    if (width == 0 || height == 0 || width > 10000 || height > 10000)
+        return refuse("give --size WxH or a --preset");
+    const std::vector<cv::Mat> frames = framesOf(data.bytes, width, height, rule);
+    if (frames.empty()) {
+        const size_t frameBytes = packedSize(width, height, rule.scanMode);
+        std::string line = std::to_string(data.bytes.size()) + " bytes are no whole number of " +
+                           std::to_string(width) + "x" + std::to_string(height) + " frames (" +
+                           std::to_string(frameBytes) + " bytes each, " + ruleCode(rule) + ")";
+        const auto sizes = sizesThatFit(data.bytes.size(), width, height, rule.scanMode);
+        line += sizes.empty() ? "; no size near it fits (check --rule)"
+                              : "; sizes that fit: " + sizesText(sizes);
+        return refuse(line);
+    }
+
+    bool written = true;
+    if (endsWith(o.output, ".gif")) {
+        const double rate = o.rate                              ? *o.rate
+                            : data.frameMs && *data.frameMs > 0 ? 1000.0 / *data.frameMs
+                                                                : 30.0;
+        std::vector<cv::Mat> indices;
+        for (const cv::Mat& f : frames) indices.push_back(panelIndices(f, look));
+        const auto bytes = gifBytes(indices, gifDelays(frames.size(), rate),
+                                    {look.off, look.on, look.grid, look.off});
+        std::ofstream out(o.output, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        written = static_cast<bool>(out);
+    } else if (o.each) {
+        for (size_t i = 0; i < frames.size() && written; ++i) {
+            try {
+                written = cv::imwrite(numberedPath(o.output, i + 1), panelPicture(frames[i], look));
+            } catch (const cv::Exception&) {
+                written = false;
+            }
+        }
+    } else {
+        if (!endsWith(o.output, ".png")) return refuse("-o must end in .gif or .png");
+        try {
+            written = cv::imwrite(o.output, contactSheet(frames, look, o.columns));
+        } catch (const cv::Exception&) {
+            written = false;
+        }
+    }
+    if (!written) {
+        std::fprintf(stderr, "glyphex-cli view: cannot write %s\n", o.output.c_str());
+        return 1;
+    }
+    std::printf("%zu frames of %ux%u (%s) from %s%s%s\n", frames.size(), width, height,
+                ruleCode(rule).c_str(), o.data.c_str(), data.arrayName.empty() ? "" : ", array ",
+                data.arrayName.c_str());
+    return 0;
+}

@@ -1,0 +1,142 @@
+#include "core/panel_view.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "encode/c_array_reader.h"
+#include "encode/frame_unpacker.h"
+#include "encode/panel_presets.h"
+
+namespace {
+
+bool isCText(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* known : {"c", "h", "cpp", "hpp", "cc", "ino", "txt"})
+        if (ext == known) return true;
+    return false;
+}
+
+cv::Vec3b bgr(const cv::Vec3b& rgb) { return {rgb[2], rgb[1], rgb[0]}; }
+
+}  // namespace
+
+PanelDataError readPanelData(const std::string& path, const std::string& arrayName,
+                             PanelData& data) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return PanelDataError::Unreadable;
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return PanelDataError::Unreadable;
+    data = PanelData{};
+    if (!isCText(path)) {
+        data.bytes.assign(content.begin(), content.end());
+        return PanelDataError::None;
+    }
+    const std::vector<CArrayData> arrays = readCArrays(content);
+    if (arrays.empty()) return PanelDataError::NoArray;
+    for (const CArrayData& a : arrays) {
+        if (!arrayName.empty() && a.name != arrayName) continue;
+        data.bytes = a.bytes;
+        data.frameMs = a.frameMs;
+        data.width = a.width;
+        data.height = a.height;
+        data.ruleCode = a.ruleCode;
+        data.arrayName = a.name;
+        return PanelDataError::None;
+    }
+    return PanelDataError::NoSuchArray;
+}
+
+std::vector<cv::Mat> framesOf(const std::vector<uint8_t>& bytes, int width, int height,
+                              const ModuloRule& rule) {
+    if (width <= 0 || height <= 0) return {};
+    const size_t frameBytes = packedSize(width, height, rule.scanMode);
+    if (frameBytes == 0 || bytes.empty() || bytes.size() % frameBytes != 0) return {};
+    std::vector<cv::Mat> frames;
+    for (size_t at = 0; at < bytes.size(); at += frameBytes)
+        frames.push_back(unpackFrame(bytes.data() + at, width, height, rule));
+    return frames;
+}
+
+std::vector<PanelSize> sizesThatFit(size_t byteCount, uint32_t width, uint32_t height,
+                                    int32_t scanMode, size_t limit) {
+    std::vector<PanelSize> sizes;
+    auto offer = [&](uint32_t w, uint32_t h) {
+        if (sizes.size() >= limit || w == 0 || h == 0 || (w == width && h == height)) return;
+        const size_t frame = packedSize(w, h, scanMode);
+        if (frame == 0 || byteCount % frame != 0) return;
+        for (const PanelSize& s : sizes)
+            if (s.width == w && s.height == h) return;
+        sizes.push_back({w, h});
+    };
+    for (const PanelPreset& p : panelPresets()) offer(p.width, p.height);
+    // Multiples of 8 first: panels come in those.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (uint32_t other = 1; other <= 1024; ++other) {
+            if ((other % 8 == 0) != (pass == 0)) continue;
+            offer(width, other);
+            offer(other, height);
+        }
+    }
+    return sizes;
+}
+
+PanelLook defaultLook(bool setBitLit) {
+    PanelLook look;
+    if (setBitLit) {
+        look.on = {230, 244, 255};
+        look.off = {8, 12, 20};
+        look.grid = {36, 40, 48};
+    }
+    return look;
+}
+
+cv::Mat panelIndices(const cv::Mat& frame, const PanelLook& look) {
+    const int s = std::max(1, look.scale);
+    const bool grid = look.showGrid && s >= 3;
+    cv::Mat out(frame.rows * s, frame.cols * s, CV_8UC1);
+    for (int y = 0; y < out.rows; ++y) {
+        const uint8_t* source = frame.ptr<uint8_t>(y / s);
+        uint8_t* row = out.ptr<uint8_t>(y);
+        for (int x = 0; x < out.cols; ++x) {
+            // A pixel of value 0 is a 1 bit.
+            const uint8_t index = source[x / s] == 0 ? 1 : 0;
+            row[x] = grid && (x % s == s - 1 || y % s == s - 1) ? 2 : index;
+        }
+    }
+    return out;
+}
+
+cv::Mat panelPicture(const cv::Mat& frame, const PanelLook& look) {
+    const cv::Mat indices = panelIndices(frame, look);
+    const cv::Vec3b colours[3] = {bgr(look.off), bgr(look.on), bgr(look.grid)};
+    cv::Mat out(indices.size(), CV_8UC3);
+    for (int y = 0; y < out.rows; ++y) {
+        const uint8_t* in = indices.ptr<uint8_t>(y);
+        auto* row = out.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < out.cols; ++x) row[x] = colours[in[x]];
+    }
+    return out;
+}
+
+cv::Mat contactSheet(const std::vector<cv::Mat>& frames, const PanelLook& look, int columns) {
+    if (frames.empty()) return {};
+    const int count = static_cast<int>(frames.size());
+    columns = std::clamp(columns, 1, count);
+    const int rows = (count + columns - 1) / columns;
+    const cv::Mat first = panelPicture(frames[0], look);
+    const int gap = std::max(2, look.scale);
+    const int W = first.cols, H = first.rows;
+    cv::Mat sheet(gap + rows * (H + gap), gap + columns * (W + gap), CV_8UC3,
+                  cv::Scalar(look.grid[2], look.grid[1], look.grid[0]));
+    for (int i = 0; i < count; ++i) {
+        const cv::Mat picture = i == 0 ? first : panelPicture(frames[i], look);
+        picture.copyTo(sheet(
+            cv::Rect(gap + (i % columns) * (W + gap), gap + (i / columns) * (H + gap), W, H)));
+    }
+    return sheet;
+}

@@ -1,0 +1,52 @@
+#include "encode/bmp_writer.h"
+
+#include <cstdio>
+
+namespace {
+
+void put(std::vector<uint8_t>& out, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+}  // namespace
+
+std::vector<uint8_t> bmpBytes(const cv::Mat& frame) {
+    const uint32_t W = static_cast<uint32_t>(frame.cols), H = static_cast<uint32_t>(frame.rows);
+    const uint32_t stride = (W + 31) / 32 * 4;  // rows padded to 4 bytes
+    const uint32_t offset = 14 + 40 + 8;
+    std::vector<uint8_t> out{'B', 'M'};
+    out.reserve(offset + stride * H);
+    put(out, offset + stride * H, 4);
+    put(out, 0, 4);
+    put(out, offset, 4);
+    put(out, 40, 4);  // BITMAPINFOHEADER
+    put(out, W, 4);
+    put(out, H, 4);  // positive: bottom-up rows
+    put(out, 1, 2);
+    put(out, 1, 2);  // bits per pixel
+    put(out, 0, 4);  // no compression
+    put(out, stride * H, 4);
+    put(out, 2835, 4);  // 72 dpi
+    put(out, 2835, 4);
+    put(out, 2, 4);
+    put(out, 2, 4);
+    put(out, 0x00000000, 4);  // palette: black, white
+    put(out, 0x00FFFFFF, 4);
+    for (uint32_t r = 0; r < H; ++r) {
+        const uint8_t* row = frame.ptr<uint8_t>(static_cast<int>(H - 1 - r));
+        std::vector<uint8_t> bits(stride, 0);
+        for (uint32_t x = 0; x < W; ++x)
+            if (row[x] != 0) bits[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        out.insert(out.end(), bits.begin(), bits.end());
+    }
+    return out;
+}
+
+std::string numberedBmpPath(const std::string& path, uint32_t number) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "_%04u", number);
+    return hasExt ? path.substr(0, dot) + digits + path.substr(dot) : path + digits + ".bmp";
+}

@@ -1,0 +1,17 @@
+#pragma once
+// The texts of the named C forms (CArrayStyle): a head with the constants known
+// at the start, one block per frame, and a tail that closes the array and
+// states the frame count, which is known only then. Lines end in LF.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "types/output_file.h"
+
+std::string namedCHead(const OutputFile& file);
+std::string namedCFrameBlock(const OutputFile& file, const uint8_t* bytes, size_t n,
+                             uint32_t frameNumber);
+std::string namedCTail(const OutputFile& file, uint32_t frameCount);
+
+// The prefix of the constants: the name in upper case.
+std::string cConstantPrefix(const std::string& name);

@@ -1,0 +1,67 @@
+// The output group's "预览": the chosen output file read back with the current
+// size and rule and played in the result pane at the output rate, on the
+// window's own thread; "停止" ends it.
+#include <QAbstractButton>
+#include <cmath>
+#include <mutex>
+
+#include "core/panel_view.h"
+#include "imaging/frame_geometry.h"
+#include "ui/glyphex_dlg.h"
+#include "ui/panel_texts.h"
+
+void CGlyphexDlg::onOutputPreview() {
+    if (runActive() || playbackTimer_.isActive()) return;
+    if (!readControls()) return;
+    // Nothing chosen yet: nothing to play.
+    if (settings_.outputPath.empty()) return;
+    PanelData data;
+    if (readPanelData(settings_.outputPath, {}, data) != PanelDataError::None) {
+        showMessage(QString::fromUtf8(kPlaybackUnreadable), QMessageBox::Warning);
+        return;
+    }
+    const OutputParams& p = settings_.params;
+    const ModuloRule rule{p.scanMode, p.scanDirection, p.bitOrder, p.pixelOrder};
+    const int W = static_cast<int>(settings_.outWidth), H = static_cast<int>(settings_.outHeight);
+    playback_ = framesOf(data.bytes, W, H, rule);
+    if (playback_.empty()) {
+        showMessage(QString::fromUtf8(kPlaybackMismatch)
+                        .arg(data.bytes.size())
+                        .arg(W)
+                        .arg(H)
+                        .arg(packedSize(settings_.outWidth, settings_.outHeight, rule.scanMode))
+                        .arg(QString::fromStdString(ruleCode(rule))),
+                    QMessageBox::Warning);
+        return;
+    }
+    const double rate = settings_.outputRate > 0 ? settings_.outputRate : 30.0;
+    playbackTimer_.setInterval(std::max(1, static_cast<int>(std::lround(1000.0 / rate))));
+    disconnect(&playbackTimer_, nullptr, this, nullptr);
+    connect(&playbackTimer_, &QTimer::timeout, this, &CGlyphexDlg::showNextPlaybackFrame);
+    playbackNext_ = 0;
+    enable(DlgItem::StopButton, true);
+    showNextPlaybackFrame();
+    playbackTimer_.start();
+}
+
+void CGlyphexDlg::showNextPlaybackFrame() {
+    if (playbackNext_ >= playback_.size()) {
+        stopPlayback();
+        return;
+    }
+    {
+        std::lock_guard lock(panes_.mutex);
+        if (!panes_.output.empty())
+            fitInto(playback_[playbackNext_], panes_.output, settings_.outputFit);
+    }
+    ++playbackNext_;
+    paintPanes();
+}
+
+bool CGlyphexDlg::stopPlayback() {
+    if (!playbackTimer_.isActive() && playback_.empty()) return false;
+    playbackTimer_.stop();
+    playback_.clear();
+    if (!runActive()) enable(DlgItem::StopButton, false);
+    return true;
+}

@@ -1,0 +1,58 @@
+#include "ui/panel_dlg.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "encode/modulo_rule.h"
+#include "encode/panel_presets.h"
+#include "ui/panel_texts.h"
+
+CPanelDlg::CPanelDlg(bool mark, QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QString::fromUtf8(kPanelCaption));
+    presetBox_ = new QComboBox(this);
+    presetBox_->setObjectName(QStringLiteral("presetBox"));
+    presetBox_->addItem(QString::fromUtf8(kPanelNoPreset));
+    for (const PanelPreset& p : panelPresets()) {
+        presetBox_->addItem(
+            QStringLiteral("%1  (%2, %3x%4)")
+                .arg(QString::fromUtf8(p.name), QString::fromStdString(ruleCode(p.rule)))
+                .arg(p.width)
+                .arg(p.height));
+    }
+    markBox_ = new QCheckBox(QString::fromUtf8(kPanelMarkBox), this);
+    markBox_->setObjectName(QStringLiteral("markBox"));
+    markBox_->setChecked(mark);
+    okButton_ = new QPushButton(QString::fromUtf8(kPanelOk), this);
+    okButton_->setDefault(true);
+    auto* cancel = new QPushButton(QString::fromUtf8(kPanelCancel), this);
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* presetRow = new QHBoxLayout;
+    presetRow->addWidget(new QLabel(QString::fromUtf8(kPanelPresetLabel), this));
+    presetRow->addWidget(presetBox_, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(presetRow);
+    auto* hint = new QLabel(QString::fromUtf8(kPanelPresetHint), this);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+    layout->addWidget(markBox_);
+    layout->addLayout(buttons);
+}
+
+const PanelPreset* CPanelDlg::preset() const {
+    const int i = presetBox_->currentIndex() - 1;
+    const auto& presets = panelPresets();
+    return i >= 0 && i < static_cast<int>(presets.size()) ? &presets[static_cast<size_t>(i)]
+                                                          : nullptr;
+}
+
+bool CPanelDlg::mark() const { return markBox_->isChecked(); }
