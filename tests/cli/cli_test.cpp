@@ -25,6 +25,16 @@ using clitest::CliTest;
 using clitest::quote;
 using clitest::Result;
 
+// The conversion the window would run for these settings, with no window.
+void convertThroughTheCore(WindowSettings w) {
+    HeadlessWindow window(false);
+    w.window = &window;
+    ConvertJob job;
+    job.mode = RunMode::ConvertNew;
+    fillJob(w, job);
+    decodeThread(job, RunTiming{0, 0});
+}
+
 TEST_F(CliTest, ConvertsTheWholeSourceFrameByFrame) {
     const std::string out = dir.file("out.bin");
     const Result r =
@@ -121,12 +131,7 @@ TEST_F(CliTest, WritesWhatTheCoreWritesForTheSameSettings) {
     w.params.scanMode = rule.scanMode;
     w.params.scanDirection = rule.scanDirection;
     w.params.bitOrder = rule.bitOrder;
-    HeadlessWindow window(false);
-    w.window = &window;
-    ConvertJob job;
-    job.mode = RunMode::ConvertNew;
-    fillJob(w, job);
-    decodeThread(job, RunTiming{0, 0});
+    convertThroughTheCore(w);
 
     const std::string out = dir.file("cli.c");
     const Result r = cli("convert " + clip + " -o " + out +
@@ -173,12 +178,7 @@ TEST_F(CliTest, LooksWriteWhatTheCoreWritesForTheSameSettings) {
         w.params.brightness = c.brightness;
         w.params.contrast = c.contrast;
         w.params.gamma = c.gamma;
-        HeadlessWindow window(false);
-        w.window = &window;
-        ConvertJob job;
-        job.mode = RunMode::ConvertNew;
-        fillJob(w, job);
-        decodeThread(job, RunTiming{0, 0});
+        convertThroughTheCore(w);
 
         const std::string out = dir.file("cli.bin");
         const Result r =
