@@ -30,10 +30,10 @@ struct SettingSpec {
 
 const SettingSpec& settingSpec(Setting setting);
 
-// Whether value lies within the spec's range; false for NaN.
+// Whether value lies within the setting's range; false for NaN.
 bool withinSpec(const SettingSpec& spec, double value);
 
-// value held to the spec's range; NaN gives the minimum.
+// value held to the setting's range; NaN gives the minimum.
 double clampToSpec(const SettingSpec& spec, double value);
 
 // "1..1920" and the like, for help texts and messages.
