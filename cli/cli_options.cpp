@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <iostream>
 #include <regex>
+#include <tuple>
 
 #include "cli/cli_panel.h"
+#include "cli/cli_time.h"
 #include "core/setting_specs.h"
 #include "core/settings_text.h"
 #include "imaging/binarise.h"
@@ -57,10 +59,23 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
         .add_option("--source-rate", o.sourceRate,
                     "source frame rate (\"帧速\"; 0.01..600, default: the probed rate)")
         ->type_name("FPS");
-    convert.add_option("--start", o.start, "start of the time range in seconds (\"时间\")")
-        ->type_name("SECONDS");
-    convert.add_option("--end", o.end, "end of the time range in seconds (\"时间\")")
-        ->type_name("SECONDS");
+    for (const auto& [name, value, what] :
+         {std::tuple{"--start", &o.start, "start"}, std::tuple{"--end", &o.end, "end"}}) {
+        convert
+            .add_option_function<std::string>(
+                name,
+                [name, value](const std::string& text) {
+                    *value = parseTimeText(text);
+                    if (!*value)
+                        throw CLI::ValidationError(
+                            name,
+                            "expects seconds or [HH:]MM:SS[.mmm], such as 1.5 or 00:01:02.5, "
+                            "got " +
+                                text);
+                },
+                std::string(what) + " of the time range (\"时间\"): seconds or [HH:]MM:SS[.mmm]")
+            ->type_name("TIME");
+    }
     convert.add_option("--crop", o.crop, "crop rectangle in source pixels (\"修改\")")
         ->delimiter(',')
         ->expected(4)
