@@ -166,6 +166,20 @@ uint32_t expectedOutputs(const WindowSettings& s) {
     return r.endOut > r.startOut ? r.endOut - r.startOut : 0;
 }
 
+// An extension we do not write would get raw frames under a name that
+// promises something else; a path with none (or "-") is raw data.
+std::optional<std::string> unknownOutputType(const CliOptions& o) {
+    if (o.format || o.output == "-") return std::nullopt;
+    const std::string type = outputTypeOf(o.output);
+    if (type.empty()) return std::nullopt;
+    std::string lower = type;
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* known : {"bin", "c", "h", "bmp"})
+        if (lower == known) return std::nullopt;
+    return "cannot tell the output type from ." + type +
+           ": the formats are bin, c, h (C text) and bmp; name OUTPUT so or give --format";
+}
+
 }  // namespace
 
 SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& probed) {
@@ -191,6 +205,7 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
                           number(*value));
     }
     if (o.start && o.end && *o.end <= *o.start) return refuse("--end must lie after --start");
+    if (const auto refusal = unknownOutputType(o)) return refuse(*refusal);
     ModuloRule rule;
     if (!parseRuleCode(o.rule, rule))
         return refuse("--rule expects a code such as MHBH-LURD-L-N, got " + o.rule);

@@ -150,6 +150,20 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
         app.add_subcommand("presets", "list the panel presets with their modulo rules");
     CLI::App* view = addViewCommand(app, o.view);
 
+    // CLI11 would call it an extra argument; a mistyped command is named as one.
+    if (argc > 1 && argv[1][0] != '-') {
+        std::string names;
+        bool known = false;
+        for (const CLI::App* command : app.get_subcommands({})) {
+            known = known || command->get_name() == argv[1];
+            names += (names.empty() ? "" : ", ") + command->get_name();
+        }
+        if (!known) {
+            std::fprintf(stderr, "glyphex-cli: unknown command \"%s\"; the commands are %s\n",
+                         argv[1], names.c_str());
+            return {std::nullopt, 2};
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
