@@ -14,6 +14,7 @@
 #include <string>
 
 #include "cli/cli_panel.h"
+#include "cli/cli_probe.h"
 #include "cli/staged_output.h"
 #include "core/convert_job.h"
 #include "core/fill_job.h"
@@ -353,9 +354,8 @@ int runProbe(const CliOptions& o) {
                      o.source.c_str());
         return 1;
     }
-    std::printf("rate: %s\nfirst frame: %u\nframe count: %u\nframe size: %ux%u\n",
-                number(probe->rate).c_str(), probe->firstFrame, probe->frameCount, probe->width,
-                probe->height);
+    const ProbeFacts facts = probeFacts(o.source, *probe);
+    std::fputs((o.json ? probeJson(facts) : probeText(facts)).c_str(), stdout);
     return 0;
 }
 

@@ -146,6 +146,7 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
     addConvertOptions(*convert, o);
     CLI::App* probe = app.add_subcommand("probe", "print what the window would read of SOURCE");
     probe->add_option("SOURCE", o.source, "source video or picture")->required();
+    probe->add_flag("--json", o.json, "print one JSON object; unknown figures are null");
     CLI::App* presets =
         app.add_subcommand("presets", "list the panel presets with their modulo rules");
     CLI::App* view = addViewCommand(app, o.view);
