@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "cli/cli_panel.h"
 #include "cli/cli_probe.h"
+#include "cli/cli_progress.h"
 #include "cli/staged_output.h"
 #include "core/convert_job.h"
 #include "core/fill_job.h"
@@ -134,27 +136,14 @@ const char* failureText(RunFailure failure) {
     return "the conversion failed";
 }
 
-// One line on a terminal, redrawn in place: a bar and the status line's figures.
-void drawProgress(const ConvertJob& job, uint32_t expectedOutputs) {
-    const std::string status = job.statusText.load();
-    std::string line;
-    bool gap = false;
-    for (char c : status) {
-        if (c == '\t') {
-            gap = !line.empty();
-            continue;
-        }
-        if (gap) line += ' ';
-        gap = false;
-        line += c;
-    }
-    std::string bar;
-    if (expectedOutputs != 0) {
-        const double done = std::min(1.0, double(job.outputCount) / expectedOutputs);
-        const int filled = static_cast<int>(done * 30);
-        bar = "[" + std::string(filled, '#') + std::string(30 - filled, '.') + "] ";
-    }
-    std::fprintf(stderr, "\r\033[K%s%s", bar.c_str(), line.c_str());
+// One line on a terminal, redrawn in place, measured afresh each time so a
+// resized window still gets a line that fits.
+void drawProgress(const ConvertJob& job, uint32_t expectedOutputs,
+                  std::chrono::steady_clock::time_point started) {
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    const std::string line =
+        progressLine({job.outputCount.load(), expectedOutputs, elapsed.count()}, terminalColumns());
+    std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
 }
 
@@ -408,6 +397,7 @@ int runConvert(const CliOptions& o) {
 
     const bool showProgress = !o.quiet && isatty(STDERR_FILENO);
     const uint32_t expected = expectedOutputs(s);
+    const auto started = std::chrono::steady_clock::now();
     WorkerThread run;
     // The fixed waits only stand in for frames that are not there yet; the
     // handshake does not need them, so a build script does not wait for them.
@@ -420,12 +410,12 @@ int runConvert(const CliOptions& o) {
             job.setFlag(job.stop, true);
             stopSent = true;
         }
-        if (showProgress && tick % 10 == 0) drawProgress(job, expected);
+        if (showProgress && tick % 10 == 0) drawProgress(job, expected, started);
         sleepMs(10);
     }
     run.join();
     if (showProgress) {
-        drawProgress(job, expected);
+        drawProgress(job, expected, started);
         std::fputc('\n', stderr);
     }
 

@@ -131,7 +131,10 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
     convert.add_flag("--force", o.force, "with --append: append to any file");
     convert.add_flag("--strict", o.strict,
                      "exit 3 when the source ends before the frames its header promised");
-    convert.add_flag("-q,--quiet", o.quiet, "print nothing but errors");
+    CLI::Option* quiet =
+        convert.add_flag("-q,--quiet", o.quiet, "print nothing but errors, FFmpeg's included");
+    convert.add_flag("-v,--verbose", o.verbose, "also print FFmpeg's warnings and notes")
+        ->excludes(quiet);
     addPanelConvertOptions(convert, o);
 }
 
