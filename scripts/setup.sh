@@ -14,6 +14,7 @@ packages=(
     libavutil-dev
     gcc
     fonts-wqy-microhei
+    desktop-file-utils
 )
 
 sudo_cmd=()
