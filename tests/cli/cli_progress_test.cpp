@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "cli/cli_progress.h"
+#include "tests/cli/cli_fixture.h"
+#include "tests/support/clip_fixture.h"
 
 namespace {
 
@@ -42,6 +45,29 @@ TEST(ProgressLine, GivesTotalsOnlyWhenKnownAndFitsTheWidth) {
         EXPECT_EQ(line, c.line) << c.columns << " columns";
         EXPECT_LT(line.size(), static_cast<size_t>(c.columns)) << line;
     }
+}
+
+using clitest::CliTest;
+using clitest::Result;
+
+// FFmpeg's decoder tells of a damaged clip in lines of its own, "[codec @ 0x...]".
+TEST_F(CliTest, QuietSilencesTheDecoderAndVerboseShowsIt) {
+    ASSERT_TRUE(fixture::writeNumberedClip(clip, 12, 25));
+    std::string bytes = fixture::readText(clip);
+    ASSERT_GT(bytes.size(), 4000u);
+    // Past the headers, into the frames' data.
+    for (size_t i = bytes.size() / 2; i < bytes.size() / 2 + 600; ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    std::ofstream(clip, std::ios::binary | std::ios::trunc) << bytes;
+    const auto decoderLines = [](const std::string& err) {
+        return err.find(" @ 0x") != std::string::npos;
+    };
+    const std::string out = dir.file("out.bin");
+    const Result verbose = cli("convert " + clip + " -o " + out + " --size 16x8 -v");
+    if (!decoderLines(verbose.err)) GTEST_SKIP() << "the damage drew no message: " << verbose.err;
+    const Result quiet = cli("convert " + clip + " -o " + out + " --size 16x8 -q");
+    EXPECT_FALSE(decoderLines(quiet.err)) << quiet.err;
+    EXPECT_EQ(quiet.out, "");
 }
 
 }  // namespace
