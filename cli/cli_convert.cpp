@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -14,6 +15,8 @@
 #include <string>
 
 #include "cli/cli_panel.h"
+#include "cli/cli_probe.h"
+#include "cli/cli_progress.h"
 #include "cli/staged_output.h"
 #include "core/convert_job.h"
 #include "core/fill_job.h"
@@ -133,27 +136,14 @@ const char* failureText(RunFailure failure) {
     return "the conversion failed";
 }
 
-// One line on a terminal, redrawn in place: a bar and the status line's figures.
-void drawProgress(const ConvertJob& job, uint32_t expectedOutputs) {
-    const std::string status = job.statusText.load();
-    std::string line;
-    bool gap = false;
-    for (char c : status) {
-        if (c == '\t') {
-            gap = !line.empty();
-            continue;
-        }
-        if (gap) line += ' ';
-        gap = false;
-        line += c;
-    }
-    std::string bar;
-    if (expectedOutputs != 0) {
-        const double done = std::min(1.0, double(job.outputCount) / expectedOutputs);
-        const int filled = static_cast<int>(done * 30);
-        bar = "[" + std::string(filled, '#') + std::string(30 - filled, '.') + "] ";
-    }
-    std::fprintf(stderr, "\r\033[K%s%s", bar.c_str(), line.c_str());
+// One line on a terminal, redrawn in place, measured afresh each time so a
+// resized window still gets a line that fits.
+void drawProgress(const ConvertJob& job, uint32_t expectedOutputs,
+                  std::chrono::steady_clock::time_point started) {
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    const std::string line =
+        progressLine({job.outputCount.load(), expectedOutputs, elapsed.count()}, terminalColumns());
+    std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
 }
 
@@ -164,6 +154,20 @@ uint32_t expectedOutputs(const WindowSettings& s) {
     if (end == 0) return 0;
     const OutputRange r = outputRange(s.startFrame, end, s.sourceRate, s.outputRate);
     return r.endOut > r.startOut ? r.endOut - r.startOut : 0;
+}
+
+// An extension we do not write would get raw frames under a name that
+// promises something else; a path with none (or "-") is raw data.
+std::optional<std::string> unknownOutputType(const CliOptions& o) {
+    if (o.format || o.output == "-") return std::nullopt;
+    const std::string type = outputTypeOf(o.output);
+    if (type.empty()) return std::nullopt;
+    std::string lower = type;
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* known : {"bin", "c", "h", "bmp"})
+        if (lower == known) return std::nullopt;
+    return "cannot tell the output type from ." + type +
+           ": the formats are bin, c, h (C text) and bmp; name OUTPUT so or give --format";
 }
 
 }  // namespace
@@ -191,6 +195,7 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
                           number(*value));
     }
     if (o.start && o.end && *o.end <= *o.start) return refuse("--end must lie after --start");
+    if (const auto refusal = unknownOutputType(o)) return refuse(*refusal);
     ModuloRule rule;
     if (!parseRuleCode(o.rule, rule))
         return refuse("--rule expects a code such as MHBH-LURD-L-N, got " + o.rule);
@@ -338,9 +343,8 @@ int runProbe(const CliOptions& o) {
                      o.source.c_str());
         return 1;
     }
-    std::printf("rate: %s\nfirst frame: %u\nframe count: %u\nframe size: %ux%u\n",
-                number(probe->rate).c_str(), probe->firstFrame, probe->frameCount, probe->width,
-                probe->height);
+    const ProbeFacts facts = probeFacts(o.source, *probe);
+    std::fputs((o.json ? probeJson(facts) : probeText(facts)).c_str(), stdout);
     return 0;
 }
 
@@ -393,6 +397,7 @@ int runConvert(const CliOptions& o) {
 
     const bool showProgress = !o.quiet && isatty(STDERR_FILENO);
     const uint32_t expected = expectedOutputs(s);
+    const auto started = std::chrono::steady_clock::now();
     WorkerThread run;
     // The fixed waits only stand in for frames that are not there yet; the
     // handshake does not need them, so a build script does not wait for them.
@@ -405,12 +410,12 @@ int runConvert(const CliOptions& o) {
             job.setFlag(job.stop, true);
             stopSent = true;
         }
-        if (showProgress && tick % 10 == 0) drawProgress(job, expected);
+        if (showProgress && tick % 10 == 0) drawProgress(job, expected, started);
         sleepMs(10);
     }
     run.join();
     if (showProgress) {
-        drawProgress(job, expected);
+        drawProgress(job, expected, started);
         std::fputc('\n', stderr);
     }
 

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <iostream>
 #include <regex>
+#include <tuple>
 
 #include "cli/cli_panel.h"
+#include "cli/cli_time.h"
 #include "core/setting_specs.h"
 #include "core/settings_text.h"
 #include "imaging/binarise.h"
@@ -57,10 +59,23 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
         .add_option("--source-rate", o.sourceRate,
                     "source frame rate (\"帧速\"; 0.01..600, default: the probed rate)")
         ->type_name("FPS");
-    convert.add_option("--start", o.start, "start of the time range in seconds (\"时间\")")
-        ->type_name("SECONDS");
-    convert.add_option("--end", o.end, "end of the time range in seconds (\"时间\")")
-        ->type_name("SECONDS");
+    for (const auto& [name, value, what] :
+         {std::tuple{"--start", &o.start, "start"}, std::tuple{"--end", &o.end, "end"}}) {
+        convert
+            .add_option_function<std::string>(
+                name,
+                [name, value](const std::string& text) {
+                    *value = parseTimeText(text);
+                    if (!*value)
+                        throw CLI::ValidationError(
+                            name,
+                            "expects seconds or [HH:]MM:SS[.mmm], such as 1.5 or 00:01:02.5, "
+                            "got " +
+                                text);
+                },
+                std::string(what) + " of the time range (\"时间\"): seconds or [HH:]MM:SS[.mmm]")
+            ->type_name("TIME");
+    }
     convert.add_option("--crop", o.crop, "crop rectangle in source pixels (\"修改\")")
         ->delimiter(',')
         ->expected(4)
@@ -116,7 +131,10 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
     convert.add_flag("--force", o.force, "with --append: append to any file");
     convert.add_flag("--strict", o.strict,
                      "exit 3 when the source ends before the frames its header promised");
-    convert.add_flag("-q,--quiet", o.quiet, "print nothing but errors");
+    CLI::Option* quiet =
+        convert.add_flag("-q,--quiet", o.quiet, "print nothing but errors, FFmpeg's included");
+    convert.add_flag("-v,--verbose", o.verbose, "also print FFmpeg's warnings and notes")
+        ->excludes(quiet);
     addPanelConvertOptions(convert, o);
 }
 
@@ -131,10 +149,25 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
     addConvertOptions(*convert, o);
     CLI::App* probe = app.add_subcommand("probe", "print what the window would read of SOURCE");
     probe->add_option("SOURCE", o.source, "source video or picture")->required();
+    probe->add_flag("--json", o.json, "print one JSON object; unknown figures are null");
     CLI::App* presets =
         app.add_subcommand("presets", "list the panel presets with their modulo rules");
     CLI::App* view = addViewCommand(app, o.view);
 
+    // CLI11 would call it an extra argument; a mistyped command is named as one.
+    if (argc > 1 && argv[1][0] != '-') {
+        std::string names;
+        bool known = false;
+        for (const CLI::App* command : app.get_subcommands({})) {
+            known = known || command->get_name() == argv[1];
+            names += (names.empty() ? "" : ", ") + command->get_name();
+        }
+        if (!known) {
+            std::fprintf(stderr, "glyphex-cli: unknown command \"%s\"; the commands are %s\n",
+                         argv[1], names.c_str());
+            return {std::nullopt, 2};
+        }
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {

@@ -29,6 +29,8 @@ struct CliOptions {
     bool force = false;   // append to a file that does not look like ours
     bool strict = false;  // a source that ends before its header said fails
     bool quiet = false;
+    bool verbose = false;
+    bool json = false;  // probe --json
     PanelOptions panel;
     ViewOptions view;
 };

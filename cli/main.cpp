@@ -2,10 +2,14 @@
 #include "cli/cli_convert.h"
 #include "cli/cli_options.h"
 #include "cli/cli_panel.h"
+#include "cli/cli_progress.h"
 
 int main(int argc, char* argv[]) {
     const ParseOutcome parsed = parseCommandLine(argc, argv);
     if (!parsed.options) return parsed.exitCode;
+    setDecoderLog(parsed.options->quiet     ? DecoderLog::Quiet
+                  : parsed.options->verbose ? DecoderLog::Verbose
+                                            : DecoderLog::Errors);
     switch (parsed.options->command) {
         case CliOptions::Command::Convert:
             return runConvert(*parsed.options);

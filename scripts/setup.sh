@@ -11,8 +11,10 @@ packages=(
     qt6-base-dev qt6-base-dev-tools
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev
+    libavutil-dev
     gcc
     fonts-wqy-microhei
+    desktop-file-utils
 )
 
 sudo_cmd=()

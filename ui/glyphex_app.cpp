@@ -2,8 +2,10 @@
 
 #include <QFileInfo>
 #include <QIcon>
+#include <QTimer>
 
 #include "ui/glyphex_dlg.h"
+#include "ui/launch_options.h"
 
 CGlyphexApp::CGlyphexApp(int& argc, char** argv) : QApplication(argc, argv) {
     // Every message box carries this name as its title.
@@ -13,7 +15,12 @@ CGlyphexApp::CGlyphexApp(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 int CGlyphexApp::initInstance(ConvertJob& job) {
+    const LaunchOptions launch = readLaunchOptions(arguments());
+    if (launch.exitCode) return *launch.exitCode;
     CGlyphexDlg dialog(job);
+    // Once the window shows, so a source that does not open is told over it.
+    if (!launch.source.isEmpty())
+        QTimer::singleShot(0, &dialog, [&dialog, &launch] { dialog.openSource(launch.source); });
     dialog.exec();
     // The dialog joins its run and gives up its pane images as it goes.
     return 0;

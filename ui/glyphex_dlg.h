@@ -80,6 +80,8 @@ public:
     bool stopPlayback();
     void refreshProgress();
     void chooseSource();
+    // What "打开" does once a file is chosen; also the file named at launch.
+    void openSource(const QString& path);
     void chooseOutput();
     void toggleModify();
     void onRules();

@@ -288,6 +288,10 @@ void CGlyphexDlg::chooseSource() {
         writeControls();
         return;
     }
+    openSource(path);
+}
+
+void CGlyphexDlg::openSource(const QString& path) {
     cv::Mat first;
     if (!chooseSourcePath(settings_, path.toStdString(), &first)) {
         showMessage(QString::fromUtf8(kOpenErrorMessage), QMessageBox::Critical);

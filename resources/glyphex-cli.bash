@@ -1,0 +1,92 @@
+# bash completion for glyphex-cli
+# Subcommands, their options, the values of options that take a fixed set, and
+# file names for the rest.
+
+_glyphex_cli() {
+    local cur prev words cword
+    _init_completion || return
+
+    local command="" i
+    for ((i = 1; i < cword; i++)); do
+        case ${words[i]} in
+            convert | probe | presets | view)
+                command=${words[i]}
+                break
+                ;;
+        esac
+    done
+
+    case $prev in
+        --algorithm)
+            COMPREPLY=($(compgen -W 'four-direction standard multi-threshold threshold
+                ordered-2x2 ordered-4x4 ordered-8x8 floyd-steinberg atkinson sierra-lite' \
+                -- "$cur"))
+            return
+            ;;
+        --format)
+            COMPREPLY=($(compgen -W 'bin c bmp' -- "$cur"))
+            return
+            ;;
+        --fit)
+            COMPREPLY=($(compgen -W 'stretch fit fill' -- "$cur"))
+            return
+            ;;
+        --bar-color)
+            COMPREPLY=($(compgen -W 'black white' -- "$cur"))
+            return
+            ;;
+        --c-layout)
+            COMPREPLY=($(compgen -W 'flat frames' -- "$cur"))
+            return
+            ;;
+        --set-bit)
+            COMPREPLY=($(compgen -W 'lit dark' -- "$cur"))
+            return
+            ;;
+        --preset)
+            # The first word of each line the program lists, below its heading.
+            local presets
+            presets=$("${words[0]}" presets 2>/dev/null | awk 'NR > 1 && NF {print $1}')
+            COMPREPLY=($(compgen -W "$presets" -- "$cur"))
+            return
+            ;;
+        --size | --rate | --source-rate | --start | --end | --crop | --gray | --threshold | \
+            --hold | --brightness | --contrast | --gamma | --rule | --name | --scale | \
+            --lit-color | --unlit-color | --columns)
+            # A value to type: nothing to offer.
+            return
+            ;;
+        -o | --output)
+            _filedir
+            return
+            ;;
+    esac
+
+    if [[ -z $command ]]; then
+        COMPREPLY=($(compgen -W 'convert probe presets view --help --version' -- "$cur"))
+        return
+    fi
+
+    if [[ $cur == -* ]]; then
+        local options
+        case $command in
+            convert)
+                options='-o --output --size --rate --source-rate --start --end --crop
+                    --algorithm --gray --threshold --invert --no-invert --hold --brightness
+                    --contrast --gamma --auto-levels --fit --bar-color --rule --format --append
+                    --force --strict -q --quiet -v --verbose --preset --name --c-layout
+                    --progmem --no-mark --help'
+                ;;
+            probe) options='--json --help' ;;
+            presets) options='--help' ;;
+            view)
+                options='-o --output --size --rule --preset --rate --scale --set-bit
+                    --lit-color --unlit-color --grid --each --columns --name --help'
+                ;;
+        esac
+        COMPREPLY=($(compgen -W "$options" -- "$cur"))
+        return
+    fi
+    [[ $command == presets ]] || _filedir
+}
+complete -F _glyphex_cli glyphex-cli

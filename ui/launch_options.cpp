@@ -1,0 +1,45 @@
+#include "ui/launch_options.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <cstdio>
+
+LaunchOptions readLaunchOptions(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Glyphex: turns video clips and pictures into LCD picture data."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("FILE"),
+                                 QStringLiteral("a video or picture to open as the source"),
+                                 QStringLiteral("[FILE]"));
+    LaunchOptions launch;
+    // parse() rather than process(): process() would end the program itself.
+    if (!parser.parse(arguments)) {
+        std::fprintf(stderr, "glyphex: %s\n", qPrintable(parser.errorText()));
+        launch.exitCode = 2;
+        return launch;
+    }
+    // --help-all is Qt's own, added with --help; it lists the same here.
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        launch.exitCode = 0;
+        return launch;
+    }
+    if (parser.isSet(version)) {
+        std::printf("glyphex %s\n", GLYPHEX_VERSION);
+        launch.exitCode = 0;
+        return launch;
+    }
+    const QStringList files = parser.positionalArguments();
+    if (files.size() > 1) {
+        std::fprintf(stderr, "glyphex: one FILE at most, got %lld\n",
+                     static_cast<long long>(files.size()));
+        launch.exitCode = 2;
+        return launch;
+    }
+    // As the file chooser gives it, so the derived output lands beside it.
+    if (!files.isEmpty()) launch.source = QFileInfo(files.front()).absoluteFilePath();
+    return launch;
+}
