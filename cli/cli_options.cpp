@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "cli/cli_panel.h"
+#include "cli/cli_settings_file.h"
 #include "core/setting_specs.h"
 #include "core/settings_text.h"
 #include "imaging/binarise.h"
@@ -31,9 +32,9 @@ std::vector<std::string> algorithmNames() {
 }
 
 void addConvertOptions(CLI::App& convert, CliOptions& o) {
-    convert.add_option("SOURCE", o.source, "source video or picture")->required();
-    convert.add_option("-o,--output", o.output, "output file (\"目标文件\"); - for stdout")
-        ->required();
+    // Required, but a --settings file may name them.
+    convert.add_option("SOURCE", o.source, "source video or picture");
+    convert.add_option("-o,--output", o.output, "output file (\"目标文件\"); - for stdout");
     convert
         .add_option_function<std::string>(
             "--size",
@@ -118,6 +119,7 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
                      "exit 3 when the source ends before the frames its header promised");
     convert.add_flag("-q,--quiet", o.quiet, "print nothing but errors");
     addPanelConvertOptions(convert, o);
+    addSettingsFileOptions(convert, o);
 }
 
 }  // namespace
@@ -152,7 +154,8 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
                 : view->parsed()    ? CliOptions::Command::View
                                     : CliOptions::Command::Probe;
     if (convert->parsed()) {
-        const std::string error = finishPanelOptions(*convert, o);
+        std::string error = applySettingsFileOptions(*convert, o);
+        if (error.empty()) error = finishPanelOptions(*convert, o);
         if (!error.empty()) {
             std::fprintf(stderr, "glyphex-cli: %s\n", error.c_str());
             return {std::nullopt, 2};

@@ -29,6 +29,8 @@ struct CliOptions {
     bool force = false;   // append to a file that does not look like ours
     bool strict = false;  // a source that ends before its header said fails
     bool quiet = false;
+    std::optional<std::string> settingsFile;      // --settings
+    std::optional<std::string> saveSettingsFile;  // --save-settings
     PanelOptions panel;
     ViewOptions view;
 };
