@@ -40,12 +40,14 @@ public:
 
     // Seams for the tests; the defaults show Qt's dialogs or run the pipeline.
     std::function<void(const QString& text, QMessageBox::Icon icon)> showMessage;
-    std::function<QString()> chooseSourceFile;  // empty when cancelled
-    std::function<QString()> chooseOutputFile;  // empty when cancelled
-    std::function<int(CRulesDlg&)> openRules;   // runs the rules dialog, gives its result
-    std::function<int(CLooksDlg&)> openLooks;   // runs the looks dialog, gives its result
-    std::function<int(CPanelDlg&)> openPanel;   // runs the panel settings dialog
-    std::function<int(ConvertJob&)> runEntry;   // the decode thread's body
+    std::function<QString()> chooseSourceFile;      // empty when cancelled
+    std::function<QString()> chooseOutputFile;      // empty when cancelled
+    std::function<QString()> chooseSettingsToSave;  // "保存设置"; empty when cancelled
+    std::function<QString()> chooseSettingsToLoad;  // "载入设置"; empty when cancelled
+    std::function<int(CRulesDlg&)> openRules;       // runs the rules dialog, gives its result
+    std::function<int(CLooksDlg&)> openLooks;       // runs the looks dialog, gives its result
+    std::function<int(CPanelDlg&)> openPanel;       // runs the panel settings dialog
+    std::function<int(ConvertJob&)> runEntry;       // the decode thread's body
     // How long typed levels and times wait before they settle (timers 1 and 2).
     int settleIntervalMs = 1000;
 
@@ -81,6 +83,8 @@ public:
     void refreshProgress();
     void chooseSource();
     void chooseOutput();
+    void saveSettingsFile();
+    void loadSettingsFile();
     void toggleModify();
     void onRules();
     void onLooks();
