@@ -1,7 +1,9 @@
 #include "ui/glyphex_app.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QStandardPaths>
 
 #include "ui/glyphex_dlg.h"
 
@@ -14,7 +16,13 @@ CGlyphexApp::CGlyphexApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 int CGlyphexApp::initInstance(ConvertJob& job) {
     CGlyphexDlg dialog(job);
+    // The last settings come back unless the window is asked to start fresh.
+    const bool fresh = arguments().contains(QStringLiteral("--fresh"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString last = folder + QStringLiteral("/last-settings.ini");
+    if (!fresh && QFileInfo::exists(last)) dialog.loadSettingsFrom(last);
     dialog.exec();
+    if (!fresh && QDir().mkpath(folder)) dialog.saveLastSettings(last);
     // The dialog joins its run and gives up its pane images as it goes.
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "core/pane_images.h"
 #include "core/platform/window_port.h"
 #include "core/platform/worker_thread.h"
+#include "core/settings_file.h"
 #include "core/window_settings.h"
 #include "ui/control_id.h"
 
@@ -85,6 +86,11 @@ public:
     void chooseOutput();
     void saveSettingsFile();
     void loadSettingsFile();
+    // A settings file into the window, as "载入设置" takes it but without its
+    // chooser and messages (a source that does not open still says so).
+    SettingsFileOutcome loadSettingsFrom(const QString& path);
+    // The window's settings into path, silently: the settings kept between starts.
+    void saveLastSettings(const QString& path);
     void toggleModify();
     void onRules();
     void onLooks();

@@ -45,13 +45,20 @@ void CGlyphexDlg::loadSettingsFile() {
     }
     const QString path = chooseSettingsToLoad ? chooseSettingsToLoad() : QString();
     if (path.isEmpty() || !readControls()) return;
+    const SettingsFileOutcome outcome = loadSettingsFrom(path);
+    if (outcome.error != SettingsFileError::None)
+        showMessage(refusalMessage(outcome), QMessageBox::Warning);
+}
+
+void CGlyphexDlg::saveLastSettings(const QString& path) {
+    if (readControls()) writeSettingsFile(path.toStdString(), settings_);
+}
+
+SettingsFileOutcome CGlyphexDlg::loadSettingsFrom(const QString& path) {
     const std::string file = path.toStdString();
     WindowSettings trial = settings_;
     const SettingsFileOutcome outcome = readSettingsFile(file, trial);
-    if (outcome.error != SettingsFileError::None) {
-        showMessage(refusalMessage(outcome), QMessageBox::Warning);
-        return;
-    }
+    if (outcome.error != SettingsFileError::None) return outcome;
 
     // The file's source is opened first, so its range and crop are held to it
     // as typed ones are; one that does not open leaves the current source.
@@ -77,4 +84,5 @@ void CGlyphexDlg::loadSettingsFile() {
     if (opened) showPaneImage(first);
     writeControls();
     fillOrRebinarise();
+    return outcome;
 }
