@@ -17,6 +17,7 @@
 #include "cli/cli_panel.h"
 #include "cli/cli_probe.h"
 #include "cli/cli_progress.h"
+#include "cli/cli_settings_file.h"
 #include "cli/staged_output.h"
 #include "core/convert_job.h"
 #include "core/fill_job.h"
@@ -369,6 +370,10 @@ int runConvert(const CliOptions& o) {
         return 2;
     }
     WindowSettings& s = *outcome.settings;
+    if (const std::string error = saveSettingsFile(o, s); !error.empty()) {
+        std::fprintf(stderr, "glyphex-cli: %s\n", error.c_str());
+        return 1;
+    }
     if (o.append && !o.force) {
         if (const auto refusal = appendRefusal(o.output, s)) {
             std::fprintf(stderr, "glyphex-cli: %s; --force appends anyway\n", refusal->c_str());

@@ -8,6 +8,7 @@
 
 #include "cli/cli_panel.h"
 #include "cli/cli_time.h"
+#include "cli/cli_settings_file.h"
 #include "core/setting_specs.h"
 #include "core/settings_text.h"
 #include "imaging/binarise.h"
@@ -33,9 +34,9 @@ std::vector<std::string> algorithmNames() {
 }
 
 void addConvertOptions(CLI::App& convert, CliOptions& o) {
-    convert.add_option("SOURCE", o.source, "source video or picture")->required();
-    convert.add_option("-o,--output", o.output, "output file (\"目标文件\"); - for stdout")
-        ->required();
+    // Required, but a --settings file may name them.
+    convert.add_option("SOURCE", o.source, "source video or picture");
+    convert.add_option("-o,--output", o.output, "output file (\"目标文件\"); - for stdout");
     convert
         .add_option_function<std::string>(
             "--size",
@@ -136,6 +137,7 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
     convert.add_flag("-v,--verbose", o.verbose, "also print FFmpeg's warnings and notes")
         ->excludes(quiet);
     addPanelConvertOptions(convert, o);
+    addSettingsFileOptions(convert, o);
 }
 
 }  // namespace
@@ -185,7 +187,8 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
                 : view->parsed()    ? CliOptions::Command::View
                                     : CliOptions::Command::Probe;
     if (convert->parsed()) {
-        const std::string error = finishPanelOptions(*convert, o);
+        std::string error = applySettingsFileOptions(*convert, o);
+        if (error.empty()) error = finishPanelOptions(*convert, o);
         if (!error.empty()) {
             std::fprintf(stderr, "glyphex-cli: %s\n", error.c_str());
             return {std::nullopt, 2};

@@ -31,6 +31,8 @@ struct CliOptions {
     bool quiet = false;
     bool verbose = false;
     bool json = false;  // probe --json
+    std::optional<std::string> settingsFile;      // --settings
+    std::optional<std::string> saveSettingsFile;  // --save-settings
     PanelOptions panel;
     ViewOptions view;
 };

@@ -1,7 +1,9 @@
 #include "ui/glyphex_app.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include "ui/glyphex_dlg.h"
@@ -18,10 +20,16 @@ int CGlyphexApp::initInstance(ConvertJob& job) {
     const LaunchOptions launch = readLaunchOptions(arguments());
     if (launch.exitCode) return *launch.exitCode;
     CGlyphexDlg dialog(job);
+    // The last settings come back unless the window is asked to start fresh.
+    const bool fresh = launch.fresh;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    const QString last = folder + QStringLiteral("/last-settings.ini");
+    if (!fresh && QFileInfo::exists(last)) dialog.loadSettingsFrom(last);
     // Once the window shows, so a source that does not open is told over it.
     if (!launch.source.isEmpty())
         QTimer::singleShot(0, &dialog, [&dialog, &launch] { dialog.openSource(launch.source); });
     dialog.exec();
+    if (!fresh && QDir().mkpath(folder)) dialog.saveLastSettings(last);
     // The dialog joins its run and gives up its pane images as it goes.
     return 0;
 }

@@ -107,8 +107,8 @@ constexpr ControlEntry kControls[] = {
     {1031, Kind::Edit, "", 159, 84, 29, 14, "outputRateEdit", true},
     {1032, Kind::Label, "帧率:", 141, 87, 17, 8, "outputRateLabel", true},
     {1033, Kind::Check, "添加", 13, 87, 28, 8, "appendCheck", true},
-    {1034, Kind::Button, "保存设置", 14, 116, 49, 14, "saveSettingsButton", false},
-    {1035, Kind::Button, "载入设置", 68, 116, 49, 14, "loadSettingsButton", false},
+    {1034, Kind::Button, "保存设置", 14, 116, 49, 14, "saveSettingsButton", true},
+    {1035, Kind::Button, "载入设置", 68, 116, 49, 14, "loadSettingsButton", true},
     {1036, Kind::DefaultButton, "开始", 123, 116, 49, 14, "startButton", false},
     {1037, Kind::Button, "暂停/步进", 177, 116, 49, 14, "pauseStepButton", false},
     {1038, Kind::Button, "停止", 232, 116, 49, 14, "stopButton", false},
@@ -168,6 +168,14 @@ CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), jo
         chooser.setDefaultSuffix(QStringLiteral("bin"));
         chooser.selectFile(QString::fromUtf8(kOutputInitialName));
         return chooser.exec() == QDialog::Accepted ? chooser.selectedFiles().value(0) : QString();
+    };
+    chooseSettingsToSave = [this] {
+        return QFileDialog::getSaveFileName(this, QString(), QStringLiteral("glyphex.ini"),
+                                            QString::fromUtf8(kSettingsFilter));
+    };
+    chooseSettingsToLoad = [this] {
+        return QFileDialog::getOpenFileName(this, QString(), QString(),
+                                            QString::fromUtf8(kSettingsFilter));
     };
     openRules = [](CRulesDlg& dlg) { return dlg.exec(); };
     openLooks = [](CLooksDlg& dlg) { return dlg.exec(); };

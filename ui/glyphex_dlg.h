@@ -17,6 +17,7 @@
 #include "core/pane_images.h"
 #include "core/platform/window_port.h"
 #include "core/platform/worker_thread.h"
+#include "core/settings_file.h"
 #include "core/window_settings.h"
 #include "ui/control_id.h"
 
@@ -40,12 +41,14 @@ public:
 
     // Seams for the tests; the defaults show Qt's dialogs or run the pipeline.
     std::function<void(const QString& text, QMessageBox::Icon icon)> showMessage;
-    std::function<QString()> chooseSourceFile;  // empty when cancelled
-    std::function<QString()> chooseOutputFile;  // empty when cancelled
-    std::function<int(CRulesDlg&)> openRules;   // runs the rules dialog, gives its result
-    std::function<int(CLooksDlg&)> openLooks;   // runs the looks dialog, gives its result
-    std::function<int(CPanelDlg&)> openPanel;   // runs the panel settings dialog
-    std::function<int(ConvertJob&)> runEntry;   // the decode thread's body
+    std::function<QString()> chooseSourceFile;      // empty when cancelled
+    std::function<QString()> chooseOutputFile;      // empty when cancelled
+    std::function<QString()> chooseSettingsToSave;  // "保存设置"; empty when cancelled
+    std::function<QString()> chooseSettingsToLoad;  // "载入设置"; empty when cancelled
+    std::function<int(CRulesDlg&)> openRules;       // runs the rules dialog, gives its result
+    std::function<int(CLooksDlg&)> openLooks;       // runs the looks dialog, gives its result
+    std::function<int(CPanelDlg&)> openPanel;       // runs the panel settings dialog
+    std::function<int(ConvertJob&)> runEntry;       // the decode thread's body
     // How long typed levels and times wait before they settle (timers 1 and 2).
     int settleIntervalMs = 1000;
 
@@ -83,6 +86,13 @@ public:
     // What "打开" does once a file is chosen; also the file named at launch.
     void openSource(const QString& path);
     void chooseOutput();
+    void saveSettingsFile();
+    void loadSettingsFile();
+    // A settings file into the window, as "载入设置" takes it but without its
+    // chooser and messages (a source that does not open still says so).
+    SettingsFileOutcome loadSettingsFrom(const QString& path);
+    // The window's settings into path, silently: the settings kept between starts.
+    void saveLastSettings(const QString& path);
     void toggleModify();
     void onRules();
     void onLooks();

@@ -41,6 +41,8 @@ void CGlyphexDlg::connectControls() {
     onClick(DlgItem::StopButton, &CGlyphexDlg::onStop);
     onClick(DlgItem::OutputPreviewButton, &CGlyphexDlg::onOutputPreview);
     onClick(DlgItem::RulesButton, &CGlyphexDlg::onRules);
+    onClick(DlgItem::SaveSettingsButton, &CGlyphexDlg::saveSettingsFile);
+    onClick(DlgItem::LoadSettingsButton, &CGlyphexDlg::loadSettingsFile);
 
     connect(algorithms_, &QButtonGroup::idClicked, this, [this] {
         if (!muted()) algorithmClicked();

@@ -11,6 +11,10 @@ LaunchOptions readLaunchOptions(const QStringList& arguments) {
         QStringLiteral("Glyphex: turns video clips and pictures into LCD picture data."));
     const QCommandLineOption help = parser.addHelpOption();
     const QCommandLineOption version = parser.addVersionOption();
+    const QCommandLineOption fresh(
+        QStringLiteral("fresh"),
+        QStringLiteral("start with the default settings and do not keep this session's"));
+    parser.addOption(fresh);
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("a video or picture to open as the source"),
                                  QStringLiteral("[FILE]"));
@@ -39,6 +43,7 @@ LaunchOptions readLaunchOptions(const QStringList& arguments) {
         launch.exitCode = 2;
         return launch;
     }
+    launch.fresh = parser.isSet(fresh);
     // As the file chooser gives it, so the derived output lands beside it.
     if (!files.isEmpty()) launch.source = QFileInfo(files.front()).absoluteFilePath();
     return launch;

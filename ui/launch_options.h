@@ -6,6 +6,7 @@
 
 struct LaunchOptions {
     QString source;               // absolute; empty when none was named
+    bool fresh = false;           // --fresh: neither load nor keep the last settings
     std::optional<int> exitCode;  // set when the program ends without a window
 };
 

@@ -38,3 +38,13 @@ inline constexpr char kSourceFilter[] =
     "*.rmvb;*.mpg;*.flv;*.wmv|图像文件(*.jpg;*.bmp;*.gif)|*.jpg;*.bmp;*.gif|所有文件(*.*)|*.*||";
 inline constexpr char kOutputFilter[] = "二进制文件(*.bin)|*.bin|C文件(*.c)|*.c||";
 inline constexpr char kOutputInitialName[] = "untitle.bin";
+inline constexpr char kSettingsFilter[] = "设置文件 (*.ini);;所有文件 (*)";
+
+// The settings files.
+inline constexpr char kSettingsUnwritableMessage[] = "无法写入设置文件";
+inline constexpr char kSettingsUnreadableMessage[] = "无法读取设置文件";
+inline constexpr char kSettingsNotOursMessage[] = "这不是 Glyphex 的设置文件，设置未改变";
+inline constexpr char kSettingsNewerMessage[] =
+    "这个设置文件来自更新的版本 (%1)，本程序只能读取版本 %2，设置未改变";
+inline constexpr char kSettingsDamagedMessage[] = "设置文件第 %1 行无法读取，设置未改变";
+inline constexpr char kSettingsDuringRunMessage[] = "转换进行中，请先停止再载入设置";

@@ -86,8 +86,8 @@ void MainWindowTest::controlTextsAndStartStates() {
         {"sizeLabel", "尺寸:", true},
         {"invertCheck", "反相", true},
         {"controlGroup", "控制", true},
-        {"saveSettingsButton", "保存设置", false},
-        {"loadSettingsButton", "载入设置", false},
+        {"saveSettingsButton", "保存设置", true},
+        {"loadSettingsButton", "载入设置", true},
         {"startButton", "开始", false},
         {"pauseStepButton", "暂停/步进", false},
         {"stopButton", "停止", false},
@@ -586,6 +586,9 @@ void MainWindowTest::inertButtonsDoNothing() {
     CGlyphexDlg dlg(job);
     MessageLog log;
     log.attach(dlg);
+    // A cancelled settings chooser leaves the window as it was.
+    dlg.chooseSettingsToSave = [] { return QString(); };
+    dlg.chooseSettingsToLoad = [] { return QString(); };
     for (const char* name : {"saveSettingsButton", "loadSettingsButton", "outputPreviewButton"}) {
         button(dlg, name)->setEnabled(true);
         button(dlg, name)->click();

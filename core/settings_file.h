@@ -1,0 +1,48 @@
+#pragma once
+// A settings file: every setting that decides the bytes of a conversion, as a
+// small line-oriented text the window and the command line both read and write.
+//
+//   # Glyphex settings
+//   glyphex-settings = 1
+//   source = clip.mp4
+//   width = 128
+//   rule = MHBH-LURD-L-N
+//
+// One "key = value" a line; '#' or ';' starts a comment line; blank lines are
+// skipped. The first key must be glyphex-settings with the format's version.
+// Keys are the command line's flags without "--" where one exists. Unknown
+// keys are skipped, so an older build reads a newer build's file of the same
+// version. Values run to the end of the line with their outer blanks trimmed.
+#include <string>
+
+#include "core/window_settings.h"
+
+inline constexpr int kSettingsFileVersion = 1;
+
+enum class SettingsFileError {
+    None,
+    Unreadable,  // the file cannot be opened or read
+    NotOurs,     // it does not start with glyphex-settings
+    Newer,       // written by a newer format version
+    Damaged,     // a line or a value that cannot be read
+    Unwritable,  // the file cannot be written, or a path holds a line break
+};
+
+struct SettingsFileOutcome {
+    SettingsFileError error = SettingsFileError::None;
+    int line = 0;     // the line at fault, for Damaged; 0 otherwise
+    int version = 0;  // the file's version, for Newer
+};
+
+// The file's text for the record's settings. The time range is written as the
+// time fields show it, in seconds.
+std::string settingsFileText(const WindowSettings& s);
+
+// Reads text into s: all or nothing, so a refused file changes nothing. Values
+// are held to the ranges the window's fields hold typed values to. Time range
+// and crop apply to the source as probed in s (the caller probes first).
+SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSettings& s);
+
+// The same through a file; path is UTF-8.
+SettingsFileOutcome readSettingsFile(const std::string& path, WindowSettings& s);
+SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSettings& s);

@@ -1,0 +1,167 @@
+// "保存设置" and "载入设置": a saved file brings a fresh window back to the same
+// settings, converts to the same bytes there and in glyphex-cli --settings, and
+// a refused file leaves the window as it was.
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <fstream>
+#include <functional>
+
+#include "core/settings_file.h"
+#include "tests/support/clip_fixture.h"
+#include "tests/ui/ui_test_util.h"
+
+using namespace uitest;
+
+namespace {
+
+constexpr int kRunTimeoutMs = 60000;
+
+void typeLevel(CGlyphexDlg& dlg, const char* field, const char* slider, const char* value,
+               int position) {
+    typeInto(edit(dlg, field), QString::fromUtf8(value));
+    QTRY_COMPARE(child<QSlider>(dlg, slider)->value(), position);
+}
+
+// Starts a conversion to output and waits for it to end.
+bool convert(CGlyphexDlg& dlg, const QString& output) {
+    dlg.chooseOutputFile = [output] { return output; };
+    button(dlg, "outputOpenButton")->click();
+    button(dlg, "startButton")->click();
+    return QTest::qWaitFor([&] { return !dlg.runActive() && !dlg.progressTimerActive(); },
+                           kRunTimeoutMs);
+}
+
+}  // namespace
+
+class SettingsFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aSavedFileConvertsAlikeInTheWindowAndTheCommandLine();
+    void aRefusedFileChangesNothing();
+};
+
+void SettingsFileTest::aSavedFileConvertsAlikeInTheWindowAndTheCommandLine() {
+    fixture::TempDir temp;
+    const QString dir = QString::fromStdString(temp.folder("设置 样本"));
+    QVERIFY(QDir().mkpath(dir));
+    const QString clip = dir + QStringLiteral("/片段.avi");
+    QVERIFY(fixture::writeNumberedClip(clip.toStdString(), 40, 10));
+
+    struct Case {
+        const char* name;
+        std::function<void(CGlyphexDlg&)> setUp;
+    };
+    const Case cases[] = {
+        {"threshold, inverted, repeated frames",
+         [](CGlyphexDlg& dlg) {
+             typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("64"));
+             typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("32"));
+             typeInto(edit(dlg, "outputRateEdit"), QStringLiteral("15"));
+             button(dlg, "thresholdRadio")->click();
+             typeLevel(dlg, "thresholdEdit", "thresholdSlider", "100", 10000);
+             button(dlg, "invertCheck")->click();
+         }},
+        {"cropped multi-threshold over a time range",
+         [](CGlyphexDlg& dlg) {
+             button(dlg, "modifyCheck")->click();
+             typeInto(edit(dlg, "cropXEdit"), QStringLiteral("20"));
+             typeInto(edit(dlg, "cropYEdit"), QStringLiteral("10"));
+             typeInto(edit(dlg, "cropWidthEdit"), QStringLiteral("100"));
+             typeInto(edit(dlg, "cropHeightEdit"), QStringLiteral("80"));
+             typeInto(edit(dlg, "startTimeEdit"), QStringLiteral("1"));
+             typeInto(edit(dlg, "endTimeEdit"), QStringLiteral("2.5"));
+             QTRY_COMPARE(dlg.settings().endFrame, 25u);
+             typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("48"));
+             typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("40"));
+             typeInto(edit(dlg, "outputRateEdit"), QStringLiteral("5"));
+             button(dlg, "multiThresholdRadio")->click();
+             typeLevel(dlg, "grayEdit", "graySlider", "6", 300);
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString saved = dir + QStringLiteral("/设置%1.ini").arg(n);
+        const QString windowOut = dir + QStringLiteral("/window%1.bin").arg(n);
+        const QString cliOut = dir + QStringLiteral("/cli%1.bin").arg(n);
+        ++n;
+        {
+            ConvertJob job;
+            CGlyphexDlg dlg(job);
+            MessageLog log;
+            log.attach(dlg);
+            dlg.settleIntervalMs = 20;
+            // Typed levels settle only in an active window, where the field has the focus.
+            dlg.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dlg));
+            chooseFiles(dlg, clip, windowOut);
+            c.setUp(dlg);
+            QTest::qWait(100);  // the typed times and levels settle
+            dlg.chooseSettingsToSave = [saved] { return saved; };
+            button(dlg, "saveSettingsButton")->click();
+            QVERIFY2(log.shown.empty(), c.name);
+        }
+
+        // A fresh window takes everything from the file, source included.
+        ConvertJob job;
+        CGlyphexDlg dlg(job);
+        MessageLog log;
+        log.attach(dlg);
+        dlg.settleIntervalMs = 20;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        dlg.chooseSettingsToLoad = [saved] { return saved; };
+        button(dlg, "loadSettingsButton")->click();
+        QVERIFY2(log.shown.empty(), c.name);
+        QCOMPARE(edit(dlg, "sourcePathEdit")->text(), clip);
+        QVERIFY2(button(dlg, "startButton")->isEnabled(), c.name);
+        QVERIFY2(convert(dlg, windowOut), c.name);
+        QVERIFY2(log.shown.empty(), c.name);
+
+#ifdef GLYPHEX_CLI
+        QProcess cli;
+        cli.start(QStringLiteral(GLYPHEX_CLI),
+                  QStringList{"convert", "--settings", saved, "-o", cliOut, "--quiet"});
+        QVERIFY2(cli.waitForFinished(kRunTimeoutMs), c.name);
+        QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0,
+                 cli.readAllStandardError().constData());
+        const std::vector<uint8_t> fromWindow = fixture::readFile(windowOut.toStdString());
+        QVERIFY2(!fromWindow.empty(), c.name);
+        QVERIFY2(fromWindow == fixture::readFile(cliOut.toStdString()), c.name);
+#endif
+    }
+}
+
+void SettingsFileTest::aRefusedFileChangesNothing() {
+    fixture::TempDir temp;
+    struct Case {
+        const char* text;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {
+        {"width = 16\n", QMessageBox::Warning},
+        {"glyphex-settings = 7\nwidth = 16\n", QMessageBox::Warning},
+        {"glyphex-settings = 1\nwidth = 16\nheight = tall\n", QMessageBox::Warning},
+    };
+    for (const Case& c : cases) {
+        const std::string path = temp.file("refused.ini");
+        std::ofstream(path, std::ios::binary) << c.text;
+        ConvertJob job;
+        CGlyphexDlg dlg(job);
+        MessageLog log;
+        log.attach(dlg);
+        const std::string before = settingsFileText(dlg.settings());
+        dlg.chooseSettingsToLoad = [path] { return QString::fromStdString(path); };
+        button(dlg, "loadSettingsButton")->click();
+        QCOMPARE(log.shown.size(), size_t{1});
+        QCOMPARE(log.shown[0].second, c.icon);
+        QCOMPARE(settingsFileText(dlg.settings()), before);
+        QCOMPARE(edit(dlg, "outWidthEdit")->text(), QStringLiteral("380"));
+    }
+}
+
+QTEST_MAIN(SettingsFileTest)
+#include "settings_file_test.moc"

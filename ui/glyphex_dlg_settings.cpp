@@ -1,0 +1,88 @@
+// "保存设置" and "载入设置": the conversion settings to and from a settings
+// file the command line reads too (core/settings_file.h).
+#include "core/settings_file.h"
+#include "core/source_choice.h"
+#include "ui/glyphex_dlg.h"
+#include "ui/ui_texts.h"
+
+namespace {
+
+QString refusalMessage(const SettingsFileOutcome& outcome) {
+    switch (outcome.error) {
+        case SettingsFileError::NotOurs:
+            return QString::fromUtf8(kSettingsNotOursMessage);
+        case SettingsFileError::Newer:
+            return QString::fromUtf8(kSettingsNewerMessage)
+                .arg(outcome.version)
+                .arg(kSettingsFileVersion);
+        case SettingsFileError::Damaged:
+            return QString::fromUtf8(kSettingsDamagedMessage).arg(outcome.line);
+        case SettingsFileError::Unwritable:
+            return QString::fromUtf8(kSettingsUnwritableMessage);
+        case SettingsFileError::None:
+        case SettingsFileError::Unreadable:
+            break;
+    }
+    return QString::fromUtf8(kSettingsUnreadableMessage);
+}
+
+}  // namespace
+
+void CGlyphexDlg::saveSettingsFile() {
+    if (!readControls()) return;
+    const QString path = chooseSettingsToSave ? chooseSettingsToSave() : QString();
+    if (path.isEmpty()) return;
+    const SettingsFileOutcome outcome = writeSettingsFile(path.toStdString(), settings_);
+    if (outcome.error != SettingsFileError::None)
+        showMessage(refusalMessage(outcome), QMessageBox::Critical);
+}
+
+void CGlyphexDlg::loadSettingsFile() {
+    // A run holds its settings in the job; changing the source under it would not.
+    if (job_.running) {
+        showMessage(QString::fromUtf8(kSettingsDuringRunMessage), QMessageBox::Warning);
+        return;
+    }
+    const QString path = chooseSettingsToLoad ? chooseSettingsToLoad() : QString();
+    if (path.isEmpty() || !readControls()) return;
+    const SettingsFileOutcome outcome = loadSettingsFrom(path);
+    if (outcome.error != SettingsFileError::None)
+        showMessage(refusalMessage(outcome), QMessageBox::Warning);
+}
+
+void CGlyphexDlg::saveLastSettings(const QString& path) {
+    if (readControls()) writeSettingsFile(path.toStdString(), settings_);
+}
+
+SettingsFileOutcome CGlyphexDlg::loadSettingsFrom(const QString& path) {
+    const std::string file = path.toStdString();
+    WindowSettings trial = settings_;
+    const SettingsFileOutcome outcome = readSettingsFile(file, trial);
+    if (outcome.error != SettingsFileError::None) return outcome;
+
+    // The file's source is opened first, so its range and crop are held to it
+    // as typed ones are; one that does not open leaves the current source.
+    const std::string currentSource = settings_.sourcePath;
+    cv::Mat first;
+    bool opened = false;
+    if (!trial.sourcePath.empty() && trial.sourcePath != currentSource) {
+        opened = chooseSourcePath(settings_, trial.sourcePath, &first);
+        if (!opened) showMessage(QString::fromUtf8(kOpenErrorMessage), QMessageBox::Critical);
+    }
+    if (!trial.outputPath.empty()) chooseOutputPath(settings_, trial.outputPath);
+    readSettingsFile(file, settings_);
+    if (!trial.sourcePath.empty() && trial.sourcePath != currentSource && !opened)
+        settings_.sourcePath = currentSource;
+    // The range and crop edits follow "修改" once there is a source to crop.
+    settings_.rangeEditsEnabled = settings_.cropEnabled && settings_.sourceWidth > 0;
+    enableModifyGroup(settings_.rangeEditsEnabled);
+    applySliderState();
+    rebuildRuleCode();
+    enable(DlgItem::SourcePreviewButton, settings_.sourcePreviewEnabled);
+    enable(DlgItem::StartButton, settings_.startEnabled);
+    enable(DlgItem::OutputPreviewButton, settings_.outputPreviewEnabled);
+    if (opened) showPaneImage(first);
+    writeControls();
+    fillOrRebinarise();
+    return outcome;
+}
