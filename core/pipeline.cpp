@@ -179,12 +179,15 @@ void processThread(Run& run) {
     while (!job.stop) {
         const uint32_t inputCount = ++job.inputCount;
         const cv::Mat& in = run.input[run.currentInput];
-        const OutputParams looks = job.params.load();
+        // One copy of the params serves the placement and this input's first
+        // frame; a repeat takes a fresh copy, so a refill still reaches the next frame.
+        OutputParams params = job.params.load();
+        bool paramsFresh = true;
         if (job.cropEnabled) {
             const CropRect crop = cropOf(job);
-            placeAndTone(in, work, &crop, looks);
+            placeAndTone(in, work, &crop, params);
         } else {
-            placeAndTone(in, work, nullptr, looks);
+            placeAndTone(in, work, nullptr, params);
         }
 
         // A step of the source's clock is one output frame: count it at equal rates.
@@ -199,7 +202,8 @@ void processThread(Run& run) {
                 await(run.outputDone, run.encodeEnded);
                 break;
             }
-            const OutputParams params = job.params.load();
+            if (!paramsFresh) params = job.params.load();
+            paramsFresh = false;
             const int target = run.nextOutput;
             binariseFrame(work, run.output[target], job.outputCount, params, heldFor(run, params));
             run.outputParams[target] = params;
