@@ -8,6 +8,7 @@
 
 #include "ui/glyphex_dlg.h"
 #include "ui/launch_options.h"
+#include "ui/ui_language.h"
 
 CGlyphexApp::CGlyphexApp(int& argc, char** argv) : QApplication(argc, argv) {
     // Every message box carries this name as its title.
@@ -19,6 +20,8 @@ CGlyphexApp::CGlyphexApp(int& argc, char** argv) : QApplication(argc, argv) {
 int CGlyphexApp::initInstance(ConvertJob& job) {
     const LaunchOptions launch = readLaunchOptions(arguments());
     if (launch.exitCode) return *launch.exitCode;
+    // Before the window exists: its texts are looked up as they are made.
+    applyUiLanguage(launch.language);
     CGlyphexDlg dialog(job);
     // The last settings come back unless the window is asked to start fresh.
     const bool fresh = launch.fresh;

@@ -125,6 +125,9 @@ protected:
 
 private:
     void createControls();
+    // Tooltips and accessible names and descriptions (glyphex_dlg_help.cpp).
+    void describeControls();
+    void describeGrayLevel();
     void connectControls();
     void initDialog();
     void loadStartupPicture();

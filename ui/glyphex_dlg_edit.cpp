@@ -136,6 +136,7 @@ void CGlyphexDlg::applySliderState() {
     settings_.thresholdSliderPos = thresholdSlider_->value();
     graySlider_->setEnabled(settings_.grayEnabled);
     enable(DlgItem::GrayEdit, settings_.grayEnabled);
+    describeGrayLevel();
     --exchanging_;
 }
 
@@ -296,7 +297,7 @@ void CGlyphexDlg::chooseSource() {
 void CGlyphexDlg::openSource(const QString& path) {
     cv::Mat first;
     if (!chooseSourcePath(settings_, path.toStdString(), &first)) {
-        showMessage(QString::fromUtf8(kOpenErrorMessage), QMessageBox::Critical);
+        showMessage(uiText(kOpenErrorMessage), QMessageBox::Critical);
         return;
     }
     showPaneImage(first);
@@ -317,7 +318,7 @@ void CGlyphexDlg::chooseOutput() {
 void CGlyphexDlg::toggleModify() {
     if (!modifyAllowed(settings_)) {
         writeControls();
-        showMessage(QString::fromUtf8(kNoSourceMessage), QMessageBox::Warning);
+        showMessage(uiText(kNoSourceMessage), QMessageBox::Warning);
         return;
     }
     readControls();
