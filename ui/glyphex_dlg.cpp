@@ -425,7 +425,17 @@ void CGlyphexDlg::rebinariseStill() {
         if (binarise && !panes_.input.empty() && !panes_.output.empty()) {
             const MarkStampingScope stamping(settings_.mark);
             const OutputParams& looks = settings_.params;
-            if (static_cast<OutputFit>(looks.fit) != OutputFit::Stretch) {
+            if (settings_.cropEnabled && !sourceFrame_.empty()) {
+                // The crop of the source's frame, shaped and shown as a run would.
+                const CropRect crop{settings_.cropX, settings_.cropY, settings_.cropWidth,
+                                    settings_.cropHeight};
+                cv::Mat work(std::max(1u, settings_.outHeight), std::max(1u, settings_.outWidth),
+                             CV_8UC3),
+                    result;
+                placeAndTone(sourceFrame_, work, &crop, looks);
+                binarise(work, result, 0, settings_.grayLevel, settings_.threshold);
+                fitInto(result, panes_.output, settings_.outputFit);
+            } else if (static_cast<OutputFit>(looks.fit) != OutputFit::Stretch) {
                 // Shaped as the output will be, then shown as a run shows it.
                 cv::Mat work(std::max(1u, settings_.outHeight), std::max(1u, settings_.outWidth),
                              CV_8UC3),
@@ -443,6 +453,16 @@ void CGlyphexDlg::rebinariseStill() {
         }
     }
     paintPanes();
+}
+
+// A crop drawn or moved while no run takes it: the crop fields follow the
+// mouse and the result pane shows the new crop at once.
+bool CGlyphexDlg::takeIdleDrag() {
+    if (runActive() || !settings_.cropEnabled || settings_.sourceWidth == 0) return false;
+    fillJob(settings_, job_);
+    writeControls();
+    rebinariseStill();
+    return true;
 }
 
 void CGlyphexDlg::showAboutBox() {

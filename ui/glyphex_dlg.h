@@ -101,8 +101,13 @@ public:
     // Draws both panes now.
     void paintPanes();
     // Binarises the source pane into the result pane with the selected
-    // algorithm (without "反相", which only a run applies) and repaints.
+    // algorithm (without "反相", which only a run applies) and repaints. With
+    // "修改" checked, the crop of the source's first frame is binarised instead,
+    // placed at the output size as a run places it.
     void rebinariseStill();
+    // A drag on the source pane while idle: taken at once when "修改" is checked
+    // and a source is open; false when it was left waiting for the next run.
+    bool takeIdleDrag();
 
     // WindowPort: any thread.
     void enableControl(ControlId id, bool enabled) override;
@@ -173,6 +178,7 @@ private:
     int exchanging_ = 0;
     bool shownOnce_ = false;
 
+    cv::Mat sourceFrame_;  // the opened source's first frame, for the idle crop
     std::map<DlgItem, QWidget*> items_;
     CPicture* sourcePane_ = nullptr;
     PaneFrame* resultPane_ = nullptr;

@@ -94,7 +94,9 @@ void CGlyphexDlg::connectControls() {
     connect(&levelTimer_, &QTimer::timeout, this, &CGlyphexDlg::settleLevelsNow);
     connect(&rangeTimer_, &QTimer::timeout, this, &CGlyphexDlg::settleRangeNow);
     connect(&progressTimer_, &QTimer::timeout, this, &CGlyphexDlg::refreshProgress);
-    sourcePane_->dragRecorded = [this] { refreshProgress(); };
+    sourcePane_->dragRecorded = [this] {
+        if (!takeIdleDrag()) refreshProgress();
+    };
 }
 
 void CGlyphexDlg::showEvent(QShowEvent* event) {
@@ -277,6 +279,7 @@ void CGlyphexDlg::rebuildRuleCode() {
 // A newly opened source: its first frame placed in the cleared source pane,
 // and its binarisation in the result pane.
 void CGlyphexDlg::showPaneImage(const cv::Mat& firstImage) {
+    sourceFrame_ = firstImage.clone();
     {
         std::lock_guard lock(panes_.mutex);
         panes_.input.setTo(cv::Scalar::all(0));
