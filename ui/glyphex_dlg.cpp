@@ -184,7 +184,7 @@ CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), jo
         box.exec();
     };
     chooseSourceFile = [this] {
-        QFileDialog chooser(this);
+        QFileDialog chooser(this, QString(), folders_.source);
         chooser.setAcceptMode(QFileDialog::AcceptOpen);
         chooser.setFileMode(QFileDialog::ExistingFile);
         chooser.setNameFilter(sourceFileFilter());
@@ -192,7 +192,7 @@ CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), jo
         return chooser.exec() == QDialog::Accepted ? chooser.selectedFiles().value(0) : QString();
     };
     chooseOutputFile = [this] {
-        QFileDialog chooser(this);
+        QFileDialog chooser(this, QString(), folders_.output);
         chooser.setAcceptMode(QFileDialog::AcceptSave);
         chooser.setNameFilter(qtFileFilter(uiText(kOutputFilter)));
         chooser.setDefaultSuffix(QStringLiteral("bin"));
@@ -200,11 +200,14 @@ CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), jo
         return chooser.exec() == QDialog::Accepted ? chooser.selectedFiles().value(0) : QString();
     };
     chooseSettingsToSave = [this] {
-        return QFileDialog::getSaveFileName(this, QString(), QStringLiteral("glyphex.ini"),
-                                            uiText(kSettingsFilter));
+        const QString name = QStringLiteral("glyphex.ini");
+        return QFileDialog::getSaveFileName(
+            this, QString(), folders_.settings.isEmpty() ? name : folders_.settings + '/' + name,
+            uiText(kSettingsFilter));
     };
     chooseSettingsToLoad = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(), uiText(kSettingsFilter));
+        return QFileDialog::getOpenFileName(this, QString(), folders_.settings,
+                                            uiText(kSettingsFilter));
     };
     openRules = [](CRulesDlg& dlg) { return dlg.exec(); };
     openLooks = [](CLooksDlg& dlg) { return dlg.exec(); };

@@ -33,6 +33,11 @@ class CPanelDlg;
 class CRulesDlg;
 class PaneFrame;
 
+// The folders the window's file choosers last chose in; each chooser opens there.
+struct DialogFolders {
+    QString source, output, settings;
+};
+
 class CGlyphexDlg : public QDialog, public WindowPort {
     Q_OBJECT
 public:
@@ -63,6 +68,7 @@ public:
     PaneImages& panes() { return panes_; }
     ConvertJob& job() { return job_; }
     const QString& versionText() const { return versionText_; }
+    DialogFolders& folders() { return folders_; }
     QWidget* control(DlgItem id) const;
     QAction* aboutAction() const { return aboutAction_; }
     QAction* looksAction() const { return looksAction_; }
@@ -175,6 +181,7 @@ private:
     WindowSettings settings_;
     PaneImages panes_;
     QString versionText_;
+    DialogFolders folders_;
     int exchanging_ = 0;
     bool shownOnce_ = false;
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -294,6 +295,7 @@ void CGlyphexDlg::chooseSource() {
         writeControls();
         return;
     }
+    folders_.source = QFileInfo(path).absolutePath();
     openSource(path);
 }
 
@@ -312,6 +314,7 @@ void CGlyphexDlg::openSource(const QString& path) {
 void CGlyphexDlg::chooseOutput() {
     const QString path = chooseOutputFile ? chooseOutputFile() : QString();
     if (!path.isEmpty()) {
+        folders_.output = QFileInfo(path).absolutePath();
         chooseOutputPath(settings_, path.toStdString());
         enable(DlgItem::OutputPreviewButton, settings_.outputPreviewEnabled);
     }

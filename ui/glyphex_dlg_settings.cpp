@@ -1,5 +1,7 @@
 // "保存设置" and "载入设置": the conversion settings to and from a settings
 // file the command line reads too (core/settings_file.h).
+#include <QFileInfo>
+
 #include "core/settings_file.h"
 #include "core/source_choice.h"
 #include "ui/glyphex_dlg.h"
@@ -30,6 +32,7 @@ void CGlyphexDlg::saveSettingsFile() {
     if (!readControls()) return;
     const QString path = chooseSettingsToSave ? chooseSettingsToSave() : QString();
     if (path.isEmpty()) return;
+    folders_.settings = QFileInfo(path).absolutePath();
     const SettingsFileOutcome outcome = writeSettingsFile(path.toStdString(), settings_);
     if (outcome.error != SettingsFileError::None)
         showMessage(refusalMessage(outcome), QMessageBox::Critical);
@@ -43,6 +46,7 @@ void CGlyphexDlg::loadSettingsFile() {
     }
     const QString path = chooseSettingsToLoad ? chooseSettingsToLoad() : QString();
     if (path.isEmpty() || !readControls()) return;
+    folders_.settings = QFileInfo(path).absolutePath();
     const SettingsFileOutcome outcome = loadSettingsFrom(path);
     if (outcome.error != SettingsFileError::None)
         showMessage(refusalMessage(outcome), QMessageBox::Warning);
