@@ -18,17 +18,20 @@
 namespace {
 
 // The labels in the table's order (BinariseAlgorithm).
+// Their own context: the window's radios have room for short names only, this
+// list for whole ones.
+constexpr char kAlgorithmContext[] = "GlyphexLooks";
 constexpr const char* kAlgorithmLabels[kAlgorithmCount] = {
-    QT_TRANSLATE_NOOP("Glyphex", "四向误差扩散"),
-    QT_TRANSLATE_NOOP("Glyphex", "标准误差扩散"),
-    QT_TRANSLATE_NOOP("Glyphex", "多阀值帧"),
-    QT_TRANSLATE_NOOP("Glyphex", "阀值"),
-    QT_TRANSLATE_NOOP("Glyphex", "有序抖动 2×2"),
-    QT_TRANSLATE_NOOP("Glyphex", "有序抖动 4×4"),
-    QT_TRANSLATE_NOOP("Glyphex", "有序抖动 8×8"),
-    QT_TRANSLATE_NOOP("Glyphex", "Floyd-Steinberg 误差扩散"),
-    QT_TRANSLATE_NOOP("Glyphex", "Atkinson 误差扩散"),
-    QT_TRANSLATE_NOOP("Glyphex", "Sierra Lite 误差扩散"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "四向误差扩散"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "标准误差扩散"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "多阀值帧"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "阀值"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "有序抖动 2×2"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "有序抖动 4×4"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "有序抖动 8×8"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "Floyd-Steinberg 误差扩散"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "Atkinson 误差扩散"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "Sierra Lite 误差扩散"),
 };
 constexpr const char* kFitLabels[] = {QT_TRANSLATE_NOOP("Glyphex", "拉伸"),
                                       QT_TRANSLATE_NOOP("Glyphex", "适应 (保持比例, 加边)"),
@@ -57,10 +60,11 @@ QDoubleSpinBox* numberBox(Setting which, int decimals, double step, const char* 
     return box;
 }
 
-QComboBox* choiceBox(const char* const* labels, int count, const char* name, QWidget* parent) {
+QComboBox* choiceBox(const char* const* labels, int count, const char* name, QWidget* parent,
+                     const char* context = kTextContext) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    for (int i = 0; i < count; ++i) box->addItem(uiText(labels[i]));
+    for (int i = 0; i < count; ++i) box->addItem(QCoreApplication::translate(context, labels[i]));
     return box;
 }
 
@@ -73,7 +77,8 @@ CLooksDlg::CLooksDlg(BinariseAlgorithm algorithm, const OutputParams& params, QW
     setWindowTitle(uiText(kLooksCaption));
     setWindowIcon(QIcon(QStringLiteral(":/glyphex/glyphex.png")));
 
-    algorithmBox_ = choiceBox(kAlgorithmLabels, kAlgorithmCount, "algorithmBox", this);
+    algorithmBox_ =
+        choiceBox(kAlgorithmLabels, kAlgorithmCount, "algorithmBox", this, kAlgorithmContext);
     hold_ = new QSpinBox(this);
     hold_->setObjectName(QStringLiteral("holdBox"));
     const SettingSpec& hold = settingSpec(Setting::HoldBand);

@@ -2,11 +2,14 @@
 // other locale; the English translation for an English one or --lang en; and
 // nothing Chinese left in any text the English window shows.
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QRadioButton>
 #include <QTest>
 #include <functional>
+#include <map>
 
 #include "tests/ui/ui_test_util.h"
 #include "ui/about_dlg.h"
@@ -61,9 +64,9 @@ struct Shown {
 
 // A few texts of each kind: group, label, check box, radio, button.
 const Shown kShown[] = {
-    {"sourceGroup", "输入文件", "Source file"}, {"sourceRateLabel", "帧速:", "Rate:"},
+    {"sourceGroup", "输入文件", "Source file"}, {"sourceRateLabel", "帧速:", "fps:"},
     {"statusLabel", "就绪", "Ready"},           {"modifyCheck", "修改", "Edit"},
-    {"thresholdRadio", "阀值", "Threshold"},    {"saveSettingsButton", "保存设置", "Save settings"},
+    {"thresholdRadio", "阀值", "Thr."},    {"saveSettingsButton", "保存设置", "Save settings"},
     {"rulesButton", "取模规则:", "Rule:"},
 };
 
@@ -86,6 +89,7 @@ private slots:
     void englishUnderAnEnglishLocale();
     void noChineseLeftInTheEnglishWindowAndDialogs();
     void theStatusLineOfARunIsTranslatedToo();
+    void englishTextsFitTheirPlaces();
 };
 
 void LanguageTest::theLocaleChoosesTheLanguage() {
@@ -245,6 +249,38 @@ void LanguageTest::theStatusLineOfARunIsTranslatedToo() {
             QCOMPARE(child<QLabel>(dlg, "statusLabel")->text(),
                      QString::fromUtf8(english ? c.english : c.chinese));
         }
+    }
+}
+
+// The window keeps its layout in English: a check box's, radio's or label's
+// English text needs no more room than its place gives, or than its Chinese
+// text takes where that already runs over a little.
+void LanguageTest::englishTextsFitTheirPlaces() {
+    std::map<QString, int> room;  // object name -> the width a text may take
+    for (const UiLanguage language : {UiLanguage::Chinese, UiLanguage::English}) {
+        applyUiLanguage(language);
+        ConvertJob job;
+        CGlyphexDlg dlg(job);
+        CRulesDlg rules(dlg.settings().params);
+        QStringList cut;
+        for (QWidget* root : {static_cast<QWidget*>(&dlg), static_cast<QWidget*>(&rules)}) {
+            for (QWidget* w : root->findChildren<QWidget*>()) {
+                int needs = -1;
+                if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))
+                    needs = w->sizeHint().width();
+                if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap())
+                    needs = l->fontMetrics().horizontalAdvance(l->text());
+                if (needs < 0) continue;
+                const QString name = root->objectName() + QLatin1Char('/') + w->objectName();
+                if (language == UiLanguage::Chinese) {
+                    room[name] = std::max(w->width(), needs);
+                } else if (needs > room[name]) {
+                    cut << name + QStringLiteral(": ") + QString::number(needs) +
+                               QStringLiteral(" > ") + QString::number(room[name]);
+                }
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
     }
 }
 

@@ -33,7 +33,7 @@
     </message>
     <message>
         <source>帧速:</source>
-        <translation>Rate:</translation>
+        <translation>fps:</translation>
     </message>
     <message>
         <source>修改</source>
@@ -41,15 +41,15 @@
     </message>
     <message>
         <source>裁剪:</source>
-        <translation>Crop:</translation>
+        <translation>Crop</translation>
     </message>
     <message>
         <source>时间:</source>
-        <translation>Time:</translation>
+        <translation>Time</translation>
     </message>
     <message>
         <source>帧率:</source>
-        <translation>Rate:</translation>
+        <translation>fps:</translation>
     </message>
     <message>
         <source>添加</source>
@@ -89,35 +89,35 @@
     </message>
     <message>
         <source>四向误差扩散</source>
-        <translation>4-way diffusion</translation>
+        <translation>4-way diff.</translation>
     </message>
     <message>
         <source>标准误差扩散</source>
-        <translation>Std. diffusion</translation>
+        <translation>Std. diff.</translation>
     </message>
     <message>
         <source>多阀值帧</source>
-        <translation>Multi-level</translation>
+        <translation>Multi</translation>
     </message>
     <message>
         <source>阀值</source>
-        <translation>Threshold</translation>
+        <translation>Thr.</translation>
     </message>
     <message>
         <source>灰阶</source>
-        <translation>Gray</translation>
+        <translation>Gr.</translation>
     </message>
     <message>
         <source>输入浏览</source>
-        <translation>Show in</translation>
+        <translation>Input</translation>
     </message>
     <message>
         <source>输出浏览</source>
-        <translation>Show out</translation>
+        <translation>Output</translation>
     </message>
     <message>
         <source>跳帧</source>
-        <translation>1/10</translation>
+        <translation>÷10</translation>
     </message>
     <message>
         <source>自动适应</source>
@@ -129,7 +129,7 @@
     </message>
     <message>
         <source>反相</source>
-        <translation>Invert</translation>
+        <translation>Inv.</translation>
     </message>
     <message>
         <source>输入文件路径</source>
@@ -390,30 +390,6 @@
     <message>
         <source>误差扩散的灰阶; 这个算法的范围 %1; 输入的数值一秒后生效</source>
         <translation>The diffusion's gray level; %1 for this algorithm; a typed value takes effect after a second</translation>
-    </message>
-    <message>
-        <source>有序抖动 2×2</source>
-        <translation>Ordered dither 2×2</translation>
-    </message>
-    <message>
-        <source>有序抖动 4×4</source>
-        <translation>Ordered dither 4×4</translation>
-    </message>
-    <message>
-        <source>有序抖动 8×8</source>
-        <translation>Ordered dither 8×8</translation>
-    </message>
-    <message>
-        <source>Floyd-Steinberg 误差扩散</source>
-        <translation>Floyd-Steinberg diffusion</translation>
-    </message>
-    <message>
-        <source>Atkinson 误差扩散</source>
-        <translation>Atkinson diffusion</translation>
-    </message>
-    <message>
-        <source>Sierra Lite 误差扩散</source>
-        <translation>Sierra Lite diffusion</translation>
     </message>
     <message>
         <source>拉伸</source>
@@ -822,6 +798,49 @@
     <message>
         <source>关闭这个窗口</source>
         <translation>Close this box</translation>
+    </message>
+</context>
+<context>
+    <name>GlyphexLooks</name>
+    <message>
+        <source>四向误差扩散</source>
+        <translation>Four-direction error diffusion</translation>
+    </message>
+    <message>
+        <source>标准误差扩散</source>
+        <translation>Standard error diffusion</translation>
+    </message>
+    <message>
+        <source>多阀值帧</source>
+        <translation>Multi-threshold frames</translation>
+    </message>
+    <message>
+        <source>阀值</source>
+        <translation>Threshold</translation>
+    </message>
+    <message>
+        <source>有序抖动 2×2</source>
+        <translation>Ordered dither 2×2</translation>
+    </message>
+    <message>
+        <source>有序抖动 4×4</source>
+        <translation>Ordered dither 4×4</translation>
+    </message>
+    <message>
+        <source>有序抖动 8×8</source>
+        <translation>Ordered dither 8×8</translation>
+    </message>
+    <message>
+        <source>Floyd-Steinberg 误差扩散</source>
+        <translation>Floyd-Steinberg</translation>
+    </message>
+    <message>
+        <source>Atkinson 误差扩散</source>
+        <translation>Atkinson</translation>
+    </message>
+    <message>
+        <source>Sierra Lite 误差扩散</source>
+        <translation>Sierra Lite</translation>
     </message>
 </context>
 </TS>
