@@ -237,7 +237,7 @@
     </message>
     <message>
         <source>取模规则的代码: 像素如何排进字节</source>
-        <translation>The modulo rule's code: how pixels are packed into bytes</translation>
+        <translation>The modulo rule&apos;s code: how pixels are packed into bytes</translation>
     </message>
     <message>
         <source>输出帧率 (帧/秒)</source>
@@ -385,11 +385,11 @@
     </message>
     <message>
         <source>误差扩散的灰阶; 这个算法的范围 %1</source>
-        <translation>The diffusion's gray level; %1 for this algorithm</translation>
+        <translation>The diffusion&apos;s gray level; %1 for this algorithm</translation>
     </message>
     <message>
         <source>误差扩散的灰阶; 这个算法的范围 %1; 输入的数值一秒后生效</source>
-        <translation>The diffusion's gray level; %1 for this algorithm; a typed value takes effect after a second</translation>
+        <translation>The diffusion&apos;s gray level; %1 for this algorithm; a typed value takes effect after a second</translation>
     </message>
     <message>
         <source>拉伸</source>
@@ -481,7 +481,7 @@
     </message>
     <message>
         <source>把每帧 1% 到 99% 的灰阶拉伸到全范围</source>
-        <translation>Stretch each frame's 1st to 99th percentile of gray to the full range</translation>
+        <translation>Stretch each frame&apos;s 1st to 99th percentile of gray to the full range</translation>
     </message>
     <message>
         <source>输出适应</source>
@@ -657,7 +657,7 @@
     </message>
     <message>
         <source>面板控制器的预设: 它的取模规则、反相和尺寸</source>
-        <translation>A panel controller's preset: its modulo rule, invert and size</translation>
+        <translation>A panel controller&apos;s preset: its modulo rule, invert and size</translation>
     </message>
     <message>
         <source>在每帧左上角画上 Glyphex 标记</source>
