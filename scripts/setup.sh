@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Glyphex need
 # (gcc compiles the generated C arrays in a test; the font draws the window's
-# Chinese texts).
+# Chinese texts; Qt's tools build the window's English translation).
 # Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
 
@@ -9,6 +9,7 @@ packages=(
     cmake g++ make pkg-config
     libopencv-dev
     qt6-base-dev qt6-base-dev-tools
+    qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev
     libavutil-dev

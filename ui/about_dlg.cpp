@@ -15,7 +15,7 @@ namespace {
 CAboutDlg::CAboutDlg(const QString& versionText, QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QString::fromUtf8(kAboutCaption));
+    setWindowTitle(uiText(kAboutCaption));
     QFont font = this->font();
     font.setPixelSize(12);
     setFont(font);
@@ -34,10 +34,11 @@ CAboutDlg::CAboutDlg(const QString& versionText, QWidget* parent) : QDialog(pare
     versionLabel->setGeometry(px(43), px(8), px(114), px(8) + 4);
     versionLabel->setText(QStringLiteral("Glyphex %1").arg(versionText));
 
-    auto* ok = new QPushButton(QStringLiteral("确定"), this);
+    auto* ok = new QPushButton(uiText(kOkText), this);
     ok->setObjectName(QStringLiteral("okButton"));
     ok->setGeometry(px(114), px(62), px(50), px(14));
     ok->setDefault(true);
+    ok->setToolTip(uiText(QT_TRANSLATE_NOOP("Glyphex", "关闭这个窗口")));
     ok->setFocus();
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "core/settings_text.h"
+#include "ui/ui_texts.h"
 
 namespace {
 
@@ -64,4 +65,10 @@ QString qtFileFilter(const QString& pairs) {
         }
     }
     return filters.join(QStringLiteral(";;"));
+}
+
+QString sourceFileFilter() {
+    return qtFileFilter(uiText(kAllSupportedCaption) + QLatin1Char('|') +
+                        QLatin1String(kAllSupportedPatterns) + QLatin1Char('|') +
+                        uiText(kSourceFilter));
 }

@@ -22,3 +22,7 @@ std::string formatDouble(double value);
 // "caption (patterns);;..." form. A caption that already ends in its patterns in
 // parentheses keeps its text, with the ';' between the patterns made blanks.
 QString qtFileFilter(const QString& pairs);
+
+// The source chooser's filters in Qt's form: every type the window opens
+// first, then the window's own list, captions in the window's language.
+QString sourceFileFilter();

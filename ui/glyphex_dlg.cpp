@@ -81,62 +81,92 @@ struct ControlEntry {
 
 // In the order of the window's tab stops, which is also its creation order.
 constexpr ControlEntry kControls[] = {
-    {1001, Kind::Button, "打开", 200, 18, 38, 14, "sourceOpenButton", true},
-    {1010, Kind::Button, "打开", 200, 67, 38, 14, "outputOpenButton", true},
+    {1001, Kind::Button, QT_TRANSLATE_NOOP("Glyphex", "打开"), 200, 18, 38, 14, "sourceOpenButton",
+     true},
+    {1010, Kind::Button, QT_TRANSLATE_NOOP("Glyphex", "打开"), 200, 67, 38, 14, "outputOpenButton",
+     true},
     {1000, Kind::Edit, "", 13, 18, 181, 14, "sourcePathEdit", true},
     {1004, Kind::Progress, "", 7, 150, 440, 13, "progressBar", true},
-    {1005, Kind::Label, "就绪", 7, 140, 440, 9, "statusLabel", true},
-    {1006, Kind::Group, "输入文件", 7, 7, 283, 46, "sourceGroup", true},
-    {1008, Kind::Button, "预览", 244, 18, 38, 14, "sourcePreviewButton", false},
+    {1005, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "就绪"), 7, 140, 440, 9, "statusLabel", true},
+    {1006, Kind::Group, QT_TRANSLATE_NOOP("Glyphex", "输入文件"), 7, 7, 283, 46, "sourceGroup",
+     true},
+    {1008, Kind::Button, QT_TRANSLATE_NOOP("Glyphex", "预览"), 244, 18, 38, 14,
+     "sourcePreviewButton", false},
     {1009, Kind::Edit, "", 13, 67, 181, 14, "outputPathEdit", true},
-    {1007, Kind::Group, "输出文件", 7, 55, 283, 48, "outputGroup", true},
-    {1011, Kind::Button, "预览", 244, 67, 38, 14, "outputPreviewButton", false},
-    {1012, Kind::Group, "设置", 296, 7, 150, 130, "settingsGroup", true},
-    {1047, Kind::Group, "控制", 7, 105, 283, 32, "controlGroup", true},
+    {1007, Kind::Group, QT_TRANSLATE_NOOP("Glyphex", "输出文件"), 7, 55, 283, 48, "outputGroup",
+     true},
+    {1011, Kind::Button, QT_TRANSLATE_NOOP("Glyphex", "预览"), 244, 67, 38, 14,
+     "outputPreviewButton", false},
+    {1012, Kind::Group, QT_TRANSLATE_NOOP("Glyphex", "设置"), 296, 7, 150, 130, "settingsGroup",
+     true},
+    {1047, Kind::Group, QT_TRANSLATE_NOOP("Glyphex", "控制"), 7, 105, 283, 32, "controlGroup",
+     true},
     {1022, Kind::Edit, "", 158, 35, 20, 14, "sourceRateEdit", false},
-    {1024, Kind::Label, "帧速:", 140, 37, 16, 8, "sourceRateLabel", true},
-    {1021, Kind::Check, "修改", 13, 37, 27, 8, "modifyCheck", true},
+    {1024, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "帧速:"), 140, 37, 16, 8, "sourceRateLabel",
+     true},
+    {1021, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "修改"), 13, 37, 27, 8, "modifyCheck", true},
     {1023, Kind::Edit, "", 198, 35, 20, 14, "cropXEdit", false},
     {1025, Kind::DigitsEdit, "", 219, 35, 20, 14, "cropYEdit", false},
     {1026, Kind::DigitsEdit, "", 240, 35, 20, 14, "cropWidthEdit", false},
     {1027, Kind::DigitsEdit, "", 261, 35, 20, 14, "cropHeightEdit", false},
-    {1030, Kind::Label, "裁剪:", 181, 37, 16, 8, "cropLabel", true},
+    {1030, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "裁剪:"), 181, 37, 16, 8, "cropLabel", true},
     {1028, Kind::Edit, "", 59, 35, 38, 14, "startTimeEdit", false},
     {1029, Kind::Edit, "", 98, 35, 39, 14, "endTimeEdit", false},
-    {1048, Kind::Label, "时间:", 41, 37, 17, 8, "timeLabel", true},
+    {1048, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "时间:"), 41, 37, 17, 8, "timeLabel", true},
     {1031, Kind::Edit, "", 159, 84, 29, 14, "outputRateEdit", true},
-    {1032, Kind::Label, "帧率:", 141, 87, 17, 8, "outputRateLabel", true},
-    {1033, Kind::Check, "添加", 13, 87, 28, 8, "appendCheck", true},
-    {1034, Kind::Button, "保存设置", 14, 116, 49, 14, "saveSettingsButton", true},
-    {1035, Kind::Button, "载入设置", 68, 116, 49, 14, "loadSettingsButton", true},
-    {1036, Kind::DefaultButton, "开始", 123, 116, 49, 14, "startButton", false},
-    {1037, Kind::Button, "暂停/步进", 177, 116, 49, 14, "pauseStepButton", false},
-    {1038, Kind::Button, "停止", 232, 116, 49, 14, "stopButton", false},
+    {1032, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "帧率:"), 141, 87, 17, 8, "outputRateLabel",
+     true},
+    {1033, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "添加"), 13, 87, 28, 8, "appendCheck", true},
+    {1034, Kind::Button, QT_TRANSLATE_NOOP("Glyphex", "保存设置"), 14, 116, 49, 14,
+     "saveSettingsButton", true},
+    {1035, Kind::Button, QT_TRANSLATE_NOOP("Glyphex", "载入设置"), 68, 116, 49, 14,
+     "loadSettingsButton", true},
+    {1036, Kind::DefaultButton, QT_TRANSLATE_NOOP("Glyphex", "开始"), 123, 116, 49, 14,
+     "startButton", false},
+    {1037, Kind::Button, QT_TRANSLATE_NOOP("Glyphex", "暂停/步进"), 177, 116, 49, 14,
+     "pauseStepButton", false},
+    {1038, Kind::Button, QT_TRANSLATE_NOOP("Glyphex", "停止"), 232, 116, 49, 14, "stopButton",
+     false},
     {1041, Kind::DigitsEdit, "", 210, 84, 21, 14, "outWidthEdit", true},
     {1042, Kind::DigitsEdit, "", 232, 84, 21, 14, "outHeightEdit", true},
-    {1045, Kind::Label, "尺寸:", 192, 86, 17, 8, "sizeLabel", true},
+    {1045, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "尺寸:"), 192, 86, 17, 8, "sizeLabel", true},
     {1046, Kind::ReadOnlyEdit, "", 82, 84, 54, 14, "ruleCodeEdit", true},
-    {1049, Kind::FlatButton, "取模规则:", 43, 84, 37, 14, "rulesButton", true},
-    {0, Kind::Label, "算法:", 302, 19, 17, 19, "algorithmLabel", true},
-    {1200, Kind::Radio, "四向误差扩散", 325, 18, 53, 10, "fourDirectionRadio", true},
-    {1201, Kind::Radio, "标准误差扩散", 388, 19, 52, 10, "standardDiffusionRadio", true},
-    {1202, Kind::Radio, "多阀值帧", 325, 36, 39, 10, "multiThresholdRadio", true},
-    {1203, Kind::Radio, "阀值", 388, 36, 25, 10, "thresholdRadio", true},
+    {1049, Kind::FlatButton, QT_TRANSLATE_NOOP("Glyphex", "取模规则:"), 43, 84, 37, 14,
+     "rulesButton", true},
+    {0, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "算法:"), 302, 19, 17, 19, "algorithmLabel",
+     true},
+    {1200, Kind::Radio, QT_TRANSLATE_NOOP("Glyphex", "四向误差扩散"), 325, 18, 53, 10,
+     "fourDirectionRadio", true},
+    {1201, Kind::Radio, QT_TRANSLATE_NOOP("Glyphex", "标准误差扩散"), 388, 19, 52, 10,
+     "standardDiffusionRadio", true},
+    {1202, Kind::Radio, QT_TRANSLATE_NOOP("Glyphex", "多阀值帧"), 325, 36, 39, 10,
+     "multiThresholdRadio", true},
+    {1203, Kind::Radio, QT_TRANSLATE_NOOP("Glyphex", "阀值"), 388, 36, 25, 10, "thresholdRadio",
+     true},
     {1054, Kind::Slider, "", 319, 67, 102, 15, "graySlider", true},
     {1055, Kind::Slider, "", 319, 84, 102, 15, "thresholdSlider", true},
-    {1056, Kind::Label, "灰阶", 303, 71, 14, 8, "grayLabel", true},
-    {1057, Kind::Label, "阀值", 303, 87, 14, 8, "thresholdLabel", true},
+    {1056, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "灰阶"), 303, 71, 14, 8, "grayLabel", true},
+    {1057, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "阀值"), 303, 87, 14, 8, "thresholdLabel",
+     true},
     {1058, Kind::Edit, "", 423, 68, 17, 14, "grayEdit", true},
     {1059, Kind::Edit, "", 423, 85, 17, 14, "thresholdEdit", true},
-    {1060, Kind::Check, "输入浏览", 303, 103, 37, 10, "showInputCheck", true},
-    {1061, Kind::Check, "输出浏览", 303, 119, 37, 10, "showOutputCheck", true},
-    {1062, Kind::Check, "跳帧", 343, 103, 25, 10, "inputEveryTenthCheck", true},
-    {1063, Kind::Check, "跳帧", 343, 119, 26, 10, "outputEveryTenthCheck", true},
-    {1076, Kind::Check, "自动适应", 374, 103, 38, 10, "autoFitInputCheck", true},
-    {1077, Kind::Check, "填充", 416, 103, 23, 10, "fillInputCheck", true},
-    {1078, Kind::Check, "自动适应", 374, 119, 38, 10, "autoFitOutputCheck", true},
-    {1079, Kind::Check, "填充", 416, 119, 25, 10, "fillOutputCheck", true},
-    {1099, Kind::Check, "反相", 259, 85, 25, 10, "invertCheck", true},
+    {1060, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "输入浏览"), 303, 103, 37, 10,
+     "showInputCheck", true},
+    {1061, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "输出浏览"), 303, 119, 37, 10,
+     "showOutputCheck", true},
+    {1062, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "跳帧"), 343, 103, 25, 10,
+     "inputEveryTenthCheck", true},
+    {1063, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "跳帧"), 343, 119, 26, 10,
+     "outputEveryTenthCheck", true},
+    {1076, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "自动适应"), 374, 103, 38, 10,
+     "autoFitInputCheck", true},
+    {1077, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "填充"), 416, 103, 23, 10, "fillInputCheck",
+     true},
+    {1078, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "自动适应"), 374, 119, 38, 10,
+     "autoFitOutputCheck", true},
+    {1079, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "填充"), 416, 119, 25, 10, "fillOutputCheck",
+     true},
+    {1099, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "反相"), 259, 85, 25, 10, "invertCheck", true},
     {1002, Kind::SourcePane, "", 7, 171, 217, 137, "sourcePane", true},
     {1003, Kind::ResultPane, "", 230, 171, 217, 137, "resultPane", true},
 };
@@ -154,28 +184,30 @@ CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), jo
         box.exec();
     };
     chooseSourceFile = [this] {
-        QFileDialog chooser(this);
+        QFileDialog chooser(this, QString(), folders_.source);
         chooser.setAcceptMode(QFileDialog::AcceptOpen);
         chooser.setFileMode(QFileDialog::ExistingFile);
-        chooser.setNameFilter(qtFileFilter(QString::fromUtf8(kSourceFilter)));
+        chooser.setNameFilter(sourceFileFilter());
         chooser.setDefaultSuffix(QStringLiteral("avi"));
         return chooser.exec() == QDialog::Accepted ? chooser.selectedFiles().value(0) : QString();
     };
     chooseOutputFile = [this] {
-        QFileDialog chooser(this);
+        QFileDialog chooser(this, QString(), folders_.output);
         chooser.setAcceptMode(QFileDialog::AcceptSave);
-        chooser.setNameFilter(qtFileFilter(QString::fromUtf8(kOutputFilter)));
+        chooser.setNameFilter(qtFileFilter(uiText(kOutputFilter)));
         chooser.setDefaultSuffix(QStringLiteral("bin"));
         chooser.selectFile(QString::fromUtf8(kOutputInitialName));
         return chooser.exec() == QDialog::Accepted ? chooser.selectedFiles().value(0) : QString();
     };
     chooseSettingsToSave = [this] {
-        return QFileDialog::getSaveFileName(this, QString(), QStringLiteral("glyphex.ini"),
-                                            QString::fromUtf8(kSettingsFilter));
+        const QString name = QStringLiteral("glyphex.ini");
+        return QFileDialog::getSaveFileName(
+            this, QString(), folders_.settings.isEmpty() ? name : folders_.settings + '/' + name,
+            uiText(kSettingsFilter));
     };
     chooseSettingsToLoad = [this] {
-        return QFileDialog::getOpenFileName(this, QString(), QString(),
-                                            QString::fromUtf8(kSettingsFilter));
+        return QFileDialog::getOpenFileName(this, QString(), folders_.settings,
+                                            uiText(kSettingsFilter));
     };
     openRules = [](CRulesDlg& dlg) { return dlg.exec(); };
     openLooks = [](CLooksDlg& dlg) { return dlg.exec(); };
@@ -184,6 +216,7 @@ CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), jo
     settings_.window = this;
     settings_.panes = &panes_;
     createControls();
+    describeControls();
     connectControls();
     initDialog();
 }
@@ -213,7 +246,7 @@ void CGlyphexDlg::createControls() {
     algorithms_ = new QButtonGroup(this);
     QList<QWidget*> behind;
     for (const ControlEntry& c : kControls) {
-        const QString text = QString::fromUtf8(c.text);
+        const QString text = *c.text ? uiText(c.text) : QString();
         const QRect place(px(c.x), px(c.y), px(c.w), px(c.h));
         QWidget* w = nullptr;
         switch (c.kind) {
@@ -299,14 +332,14 @@ void CGlyphexDlg::createControls() {
     graySlider_ = static_cast<QSlider*>(control(DlgItem::GraySlider));
     thresholdSlider_ = static_cast<QSlider*>(control(DlgItem::ThresholdSlider));
 
-    aboutAction_ = new QAction(QString::fromUtf8(kAboutMenuText), this);
+    aboutAction_ = new QAction(uiText(kAboutMenuText), this);
     aboutAction_->setShortcut(QKeySequence(Qt::Key_F1));
     aboutAction_->setShortcutContext(Qt::WindowShortcut);
     addAction(aboutAction_);
     connect(aboutAction_, &QAction::triggered, this, &CGlyphexDlg::showAboutBox);
-    looksAction_ = new QAction(QString::fromUtf8(kLooksMenuText), this);
+    looksAction_ = new QAction(uiText(kLooksMenuText), this);
     connect(looksAction_, &QAction::triggered, this, &CGlyphexDlg::onLooks);
-    panelAction_ = new QAction(QString::fromUtf8(kPanelMenuText), this);
+    panelAction_ = new QAction(uiText(kPanelMenuText), this);
     connect(panelAction_, &QAction::triggered, this, &CGlyphexDlg::showPanelSettings);
 }
 
@@ -395,7 +428,17 @@ void CGlyphexDlg::rebinariseStill() {
         if (binarise && !panes_.input.empty() && !panes_.output.empty()) {
             const MarkStampingScope stamping(settings_.mark);
             const OutputParams& looks = settings_.params;
-            if (static_cast<OutputFit>(looks.fit) != OutputFit::Stretch) {
+            if (settings_.cropEnabled && !sourceFrame_.empty()) {
+                // The crop of the source's frame, shaped and shown as a run would.
+                const CropRect crop{settings_.cropX, settings_.cropY, settings_.cropWidth,
+                                    settings_.cropHeight};
+                cv::Mat work(std::max(1u, settings_.outHeight), std::max(1u, settings_.outWidth),
+                             CV_8UC3),
+                    result;
+                placeAndTone(sourceFrame_, work, &crop, looks);
+                binarise(work, result, 0, settings_.grayLevel, settings_.threshold);
+                fitInto(result, panes_.output, settings_.outputFit);
+            } else if (static_cast<OutputFit>(looks.fit) != OutputFit::Stretch) {
                 // Shaped as the output will be, then shown as a run shows it.
                 cv::Mat work(std::max(1u, settings_.outHeight), std::max(1u, settings_.outWidth),
                              CV_8UC3),
@@ -413,6 +456,16 @@ void CGlyphexDlg::rebinariseStill() {
         }
     }
     paintPanes();
+}
+
+// A crop drawn or moved while no run takes it: the crop fields follow the
+// mouse and the result pane shows the new crop at once.
+bool CGlyphexDlg::takeIdleDrag() {
+    if (runActive() || !settings_.cropEnabled || settings_.sourceWidth == 0) return false;
+    fillJob(settings_, job_);
+    writeControls();
+    rebinariseStill();
+    return true;
 }
 
 void CGlyphexDlg::showAboutBox() {
@@ -505,8 +558,13 @@ void CGlyphexDlg::enableControl(ControlId id, bool enabled) {
 }
 
 void CGlyphexDlg::setStartCaption(StartCaption caption) {
-    setControlText(ControlId::StartButton,
-                   caption == StartCaption::Continue ? kContinueCaption : kStartCaption);
+    onGuiThread(
+        [this, caption] {
+            static_cast<QAbstractButton*>(control(DlgItem::StartButton))
+                ->setText(
+                    uiText(caption == StartCaption::Continue ? kContinueCaption : kStartCaption));
+        },
+        false);
 }
 
 void CGlyphexDlg::setControlText(ControlId id, const std::string& text) {
@@ -589,7 +647,7 @@ void CGlyphexDlg::sendStop() {
             // stays, as the progress timer has stopped.
             if (const auto ended = earlySourceEnd(job_)) {
                 static_cast<QLabel*>(control(DlgItem::StatusLabel))
-                    ->setText(QString::fromUtf8(kSourceEndedEarlyText)
+                    ->setText(uiText(kSourceEndedEarlyText)
                                   .arg(*ended)
                                   .arg(job_.frameCount.load())
                                   .arg(job_.writtenCount.load()));
@@ -616,7 +674,7 @@ void CGlyphexDlg::runFailed(RunFailure failure) {
             text = kOutputWriteErrorMessage;
             break;
     }
-    const QString message = QString::fromUtf8(text);
+    const QString message = uiText(text);
     // Queued: the run goes on ending while the message is up.
     QMetaObject::invokeMethod(
         this, [this, message] { showMessage(message, QMessageBox::Critical); },

@@ -33,6 +33,11 @@ class CPanelDlg;
 class CRulesDlg;
 class PaneFrame;
 
+// The folders the window's file choosers last chose in; each chooser opens there.
+struct DialogFolders {
+    QString source, output, settings;
+};
+
 class CGlyphexDlg : public QDialog, public WindowPort {
     Q_OBJECT
 public:
@@ -63,6 +68,7 @@ public:
     PaneImages& panes() { return panes_; }
     ConvertJob& job() { return job_; }
     const QString& versionText() const { return versionText_; }
+    DialogFolders& folders() { return folders_; }
     QWidget* control(DlgItem id) const;
     QAction* aboutAction() const { return aboutAction_; }
     QAction* looksAction() const { return looksAction_; }
@@ -101,8 +107,13 @@ public:
     // Draws both panes now.
     void paintPanes();
     // Binarises the source pane into the result pane with the selected
-    // algorithm (without "反相", which only a run applies) and repaints.
+    // algorithm (without "反相", which only a run applies) and repaints. With
+    // "修改" checked, the crop of the source's first frame is binarised instead,
+    // placed at the output size as a run places it.
     void rebinariseStill();
+    // A drag on the source pane while idle: taken at once when "修改" is checked
+    // and a source is open; false when it was left waiting for the next run.
+    bool takeIdleDrag();
 
     // WindowPort: any thread.
     void enableControl(ControlId id, bool enabled) override;
@@ -125,6 +136,9 @@ protected:
 
 private:
     void createControls();
+    // Tooltips and accessible names and descriptions (glyphex_dlg_help.cpp).
+    void describeControls();
+    void describeGrayLevel();
     void connectControls();
     void initDialog();
     void loadStartupPicture();
@@ -167,9 +181,11 @@ private:
     WindowSettings settings_;
     PaneImages panes_;
     QString versionText_;
+    DialogFolders folders_;
     int exchanging_ = 0;
     bool shownOnce_ = false;
 
+    cv::Mat sourceFrame_;  // the opened source's first frame, for the idle crop
     std::map<DlgItem, QWidget*> items_;
     CPicture* sourcePane_ = nullptr;
     PaneFrame* resultPane_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -94,7 +95,9 @@ void CGlyphexDlg::connectControls() {
     connect(&levelTimer_, &QTimer::timeout, this, &CGlyphexDlg::settleLevelsNow);
     connect(&rangeTimer_, &QTimer::timeout, this, &CGlyphexDlg::settleRangeNow);
     connect(&progressTimer_, &QTimer::timeout, this, &CGlyphexDlg::refreshProgress);
-    sourcePane_->dragRecorded = [this] { refreshProgress(); };
+    sourcePane_->dragRecorded = [this] {
+        if (!takeIdleDrag()) refreshProgress();
+    };
 }
 
 void CGlyphexDlg::showEvent(QShowEvent* event) {
@@ -136,6 +139,7 @@ void CGlyphexDlg::applySliderState() {
     settings_.thresholdSliderPos = thresholdSlider_->value();
     graySlider_->setEnabled(settings_.grayEnabled);
     enable(DlgItem::GrayEdit, settings_.grayEnabled);
+    describeGrayLevel();
     --exchanging_;
 }
 
@@ -276,6 +280,7 @@ void CGlyphexDlg::rebuildRuleCode() {
 // A newly opened source: its first frame placed in the cleared source pane,
 // and its binarisation in the result pane.
 void CGlyphexDlg::showPaneImage(const cv::Mat& firstImage) {
+    sourceFrame_ = firstImage.clone();
     {
         std::lock_guard lock(panes_.mutex);
         panes_.input.setTo(cv::Scalar::all(0));
@@ -290,13 +295,14 @@ void CGlyphexDlg::chooseSource() {
         writeControls();
         return;
     }
+    folders_.source = QFileInfo(path).absolutePath();
     openSource(path);
 }
 
 void CGlyphexDlg::openSource(const QString& path) {
     cv::Mat first;
     if (!chooseSourcePath(settings_, path.toStdString(), &first)) {
-        showMessage(QString::fromUtf8(kOpenErrorMessage), QMessageBox::Critical);
+        showMessage(uiText(kOpenErrorMessage), QMessageBox::Critical);
         return;
     }
     showPaneImage(first);
@@ -308,6 +314,7 @@ void CGlyphexDlg::openSource(const QString& path) {
 void CGlyphexDlg::chooseOutput() {
     const QString path = chooseOutputFile ? chooseOutputFile() : QString();
     if (!path.isEmpty()) {
+        folders_.output = QFileInfo(path).absolutePath();
         chooseOutputPath(settings_, path.toStdString());
         enable(DlgItem::OutputPreviewButton, settings_.outputPreviewEnabled);
     }
@@ -317,7 +324,7 @@ void CGlyphexDlg::chooseOutput() {
 void CGlyphexDlg::toggleModify() {
     if (!modifyAllowed(settings_)) {
         writeControls();
-        showMessage(QString::fromUtf8(kNoSourceMessage), QMessageBox::Warning);
+        showMessage(uiText(kNoSourceMessage), QMessageBox::Warning);
         return;
     }
     readControls();

@@ -130,7 +130,7 @@ bool CGlyphexDlg::readControls() {
                    },
                    b.field);
         if (failure) {
-            showMessage(QString::fromUtf8(failure), QMessageBox::Warning);
+            showMessage(uiText(failure), QMessageBox::Warning);
             auto* edit = static_cast<QLineEdit*>(w);
             edit->setFocus();
             edit->selectAll();

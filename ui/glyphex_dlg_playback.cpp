@@ -9,6 +9,7 @@
 #include "imaging/frame_geometry.h"
 #include "ui/glyphex_dlg.h"
 #include "ui/panel_texts.h"
+#include "ui/ui_texts.h"
 
 void CGlyphexDlg::onOutputPreview() {
     if (runActive() || playbackTimer_.isActive()) return;
@@ -17,7 +18,7 @@ void CGlyphexDlg::onOutputPreview() {
     if (settings_.outputPath.empty()) return;
     PanelData data;
     if (readPanelData(settings_.outputPath, {}, data) != PanelDataError::None) {
-        showMessage(QString::fromUtf8(kPlaybackUnreadable), QMessageBox::Warning);
+        showMessage(uiText(kPlaybackUnreadable), QMessageBox::Warning);
         return;
     }
     const OutputParams& p = settings_.params;
@@ -25,7 +26,7 @@ void CGlyphexDlg::onOutputPreview() {
     const int W = static_cast<int>(settings_.outWidth), H = static_cast<int>(settings_.outHeight);
     playback_ = framesOf(data.bytes, W, H, rule);
     if (playback_.empty()) {
-        showMessage(QString::fromUtf8(kPlaybackMismatch)
+        showMessage(uiText(kPlaybackMismatch)
                         .arg(data.bytes.size())
                         .arg(W)
                         .arg(H)

@@ -24,6 +24,15 @@ constexpr DlgItem kOutputGroup[] = {
 
 constexpr int kProgressPeriodMs = 100;
 
+// The core words the status line; only its leading word is the window's to translate.
+QString shownStatus(const QString& status) {
+    for (const char* prefix : {kPreviewingPrefix, kConvertingPrefix}) {
+        const QString source = QString::fromUtf8(prefix);
+        if (status.startsWith(source)) return uiText(prefix) + status.mid(source.size());
+    }
+    return status;
+}
+
 }  // namespace
 
 void CGlyphexDlg::enable(DlgItem id, bool on) {
@@ -45,7 +54,7 @@ void CGlyphexDlg::enableOutputGroup(bool on) {
 bool CGlyphexDlg::refuseBySettings() {
     if (runRefusal(settings_)) {
         // One refusal so far: a rate not above zero.
-        showMessage(QString::fromUtf8(kZeroRateMessage), QMessageBox::Warning);
+        showMessage(uiText(kZeroRateMessage), QMessageBox::Warning);
         return true;
     }
     return false;
@@ -70,12 +79,12 @@ void CGlyphexDlg::onStart() {
         enableModifyGroup(settings_.cropEnabled);
     };
     if (settings_.sourcePath.empty()) {
-        showMessage(QString::fromUtf8(kNoSourceChosenMessage), QMessageBox::Warning);
+        showMessage(uiText(kNoSourceChosenMessage), QMessageBox::Warning);
         restoreSource();
         return;
     }
     if (!sourceOpens(settings_.sourcePath)) {
-        showMessage(QString::fromUtf8(kSourceErrorMessage), QMessageBox::Critical);
+        showMessage(uiText(kSourceErrorMessage), QMessageBox::Critical);
         restoreSource();
         return;
     }
@@ -88,7 +97,7 @@ void CGlyphexDlg::onStart() {
         enableOutputGroup(true);
     };
     if (settings_.outputPath.empty()) {
-        showMessage(QString::fromUtf8(kNoOutputChosenMessage), QMessageBox::Warning);
+        showMessage(uiText(kNoOutputChosenMessage), QMessageBox::Warning);
         restoreAll();
         return;
     }
@@ -152,7 +161,7 @@ void CGlyphexDlg::onStop() {
 
 void CGlyphexDlg::refreshProgress() {
     static_cast<QLabel*>(control(DlgItem::StatusLabel))
-        ->setText(QString::fromStdString(job_.statusText.load()));
+        ->setText(shownStatus(QString::fromStdString(job_.statusText.load())));
     if (job_.running) {
         const uint64_t pos = uint64_t{job_.startOut} + job_.outputCount;
         progressPos_ = static_cast<int>(std::min<uint64_t>(pos, 0x7FFFFFFF));

@@ -1,5 +1,7 @@
 // "保存设置" and "载入设置": the conversion settings to and from a settings
 // file the command line reads too (core/settings_file.h).
+#include <QFileInfo>
+
 #include "core/settings_file.h"
 #include "core/source_choice.h"
 #include "ui/glyphex_dlg.h"
@@ -10,20 +12,18 @@ namespace {
 QString refusalMessage(const SettingsFileOutcome& outcome) {
     switch (outcome.error) {
         case SettingsFileError::NotOurs:
-            return QString::fromUtf8(kSettingsNotOursMessage);
+            return uiText(kSettingsNotOursMessage);
         case SettingsFileError::Newer:
-            return QString::fromUtf8(kSettingsNewerMessage)
-                .arg(outcome.version)
-                .arg(kSettingsFileVersion);
+            return uiText(kSettingsNewerMessage).arg(outcome.version).arg(kSettingsFileVersion);
         case SettingsFileError::Damaged:
-            return QString::fromUtf8(kSettingsDamagedMessage).arg(outcome.line);
+            return uiText(kSettingsDamagedMessage).arg(outcome.line);
         case SettingsFileError::Unwritable:
-            return QString::fromUtf8(kSettingsUnwritableMessage);
+            return uiText(kSettingsUnwritableMessage);
         case SettingsFileError::None:
         case SettingsFileError::Unreadable:
             break;
     }
-    return QString::fromUtf8(kSettingsUnreadableMessage);
+    return uiText(kSettingsUnreadableMessage);
 }
 
 }  // namespace
@@ -32,6 +32,7 @@ void CGlyphexDlg::saveSettingsFile() {
     if (!readControls()) return;
     const QString path = chooseSettingsToSave ? chooseSettingsToSave() : QString();
     if (path.isEmpty()) return;
+    folders_.settings = QFileInfo(path).absolutePath();
     const SettingsFileOutcome outcome = writeSettingsFile(path.toStdString(), settings_);
     if (outcome.error != SettingsFileError::None)
         showMessage(refusalMessage(outcome), QMessageBox::Critical);
@@ -40,11 +41,12 @@ void CGlyphexDlg::saveSettingsFile() {
 void CGlyphexDlg::loadSettingsFile() {
     // A run holds its settings in the job; changing the source under it would not.
     if (job_.running) {
-        showMessage(QString::fromUtf8(kSettingsDuringRunMessage), QMessageBox::Warning);
+        showMessage(uiText(kSettingsDuringRunMessage), QMessageBox::Warning);
         return;
     }
     const QString path = chooseSettingsToLoad ? chooseSettingsToLoad() : QString();
     if (path.isEmpty() || !readControls()) return;
+    folders_.settings = QFileInfo(path).absolutePath();
     const SettingsFileOutcome outcome = loadSettingsFrom(path);
     if (outcome.error != SettingsFileError::None)
         showMessage(refusalMessage(outcome), QMessageBox::Warning);
@@ -67,7 +69,7 @@ SettingsFileOutcome CGlyphexDlg::loadSettingsFrom(const QString& path) {
     bool opened = false;
     if (!trial.sourcePath.empty() && trial.sourcePath != currentSource) {
         opened = chooseSourcePath(settings_, trial.sourcePath, &first);
-        if (!opened) showMessage(QString::fromUtf8(kOpenErrorMessage), QMessageBox::Critical);
+        if (!opened) showMessage(uiText(kOpenErrorMessage), QMessageBox::Critical);
     }
     if (!trial.outputPath.empty()) chooseOutputPath(settings_, trial.outputPath);
     readSettingsFile(file, settings_);

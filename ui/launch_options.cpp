@@ -15,6 +15,11 @@ LaunchOptions readLaunchOptions(const QStringList& arguments) {
         QStringLiteral("fresh"),
         QStringLiteral("start with the default settings and do not keep this session's"));
     parser.addOption(fresh);
+    const QCommandLineOption lang(QStringLiteral("lang"),
+                                  QStringLiteral("the window's language, en or zh (default: the "
+                                                 "user's language; Chinese unless it is English)"),
+                                  QStringLiteral("en|zh"));
+    parser.addOption(lang);
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("a video or picture to open as the source"),
                                  QStringLiteral("[FILE]"));
@@ -44,6 +49,16 @@ LaunchOptions readLaunchOptions(const QStringList& arguments) {
         return launch;
     }
     launch.fresh = parser.isSet(fresh);
+    if (parser.isSet(lang)) {
+        const auto language = uiLanguageNamed(parser.value(lang));
+        if (!language) {
+            std::fprintf(stderr, "glyphex: --lang takes en or zh, got '%s'\n",
+                         qPrintable(parser.value(lang)));
+            launch.exitCode = 2;
+            return launch;
+        }
+        launch.language = *language;
+    }
     // As the file chooser gives it, so the derived output lands beside it.
     if (!files.isEmpty()) launch.source = QFileInfo(files.front()).absoluteFilePath();
     return launch;

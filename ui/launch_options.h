@@ -1,13 +1,16 @@
 #pragma once
-// The window's command line: glyphex [FILE], --help and --version.
+// The window's command line: glyphex [FILE], --lang, --fresh, --help and --version.
 #include <QString>
 #include <QStringList>
 #include <optional>
 
+#include "ui/ui_language.h"
+
 struct LaunchOptions {
-    QString source;               // absolute; empty when none was named
-    bool fresh = false;           // --fresh: neither load nor keep the last settings
-    std::optional<int> exitCode;  // set when the program ends without a window
+    QString source;                          // absolute; empty when none was named
+    bool fresh = false;                      // --fresh: neither load nor keep the last settings
+    UiLanguage language = UiLanguage::Auto;  // --lang en|zh, else the user's locale
+    std::optional<int> exitCode;             // set when the program ends without a window
 };
 
 // Reads arguments (the program's name first); help and version go to stdout,

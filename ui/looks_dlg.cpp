@@ -13,16 +13,41 @@
 #include "types/output_fit.h"
 #include "ui/ui_texts.h"
 
+#include <optional>
+
 namespace {
 
 // The labels in the table's order (BinariseAlgorithm).
+// Their own context: the window's radios have room for short names only, this
+// list for whole ones.
+constexpr char kAlgorithmContext[] = "GlyphexLooks";
 constexpr const char* kAlgorithmLabels[kAlgorithmCount] = {
-    "四向误差扩散",      "标准误差扩散",         "多阀值帧",     "阀值",
-    "有序抖动 2×2",      "有序抖动 4×4",         "有序抖动 8×8", "Floyd-Steinberg 误差扩散",
-    "Atkinson 误差扩散", "Sierra Lite 误差扩散",
+    QT_TRANSLATE_NOOP("GlyphexLooks", "四向误差扩散"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "标准误差扩散"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "多阀值帧"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "阀值"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "有序抖动 2×2"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "有序抖动 4×4"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "有序抖动 8×8"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "Floyd-Steinberg 误差扩散"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "Atkinson 误差扩散"),
+    QT_TRANSLATE_NOOP("GlyphexLooks", "Sierra Lite 误差扩散"),
 };
-constexpr const char* kFitLabels[] = {"拉伸", "适应 (保持比例, 加边)", "填充 (保持比例, 裁剪)"};
-constexpr const char* kBarLabels[] = {"黑色", "白色"};
+constexpr const char* kFitLabels[] = {QT_TRANSLATE_NOOP("Glyphex", "拉伸"),
+                                      QT_TRANSLATE_NOOP("Glyphex", "适应 (保持比例, 加边)"),
+                                      QT_TRANSLATE_NOOP("Glyphex", "填充 (保持比例, 裁剪)")};
+constexpr const char* kBarLabels[] = {QT_TRANSLATE_NOOP("Glyphex", "黑色"),
+                                      QT_TRANSLATE_NOOP("Glyphex", "白色")};
+
+// A field's accessible name and tooltip; %1 in the tooltip is the setting's range.
+void describe(QWidget* w, const char* name, const char* tip,
+              std::optional<Setting> range = std::nullopt) {
+    QString text = uiText(tip);
+    if (range) text = text.arg(QString::fromStdString(rangeText(settingSpec(*range))));
+    if (name) w->setAccessibleName(uiText(name));
+    w->setToolTip(text);
+    w->setAccessibleDescription(text);
+}
 
 QDoubleSpinBox* numberBox(Setting which, int decimals, double step, const char* name,
                           QWidget* parent) {
@@ -35,10 +60,11 @@ QDoubleSpinBox* numberBox(Setting which, int decimals, double step, const char* 
     return box;
 }
 
-QComboBox* choiceBox(const char* const* labels, int count, const char* name, QWidget* parent) {
+QComboBox* choiceBox(const char* const* labels, int count, const char* name, QWidget* parent,
+                     const char* context = kTextContext) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    for (int i = 0; i < count; ++i) box->addItem(QString::fromUtf8(labels[i]));
+    for (int i = 0; i < count; ++i) box->addItem(QCoreApplication::translate(context, labels[i]));
     return box;
 }
 
@@ -48,10 +74,11 @@ CLooksDlg::CLooksDlg(BinariseAlgorithm algorithm, const OutputParams& params, QW
     : QDialog(parent), algorithm_(algorithm), params_(params) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QString::fromUtf8(kLooksCaption));
+    setWindowTitle(uiText(kLooksCaption));
     setWindowIcon(QIcon(QStringLiteral(":/glyphex/glyphex.png")));
 
-    algorithmBox_ = choiceBox(kAlgorithmLabels, kAlgorithmCount, "algorithmBox", this);
+    algorithmBox_ =
+        choiceBox(kAlgorithmLabels, kAlgorithmCount, "algorithmBox", this, kAlgorithmContext);
     hold_ = new QSpinBox(this);
     hold_->setObjectName(QStringLiteral("holdBox"));
     const SettingSpec& hold = settingSpec(Setting::HoldBand);
@@ -59,26 +86,48 @@ CLooksDlg::CLooksDlg(BinariseAlgorithm algorithm, const OutputParams& params, QW
     brightness_ = numberBox(Setting::Brightness, 0, 5, "brightnessBox", this);
     contrast_ = numberBox(Setting::Contrast, 2, 0.05, "contrastBox", this);
     gamma_ = numberBox(Setting::Gamma, 2, 0.05, "gammaBox", this);
-    autoLevels_ = new QCheckBox(QString::fromUtf8("自动色阶 (拉伸 1%..99%)"), this);
+    autoLevels_ =
+        new QCheckBox(uiText(QT_TRANSLATE_NOOP("Glyphex", "自动色阶 (拉伸 1%..99%)")), this);
     autoLevels_->setObjectName(QStringLiteral("autoLevelsBox"));
     fit_ = choiceBox(kFitLabels, 3, "fitBox", this);
     bar_ = choiceBox(kBarLabels, 2, "barBox", this);
 
     auto* form = new QFormLayout(this);
-    form->addRow(QString::fromUtf8("算法:"), algorithmBox_);
-    form->addRow(QString::fromUtf8("保持带宽 (防闪烁, 0 为关):"), hold_);
-    form->addRow(QString::fromUtf8("亮度:"), brightness_);
-    form->addRow(QString::fromUtf8("对比度:"), contrast_);
-    form->addRow(QString::fromUtf8("伽马:"), gamma_);
+    form->addRow(uiText(QT_TRANSLATE_NOOP("Glyphex", "算法:")), algorithmBox_);
+    form->addRow(uiText(QT_TRANSLATE_NOOP("Glyphex", "保持带宽 (防闪烁, 0 为关):")), hold_);
+    form->addRow(uiText(QT_TRANSLATE_NOOP("Glyphex", "亮度:")), brightness_);
+    form->addRow(uiText(QT_TRANSLATE_NOOP("Glyphex", "对比度:")), contrast_);
+    form->addRow(uiText(QT_TRANSLATE_NOOP("Glyphex", "伽马:")), gamma_);
     form->addRow(QString(), autoLevels_);
-    form->addRow(QString::fromUtf8("输出适应:"), fit_);
-    form->addRow(QString::fromUtf8("边框颜色:"), bar_);
+    form->addRow(uiText(QT_TRANSLATE_NOOP("Glyphex", "输出适应:")), fit_);
+    form->addRow(uiText(QT_TRANSLATE_NOOP("Glyphex", "边框颜色:")), bar_);
     auto* buttons = new QDialogButtonBox(this);
-    ok_ = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok_ = buttons->addButton(uiText(kOkText), QDialogButtonBox::AcceptRole);
     ok_->setObjectName(QStringLiteral("okButton"));
-    QPushButton* cancel = buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    QPushButton* cancel = buttons->addButton(uiText(kCancelText), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cancelButton"));
     form->addRow(buttons);
+    // clang-format off
+    describe(algorithmBox_, QT_TRANSLATE_NOOP("Glyphex", "二值化算法"),
+             QT_TRANSLATE_NOOP("Glyphex", "把灰度画面变成黑白的算法"));
+    describe(hold_, QT_TRANSLATE_NOOP("Glyphex", "保持带宽 (灰阶)"),
+             QT_TRANSLATE_NOOP("Glyphex", "像素的值离分界不超过这个带宽时保持上一帧的颜色, 防止静止画面闪烁; 范围 %1, 0 为关; 只用于 Floyd-Steinberg、Atkinson 和 Sierra Lite"),
+             Setting::HoldBand);
+    describe(brightness_, QT_TRANSLATE_NOOP("Glyphex", "亮度"),
+             QT_TRANSLATE_NOOP("Glyphex", "加到每个灰阶上的亮度; 范围 %1"), Setting::Brightness);
+    describe(contrast_, QT_TRANSLATE_NOOP("Glyphex", "对比度"),
+             QT_TRANSLATE_NOOP("Glyphex", "以中灰为中心的对比度倍数; 范围 %1"), Setting::Contrast);
+    describe(gamma_, QT_TRANSLATE_NOOP("Glyphex", "伽马"),
+             QT_TRANSLATE_NOOP("Glyphex", "伽马, 大于 1 时中间调变亮; 范围 %1"), Setting::Gamma);
+    describe(autoLevels_, nullptr,
+             QT_TRANSLATE_NOOP("Glyphex", "把每帧 1% 到 99% 的灰阶拉伸到全范围"));
+    describe(fit_, QT_TRANSLATE_NOOP("Glyphex", "输出适应"),
+             QT_TRANSLATE_NOOP("Glyphex", "画面如何放进输出尺寸: 拉伸, 保持比例加边, 或保持比例裁剪"));
+    describe(bar_, QT_TRANSLATE_NOOP("Glyphex", "边框颜色"),
+             QT_TRANSLATE_NOOP("Glyphex", "适应时所加边框的颜色"));
+    describe(ok_, nullptr, QT_TRANSLATE_NOOP("Glyphex", "采用这些设置"));
+    describe(cancel, nullptr, QT_TRANSLATE_NOOP("Glyphex", "设置保持不变"));
+    // clang-format on
     connect(buttons, &QDialogButtonBox::accepted, this, &CLooksDlg::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &CLooksDlg::reject);
     connect(algorithmBox_, &QComboBox::currentIndexChanged, this, [this] { enableHold(); });

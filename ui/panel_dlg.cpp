@@ -10,12 +10,13 @@
 #include "encode/modulo_rule.h"
 #include "encode/panel_presets.h"
 #include "ui/panel_texts.h"
+#include "ui/ui_texts.h"
 
 CPanelDlg::CPanelDlg(bool mark, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromUtf8(kPanelCaption));
+    setWindowTitle(uiText(kPanelCaption));
     presetBox_ = new QComboBox(this);
     presetBox_->setObjectName(QStringLiteral("presetBox"));
-    presetBox_->addItem(QString::fromUtf8(kPanelNoPreset));
+    presetBox_->addItem(uiText(kPanelNoPreset));
     for (const PanelPreset& p : panelPresets()) {
         presetBox_->addItem(
             QStringLiteral("%1  (%2, %3x%4)")
@@ -23,17 +24,24 @@ CPanelDlg::CPanelDlg(bool mark, QWidget* parent) : QDialog(parent) {
                 .arg(p.width)
                 .arg(p.height));
     }
-    markBox_ = new QCheckBox(QString::fromUtf8(kPanelMarkBox), this);
+    markBox_ = new QCheckBox(uiText(kPanelMarkBox), this);
     markBox_->setObjectName(QStringLiteral("markBox"));
     markBox_->setChecked(mark);
-    okButton_ = new QPushButton(QString::fromUtf8(kPanelOk), this);
+    okButton_ = new QPushButton(uiText(kPanelOk), this);
     okButton_->setDefault(true);
-    auto* cancel = new QPushButton(QString::fromUtf8(kPanelCancel), this);
+    auto* cancel = new QPushButton(uiText(kPanelCancel), this);
+    presetBox_->setAccessibleName(uiText(kPanelPresetName));
+    presetBox_->setToolTip(uiText(kPanelPresetTip));
+    markBox_->setToolTip(uiText(kPanelMarkTip));
+    okButton_->setToolTip(uiText(kPanelOkTip));
+    cancel->setToolTip(uiText(kPanelCancelTip));
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* presetRow = new QHBoxLayout;
-    presetRow->addWidget(new QLabel(QString::fromUtf8(kPanelPresetLabel), this));
+    auto* presetLabel = new QLabel(uiText(kPanelPresetLabel), this);
+    presetLabel->setBuddy(presetBox_);  // a screen reader names the box by it
+    presetRow->addWidget(presetLabel);
     presetRow->addWidget(presetBox_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -41,7 +49,7 @@ CPanelDlg::CPanelDlg(bool mark, QWidget* parent) : QDialog(parent) {
     buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(presetRow);
-    auto* hint = new QLabel(QString::fromUtf8(kPanelPresetHint), this);
+    auto* hint = new QLabel(uiText(kPanelPresetHint), this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
     layout->addWidget(markBox_);

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "ui/ui_texts.h"
+
 namespace {
 
 // Laid out in dialog units like the main window.
@@ -19,25 +21,38 @@ struct RadioEntry {
     const char* text;
     int x, y, w, h;  // dialog units
     const char* name;
+    const char* tip;
 };
 
 // In each group the radios stand in the order that gives their values, which
 // is not the order of their ids: in the direction group 1091 is value 1.
 constexpr RadioEntry kRadios[] = {
-    {RulesItem::MhbhRadio, 0, "字节水平,   水平扫描", 16, 20, 89, 10, "mhbhRadio"},
-    {RulesItem::MvbvRadio, 0, "字节垂直,   垂直扫描", 16, 35, 89, 10, "mvbvRadio"},
-    {RulesItem::MhbvRadio, 0, "字节垂直,   水平扫描", 16, 50, 89, 10, "mhbvRadio"},
-    {RulesItem::MvbhRadio, 0, "字节水平,   垂直扫描", 16, 65, 89, 10, "mvbhRadio"},
-    {RulesItem::LurdRadio, 1, "左上开始,   右下结束", 16, 101, 89, 10, "lurdRadio"},
-    {RulesItem::RuldRadio, 1, "右上开始,   左下结束", 16, 115, 89, 10, "ruldRadio"},
-    {RulesItem::LdruRadio, 1, "左下开始,   右上结束", 16, 130, 89, 10, "ldruRadio"},
-    {RulesItem::RdluRadio, 1, "右下开始,   左上结束", 16, 145, 89, 10, "rdluRadio"},
-    {RulesItem::LsbFirstRadio, 2, "低位优先  (LSB First)", 125, 100, 85, 10, "lsbFirstRadio"},
-    {RulesItem::MsbFirstRadio, 2, "高位优先  (MSB First)", 125, 115, 87, 10, "msbFirstRadio"},
-    {RulesItem::ForwardPixelsRadio, 3, "字节内像素正序排列", 125, 130, 88, 10,
-     "forwardPixelsRadio"},
-    {RulesItem::ReversePixelsRadio, 3, "字节内像素倒序排列", 125, 145, 88, 10,
-     "reversePixelsRadio"},
+    {RulesItem::MhbhRadio, 0, QT_TRANSLATE_NOOP("Glyphex", "字节水平,   水平扫描"), 16, 20, 89, 10,
+     "mhbhRadio", QT_TRANSLATE_NOOP("Glyphex", "一个字节是一行中相邻的 8 个像素; 逐行扫描")},
+    {RulesItem::MvbvRadio, 0, QT_TRANSLATE_NOOP("Glyphex", "字节垂直,   垂直扫描"), 16, 35, 89, 10,
+     "mvbvRadio", QT_TRANSLATE_NOOP("Glyphex", "一个字节是一列中相邻的 8 个像素; 逐列扫描")},
+    {RulesItem::MhbvRadio, 0, QT_TRANSLATE_NOOP("Glyphex", "字节垂直,   水平扫描"), 16, 50, 89, 10,
+     "mhbvRadio", QT_TRANSLATE_NOOP("Glyphex", "一个字节是一列中相邻的 8 个像素; 逐行扫描")},
+    {RulesItem::MvbhRadio, 0, QT_TRANSLATE_NOOP("Glyphex", "字节水平,   垂直扫描"), 16, 65, 89, 10,
+     "mvbhRadio", QT_TRANSLATE_NOOP("Glyphex", "一个字节是一行中相邻的 8 个像素; 逐列扫描")},
+    {RulesItem::LurdRadio, 1, QT_TRANSLATE_NOOP("Glyphex", "左上开始,   右下结束"), 16, 101, 89, 10,
+     "lurdRadio", QT_TRANSLATE_NOOP("Glyphex", "从左上角开始扫描, 到右下角结束")},
+    {RulesItem::RuldRadio, 1, QT_TRANSLATE_NOOP("Glyphex", "右上开始,   左下结束"), 16, 115, 89, 10,
+     "ruldRadio", QT_TRANSLATE_NOOP("Glyphex", "从右上角开始扫描, 到左下角结束")},
+    {RulesItem::LdruRadio, 1, QT_TRANSLATE_NOOP("Glyphex", "左下开始,   右上结束"), 16, 130, 89, 10,
+     "ldruRadio", QT_TRANSLATE_NOOP("Glyphex", "从左下角开始扫描, 到右上角结束")},
+    {RulesItem::RdluRadio, 1, QT_TRANSLATE_NOOP("Glyphex", "右下开始,   左上结束"), 16, 145, 89, 10,
+     "rdluRadio", QT_TRANSLATE_NOOP("Glyphex", "从右下角开始扫描, 到左上角结束")},
+    {RulesItem::LsbFirstRadio, 2, QT_TRANSLATE_NOOP("Glyphex", "低位优先  (LSB First)"), 125, 100,
+     85, 10, "lsbFirstRadio", QT_TRANSLATE_NOOP("Glyphex", "字节的第一个像素在最低位")},
+    {RulesItem::MsbFirstRadio, 2, QT_TRANSLATE_NOOP("Glyphex", "高位优先  (MSB First)"), 125, 115,
+     87, 10, "msbFirstRadio", QT_TRANSLATE_NOOP("Glyphex", "字节的第一个像素在最高位")},
+    {RulesItem::ForwardPixelsRadio, 3, QT_TRANSLATE_NOOP("Glyphex", "字节内像素正序排列"), 125, 130,
+     88, 10, "forwardPixelsRadio",
+     QT_TRANSLATE_NOOP("Glyphex", "字节内的像素按扫描顺序排列 (不可更改)")},
+    {RulesItem::ReversePixelsRadio, 3, QT_TRANSLATE_NOOP("Glyphex", "字节内像素倒序排列"), 125, 145,
+     88, 10, "reversePixelsRadio",
+     QT_TRANSLATE_NOOP("Glyphex", "字节内的像素按扫描的反序排列 (不可更改)")},
 };
 
 struct BoxEntry {
@@ -47,9 +62,9 @@ struct BoxEntry {
 };
 
 constexpr BoxEntry kBoxes[] = {
-    {"扫描方式", 7, 7, 100, 75, "scanModeGroup"},
-    {"扫描方向", 7, 87, 100, 75, "directionGroup"},
-    {"字节选项", 116, 87, 100, 75, "byteOptionsGroup"},
+    {QT_TRANSLATE_NOOP("Glyphex", "扫描方式"), 7, 7, 100, 75, "scanModeGroup"},
+    {QT_TRANSLATE_NOOP("Glyphex", "扫描方向"), 7, 87, 100, 75, "directionGroup"},
+    {QT_TRANSLATE_NOOP("Glyphex", "字节选项"), 116, 87, 100, 75, "byteOptionsGroup"},
 };
 
 }  // namespace
@@ -58,7 +73,7 @@ CRulesDlg::CRulesDlg(const OutputParams& params, QWidget* parent)
     : QDialog(parent), params_(params) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("取模规则"));
+    setWindowTitle(uiText(QT_TRANSLATE_NOOP("Glyphex", "取模规则")));
     setWindowIcon(QIcon(QStringLiteral(":/glyphex/glyphex.png")));
     QFont font = this->font();
     font.setPixelSize(11);
@@ -66,7 +81,7 @@ CRulesDlg::CRulesDlg(const OutputParams& params, QWidget* parent)
     setFixedSize(px(224), px(190));
 
     for (const BoxEntry& b : kBoxes) {
-        auto* box = new QGroupBox(QString::fromUtf8(b.title), this);
+        auto* box = new QGroupBox(uiText(b.title), this);
         box->setObjectName(QString::fromLatin1(b.name));
         box->setGeometry(px(b.x), px(b.y), px(b.w), px(b.h));
     }
@@ -79,11 +94,11 @@ CRulesDlg::CRulesDlg(const OutputParams& params, QWidget* parent)
 
     for (QButtonGroup*& group : groups_) group = new QButtonGroup(this);
     for (const RadioEntry& r : kRadios) {
-        auto* radio = new QRadioButton(QString::fromUtf8(r.text), this);
+        auto* radio = new QRadioButton(uiText(r.text), this);
         radio->setObjectName(QString::fromLatin1(r.name));
         radio->setGeometry(px(r.x), px(r.y), px(r.w), px(r.h));
-        // Not tab stops: the keyboard starts on "确定" and tabs between the buttons.
-        radio->setFocusPolicy(Qt::ClickFocus);
+        radio->setToolTip(uiText(r.tip));
+        radio->setAccessibleDescription(radio->toolTip());
         QButtonGroup* group = groups_[static_cast<size_t>(r.group)];
         group->addButton(radio, static_cast<int>(group->buttons().size()));
         radios_[r.id] = radio;
@@ -94,13 +109,22 @@ CRulesDlg::CRulesDlg(const OutputParams& params, QWidget* parent)
         connect(group, &QButtonGroup::buttonClicked, this, [this] { readControls(); });
     }
 
-    ok_ = new QPushButton(QStringLiteral("确定"), this);
+    ok_ = new QPushButton(uiText(kOkText), this);
     ok_->setObjectName(QStringLiteral("okButton"));
     ok_->setGeometry(px(112), px(168), px(50), px(14));
     ok_->setDefault(true);
-    cancel_ = new QPushButton(QStringLiteral("取消"), this);
+    cancel_ = new QPushButton(uiText(kCancelText), this);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     cancel_->setGeometry(px(166), px(168), px(50), px(14));
+    ok_->setToolTip(uiText(QT_TRANSLATE_NOOP("Glyphex", "采用这个取模规则")));
+    cancel_->setToolTip(uiText(QT_TRANSLATE_NOOP("Glyphex", "取模规则保持不变")));
+    // The keyboard starts on "确定"; Tab then reaches the buttons and each
+    // group's radios, in the order they are read.
+    QWidget* previous = cancel_;
+    for (const RadioEntry& r : kRadios) {
+        QWidget::setTabOrder(previous, radios_[r.id]);
+        previous = radios_[r.id];
+    }
     connect(ok_, &QPushButton::clicked, this, &CRulesDlg::accept);
     connect(cancel_, &QPushButton::clicked, this, &CRulesDlg::reject);
 

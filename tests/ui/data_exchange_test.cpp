@@ -1,4 +1,5 @@
 // The text conversions of the data exchange, on their own.
+#include <QFileDialog>
 #include <QTest>
 #include <clocale>
 #include <limits>
@@ -14,6 +15,7 @@ private slots:
     void doublesAreWrittenWithFifteenDigits();
     void aDecimalCommaLocaleChangesNothing();
     void fileFilters();
+    void theSourceChooserListsEverySupportedTypeFirst();
 };
 
 void DataExchangeTest::unsignedTexts() {
@@ -116,6 +118,21 @@ void DataExchangeTest::fileFilters() {
              QStringLiteral("二进制文件(*.bin);;C文件(*.c)"));
     QCOMPARE(qtFileFilter(QStringLiteral("Text|*.txt;*.md||")),
              QStringLiteral("Text (*.txt *.md)"));
+}
+
+void DataExchangeTest::theSourceChooserListsEverySupportedTypeFirst() {
+    const QString all = QStringLiteral(
+        "所有支持的视频和图片 (*.mp4 *.mov *.mkv *.webm *.avi *.mpg *.flv *.wmv *.gif *.png *.jpg "
+        "*.bmp *.tif *.webp)");
+    // The window's own filters follow, as they were.
+    QCOMPARE(sourceFileFilter(),
+             all + QStringLiteral(";;") + qtFileFilter(QString::fromUtf8(kSourceFilter)));
+    // As the chooser splits it: the first filter is the one it selects.
+    QFileDialog chooser;
+    chooser.setNameFilter(sourceFileFilter());
+    QCOMPARE(chooser.nameFilters().size(), 5);
+    QCOMPARE(chooser.nameFilters().front(), all);
+    QCOMPARE(chooser.selectedNameFilter(), all);
 }
 
 QTEST_MAIN(DataExchangeTest)

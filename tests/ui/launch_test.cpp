@@ -116,7 +116,9 @@ void LaunchTest::helpAndVersionEndTheProgram() {
     const Case cases[] = {
         {{"--version"}, 0, QStringLiteral("glyphex " GLYPHEX_VERSION "\n")},
         {{"--help"}, 0, QStringLiteral("[FILE]")},
+        {{"--help"}, 0, QStringLiteral("--lang <en|zh>")},
         {{"--bogus"}, 2, {}},
+        {{"--lang", "fr"}, 2, {}},
     };
     for (const auto& c : cases) {
         QProcess program;

@@ -5,7 +5,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
+#include <mutex>
 
 #include "core/fill_job.h"
 #include "core/pane_images.h"
@@ -64,6 +66,7 @@ private slots:
     void dragRecording();
     void dragsReachTheJobCrop();
     void dragDuringACropPreviewIsTakenAtOnce();
+    void anIdleDragCropsAtOnce();
 };
 
 void PanesTest::allocateRefusesOddDepthsAndSizes() {
@@ -433,6 +436,70 @@ void PanesTest::dragDuringACropPreviewIsTakenAtOnce() {
     QVERIFY(s.drag.cropPending);
     job.running = false;
     job.mode = RunMode::Idle;
+}
+
+void PanesTest::anIdleDragCropsAtOnce() {
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(writeClip(clip.toStdString(), 4, 10, 640, 480));
+    const auto resultOf = [](CGlyphexDlg& dlg) {
+        std::lock_guard lock(dlg.panes().mutex);
+        return dlg.panes().output.clone();
+    };
+    const auto same = [](const cv::Mat& a, const cv::Mat& b) {
+        return a.size() == b.size() && cv::norm(a, b, cv::NORM_INF) == 0;
+    };
+    struct Case {
+        const char* what;
+        bool modify;
+        QPoint from, to;
+        Qt::MouseButtons buttons;
+        // Crop fields afterwards; a drag left waiting keeps the whole frame.
+        const char *x, *y, *w, *h;
+    };
+    const Case cases[] = {
+        // A 380 x 240 pane over a 640 x 480 source whose first frame has a
+        // light bar over x 0..7, y 120..359: the crop takes part of it.
+        {"drawn", true, {0, 60}, {100, 110}, Qt::LeftButton, "0", "120", "168", "100"},
+        {"drawn backwards", true, {100, 110}, {0, 60}, Qt::LeftButton, "0", "120", "168", "100"},
+        {"waits without 修改", false, {0, 60}, {100, 110}, Qt::LeftButton, "0", "0", "640", "480"},
+    };
+    for (const auto& c : cases) {
+        ConvertJob job;
+        CGlyphexDlg dlg(job);
+        chooseFiles(dlg, clip);
+        if (c.modify) button(dlg, "modifyCheck")->click();
+        const cv::Mat before = resultOf(dlg);
+        auto* pane = child<CPicture>(dlg, "sourcePane");
+        move(pane, c.from, Qt::NoButton);
+        move(pane, c.to, c.buttons);
+        QCOMPARE(edit(dlg, "cropXEdit")->text(), QString::fromLatin1(c.x));
+        QCOMPARE(edit(dlg, "cropYEdit")->text(), QString::fromLatin1(c.y));
+        QCOMPARE(edit(dlg, "cropWidthEdit")->text(), QString::fromLatin1(c.w));
+        QCOMPARE(edit(dlg, "cropHeightEdit")->text(), QString::fromLatin1(c.h));
+        QCOMPARE(dlg.settings().drag.cropPending, !c.modify);
+        const cv::Mat after = resultOf(dlg);
+        QVERIFY2(same(before, after) != c.modify, c.what);
+        if (!c.modify) continue;
+        // The result pane shows what the same crop typed in shows.
+        ConvertJob typedJob;
+        CGlyphexDlg typed(typedJob);
+        chooseFiles(typed, clip);
+        button(typed, "modifyCheck")->click();
+        setQuietly(edit(typed, "cropXEdit"), QString::fromLatin1(c.x));
+        setQuietly(edit(typed, "cropYEdit"), QString::fromLatin1(c.y));
+        setQuietly(edit(typed, "cropWidthEdit"), QString::fromLatin1(c.w));
+        setQuietly(edit(typed, "cropHeightEdit"), QString::fromLatin1(c.h));
+        QVERIFY(typed.readControls());
+        typed.rebinariseStill();
+        QVERIFY2(same(after, resultOf(typed)), c.what);
+        // Moved with the right button off the bar: the crop follows, and so does the pane.
+        move(pane, {200, 100}, Qt::NoButton);
+        move(pane, {238, 100}, Qt::RightButton);
+        QCOMPARE(edit(dlg, "cropXEdit")->text(), QStringLiteral("64"));
+        QCOMPARE(edit(dlg, "cropYEdit")->text(), QString::fromLatin1(c.y));
+        QVERIFY2(!same(after, resultOf(dlg)), c.what);
+    }
 }
 
 QTEST_MAIN(PanesTest)

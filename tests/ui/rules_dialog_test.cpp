@@ -107,8 +107,8 @@ void RulesDialogTest::layoutAndTexts() {
         QVERIFY(radio);
         QCOMPARE(radio->text(), QString::fromUtf8(c.text));
         QCOMPARE(radio->isEnabled(), c.enabled);
-        // Not tab stops, and the whole text shows.
-        QVERIFY(!(radio->focusPolicy() & Qt::TabFocus));
+        // Tab stops for the keyboard, and the whole text shows.
+        QVERIFY(radio->focusPolicy() & Qt::TabFocus);
         QVERIFY2(radio->sizeHint().width() <= radio->width(), c.text);
         QVERIFY(rules.rect().contains(radio->geometry()));
     }
@@ -148,11 +148,11 @@ void RulesDialogTest::layoutAndTexts() {
     QVERIFY(QTest::qWaitForWindowActive(&rules));
     QVERIFY(!child<QFrame>(rules, "hiddenFrame")->isVisible());
     QCOMPARE(rules.focusWidget(), rules.okButton());
-    // Tab moves between the two buttons only.
+    // Tab moves from the buttons on to the radios.
     QTest::keyClick(rules.focusWidget(), Qt::Key_Tab);
     QCOMPARE(rules.focusWidget(), rules.cancelButton());
     QTest::keyClick(rules.focusWidget(), Qt::Key_Tab);
-    QCOMPARE(rules.focusWidget(), rules.okButton());
+    QVERIFY(qobject_cast<QRadioButton*>(rules.focusWidget()));
 }
 
 void RulesDialogTest::radioValuesFollowTheirPlaceNotTheirId() {

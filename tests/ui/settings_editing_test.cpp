@@ -469,8 +469,8 @@ void SettingsEditingTest::timeRangeOfA25FpsSource() {
         {"endTimeEdit", "5", "9.960", "10.000", 249, 250},     // before the start
         {"startTimeEdit", "2", "2.000", "10.000", 50, 250},
         {"endTimeEdit", "4.01", "2.000", "4.000", 50, 100},
-        {"startTimeEdit", "6", "3.960", "4.000", 99, 100},   // held to the end in effect
-        {"startTimeEdit", "4", "3.960", "4.000", 99, 100},   // held before the end
+        {"startTimeEdit", "6", "3.960", "4.000", 99, 100},  // held to the end in effect
+        {"startTimeEdit", "4", "3.960", "4.000", 99, 100},  // held before the end
         {"startTimeEdit", "0.05", "0.040", "4.000", 1, 100},
     };
     for (const Case& c : cases) {
@@ -647,7 +647,9 @@ void SettingsEditingTest::choosersOfferTheFileTypes() {
     const Case cases[] = {
         {"sourceOpenButton",
          QFileDialog::AcceptOpen,
-         {QStringLiteral("视频文件(*.avi)"),
+         {QStringLiteral("所有支持的视频和图片 (*.mp4 *.mov *.mkv *.webm *.avi *.mpg *.flv *.wmv "
+                         "*.gif *.png *.jpg *.bmp *.tif *.webp)"),
+          QStringLiteral("视频文件(*.avi)"),
           QStringLiteral("VFW支援的视频文件(*.avi *.mkv *.rmvb *.mpg *.flv *.wmv)"),
           QStringLiteral("图像文件(*.jpg *.bmp *.gif)"), QStringLiteral("所有文件(*.*)")},
          "avi",

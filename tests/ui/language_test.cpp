@@ -1,0 +1,288 @@
+// The window's languages: Chinese, its source texts, for Chinese, C and any
+// other locale; the English translation for an English one or --lang en; and
+// nothing Chinese left in any text the English window shows.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
+#include <functional>
+#include <map>
+
+#include "tests/ui/ui_test_util.h"
+#include "ui/about_dlg.h"
+#include "ui/data_exchange.h"
+#include "ui/launch_options.h"
+#include "ui/looks_dlg.h"
+#include "ui/panel_dlg.h"
+#include "ui/rules_dlg.h"
+#include "ui/ui_language.h"
+
+using namespace uitest;
+
+namespace {
+
+bool hasHan(const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x3000 && c.unicode() <= 0x9FFF) return true;
+        if (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF) return true;  // full-width forms
+    }
+    return false;
+}
+
+// Every text a widget shows or speaks: its own, its tooltip, its accessible
+// name and description, and its combo box entries.
+QStringList textsOf(QWidget* w) {
+    QStringList texts{w->toolTip(), w->accessibleName(), w->accessibleDescription(),
+                      w->windowTitle()};
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) texts << b->text();
+    if (auto* l = qobject_cast<QLabel*>(w)) texts << l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) texts << g->title();
+    if (auto* c = qobject_cast<QComboBox*>(w))
+        for (int i = 0; i < c->count(); ++i) texts << c->itemText(i);
+    return texts;
+}
+
+// The names of the widgets under root (root included) that show or speak Chinese.
+QStringList chineseIn(QWidget* root) {
+    QStringList found;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets)
+        for (const QString& text : textsOf(w))
+            if (hasHan(text)) found << w->objectName() + QStringLiteral(": ") + text;
+    return found;
+}
+
+struct Shown {
+    const char* name;
+    const char* chinese;
+    const char* english;
+};
+
+// A few texts of each kind: group, label, check box, radio, button.
+const Shown kShown[] = {
+    {"sourceGroup", "输入文件", "Source file"}, {"sourceRateLabel", "帧速:", "fps:"},
+    {"statusLabel", "就绪", "Ready"},           {"modifyCheck", "修改", "Edit"},
+    {"thresholdRadio", "阀值", "Thr."},    {"saveSettingsButton", "保存设置", "Save settings"},
+    {"rulesButton", "取模规则:", "Rule:"},
+};
+
+QString shownText(QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+    return {};
+}
+
+}  // namespace
+
+class LanguageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { applyUiLanguage(UiLanguage::Chinese); }
+    void theLocaleChoosesTheLanguage();
+    void langForcesALanguage();
+    void chineseTextsStayUnderChineseAndCLocales();
+    void englishUnderAnEnglishLocale();
+    void noChineseLeftInTheEnglishWindowAndDialogs();
+    void theStatusLineOfARunIsTranslatedToo();
+    void englishTextsFitTheirPlaces();
+};
+
+void LanguageTest::theLocaleChoosesTheLanguage() {
+    struct Case {
+        QStringList uiLanguages;
+        bool english;
+    };
+    const Case cases[] = {
+        {{"en-US"}, true},
+        {{"en-GB", "zh-CN"}, true},
+        {{"zh-CN"}, false},
+        {{"zh-TW", "en-US"}, false},
+        {{"de-DE", "en-US"}, true},
+        {{"de-DE", "fr-FR"}, false},
+        {{"C"}, false},
+        {{"POSIX"}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        QVERIFY2(prefersEnglish(c.uiLanguages) == c.english,
+                 qPrintable(c.uiLanguages.join(QLatin1Char(':'))));
+    }
+    QVERIFY(applyUiLanguage(UiLanguage::Auto, QLocale(QLocale::English, QLocale::UnitedStates)));
+    QVERIFY(!applyUiLanguage(UiLanguage::Auto, QLocale(QLocale::Chinese, QLocale::China)));
+    QVERIFY(!applyUiLanguage(UiLanguage::Auto, QLocale::c()));
+}
+
+void LanguageTest::langForcesALanguage() {
+    struct Case {
+        QStringList arguments;
+        UiLanguage language;
+        int exitCode;  // -1: the window opens
+        bool englishUnderChineseLocale;
+    };
+    const Case cases[] = {
+        {{"glyphex", "--lang", "en"}, UiLanguage::English, -1, true},
+        {{"glyphex", "--lang=zh"}, UiLanguage::Chinese, -1, false},
+        {{"glyphex"}, UiLanguage::Auto, -1, false},
+        {{"glyphex", "--lang", "fr"}, UiLanguage::Auto, 2, false},
+        {{"glyphex", "--lang"}, UiLanguage::Auto, 2, false},
+    };
+    for (const auto& c : cases) {
+        const LaunchOptions launch = readLaunchOptions(c.arguments);
+        QCOMPARE(launch.exitCode.value_or(-1), c.exitCode);
+        if (c.exitCode != -1) continue;
+        QVERIFY(launch.language == c.language);
+        QCOMPARE(applyUiLanguage(launch.language, QLocale(QLocale::Chinese, QLocale::China)),
+                 c.englishUnderChineseLocale);
+    }
+    // --lang zh under an English locale keeps the Chinese texts.
+    QVERIFY(!applyUiLanguage(UiLanguage::Chinese, QLocale(QLocale::English)));
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    QCOMPARE(button(dlg, "startButton")->text(), QStringLiteral("开始"));
+}
+
+void LanguageTest::chineseTextsStayUnderChineseAndCLocales() {
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Chinese, QLocale::China),
+                                  QLocale(QLocale::German, QLocale::Germany)}) {
+        applyUiLanguage(UiLanguage::English);  // a translator to be taken down
+        QVERIFY(!applyUiLanguage(UiLanguage::Auto, locale));
+        ConvertJob job;
+        CGlyphexDlg dlg(job);
+        for (const Shown& s : kShown)
+            QCOMPARE(shownText(child(dlg, s.name)), QString::fromUtf8(s.chinese));
+        MessageLog log;
+        log.attach(dlg);
+        button(dlg, "startButton")->setEnabled(true);
+        button(dlg, "startButton")->click();
+        QCOMPARE(log.shown.size(), size_t{1});
+        QCOMPARE(log.shown.front().first, QStringLiteral("请选择源视频文件！"));
+    }
+}
+
+void LanguageTest::englishUnderAnEnglishLocale() {
+    QVERIFY(applyUiLanguage(UiLanguage::Auto, QLocale(QLocale::English, QLocale::UnitedKingdom)));
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    for (const Shown& s : kShown)
+        QCOMPARE(shownText(child(dlg, s.name)), QString::fromUtf8(s.english));
+    QCOMPARE(dlg.aboutAction()->text(), QStringLiteral("&About Glyphex..."));
+    QCOMPARE(child(dlg, "outWidthEdit")->accessibleName(), QStringLiteral("Output width (px)"));
+    QCOMPARE(child(dlg, "outWidthEdit")->toolTip(),
+             QStringLiteral("Width of the output frames in pixels; 1..1920"));
+
+    // A message box's text, as Start refuses a run without a source.
+    MessageLog log;
+    log.attach(dlg);
+    button(dlg, "startButton")->setEnabled(true);
+    button(dlg, "startButton")->click();
+    QCOMPARE(log.shown.size(), size_t{1});
+    QCOMPARE(log.shown.front().first, QStringLiteral("Please choose a source file!"));
+    QCOMPARE(log.shown.front().second, QMessageBox::Warning);
+}
+
+void LanguageTest::noChineseLeftInTheEnglishWindowAndDialogs() {
+    QVERIFY(applyUiLanguage(UiLanguage::English));
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    const OutputParams params = dlg.settings().params;
+    struct Case {
+        const char* what;
+        std::function<QStringList()> found;
+    };
+    const Case cases[] = {
+        {"window", [&] { return chineseIn(&dlg); }},
+        {"rules",
+         [&] {
+             CRulesDlg d(params);
+             return chineseIn(&d);
+         }},
+        {"looks",
+         [&] {
+             CLooksDlg d(BinariseAlgorithm::FourDirectionDiffusion, params);
+             return chineseIn(&d);
+         }},
+        {"panel",
+         [&] {
+             CPanelDlg d(true);
+             return chineseIn(&d);
+         }},
+        {"about",
+         [&] {
+             CAboutDlg d(dlg.versionText());
+             return chineseIn(&d);
+         }},
+    };
+    for (const auto& c : cases) {
+        const QStringList found = c.found();
+        QVERIFY2(found.isEmpty(), qPrintable(QString::fromLatin1(c.what) + QStringLiteral(": ") +
+                                             found.join(QStringLiteral(" | "))));
+    }
+    for (QAction* action : {dlg.aboutAction(), dlg.looksAction(), dlg.panelAction()})
+        QVERIFY2(!hasHan(action->text()), qPrintable(action->text()));
+    // Each chooser's filters too.
+    QVERIFY2(!hasHan(sourceFileFilter()), qPrintable(sourceFileFilter()));
+}
+
+void LanguageTest::theStatusLineOfARunIsTranslatedToo() {
+    struct Case {
+        const char* status;  // as the core words it
+        const char* chinese;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"转换中...\t 1.00FPS", "转换中...\t 1.00FPS", "Converting...\t 1.00FPS"},
+        {"预览中...\t 2.00FPS", "预览中...\t 2.00FPS", "Previewing...\t 2.00FPS"},
+        {"", "", ""},
+    };
+    for (const bool english : {false, true}) {
+        applyUiLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
+        for (const auto& c : cases) {
+            ConvertJob job;
+            CGlyphexDlg dlg(job);
+            job.statusText.store(c.status);
+            dlg.refreshProgress();
+            QCOMPARE(child<QLabel>(dlg, "statusLabel")->text(),
+                     QString::fromUtf8(english ? c.english : c.chinese));
+        }
+    }
+}
+
+// The window keeps its layout in English: a check box's, radio's or label's
+// English text needs no more room than its place gives, or than its Chinese
+// text takes where that already runs over a little.
+void LanguageTest::englishTextsFitTheirPlaces() {
+    std::map<QString, int> room;  // object name -> the width a text may take
+    for (const UiLanguage language : {UiLanguage::Chinese, UiLanguage::English}) {
+        applyUiLanguage(language);
+        ConvertJob job;
+        CGlyphexDlg dlg(job);
+        CRulesDlg rules(dlg.settings().params);
+        QStringList cut;
+        for (QWidget* root : {static_cast<QWidget*>(&dlg), static_cast<QWidget*>(&rules)}) {
+            for (QWidget* w : root->findChildren<QWidget*>()) {
+                int needs = -1;
+                if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))
+                    needs = w->sizeHint().width();
+                if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap())
+                    needs = l->fontMetrics().horizontalAdvance(l->text());
+                if (needs < 0) continue;
+                const QString name = root->objectName() + QLatin1Char('/') + w->objectName();
+                if (language == UiLanguage::Chinese) {
+                    room[name] = std::max(w->width(), needs);
+                } else if (needs > room[name]) {
+                    cut << name + QStringLiteral(": ") + QString::number(needs) +
+                               QStringLiteral(" > ") + QString::number(room[name]);
+                }
+            }
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+    }
+}
+
+QTEST_MAIN(LanguageTest)
+#include "language_test.moc"

@@ -1,0 +1,53 @@
+#include "ui/kept_state.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+
+#include "ui/glyphex_dlg.h"
+
+namespace {
+
+QString settingsPath(const QString& folder) {
+    return folder + QStringLiteral("/last-settings.ini");
+}
+QString foldersPath(const QString& folder) { return folder + QStringLiteral("/folders.ini"); }
+
+struct FolderKey {
+    const char* key;
+    QString DialogFolders::*member;
+};
+constexpr FolderKey kFolderKeys[] = {
+    {"folders/source", &DialogFolders::source},
+    {"folders/output", &DialogFolders::output},
+    {"folders/settings", &DialogFolders::settings},
+};
+
+}  // namespace
+
+QString keptStateFolder() {
+    // Named, not taken from the program's name, so a renamed binary finds the same folder.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/glyphex");
+}
+
+void restoreKeptState(CGlyphexDlg& dialog, const QString& folder) {
+    if (QFileInfo::exists(settingsPath(folder))) dialog.loadSettingsFrom(settingsPath(folder));
+    const QSettings kept(foldersPath(folder), QSettings::IniFormat);
+    for (const FolderKey& k : kFolderKeys) {
+        const QString path = kept.value(QLatin1String(k.key)).toString();
+        // A folder since removed would open the chooser somewhere arbitrary.
+        if (!path.isEmpty() && QFileInfo(path).isDir()) dialog.folders().*k.member = path;
+    }
+}
+
+void keepState(CGlyphexDlg& dialog, const QString& folder) {
+    if (!QDir().mkpath(folder)) return;
+    dialog.saveLastSettings(settingsPath(folder));
+    QSettings kept(foldersPath(folder), QSettings::IniFormat);
+    for (const FolderKey& k : kFolderKeys) {
+        const QString& path = dialog.folders().*k.member;
+        if (!path.isEmpty()) kept.setValue(QLatin1String(k.key), path);
+    }
+}

@@ -1,0 +1,16 @@
+#pragma once
+// What the window keeps between starts in the user's config folder: its last
+// settings (a settings file, last-settings.ini) and the folders its file
+// choosers last chose in (folders.ini). glyphex --fresh neither reads nor keeps them.
+#include <QString>
+
+class CGlyphexDlg;
+
+// $XDG_CONFIG_HOME/glyphex, or ~/.config/glyphex when it is not set.
+QString keptStateFolder();
+
+// Brings back what keepState kept in folder; what is missing stays as it is.
+void restoreKeptState(CGlyphexDlg& dialog, const QString& folder);
+
+// Keeps the window's settings and folders in folder, making it when needed.
+void keepState(CGlyphexDlg& dialog, const QString& folder);

@@ -1,0 +1,846 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>Glyphex</name>
+    <message>
+        <source>打开</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>就绪</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>输入文件</source>
+        <translation>Source file</translation>
+    </message>
+    <message>
+        <source>预览</source>
+        <translation>Preview</translation>
+    </message>
+    <message>
+        <source>输出文件</source>
+        <translation>Output file</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>控制</source>
+        <translation>Control</translation>
+    </message>
+    <message>
+        <source>帧速:</source>
+        <translation>fps:</translation>
+    </message>
+    <message>
+        <source>修改</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>裁剪:</source>
+        <translation>Crop</translation>
+    </message>
+    <message>
+        <source>时间:</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>帧率:</source>
+        <translation>fps:</translation>
+    </message>
+    <message>
+        <source>添加</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>保存设置</source>
+        <translation>Save settings</translation>
+    </message>
+    <message>
+        <source>载入设置</source>
+        <translation>Load settings</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>暂停/步进</source>
+        <translation>Pause/Step</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>尺寸:</source>
+        <translation>Size:</translation>
+    </message>
+    <message>
+        <source>取模规则:</source>
+        <translation>Rule:</translation>
+    </message>
+    <message>
+        <source>算法:</source>
+        <translation>Algo:</translation>
+    </message>
+    <message>
+        <source>四向误差扩散</source>
+        <translation>4-way diff.</translation>
+    </message>
+    <message>
+        <source>标准误差扩散</source>
+        <translation>Std. diff.</translation>
+    </message>
+    <message>
+        <source>多阀值帧</source>
+        <translation>Multi</translation>
+    </message>
+    <message>
+        <source>阀值</source>
+        <translation>Thr.</translation>
+    </message>
+    <message>
+        <source>灰阶</source>
+        <translation>Gr.</translation>
+    </message>
+    <message>
+        <source>输入浏览</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>输出浏览</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>跳帧</source>
+        <translation>÷10</translation>
+    </message>
+    <message>
+        <source>自动适应</source>
+        <translation>Fit</translation>
+    </message>
+    <message>
+        <source>填充</source>
+        <translation>Fill</translation>
+    </message>
+    <message>
+        <source>反相</source>
+        <translation>Inv.</translation>
+    </message>
+    <message>
+        <source>输入文件路径</source>
+        <translation>Source file path</translation>
+    </message>
+    <message>
+        <source>要转换的视频或图片</source>
+        <translation>The video or picture to convert</translation>
+    </message>
+    <message>
+        <source>输入文件: 选择要转换的视频或图片</source>
+        <translation>Source file: choose the video or picture to convert</translation>
+    </message>
+    <message>
+        <source>输入文件: 在两个画面中预览转换, 不写文件</source>
+        <translation>Source file: play the conversion in both panes without writing anything</translation>
+    </message>
+    <message>
+        <source>允许修改时间范围、帧速和裁剪</source>
+        <translation>Unlock the time range, the source rate and the crop</translation>
+    </message>
+    <message>
+        <source>输入起始时间 (秒)</source>
+        <translation>Source start time (s)</translation>
+    </message>
+    <message>
+        <source>从输入的这一秒开始转换; 范围 %1 秒</source>
+        <translation>Convert from this second of the source; %1 s</translation>
+    </message>
+    <message>
+        <source>输入结束时间 (秒)</source>
+        <translation>Source end time (s)</translation>
+    </message>
+    <message>
+        <source>转换到输入的这一秒为止; 范围 %1 秒</source>
+        <translation>Convert up to this second of the source; %1 s</translation>
+    </message>
+    <message>
+        <source>输入帧速 (帧/秒)</source>
+        <translation>Source frame rate (fps)</translation>
+    </message>
+    <message>
+        <source>输入每秒的帧数; 范围 %1</source>
+        <translation>Frames per second of the source; %1</translation>
+    </message>
+    <message>
+        <source>输入裁剪左边 (像素)</source>
+        <translation>Source crop left (px)</translation>
+    </message>
+    <message>
+        <source>裁剪区域的左边, 以输入的像素计; 0 到输入宽度减 1</source>
+        <translation>Left edge of the crop in source pixels; 0 to the source width minus 1</translation>
+    </message>
+    <message>
+        <source>输入裁剪上边 (像素)</source>
+        <translation>Source crop top (px)</translation>
+    </message>
+    <message>
+        <source>裁剪区域的上边, 以输入的像素计; 0 到输入高度减 1</source>
+        <translation>Top edge of the crop in source pixels; 0 to the source height minus 1</translation>
+    </message>
+    <message>
+        <source>输入裁剪宽度 (像素)</source>
+        <translation>Source crop width (px)</translation>
+    </message>
+    <message>
+        <source>裁剪区域的宽度, 以输入的像素计; 1 到输入宽度</source>
+        <translation>Width of the crop in source pixels; 1 to the source width</translation>
+    </message>
+    <message>
+        <source>输入裁剪高度 (像素)</source>
+        <translation>Source crop height (px)</translation>
+    </message>
+    <message>
+        <source>裁剪区域的高度, 以输入的像素计; 1 到输入高度</source>
+        <translation>Height of the crop in source pixels; 1 to the source height</translation>
+    </message>
+    <message>
+        <source>输出文件路径</source>
+        <translation>Output file path</translation>
+    </message>
+    <message>
+        <source>转换写入的文件: .bin 为原始字节, .c 为 C 数组</source>
+        <translation>The file the conversion writes: .bin for raw bytes, .c for a C array</translation>
+    </message>
+    <message>
+        <source>输出文件: 选择转换写入的文件</source>
+        <translation>Output file: choose the file the conversion writes</translation>
+    </message>
+    <message>
+        <source>输出文件: 按当前尺寸和取模规则在右边画面播放输出文件</source>
+        <translation>Output file: play the output file back in the right pane with the current size and rule</translation>
+    </message>
+    <message>
+        <source>把帧添加到已有输出文件的末尾, 而不是替换它</source>
+        <translation>Append the frames to the end of the existing output file instead of replacing it</translation>
+    </message>
+    <message>
+        <source>选择取模规则: 扫描方式、扫描方向和位序</source>
+        <translation>Choose the modulo rule: scan mode, scan direction and bit order</translation>
+    </message>
+    <message>
+        <source>输出取模规则代码</source>
+        <translation>Output modulo rule code</translation>
+    </message>
+    <message>
+        <source>取模规则的代码: 像素如何排进字节</source>
+        <translation>The modulo rule&apos;s code: how pixels are packed into bytes</translation>
+    </message>
+    <message>
+        <source>输出帧率 (帧/秒)</source>
+        <translation>Output frame rate (fps)</translation>
+    </message>
+    <message>
+        <source>输出每秒的帧数; 范围 %1</source>
+        <translation>Frames per second of the output; %1</translation>
+    </message>
+    <message>
+        <source>输出宽度 (像素)</source>
+        <translation>Output width (px)</translation>
+    </message>
+    <message>
+        <source>输出帧的宽度, 以像素计; 范围 %1</source>
+        <translation>Width of the output frames in pixels; %1</translation>
+    </message>
+    <message>
+        <source>输出高度 (像素)</source>
+        <translation>Output height (px)</translation>
+    </message>
+    <message>
+        <source>输出帧的高度, 以像素计; 范围 %1</source>
+        <translation>Height of the output frames in pixels; %1</translation>
+    </message>
+    <message>
+        <source>输出文件: 黑白互换后写入</source>
+        <translation>Output file: swap black and white before writing</translation>
+    </message>
+    <message>
+        <source>把所有转换设置保存到一个设置文件</source>
+        <translation>Save every conversion setting to a settings file</translation>
+    </message>
+    <message>
+        <source>从设置文件载入转换设置</source>
+        <translation>Load the conversion settings from a settings file</translation>
+    </message>
+    <message>
+        <source>开始转换并写入输出文件; 暂停时继续转换</source>
+        <translation>Start converting and writing the output file; continues a paused run</translation>
+    </message>
+    <message>
+        <source>暂停转换; 暂停后每按一次前进一个输入帧</source>
+        <translation>Pause the run; once paused, each press steps one source frame</translation>
+    </message>
+    <message>
+        <source>停止转换、预览或输出文件的播放</source>
+        <translation>Stop the conversion, the preview or the output playback</translation>
+    </message>
+    <message>
+        <source>转换进度</source>
+        <translation>Conversion progress</translation>
+    </message>
+    <message>
+        <source>已转换的输出帧占时间范围的比例</source>
+        <translation>How much of the time range has been converted</translation>
+    </message>
+    <message>
+        <source>算法: 用四向误差扩散二值化</source>
+        <translation>Algorithm: binarise with four-direction error diffusion</translation>
+    </message>
+    <message>
+        <source>算法: 用标准误差扩散二值化</source>
+        <translation>Algorithm: binarise with standard error diffusion</translation>
+    </message>
+    <message>
+        <source>算法: 用多个阀值的帧二值化</source>
+        <translation>Algorithm: binarise with multi-threshold frames</translation>
+    </message>
+    <message>
+        <source>算法: 用一个阀值二值化</source>
+        <translation>Algorithm: binarise with one threshold</translation>
+    </message>
+    <message>
+        <source>设置灰阶滑块</source>
+        <translation>Settings gray level slider</translation>
+    </message>
+    <message>
+        <source>设置灰阶数值</source>
+        <translation>Settings gray level value</translation>
+    </message>
+    <message>
+        <source>设置阀值滑块</source>
+        <translation>Settings threshold slider</translation>
+    </message>
+    <message>
+        <source>二值化的阀值; 范围 %1</source>
+        <translation>The binarisation threshold; %1</translation>
+    </message>
+    <message>
+        <source>设置阀值数值</source>
+        <translation>Settings threshold value</translation>
+    </message>
+    <message>
+        <source>二值化的阀值; 范围 %1; 输入的数值一秒后生效</source>
+        <translation>The binarisation threshold; %1; a typed value takes effect after a second</translation>
+    </message>
+    <message>
+        <source>转换时在左边画面显示输入</source>
+        <translation>Show the source in the left pane during a conversion</translation>
+    </message>
+    <message>
+        <source>转换时在右边画面显示输出</source>
+        <translation>Show the result in the right pane during a conversion</translation>
+    </message>
+    <message>
+        <source>输入浏览: 左边画面只显示每第十帧</source>
+        <translation>Source view: show only every tenth frame in the left pane</translation>
+    </message>
+    <message>
+        <source>输出浏览: 右边画面只显示每第十帧</source>
+        <translation>Output view: show only every tenth frame in the right pane</translation>
+    </message>
+    <message>
+        <source>输入浏览: 保持比例把输入缩放进左边画面</source>
+        <translation>Source view: scale the source into the left pane, keeping its aspect</translation>
+    </message>
+    <message>
+        <source>输入浏览: 保持比例填满左边画面, 裁去多余部分</source>
+        <translation>Source view: fill the left pane keeping the aspect, cutting off the rest</translation>
+    </message>
+    <message>
+        <source>输出浏览: 保持比例把输出缩放进右边画面</source>
+        <translation>Output view: scale the result into the right pane, keeping its aspect</translation>
+    </message>
+    <message>
+        <source>输出浏览: 保持比例填满右边画面, 裁去多余部分</source>
+        <translation>Output view: fill the right pane keeping the aspect, cutting off the rest</translation>
+    </message>
+    <message>
+        <source>输入画面</source>
+        <translation>Source picture</translation>
+    </message>
+    <message>
+        <source>输入的画面; 按住左键拖动画出裁剪区域, 按住右键拖动移动它</source>
+        <translation>The source; drag with the left button to draw the crop, with the right button to move it</translation>
+    </message>
+    <message>
+        <source>输出画面</source>
+        <translation>Output picture</translation>
+    </message>
+    <message>
+        <source>二值化的结果, 如同写入输出文件</source>
+        <translation>The binarised result, as it is written to the output file</translation>
+    </message>
+    <message>
+        <source>误差扩散的灰阶; 这个算法的范围 %1</source>
+        <translation>The diffusion&apos;s gray level; %1 for this algorithm</translation>
+    </message>
+    <message>
+        <source>误差扩散的灰阶; 这个算法的范围 %1; 输入的数值一秒后生效</source>
+        <translation>The diffusion&apos;s gray level; %1 for this algorithm; a typed value takes effect after a second</translation>
+    </message>
+    <message>
+        <source>拉伸</source>
+        <translation>Stretch</translation>
+    </message>
+    <message>
+        <source>适应 (保持比例, 加边)</source>
+        <translation>Fit (keep the aspect, add bars)</translation>
+    </message>
+    <message>
+        <source>填充 (保持比例, 裁剪)</source>
+        <translation>Fill (keep the aspect, crop)</translation>
+    </message>
+    <message>
+        <source>黑色</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>白色</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>自动色阶 (拉伸 1%..99%)</source>
+        <translation>Auto levels (stretch 1%..99%)</translation>
+    </message>
+    <message>
+        <source>保持带宽 (防闪烁, 0 为关):</source>
+        <translation>Hold band (against flicker, 0 off):</translation>
+    </message>
+    <message>
+        <source>亮度:</source>
+        <translation>Brightness:</translation>
+    </message>
+    <message>
+        <source>对比度:</source>
+        <translation>Contrast:</translation>
+    </message>
+    <message>
+        <source>伽马:</source>
+        <translation>Gamma:</translation>
+    </message>
+    <message>
+        <source>输出适应:</source>
+        <translation>Output fit:</translation>
+    </message>
+    <message>
+        <source>边框颜色:</source>
+        <translation>Bar colour:</translation>
+    </message>
+    <message>
+        <source>二值化算法</source>
+        <translation>Binarisation algorithm</translation>
+    </message>
+    <message>
+        <source>把灰度画面变成黑白的算法</source>
+        <translation>How the gray picture is turned into black and white</translation>
+    </message>
+    <message>
+        <source>保持带宽 (灰阶)</source>
+        <translation>Hold band (gray levels)</translation>
+    </message>
+    <message>
+        <source>像素的值离分界不超过这个带宽时保持上一帧的颜色, 防止静止画面闪烁; 范围 %1, 0 为关; 只用于 Floyd-Steinberg、Atkinson 和 Sierra Lite</source>
+        <translation>A pixel within this band of the cut keeps its colour from the frame before, so a still scene does not shimmer; %1, 0 is off; Floyd-Steinberg, Atkinson and Sierra Lite only</translation>
+    </message>
+    <message>
+        <source>亮度</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>加到每个灰阶上的亮度; 范围 %1</source>
+        <translation>Gray levels added to every pixel; %1</translation>
+    </message>
+    <message>
+        <source>对比度</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>以中灰为中心的对比度倍数; 范围 %1</source>
+        <translation>Contrast, a factor about mid-gray; %1</translation>
+    </message>
+    <message>
+        <source>伽马</source>
+        <translation>Gamma</translation>
+    </message>
+    <message>
+        <source>伽马, 大于 1 时中间调变亮; 范围 %1</source>
+        <translation>Gamma, above 1 lightens the mid-tones; %1</translation>
+    </message>
+    <message>
+        <source>把每帧 1% 到 99% 的灰阶拉伸到全范围</source>
+        <translation>Stretch each frame&apos;s 1st to 99th percentile of gray to the full range</translation>
+    </message>
+    <message>
+        <source>输出适应</source>
+        <translation>Output fit</translation>
+    </message>
+    <message>
+        <source>画面如何放进输出尺寸: 拉伸, 保持比例加边, 或保持比例裁剪</source>
+        <translation>How the picture goes into the output size: stretched, fitted with bars, or filled and cropped</translation>
+    </message>
+    <message>
+        <source>边框颜色</source>
+        <translation>Bar colour</translation>
+    </message>
+    <message>
+        <source>适应时所加边框的颜色</source>
+        <translation>The colour of the bars a fit adds</translation>
+    </message>
+    <message>
+        <source>采用这些设置</source>
+        <translation>Use these settings</translation>
+    </message>
+    <message>
+        <source>设置保持不变</source>
+        <translation>Keep the settings as they were</translation>
+    </message>
+    <message>
+        <source>字节水平,   水平扫描</source>
+        <translation>Byte horiz.,  horiz. scan</translation>
+    </message>
+    <message>
+        <source>一个字节是一行中相邻的 8 个像素; 逐行扫描</source>
+        <translation>A byte holds 8 neighbouring pixels of a row; rows are scanned</translation>
+    </message>
+    <message>
+        <source>字节垂直,   垂直扫描</source>
+        <translation>Byte vert.,  vert. scan</translation>
+    </message>
+    <message>
+        <source>一个字节是一列中相邻的 8 个像素; 逐列扫描</source>
+        <translation>A byte holds 8 neighbouring pixels of a column; columns are scanned</translation>
+    </message>
+    <message>
+        <source>字节垂直,   水平扫描</source>
+        <translation>Byte vert.,  horiz. scan</translation>
+    </message>
+    <message>
+        <source>一个字节是一列中相邻的 8 个像素; 逐行扫描</source>
+        <translation>A byte holds 8 neighbouring pixels of a column; rows are scanned</translation>
+    </message>
+    <message>
+        <source>字节水平,   垂直扫描</source>
+        <translation>Byte horiz.,  vert. scan</translation>
+    </message>
+    <message>
+        <source>一个字节是一行中相邻的 8 个像素; 逐列扫描</source>
+        <translation>A byte holds 8 neighbouring pixels of a row; columns are scanned</translation>
+    </message>
+    <message>
+        <source>左上开始,   右下结束</source>
+        <translation>Top left to bottom right</translation>
+    </message>
+    <message>
+        <source>从左上角开始扫描, 到右下角结束</source>
+        <translation>Scan from the top left corner to the bottom right</translation>
+    </message>
+    <message>
+        <source>右上开始,   左下结束</source>
+        <translation>Top right to bottom left</translation>
+    </message>
+    <message>
+        <source>从右上角开始扫描, 到左下角结束</source>
+        <translation>Scan from the top right corner to the bottom left</translation>
+    </message>
+    <message>
+        <source>左下开始,   右上结束</source>
+        <translation>Bottom left to top right</translation>
+    </message>
+    <message>
+        <source>从左下角开始扫描, 到右上角结束</source>
+        <translation>Scan from the bottom left corner to the top right</translation>
+    </message>
+    <message>
+        <source>右下开始,   左上结束</source>
+        <translation>Bottom right to top left</translation>
+    </message>
+    <message>
+        <source>从右下角开始扫描, 到左上角结束</source>
+        <translation>Scan from the bottom right corner to the top left</translation>
+    </message>
+    <message>
+        <source>低位优先  (LSB First)</source>
+        <translation>LSB first</translation>
+    </message>
+    <message>
+        <source>字节的第一个像素在最低位</source>
+        <translation>The first pixel of a byte is its lowest bit</translation>
+    </message>
+    <message>
+        <source>高位优先  (MSB First)</source>
+        <translation>MSB first</translation>
+    </message>
+    <message>
+        <source>字节的第一个像素在最高位</source>
+        <translation>The first pixel of a byte is its highest bit</translation>
+    </message>
+    <message>
+        <source>字节内像素正序排列</source>
+        <translation>Pixels in scan order</translation>
+    </message>
+    <message>
+        <source>字节内的像素按扫描顺序排列 (不可更改)</source>
+        <translation>The pixels of a byte in scan order (fixed)</translation>
+    </message>
+    <message>
+        <source>字节内像素倒序排列</source>
+        <translation>Pixels reversed</translation>
+    </message>
+    <message>
+        <source>字节内的像素按扫描的反序排列 (不可更改)</source>
+        <translation>The pixels of a byte in reverse scan order (fixed)</translation>
+    </message>
+    <message>
+        <source>扫描方式</source>
+        <translation>Scan mode</translation>
+    </message>
+    <message>
+        <source>扫描方向</source>
+        <translation>Scan direction</translation>
+    </message>
+    <message>
+        <source>字节选项</source>
+        <translation>Byte options</translation>
+    </message>
+    <message>
+        <source>取模规则</source>
+        <translation>Modulo rule</translation>
+    </message>
+    <message>
+        <source>采用这个取模规则</source>
+        <translation>Use this modulo rule</translation>
+    </message>
+    <message>
+        <source>取模规则保持不变</source>
+        <translation>Keep the modulo rule as it was</translation>
+    </message>
+    <message>
+        <source>面板设置(&amp;P)...</source>
+        <translation>&amp;Panel settings...</translation>
+    </message>
+    <message>
+        <source>面板设置</source>
+        <translation>Panel settings</translation>
+    </message>
+    <message>
+        <source>预设:</source>
+        <translation>Preset:</translation>
+    </message>
+    <message>
+        <source>(不使用预设)</source>
+        <translation>(no preset)</translation>
+    </message>
+    <message>
+        <source>选择预设后按确定, 将设置取模规则、反相和尺寸。</source>
+        <translation>Choose a preset and press OK to set the modulo rule, invert and size.</translation>
+    </message>
+    <message>
+        <source>在每帧左上角加 Glyphex 标记</source>
+        <translation>Put the Glyphex mark in the top left corner of every frame</translation>
+    </message>
+    <message>
+        <source>面板预设</source>
+        <translation>Panel preset</translation>
+    </message>
+    <message>
+        <source>面板控制器的预设: 它的取模规则、反相和尺寸</source>
+        <translation>A panel controller&apos;s preset: its modulo rule, invert and size</translation>
+    </message>
+    <message>
+        <source>在每帧左上角画上 Glyphex 标记</source>
+        <translation>Draw the Glyphex mark in the top left corner of every frame</translation>
+    </message>
+    <message>
+        <source>采用预设和标记的选择</source>
+        <translation>Use the chosen preset and mark</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>无法读取输出文件, 或其中没有 C 字节数组。</source>
+        <translation>The output file cannot be read, or holds no C byte array.</translation>
+    </message>
+    <message>
+        <source>输出文件与当前尺寸和取模规则不符: %1 字节不是 %2x%3 帧 (每帧 %4 字节, %5) 的整数倍。</source>
+        <translation>The output file does not match the current size and rule: %1 bytes are not a whole number of %2x%3 frames (%4 bytes a frame, %5).</translation>
+    </message>
+    <message>
+        <source>关于 Glyphex(&amp;A)...</source>
+        <translation>&amp;About Glyphex...</translation>
+    </message>
+    <message>
+        <source>关于 Glyphex</source>
+        <translation>About Glyphex</translation>
+    </message>
+    <message>
+        <source>算法与画面(&amp;L)...</source>
+        <translation>Algorithm and &amp;looks...</translation>
+    </message>
+    <message>
+        <source>算法与画面</source>
+        <translation>Algorithm and looks</translation>
+    </message>
+    <message>
+        <source>请输入一个正整数。</source>
+        <translation>Please enter a whole number.</translation>
+    </message>
+    <message>
+        <source>请输入一个数字。</source>
+        <translation>Please enter a number.</translation>
+    </message>
+    <message>
+        <source>打开文件错误！</source>
+        <translation>The file could not be opened!</translation>
+    </message>
+    <message>
+        <source>请先打开一个视频文件</source>
+        <translation>Please open a video file first</translation>
+    </message>
+    <message>
+        <source>请选择源视频文件！</source>
+        <translation>Please choose a source file!</translation>
+    </message>
+    <message>
+        <source>源视频文件错误！</source>
+        <translation>The source file cannot be read!</translation>
+    </message>
+    <message>
+        <source>请选择目标文件！</source>
+        <translation>Please choose an output file!</translation>
+    </message>
+    <message>
+        <source>帧速和帧率必须大于零。</source>
+        <translation>The source rate and the output rate must be above zero.</translation>
+    </message>
+    <message>
+        <source>无法打开目标文件！</source>
+        <translation>The output file cannot be opened!</translation>
+    </message>
+    <message>
+        <source>写入目标文件失败！</source>
+        <translation>Writing the output file failed!</translation>
+    </message>
+    <message>
+        <source>源文件在第 %1 帧结束（文件头标明 %2 帧），已写入 %3 帧</source>
+        <translation>The source ended at frame %1 (its header promised %2 frames); %3 frames written</translation>
+    </message>
+    <message>
+        <source>预览中...</source>
+        <translation>Previewing...</translation>
+    </message>
+    <message>
+        <source>转换中...</source>
+        <translation>Converting...</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Continue</translation>
+    </message>
+    <message>
+        <source>所有支持的视频和图片</source>
+        <translation>All supported videos and pictures</translation>
+    </message>
+    <message>
+        <source>视频文件(*.avi)|*.avi;|VFW支援的视频文件(*.avi;*.mkv;*.rmvb;*.mpg;*.flv;*.wmv)|*.avi;*.mkv;*.rmvb;*.mpg;*.flv;*.wmv|图像文件(*.jpg;*.bmp;*.gif)|*.jpg;*.bmp;*.gif|所有文件(*.*)|*.*||</source>
+        <translation>Video files (*.avi)|*.avi;|Video files VFW reads (*.avi;*.mkv;*.rmvb;*.mpg;*.flv;*.wmv)|*.avi;*.mkv;*.rmvb;*.mpg;*.flv;*.wmv|Pictures (*.jpg;*.bmp;*.gif)|*.jpg;*.bmp;*.gif|All files (*.*)|*.*||</translation>
+    </message>
+    <message>
+        <source>二进制文件(*.bin)|*.bin|C文件(*.c)|*.c||</source>
+        <translation>Binary files (*.bin)|*.bin|C files (*.c)|*.c||</translation>
+    </message>
+    <message>
+        <source>设置文件 (*.ini);;所有文件 (*)</source>
+        <translation>Settings files (*.ini);;All files (*)</translation>
+    </message>
+    <message>
+        <source>无法写入设置文件</source>
+        <translation>The settings file cannot be written</translation>
+    </message>
+    <message>
+        <source>无法读取设置文件</source>
+        <translation>The settings file cannot be read</translation>
+    </message>
+    <message>
+        <source>这不是 Glyphex 的设置文件，设置未改变</source>
+        <translation>This is not a Glyphex settings file; the settings are unchanged</translation>
+    </message>
+    <message>
+        <source>这个设置文件来自更新的版本 (%1)，本程序只能读取版本 %2，设置未改变</source>
+        <translation>This settings file is from a newer version (%1); this program reads version %2 only; the settings are unchanged</translation>
+    </message>
+    <message>
+        <source>设置文件第 %1 行无法读取，设置未改变</source>
+        <translation>Line %1 of the settings file cannot be read; the settings are unchanged</translation>
+    </message>
+    <message>
+        <source>转换进行中，请先停止再载入设置</source>
+        <translation>A conversion is running; stop it before loading settings</translation>
+    </message>
+    <message>
+        <source>关闭这个窗口</source>
+        <translation>Close this box</translation>
+    </message>
+</context>
+<context>
+    <name>GlyphexLooks</name>
+    <message>
+        <source>四向误差扩散</source>
+        <translation>Four-direction error diffusion</translation>
+    </message>
+    <message>
+        <source>标准误差扩散</source>
+        <translation>Standard error diffusion</translation>
+    </message>
+    <message>
+        <source>多阀值帧</source>
+        <translation>Multi-threshold frames</translation>
+    </message>
+    <message>
+        <source>阀值</source>
+        <translation>Threshold</translation>
+    </message>
+    <message>
+        <source>有序抖动 2×2</source>
+        <translation>Ordered dither 2×2</translation>
+    </message>
+    <message>
+        <source>有序抖动 4×4</source>
+        <translation>Ordered dither 4×4</translation>
+    </message>
+    <message>
+        <source>有序抖动 8×8</source>
+        <translation>Ordered dither 8×8</translation>
+    </message>
+    <message>
+        <source>Floyd-Steinberg 误差扩散</source>
+        <translation>Floyd-Steinberg</translation>
+    </message>
+    <message>
+        <source>Atkinson 误差扩散</source>
+        <translation>Atkinson</translation>
+    </message>
+    <message>
+        <source>Sierra Lite 误差扩散</source>
+        <translation>Sierra Lite</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,32 @@
+#include "ui/ui_language.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+std::optional<UiLanguage> uiLanguageNamed(const QString& name) {
+    if (name == QLatin1String("en")) return UiLanguage::English;
+    if (name == QLatin1String("zh")) return UiLanguage::Chinese;
+    return std::nullopt;
+}
+
+bool prefersEnglish(const QStringList& uiLanguages) {
+    for (const QString& name : uiLanguages) {
+        // QLocale reads "C" and "POSIX" as the C locale, which is neither.
+        const QLocale::Language language = QLocale(name).language();
+        if (language == QLocale::English) return true;
+        if (language == QLocale::Chinese) return false;
+    }
+    return false;
+}
+
+bool applyUiLanguage(UiLanguage choice, const QLocale& locale) {
+    // One translator for the program's life; the texts look it up as they are made.
+    static QTranslator english;
+    const bool wanted = choice == UiLanguage::English ||
+                        (choice == UiLanguage::Auto && prefersEnglish(locale.uiLanguages()));
+    QCoreApplication::removeTranslator(&english);
+    if (!wanted) return false;
+    if (english.isEmpty() && !english.load(QStringLiteral(":/glyphex/translations/glyphex_en.qm")))
+        return false;
+    return QCoreApplication::installTranslator(&english);
+}
