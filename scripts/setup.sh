@@ -11,7 +11,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev
-    libavutil-dev
+    libavutil-dev libavformat-dev libavcodec-dev libswscale-dev
     gcc
     fonts-wqy-microhei
     desktop-file-utils

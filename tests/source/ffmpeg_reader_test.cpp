@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <opencv2/videoio.hpp>
+
+#include "source/ffmpeg_reader.h"
+#include "source/frame_reader.h"
+#include "source/source_capture.h"
+#include "tests/source/source_fixtures.h"
+
+namespace {
+
+using fixtures::TempDir;
+
+// The clips every comparison reads: each codec the installed writer makes, at
+// an odd and an even size (the coded size of most codecs is rounded up, so
+// the conversion works over more rows than the frame shows).
+struct ClipCase {
+    const char* fourcc;
+    const char* extension;
+};
+const ClipCase kClips[] = {
+    {"MJPG", "avi"}, {"mp4v", "mp4"}, {"XVID", "avi"}, {"FMP4", "avi"},
+    {"avc1", "mp4"}, {"H264", "mkv"}, {"MP42", "avi"},
+};
+const cv::Size kSizes[] = {{641, 361}, {642, 360}};
+constexpr int kFrames = 24;
+
+std::string clipName(const ClipCase& c, cv::Size size) {
+    return std::string(c.fourcc) + "-" + std::to_string(size.width) + "x" +
+           std::to_string(size.height) + "." + c.extension;
+}
+
+// Reads both sources to their ends and compares every frame byte for byte and
+// every time; a run positions its capture at 0 before reading, and the
+// reader's rewind stands for that.
+void expectSameFrames(const std::string& path, bool rewound, const std::string& what) {
+    CaptureReader capture;
+    ASSERT_TRUE(capture.open(path)) << what;
+    FfmpegReader direct;
+    ASSERT_TRUE(direct.open(path)) << what;
+    if (rewound) {
+        capture.seek(0);
+        direct.rewind();
+    }
+    EXPECT_EQ(direct.rate(), capture.rate()) << what;
+    EXPECT_EQ(direct.frameCount(), capture.frameCount()) << what;
+    EXPECT_EQ(direct.rotation(), capture.capture().get(cv::CAP_PROP_ORIENTATION_META)) << what;
+    cv::Mat expected, got;
+    double expectedMs = -1, gotMs = -1;
+    int frames = 0;
+    for (;;) {
+        const bool more = capture.read(expected, expectedMs);
+        ASSERT_EQ(direct.read(got, gotMs), more) << what << ", frame " << frames + 1;
+        if (!more) break;
+        ++frames;
+        ASSERT_EQ(got.size(), expected.size()) << what << ", frame " << frames;
+        ASSERT_EQ(got.type(), expected.type()) << what << ", frame " << frames;
+        ASSERT_EQ(cv::norm(got, expected, cv::NORM_INF), 0) << what << ", frame " << frames;
+        EXPECT_EQ(gotMs, expectedMs) << what << ", frame " << frames;
+    }
+    EXPECT_GT(frames, 0) << what;
+}
+
+TEST(FfmpegReader, ReadsEveryFrameOfEveryWrittenClipAsTheCaptureDoes) {
+    TempDir dir;
+    int made = 0;
+    for (const ClipCase& c : kClips) {
+        for (const cv::Size size : kSizes) {
+            const std::string path = dir.file(clipName(c, size));
+            if (!fixture::writeMovingClip(path, c.fourcc, kFrames, 25, size)) continue;
+            ++made;
+            for (const bool rewound : {true, false})
+                expectSameFrames(path, rewound,
+                                 clipName(c, size) + (rewound ? " rewound" : " as opened"));
+        }
+    }
+    // MJPG is always there; the others depend on the codecs FFmpeg was built with.
+    EXPECT_GE(made, 2);
+}
+
+TEST(FfmpegReader, EachCodecTheWriterOffersIsMade) {
+    // Says which codecs the comparison above covered on this machine, and
+    // skips those the installed writer cannot make.
+    TempDir dir;
+    for (const ClipCase& c : kClips) {
+        const std::string path = dir.file(clipName(c, {64, 48}));
+        if (!fixture::writeMovingClip(path, c.fourcc, 2, 25, {64, 48}))
+            std::printf("[  NOTE    ] the video writer cannot make %s here\n", c.fourcc);
+    }
+}
+
+TEST(FfmpegReader, ReadsPicturesAndGifsAsTheCaptureDoes) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        bool made;
+    };
+    const std::string png = dir.file("still.png"), jpg = dir.file("still.jpg"),
+                      bmp = dir.file("still.bmp"), gif = dir.file("still.gif");
+    const Case cases[] = {
+        {"still.png", fixtures::writeStill(png, 65, 47)},
+        {"still.jpg", fixtures::writeStill(jpg, 64, 48)},
+        {"still.bmp", fixtures::writeStill(bmp, 63, 49)},
+        {"still.gif", fixtures::writeGif(gif, 40, 30)},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(c.made) << c.name;
+        for (const bool rewound : {true, false})
+            expectSameFrames(dir.file(c.name), rewound, c.name);
+    }
+}
+
+// A damaged clip ends where the capture ends it, with the same frames; a file
+// that is no video, an empty one and a missing one open for neither.
+TEST(FfmpegReader, DamagedAndForeignFilesEndAsTheCaptureEndsThem) {
+    TempDir dir;
+    const std::string whole = dir.file("whole.avi");
+    ASSERT_TRUE(fixture::writeMovingClip(whole, "MJPG", kFrames, 25, {160, 120}));
+    std::ifstream in(whole, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 4000u);
+
+    const std::string truncated = dir.file("truncated.avi");
+    ASSERT_TRUE(fixtures::writeBytes(truncated, bytes.substr(0, bytes.size() * 3 / 5)));
+    expectSameFrames(truncated, true, "truncated");
+
+    std::string scribbled = bytes;
+    for (size_t i = bytes.size() / 3; i < bytes.size() / 2; i += 7) scribbled[i] = char(i * 31);
+    const std::string damaged = dir.file("damaged.avi");
+    ASSERT_TRUE(fixtures::writeBytes(damaged, scribbled));
+    {
+        CaptureReader capture;
+        FfmpegReader direct;
+        const bool opens = capture.open(damaged);
+        EXPECT_EQ(direct.open(damaged), opens);
+        if (opens) expectSameFrames(damaged, true, "damaged");
+    }
+
+    const std::string text = dir.file("notes.avi"), empty = dir.file("empty.mp4");
+    ASSERT_TRUE(fixtures::writeBytes(text, "not a video at all\n"));
+    ASSERT_TRUE(fixtures::writeBytes(empty, ""));
+    for (const std::string& path : {text, empty, dir.file("missing.avi"), dir.root()}) {
+        FfmpegReader direct;
+        EXPECT_EQ(direct.open(path), sourceOpens(path)) << path;
+        EXPECT_FALSE(direct.open(path)) << path;
+    }
+}
+
+// Rows-only conversion: the rows asked for are the capture's rows exactly, on
+// every frame; sources it does not fit are read whole.
+TEST(FfmpegReader, RowsOnlyConversionGivesTheRowsAskedForExactly) {
+    TempDir dir;
+    int checked = 0;
+    for (const ClipCase& c : kClips) {
+        for (const cv::Size size : kSizes) {
+            const std::string path = dir.file(clipName(c, size));
+            if (!fixture::writeMovingClip(path, c.fourcc, kFrames, 25, size)) continue;
+            const std::string what = clipName(c, size);
+            CaptureReader capture;
+            FfmpegReader direct;
+            ASSERT_TRUE(capture.open(path) && direct.open(path)) << what;
+            capture.seek(0);
+            direct.rewind();
+            cv::Mat expected, got;
+            double ms = 0;
+            int frame = 0;
+            std::vector<bool> rows;
+            while (capture.read(expected, ms)) {
+                ASSERT_TRUE(direct.read(got, ms)) << what;
+                ASSERT_EQ(got.size(), expected.size()) << what;
+                if (++frame == 2) {
+                    // Row pairs as a 720 -> 64 resize takes them, and a run at the bottom.
+                    rows.assign(expected.rows, false);
+                    for (int r = 0; r < expected.rows; ++r)
+                        rows[r] = r % 11 == 3 || r % 11 == 4 || r > expected.rows - 10;
+                    direct.convertOnlyRows(rows);
+                }
+                for (int r = 0; r < expected.rows; ++r) {
+                    if (frame > 2 && !rows[r]) continue;
+                    ASSERT_EQ(cv::norm(got.row(r), expected.row(r), cv::NORM_INF), 0)
+                        << what << ", frame " << frame << ", row " << r;
+                }
+            }
+            EXPECT_FALSE(direct.read(got, ms)) << what;
+            std::printf("[  NOTE    ] %s: rows-only %s\n", what.c_str(),
+                        direct.convertingRowsOnly() ? "in effect" : "not taken");
+            checked += direct.convertingRowsOnly() ? 1 : 0;
+        }
+    }
+    // MJPG decodes to 4:2:2, so only the other codecs take it.
+    SUCCEED() << checked;
+}
+
+}  // namespace
