@@ -336,7 +336,7 @@ bool FfmpegReader::open(const std::string& path) {
     if (!s->picture || !s->packet || !s->rgb) return false;
     if (const uint8_t* matrix =
             av_stream_get_side_data(s->stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
-        s->rotation = -cvRound(av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix)));
+        s->rotation = cvRound(av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix)));
         if (s->rotation < 0) s->rotation += 360;
     }
     s_ = std::move(s);

@@ -53,9 +53,9 @@ public:
     // not been checked yet).
     bool convertingRowsOnly() const;
 
-    // The display matrix's turn in degrees, clockwise, as the capture reports
-    // CAP_PROP_ORIENTATION_META: 0, 90, 180 or 270 (or another angle, which
-    // the capture does not apply).
+    // The display matrix's angle as the capture reports it
+    // (CAP_PROP_ORIENTATION_META, 0..359): frames of 90 are turned clockwise,
+    // of 270 counter-clockwise, of 180 half round; other angles are left.
     int rotation() const;
 
 private:
