@@ -6,6 +6,7 @@
 
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/clip_fixture.h"
+#include "tests/support/encoded_clip.h"
 
 namespace {
 
@@ -42,15 +43,26 @@ const char* const kSettings[] = {
 // Every clip under every setting: the default decoder (FFmpeg's libraries,
 // whole frames or only the rows read) writes the bytes the capture writes.
 TEST_F(CliTest, TheDirectDecoderWritesTheBytesOfOpenCvsCapture) {
-    int rowsOnlyRuns = 0;
+    std::vector<std::string> sources;
     for (const ClipCase& c : kClips) {
-        const std::string source = dir.file(c.name);
-        if (!fixture::writeMovingClip(source, c.fourcc, 30, 25, {642, 360})) {
+        if (fixture::writeMovingClip(dir.file(c.name), c.fourcc, 30, 25, {642, 360})) {
+            sources.push_back(c.name);
+        } else {
             std::printf("[  NOTE    ] the video writer cannot make %s here\n", c.fourcc);
-            continue;
         }
+    }
+    // B-frames, and an odd size (whole frames: its coded height is odd).
+    const fixture::EncodedClip x264{"libx264", "yuv420p", {642, 360}, 2};
+    const fixture::EncodedClip oddMjpeg{"mjpeg", "yuvj420p", {641, 361}, 0};
+    if (fixture::writeEncodedClip(dir.file("bframes.mp4"), x264, 30, 25))
+        sources.push_back("bframes.mp4");
+    if (fixture::writeEncodedClip(dir.file("odd.avi"), oddMjpeg, 30, 25))
+        sources.push_back("odd.avi");
+    int rowsOnlyRuns = 0;
+    for (const std::string& name : sources) {
+        const std::string source = dir.file(name);
         for (const char* settings : kSettings) {
-            const std::string what = std::string(c.name) + " " + settings;
+            const std::string what = name + " " + settings;
             const std::string direct = dir.file("direct.bin"), capture = dir.file("capture.bin");
             const std::string common = "convert " + quote(source) + " " + settings + " -v";
             const Result a = cli(common + " -o " + quote(direct));

@@ -16,14 +16,16 @@ extern "C" {
 #include "source/frame_reader.h"
 #include "source/source_capture.h"
 #include "tests/source/source_fixtures.h"
+#include "tests/support/encoded_clip.h"
 
 namespace {
 
 using fixtures::TempDir;
 
 // The clips every comparison reads: each codec the installed writer makes, at
-// an odd and an even size (the coded size of most codecs is rounded up, so
-// the conversion works over more rows than the frame shows).
+// two sizes that are no multiple of 16, so most codecs decode a larger coded
+// size than the frame shows. The writer rounds 641 x 361 down to 640 x 360;
+// the clips of FFmpeg's own encoders below bring the odd sizes.
 struct ClipCase {
     const char* fourcc;
     const char* extension;
@@ -217,49 +219,92 @@ TEST(FfmpegReader, DamagedAndForeignFilesEndAsTheCaptureEndsThem) {
     }
 }
 
+// Reads path with the capture and, rows-only from the second frame on, with
+// the direct reader, and compares the rows asked for (every row of the first
+// two frames) on every frame. Returns whether rows-only conversion was taken.
+bool expectRowsOnlyExact(const std::string& path, const std::string& what) {
+    CaptureReader capture;
+    FfmpegReader direct;
+    EXPECT_TRUE(capture.open(path) && direct.open(path)) << what;
+    capture.seek(0);
+    direct.rewind();
+    cv::Mat expected, got;
+    double ms = 0;
+    int frame = 0;
+    std::vector<bool> rows;
+    while (capture.read(expected, ms)) {
+        EXPECT_TRUE(direct.read(got, ms)) << what;
+        if (got.size() != expected.size()) {
+            ADD_FAILURE() << what << ", frame " << frame + 1 << ": another size";
+            return false;
+        }
+        if (++frame == 2) {
+            // Row pairs as a 720 -> 64 resize takes them, and a run at the bottom.
+            rows.assign(expected.rows, false);
+            for (int r = 0; r < expected.rows; ++r)
+                rows[r] = r % 11 == 3 || r % 11 == 4 || r > expected.rows - 10;
+            direct.convertOnlyRows(rows);
+        }
+        for (int r = 0; r < expected.rows; ++r) {
+            if (frame > 2 && !rows[r]) continue;
+            if (cv::norm(got.row(r), expected.row(r), cv::NORM_INF) != 0) {
+                ADD_FAILURE() << what << ", frame " << frame << ", row " << r;
+                return false;
+            }
+        }
+    }
+    EXPECT_FALSE(direct.read(got, ms)) << what;
+    return direct.convertingRowsOnly();
+}
+
 // Rows-only conversion: the rows asked for are the capture's rows exactly, on
-// every frame; sources it does not fit are read whole.
+// every frame of every written clip (all planar 4:2:0 of even coded height).
 TEST(FfmpegReader, RowsOnlyConversionGivesTheRowsAskedForExactly) {
     TempDir dir;
-    int checked = 0;
     for (const ClipCase& c : kClips) {
         for (const cv::Size size : kSizes) {
             const std::string path = dir.file(clipName(c, size));
             if (!fixture::writeMovingClip(path, c.fourcc, kFrames, 25, size)) continue;
-            const std::string what = clipName(c, size);
-            CaptureReader capture;
-            FfmpegReader direct;
-            ASSERT_TRUE(capture.open(path) && direct.open(path)) << what;
-            capture.seek(0);
-            direct.rewind();
-            cv::Mat expected, got;
-            double ms = 0;
-            int frame = 0;
-            std::vector<bool> rows;
-            while (capture.read(expected, ms)) {
-                ASSERT_TRUE(direct.read(got, ms)) << what;
-                ASSERT_EQ(got.size(), expected.size()) << what;
-                if (++frame == 2) {
-                    // Row pairs as a 720 -> 64 resize takes them, and a run at the bottom.
-                    rows.assign(expected.rows, false);
-                    for (int r = 0; r < expected.rows; ++r)
-                        rows[r] = r % 11 == 3 || r % 11 == 4 || r > expected.rows - 10;
-                    direct.convertOnlyRows(rows);
-                }
-                for (int r = 0; r < expected.rows; ++r) {
-                    if (frame > 2 && !rows[r]) continue;
-                    ASSERT_EQ(cv::norm(got.row(r), expected.row(r), cv::NORM_INF), 0)
-                        << what << ", frame " << frame << ", row " << r;
-                }
-            }
-            EXPECT_FALSE(direct.read(got, ms)) << what;
-            std::printf("[  NOTE    ] %s: rows-only %s\n", what.c_str(),
-                        direct.convertingRowsOnly() ? "in effect" : "not taken");
-            checked += direct.convertingRowsOnly() ? 1 : 0;
+            EXPECT_TRUE(expectRowsOnlyExact(path, clipName(c, size))) << clipName(c, size);
         }
     }
-    // MJPG decodes to 4:2:2, so only the other codecs take it.
-    SUCCEED() << checked;
+}
+
+// Clips from FFmpeg's own encoders: odd sizes (an odd coded height takes
+// another path in swscale, so rows-only conversion must refuse it), 4:2:2
+// and 4:4:4, and B-frames, whose frames come out of order with times the
+// read loop must report as the capture does.
+TEST(FfmpegReader, ReadsClipsOfFfmpegsEncodersAsTheCaptureDoes) {
+    struct Case {
+        fixture::EncodedClip clip;
+        const char* extension;
+        bool rowsOnly;
+    };
+    const Case cases[] = {
+        {{"mjpeg", "yuvj420p", {641, 361}, 0}, "avi", false},
+        {{"mjpeg", "yuvj422p", {640, 360}, 0}, "avi", false},
+        {{"mpeg4", "yuv420p", {642, 362}, 2}, "avi", true},
+        {{"mpeg4", "yuv420p", {642, 362}, 2}, "mp4", true},
+        {{"msmpeg4", "yuv420p", {320, 240}, 0}, "avi", true},
+        {{"libx264", "yuv420p", {642, 360}, 2}, "mp4", true},
+        {{"libx264", "yuv444p", {320, 240}, 2}, "mkv", false},
+        {{"ffv1", "yuv420p", {641, 361}, 0}, "mkv", false},
+        {{"rawvideo", "yuv420p", {641, 361}, 0}, "avi", false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.clip.encoder) + "-" + c.clip.pixelFormat + "-" +
+                                 std::to_string(c.clip.size.width) + "x" +
+                                 std::to_string(c.clip.size.height) + "." + c.extension;
+        const std::string path = dir.file(name);
+        if (!fixture::writeEncodedClip(path, c.clip, kFrames, 25)) {
+            std::printf("[  NOTE    ] this FFmpeg cannot encode %s\n", name.c_str());
+            continue;
+        }
+        for (const bool rewound : {true, false})
+            expectSameFrames(path, rewound, name + (rewound ? " rewound" : " as opened"));
+        EXPECT_EQ(expectRowsOnlyExact(path, name), c.rowsOnly) << name;
+    }
 }
 
 }  // namespace
