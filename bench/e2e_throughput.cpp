@@ -75,6 +75,8 @@ Measure convert(const std::string& clip, const std::string& out, RunTiming timin
     job.stop = false;
     job.mode = RunMode::ConvertNew;
     fillJob(s, job);
+    // As glyphex-cli: nothing shows the source, nothing moves the crop.
+    job.fixedPlacement = true;
     decodeThread(job, timing);
     Measure m;
     m.frames = static_cast<int>(job.writtenCount.load());
