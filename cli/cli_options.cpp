@@ -125,7 +125,7 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
     convert
         .add_option("--decoder", o.decoder,
                     "ffmpeg (FFmpeg's libraries directly, default) or opencv (OpenCV's video "
-                    "capture): the same bytes; a --start past the first frame uses opencv")
+                    "capture), which write the same bytes")
         ->check(CLI::IsMember({"ffmpeg", "opencv"}));
     convert.add_option("--rule", o.rule, "modulo rule code (\"取模规则\"; default MHBH-LURD-L-N)")
         ->type_name("CODE");

@@ -52,8 +52,8 @@ struct ConvertJob {
     std::atomic<uint32_t> endOut{0};       // .. endOut - 1 (low 32 bits of each)
     // The range has no end (endOut then only feeds the progress and status).
     std::atomic<bool> rangeOpen{true};
-    // Who decodes the source; read when the run starts. A run that seeks to
-    // its start frame decodes with the capture whatever this says.
+    // Who decodes the source; read when the run starts. A source the direct
+    // reader refuses is decoded with the capture whatever this says.
     std::atomic<SourceDecoder> decoder{SourceDecoder::Direct};
     // The caller promises that the crop, the output size and the fit stay as
     // they are for the whole run and that nothing shows the source frames, so

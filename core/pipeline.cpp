@@ -27,9 +27,9 @@
 // input frame.
 //
 //   decode   reads source frames (FrameFeed over a FrameReader: FFmpeg's
-//            libraries directly, or OpenCV's capture when the run seeks or
-//            asks for it; openReader) into the input buffers, starts each
-//            round and ends the run;
+//            libraries directly, or OpenCV's capture when the job asks for
+//            it; openReader) into the input buffers, starts each round and
+//            ends the run;
 //   process  crops and scales (or fits) the round's input and tones it
 //            (placeAndTone), decides with needNextInput
 //            how many output frames it yields (0, 1 or more), binarises each
@@ -405,19 +405,18 @@ private:
     cv::Mat sourceCopy_;
 };
 
-// Opens the run's source. The direct reader reads from the start only (the
-// capture's own seek is not reproduced), so a run that seeks takes the
-// capture, as does a source the direct reader refuses. direct is the reader
+// Opens the run's source and sets it to the range's start (0 included: the
+// capture was always set, and that changes what some streams give). The
+// capture takes a source the direct reader refuses. direct is the reader
 // when it is the direct one.
 std::unique_ptr<FrameReader> openReader(ConvertJob& job, FfmpegReader*& direct) {
     const std::string path = job.sourcePath.load();
     const double seekMs = seekPositionMs(job.startFrame, job.captureRate);
     direct = nullptr;
-    if (job.decoder == SourceDecoder::Direct && seekMs == 0) {
+    if (job.decoder == SourceDecoder::Direct) {
         auto reader = std::make_unique<FfmpegReader>();
         if (reader->open(path)) {
-            // The capture was always set to 0 before a run read it.
-            reader->rewind();
+            reader->seek(seekMs);
             direct = reader.get();
             job.decoderUsed = SourceDecoder::Direct;
             return reader;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -117,6 +118,7 @@ struct FfmpegReader::State {
     int64_t ptsFrameNumber(int64_t pts) const { return toInt64(fps() * ptsSeconds(pts) + 0.5); }
 
     bool grab();
+    void seekFrame(int64_t target);
     bool retrieve(cv::Mat& frame);
     bool prepareBuffer();
     void convertWhole(AVFrame* into);
@@ -343,20 +345,51 @@ bool FfmpegReader::open(const std::string& path) {
     return true;
 }
 
+// The capture's seek to a frame number: from the nearest key frame at or
+// before a point some frames earlier, decoded up to the frame before the
+// target; the earlier point moves back while the frame found there lies
+// past the target. Held to the frame count, which a still reports as 0 or less.
+void FfmpegReader::State::seekFrame(int64_t target) {
+    target = std::min(target, totalFrames());
+    int delta = 16;
+    // A first frame read tells where the stream's frames are counted from.
+    if (firstFrameNumber < 0 && totalFrames() > 1) grab();
+    for (;;) {
+        const int64_t from = target > delta ? target - delta : 0;
+        const double sec = double(from) / fps();
+        const int64_t stamp =
+            wrappingSum(stream->start_time, toInt64(sec / r2d(stream->time_base) + 0.5));
+        if (totalFrames() > 1) av_seek_frame(ic, videoStream, stamp, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(context);
+        if (target <= 0) {
+            frameNumber = 0;
+            return;
+        }
+        grab();
+        if (target == 1) {
+            frameNumber = 1;
+            return;
+        }
+        frameNumber = wrappingDifference(ptsFrameNumber(picturePts), firstFrameNumber);
+        if (frameNumber < 0 || frameNumber > target - 1) {
+            if (from == 0 || delta >= INT_MAX / 4) return;
+            delta = delta < 16 ? delta * 2 : delta * 3 / 2;
+            continue;
+        }
+        while (frameNumber < target - 1) {
+            if (!grab()) break;
+        }
+        ++frameNumber;
+        return;
+    }
+}
+
 void FfmpegReader::rewind() {
-    if (!s_) return;
-    State& s = *s_;
-    // The capture's seek to frame 0: held to the frame count, which a still
-    // reports as 0 or less.
-    const int64_t target = std::min<int64_t>(0, s.totalFrames());
-    if (s.firstFrameNumber < 0 && s.totalFrames() > 1) s.grab();
-    const int64_t from = std::max<int64_t>(target - 16, 0);
-    const double sec = double(from) / s.fps();
-    const double timeBase = r2d(s.stream->time_base);
-    const int64_t stamp = wrappingSum(s.stream->start_time, toInt64(sec / timeBase + 0.5));
-    if (s.totalFrames() > 1) av_seek_frame(s.ic, s.videoStream, stamp, AVSEEK_FLAG_BACKWARD);
-    avcodec_flush_buffers(s.context);
-    s.frameNumber = 0;
+    if (s_) s_->seekFrame(0);
+}
+
+void FfmpegReader::seek(double ms) {
+    if (s_) s_->seekFrame(toInt64(ms / 1000.0 * s_->fps() + 0.5));
 }
 
 bool FfmpegReader::read(cv::Mat& frame, double& ms) {

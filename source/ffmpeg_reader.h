@@ -28,10 +28,16 @@ public:
     // false when the capture would not open it either.
     bool open(const std::string& path);
 
-    // What setting a capture's position to 0 does: it decodes the first frame
-    // (for a source of more than one frame), seeks the demuxer back to the
-    // stream's start and flushes the decoder. A run has always done that
-    // before its first read, and for some streams it changes what comes out.
+    // What setting a capture's CAP_PROP_POS_MSEC to ms does: OpenCV's own
+    // seek to the frame at ms (at the reported rate), which decodes the first
+    // frame, seeks the demuxer to a key frame before the target and decodes
+    // up to it, so the next read gives the frame the capture's would.
+    void seek(double ms);
+
+    // seek(0): the first frame decoded (for a source of more than one frame),
+    // the demuxer back at the stream's start, the decoder flushed. A run has
+    // always done that before its first read, and for some streams it changes
+    // what comes out.
     void rewind();
 
     bool read(cv::Mat& frame, double& ms) override;

@@ -1,9 +1,9 @@
 #pragma once
 
-// Who decodes a run's source. Both give the same frames; Direct (FFmpeg's
-// libraries, no OpenCV capture in between) is the faster, Capture (OpenCV's
-// cv::VideoCapture) the reference it is held to, and the one a run that seeks
-// to its range's start takes.
+// Who decodes a run's source. Both give the same frames, also after a seek to
+// the range's start; Direct (FFmpeg's libraries, no OpenCV capture in
+// between) is the faster, Capture (OpenCV's cv::VideoCapture) the reference
+// it is held to.
 enum class SourceDecoder : int { Direct = 0, Capture = 1 };
 
 // How a run's frames were converted from the decoder's pixels: whole, or only

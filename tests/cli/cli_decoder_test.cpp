@@ -25,8 +25,8 @@ const ClipCase kClips[] = {
     {"MJPG", "mjpg.avi"}, {"avc1", "h264.mp4"}, {"mp4v", "mpeg4.mp4"}, {"XVID", "xvid.avi"}};
 
 // Settings that move the rows the scaling reads: sizes, crops, fits, an odd
-// output height, algorithms, a range with an end and one with a start (which
-// decodes with the capture either way).
+// output height, algorithms, a range with an end and ranges with a start
+// (the seek must land on the capture's frame).
 const char* const kSettings[] = {
     "--size 128x64",
     "--size 128x64 --algorithm threshold --invert",
@@ -38,6 +38,8 @@ const char* const kSettings[] = {
     "--size 642x360 --algorithm sierra-lite",
     "--size 128x64 --crop 600,300,42,60 --end 0.5",
     "--size 128x64 --start 0.4 --end 0.8",
+    "--size 128x64 --start 0.52 --algorithm floyd-steinberg",
+    "--size 100x40 --start 00:00.9 --crop 3,5,600,300 --rate 7",
 };
 
 // Every clip under every setting: the default decoder (FFmpeg's libraries,
@@ -73,10 +75,7 @@ TEST_F(CliTest, TheDirectDecoderWritesTheBytesOfOpenCvsCapture) {
             ASSERT_FALSE(bytes.empty()) << what;
             ASSERT_EQ(bytes, fixture::readFile(capture)) << what;
             EXPECT_NE(b.err.find("decoded with OpenCV's video capture"), std::string::npos) << what;
-            const bool seeks = std::string(settings).find("--start") != std::string::npos;
-            EXPECT_NE(a.err.find(seeks ? "decoded with OpenCV's video capture"
-                                       : "decoded with FFmpeg's libraries"),
-                      std::string::npos)
+            EXPECT_NE(a.err.find("decoded with FFmpeg's libraries"), std::string::npos)
                 << what << "\n"
                 << a.err;
             rowsOnlyRuns += a.err.find("converting only the rows") != std::string::npos;

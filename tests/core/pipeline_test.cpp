@@ -792,9 +792,10 @@ TEST_F(PipelineTest, TheReaderAndConversionFollowTheJobAndTheBytesStay) {
         // The window: no promise, or a pane that shows the source.
         {SourceDecoder::Direct, false, false, 0, SourceDecoder::Direct, FrameConversion::Whole},
         {SourceDecoder::Direct, true, true, 0, SourceDecoder::Direct, FrameConversion::Whole},
-        // A run that seeks takes the capture.
+        // A run that seeks lands on the same frame with either.
         {SourceDecoder::Capture, true, false, 7, SourceDecoder::Capture, FrameConversion::Whole},
-        {SourceDecoder::Direct, true, false, 7, SourceDecoder::Capture, FrameConversion::Whole},
+        {SourceDecoder::Direct, true, false, 7, SourceDecoder::Direct, FrameConversion::RowsOnly},
+        {SourceDecoder::Direct, false, false, 7, SourceDecoder::Direct, FrameConversion::Whole},
     };
     for (const bool cropped : {false, true}) {
         std::vector<uint8_t> reference[2];

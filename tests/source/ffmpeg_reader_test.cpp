@@ -45,12 +45,18 @@ std::string clipName(const ClipCase& c, cv::Size size) {
 // Reads both sources to their ends and compares every frame byte for byte and
 // every time; a run positions its capture at 0 before reading, and the
 // reader's rewind stands for that.
-void expectSameFrames(const std::string& path, bool rewound, const std::string& what) {
+// With seekMs, both are first set to that position (as a run that starts
+// later sets its capture).
+void expectSameFrames(const std::string& path, bool rewound, const std::string& what,
+                      double seekMs = 0) {
     CaptureReader capture;
     ASSERT_TRUE(capture.open(path)) << what;
     FfmpegReader direct;
     ASSERT_TRUE(direct.open(path)) << what;
-    if (rewound) {
+    if (seekMs != 0) {
+        capture.seek(seekMs);
+        direct.seek(seekMs);
+    } else if (rewound) {
         capture.seek(0);
         direct.rewind();
     }
@@ -70,7 +76,9 @@ void expectSameFrames(const std::string& path, bool rewound, const std::string& 
         ASSERT_EQ(cv::norm(got, expected, cv::NORM_INF), 0) << what << ", frame " << frames;
         EXPECT_EQ(gotMs, expectedMs) << what << ", frame " << frames;
     }
-    EXPECT_GT(frames, 0) << what;
+    if (seekMs == 0) {
+        EXPECT_GT(frames, 0) << what;
+    }
 }
 
 TEST(FfmpegReader, ReadsEveryFrameOfEveryWrittenClipAsTheCaptureDoes) {
@@ -180,6 +188,35 @@ TEST(FfmpegReader, TurnsFramesByTheDisplayMatrixAsTheCaptureDoes) {
         if (degrees == 90 || degrees == -90) {
             EXPECT_EQ(frame.size(), cv::Size(64, 96));
         }
+    }
+}
+
+// A run that starts later sets the capture's position to the start frame's
+// time; the direct reader lands on the same frame, with the same frames and
+// times after it, in clips with and without B-frames.
+TEST(FfmpegReader, SeeksToTheFrameTheCaptureSeeksTo) {
+    TempDir dir;
+    std::vector<std::string> clips;
+    for (const char* fourcc : {"MJPG", "mp4v", "avc1"}) {
+        const std::string path = dir.file(std::string("seek-") + fourcc + ".avi");
+        if (fixture::writeMovingClip(path, fourcc, 40, 25, {160, 120})) clips.push_back(path);
+    }
+    const fixture::EncodedClip encoded[] = {
+        {"libx264", "yuv420p", {160, 120}, 2},
+        {"mpeg4", "yuv420p", {160, 120}, 2},
+    };
+    for (const auto& e : encoded) {
+        for (const char* extension : {".mp4", ".avi", ".mkv"}) {
+            const std::string path = dir.file(std::string("seek-") + e.encoder + extension);
+            if (fixture::writeEncodedClip(path, e, 40, 25)) clips.push_back(path);
+        }
+    }
+    ASSERT_FALSE(clips.empty());
+    // Frame times at 25 fps are 40 ms apart: on a frame, between two, the
+    // second, past a key frame (every 12), the last, and past the end.
+    for (const std::string& path : clips) {
+        for (const double ms : {40.0, 59.9, 80.0, 500.0, 520.0, 1000.0, 1560.0, 1999.0, 5000.0})
+            expectSameFrames(path, false, path + " from " + std::to_string(ms) + " ms", ms);
     }
 }
 
