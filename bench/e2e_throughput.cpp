@@ -4,6 +4,7 @@
 //
 //   e2e_throughput [CLIP...]     (default: generated 640x480 and 1280x720 MJPG clips)
 //   e2e_throughput --decode-only CLIP   prints "FRAMES SECONDS" of the read loop alone
+//   e2e_throughput --direct-only CLIP   the same for FfmpegReader's loop (whole frames)
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -12,10 +13,11 @@
 #include <vector>
 
 #include "core/fill_job.h"
-#include "core/platform/silent_window.h"
 #include "core/pipeline.h"
+#include "core/platform/silent_window.h"
 #include "core/source_settings.h"
 #include "resources/demo_clip.h"
+#include "source/ffmpeg_reader.h"
 #include "source/probe.h"
 
 namespace {
@@ -42,6 +44,19 @@ Measure decodeOnly(const std::string& clip) {
     return m;
 }
 
+Measure directOnly(const std::string& clip) {
+    const auto t0 = Clock::now();
+    FfmpegReader reader;
+    Measure m;
+    if (!reader.open(clip)) return m;
+    reader.rewind();
+    cv::Mat frame;
+    double ms = 0;
+    while (reader.read(frame, ms)) ++m.frames;
+    m.seconds = seconds(t0);
+    return m;
+}
+
 Measure convert(const std::string& clip, const std::string& out, RunTiming timing) {
     const auto t0 = Clock::now();
     WindowSettings s;
@@ -60,6 +75,8 @@ Measure convert(const std::string& clip, const std::string& out, RunTiming timin
     job.stop = false;
     job.mode = RunMode::ConvertNew;
     fillJob(s, job);
+    // As glyphex-cli: nothing shows the source, nothing moves the crop.
+    job.fixedPlacement = true;
     decodeThread(job, timing);
     Measure m;
     m.frames = static_cast<int>(job.writtenCount.load());
@@ -70,8 +87,10 @@ Measure convert(const std::string& clip, const std::string& out, RunTiming timin
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (argc == 3 && std::string(argv[1]) == "--decode-only") {
-        const Measure m = decodeOnly(argv[2]);
+    if (argc == 3 &&
+        (std::string(argv[1]) == "--decode-only" || std::string(argv[1]) == "--direct-only")) {
+        const Measure m =
+            std::string(argv[1]) == "--decode-only" ? decodeOnly(argv[2]) : directOnly(argv[2]);
         std::printf("%d %.6f\n", m.frames, m.seconds);
         return m.frames > 0 ? 0 : 1;
     }

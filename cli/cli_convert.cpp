@@ -399,6 +399,9 @@ int runConvert(const CliOptions& o) {
     job.paused = false;
     job.mode = output.keepContent() ? RunMode::ConvertAppend : RunMode::ConvertNew;
     fillJob(s, job);
+    job.decoder = o.decoder == "opencv" ? SourceDecoder::Capture : SourceDecoder::Direct;
+    // Nothing shows the source and nothing changes the placement during the run.
+    job.fixedPlacement = true;
 
     const bool showProgress = !o.quiet && isatty(STDERR_FILENO);
     const uint32_t expected = expectedOutputs(s);
@@ -454,6 +457,13 @@ int runConvert(const CliOptions& o) {
             std::fprintf(stderr, "wrote %u frames to %s\n", job.writtenCount.load(), where);
         }
     }
+    if (o.verbose)
+        std::fprintf(stderr, "glyphex-cli: decoded with %s, %s\n",
+                     job.decoderUsed == SourceDecoder::Direct ? "FFmpeg's libraries"
+                                                              : "OpenCV's video capture",
+                     job.conversionUsed == FrameConversion::RowsOnly
+                         ? "converting only the rows the scaling reads"
+                         : "converting whole frames");
     // The frames written are good, so the file stays; a script that needs the
     // whole source asks for --strict.
     if (const auto ended = earlySourceEnd(job)) {

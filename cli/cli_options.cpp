@@ -7,8 +7,8 @@
 #include <tuple>
 
 #include "cli/cli_panel.h"
-#include "cli/cli_time.h"
 #include "cli/cli_settings_file.h"
+#include "cli/cli_time.h"
 #include "core/setting_specs.h"
 #include "core/settings_text.h"
 #include "imaging/binarise.h"
@@ -122,6 +122,11 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
     convert
         .add_option("--bar-color", o.barColor, "black (default) or white: the bars of --fit fit")
         ->check(CLI::IsMember({"black", "white"}));
+    convert
+        .add_option("--decoder", o.decoder,
+                    "ffmpeg (FFmpeg's libraries directly, default) or opencv (OpenCV's video "
+                    "capture), which write the same bytes")
+        ->check(CLI::IsMember({"ffmpeg", "opencv"}));
     convert.add_option("--rule", o.rule, "modulo rule code (\"取模规则\"; default MHBH-LURD-L-N)")
         ->type_name("CODE");
     convert.add_option("--format", o.format, "bin, c or bmp (default: from OUTPUT's extension)")

@@ -23,6 +23,7 @@ struct CliOptions {
     bool autoLevels = false;
     std::string fit = "stretch";     // stretch | fit | fill
     std::string barColor = "black";  // black | white
+    std::string decoder = "ffmpeg";  // ffmpeg | opencv
     std::string rule = "MHBH-LURD-L-N";
     std::optional<std::string> format;  // bin | c | bmp
     bool append = false;
@@ -30,7 +31,7 @@ struct CliOptions {
     bool strict = false;  // a source that ends before its header said fails
     bool quiet = false;
     bool verbose = false;
-    bool json = false;  // probe --json
+    bool json = false;                            // probe --json
     std::optional<std::string> settingsFile;      // --settings
     std::optional<std::string> saveSettingsFile;  // --save-settings
     PanelOptions panel;

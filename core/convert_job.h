@@ -14,6 +14,7 @@
 #include "types/output_file.h"
 #include "types/output_params.h"
 #include "types/run_mode.h"
+#include "types/source_decoder.h"
 
 struct ConvertJob {
     // ---- Run control: set by the window (and the run itself), read by the threads.
@@ -51,6 +52,14 @@ struct ConvertJob {
     std::atomic<uint32_t> endOut{0};       // .. endOut - 1 (low 32 bits of each)
     // The range has no end (endOut then only feeds the progress and status).
     std::atomic<bool> rangeOpen{true};
+    // Who decodes the source; read when the run starts. A source the direct
+    // reader refuses is decoded with the capture whatever this says.
+    std::atomic<SourceDecoder> decoder{SourceDecoder::Direct};
+    // The caller promises that the crop, the output size and the fit stay as
+    // they are for the whole run and that nothing shows the source frames, so
+    // the decoder may convert only the rows the scaling reads. The window
+    // leaves it off: its left pane shows whole frames and its crop moves.
+    std::atomic<bool> fixedPlacement{false};
 
     // ---- Progress, written by the threads, read by the window and the status line.
     std::atomic<uint32_t> decodedCount{0};   // source frames read
@@ -60,6 +69,10 @@ struct ConvertJob {
     std::atomic<uint32_t> repeatedCount{0};  // extra output frames from one input
     std::atomic<uint32_t> writtenCount{0};   // output frames the encode thread handled
     std::atomic<uint32_t> elapsedMs{0};      // since the process thread's first frame
+    // Who decoded the latest run and how its frames were converted; set when
+    // the source has opened (the conversion may fall back to Whole later).
+    std::atomic<SourceDecoder> decoderUsed{SourceDecoder::Capture};
+    std::atomic<FrameConversion> conversionUsed{FrameConversion::Whole};
     // The process thread has more frames from the current input this round.
     std::atomic<bool> moreOutputs{false};
     SharedValue<std::string> statusText;  // the line under the buttons

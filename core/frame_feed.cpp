@@ -16,18 +16,10 @@ constexpr double kLongestShowMs = 3600.0 * 1000.0;
 
 }  // namespace
 
-FrameFeed::FrameFeed(cv::VideoCapture& capture, double probedRate)
-    : capture_(capture), probedRate_(probedRate), judging_(usableRate(probedRate)) {}
+FrameFeed::FrameFeed(FrameReader& reader, double probedRate)
+    : reader_(reader), probedRate_(probedRate), judging_(usableRate(probedRate)) {}
 
-bool FrameFeed::read(cv::Mat& frame, double& ms) {
-    try {
-        if (!capture_.read(frame) || frame.empty()) return false;
-        ms = capture_.get(cv::CAP_PROP_POS_MSEC);
-        return true;
-    } catch (const cv::Exception&) {
-        return false;
-    }
-}
+bool FrameFeed::read(cv::Mat& frame, double& ms) { return reader_.read(frame, ms); }
 
 // Reads the next source frame and, while the frames pass one by one, judges
 // its distance from the frame on screen.

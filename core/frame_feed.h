@@ -8,13 +8,14 @@
 // frame on screen at that moment, to be counted one to one.
 #include <cstdint>
 #include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
+
+#include "source/frame_reader.h"
 
 class FrameFeed {
 public:
     // probedRate: the rate the container reports, against which spacing is
     // judged; 0 when unknown (the feed then never switches to the clock).
-    FrameFeed(cv::VideoCapture& capture, double probedRate);
+    FrameFeed(FrameReader& reader, double probedRate);
 
     // Reads the first frame (and the one after it, to judge the spacing).
     // False when the source yields no frame.
@@ -35,7 +36,7 @@ private:
     bool read(cv::Mat& frame, double& ms);
     void readAhead();
 
-    cv::VideoCapture& capture_;
+    FrameReader& reader_;
     const double probedRate_;
     bool clocked_ = false;
     bool judging_;  // off once the source's times run backwards or stand still

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 #include <thread>
 
 #include "core/frame_feed.h"
@@ -20,14 +19,17 @@
 #include "imaging/held_diffusion.h"
 #include "imaging/tone.h"
 #include "source/capture_property.h"
-#include "source/source_capture.h"
+#include "source/ffmpeg_reader.h"
+#include "source/frame_reader.h"
 #include "source/still_alpha.h"
 
 // A run is three threads that hand frames on in rounds; one round is one
 // input frame.
 //
-//   decode   reads source frames (FrameFeed) into the input buffers, starts
-//            each round and ends the run;
+//   decode   reads source frames (FrameFeed over a FrameReader: FFmpeg's
+//            libraries directly, or OpenCV's capture when the job asks for
+//            it; openReader) into the input buffers, starts each round and
+//            ends the run;
 //   process  crops and scales (or fits) the round's input and tones it
 //            (placeAndTone), decides with needNextInput
 //            how many output frames it yields (0, 1 or more), binarises each
@@ -403,6 +405,66 @@ private:
     cv::Mat sourceCopy_;
 };
 
+// Opens the run's source and sets it to the range's start (0 included: the
+// capture was always set, and that changes what some streams give). The
+// capture takes a source the direct reader refuses. direct is the reader
+// when it is the direct one.
+std::unique_ptr<FrameReader> openReader(ConvertJob& job, FfmpegReader*& direct) {
+    const std::string path = job.sourcePath.load();
+    const double seekMs = seekPositionMs(job.startFrame, job.captureRate);
+    direct = nullptr;
+    if (job.decoder == SourceDecoder::Direct) {
+        auto reader = std::make_unique<FfmpegReader>();
+        if (reader->open(path)) {
+            reader->seek(seekMs);
+            direct = reader.get();
+            job.decoderUsed = SourceDecoder::Direct;
+            return reader;
+        }
+    }
+    auto capture = std::make_unique<CaptureReader>();
+    if (!capture->open(path)) return nullptr;
+    capture->seek(seekMs);
+    job.decoderUsed = SourceDecoder::Capture;
+    return capture;
+}
+
+// Whether placing frame reads none but the rows set: the placement of the
+// frame with every other row set to 0, and again to 255, is the placement of
+// the whole frame.
+bool placementReadsOnly(const cv::Mat& frame, const std::vector<bool>& rows, cv::Size out,
+                        const CropRect* crop, const OutputParams& params) {
+    if (frame.type() != CV_8UC3 || static_cast<int>(rows.size()) != frame.rows) return false;
+    const auto fit = static_cast<OutputFit>(params.fit);
+    const auto bar = static_cast<uint8_t>(std::clamp(params.barLevel, 0, 255));
+    cv::Mat whole(out, CV_8UC3, cv::Scalar::all(0)), partial(out, CV_8UC3, cv::Scalar::all(0));
+    cropAndPlace(frame, whole, crop, fit, bar);
+    cv::Mat poisoned = frame.clone();
+    for (const int fill : {0, 255}) {
+        for (int r = 0; r < poisoned.rows; ++r)
+            if (!rows[static_cast<size_t>(r)]) poisoned.row(r).setTo(cv::Scalar::all(fill));
+        cropAndPlace(poisoned, partial, crop, fit, bar);
+        if (cv::norm(whole, partial, cv::NORM_INF) != 0) return false;
+    }
+    return true;
+}
+
+// Lets the direct reader convert only the rows the process thread reads, when
+// the job promises a fixed placement and no pane shows the source, and the
+// first frame proves the rows.
+void convertOnlyPlacedRows(ConvertJob& job, FfmpegReader* direct, const cv::Mat& first,
+                           cv::Size out) {
+    job.conversionUsed = FrameConversion::Whole;
+    if (!direct || !job.fixedPlacement || job.panes.load() != nullptr) return;
+    const OutputParams params = job.params.load();
+    const CropRect crop = cropOf(job);
+    const CropRect* placed = job.cropEnabled ? &crop : nullptr;
+    const std::vector<bool> rows =
+        placementRows(first.size(), out, placed, static_cast<OutputFit>(params.fit));
+    if (placementReadsOnly(first, rows, out, placed, params) && direct->convertOnlyRows(rows))
+        job.conversionUsed = FrameConversion::RowsOnly;
+}
+
 // Ends a run that never got going: the window learns why and restores itself.
 void endBeforeStart(ConvertJob& job, RunFailure failure) {
     job.failure = failure;
@@ -419,26 +481,20 @@ void endBeforeStart(ConvertJob& job, RunFailure failure) {
 int decodeThread(ConvertJob& job, RunTiming timing) {
     job.failure = RunFailure::None;
     job.sourceEnded = false;
-    cv::VideoCapture capture;
-    if (!openSourceCapture(job.sourcePath.load(), capture)) {
+    job.conversionUsed = FrameConversion::Whole;
+    FfmpegReader* direct = nullptr;
+    std::unique_ptr<FrameReader> reader = openReader(job, direct);
+    if (!reader) {
         endBeforeStart(job, RunFailure::SourceUnreadable);
         return 0;
     }
     job.running = true;
-    try {
-        capture.set(cv::CAP_PROP_POS_MSEC, seekPositionMs(job.startFrame, job.captureRate));
-    } catch (const cv::Exception&) {
-    }
-    double reported = 0;
-    try {
-        reported = rateProperty(capture.get(cv::CAP_PROP_FPS));
-    } catch (const cv::Exception&) {
-    }
+    const double reported = rateProperty(reader->rate());
     if (reported > 0) job.captureRate = reported;
     cv::Mat frame;
-    FrameFeed feed(capture, job.captureRate);
+    FrameFeed feed(*reader, job.captureRate);
     if (!feed.first(frame)) {
-        capture.release();
+        reader->release();
         endBeforeStart(job, RunFailure::NoFirstFrame);
         return 0;
     }
@@ -453,6 +509,7 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     run->outHeight = std::max(1, params.outHeight);
     copyAsBgr(frame, run->input[0]);
     run->clockStep[0] = feed.clocked();
+    convertOnlyPlacedRows(job, direct, run->input[0], {run->outWidth, run->outHeight});
     for (auto& buffer : run->output)
         buffer = cv::Mat(run->outHeight, run->outWidth, CV_8UC1, cv::Scalar(255));
 
@@ -517,7 +574,9 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
         sleepMs(1);
     }
     encode.join();
-    capture.release();
+    // The rows-only conversion may have fallen back to whole frames.
+    if (direct && !direct->convertingRowsOnly()) job.conversionUsed = FrameConversion::Whole;
+    reader->release();
     run.reset();
 
     if (WindowPort* w = windowOf(job)) w->sendStop();

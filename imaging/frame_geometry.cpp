@@ -1,16 +1,18 @@
 #include "imaging/frame_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 
 namespace {
 
 // The crop as a rectangle inside the frame, cut at the right and bottom edges;
 // the whole frame when the crop cannot be placed.
-cv::Rect cropRegion(const cv::Mat& frame, const CropRect* crop) {
-    const cv::Rect whole(0, 0, frame.cols, frame.rows);
+cv::Rect cropRegion(cv::Size frame, const CropRect* crop) {
+    const cv::Rect whole(0, 0, frame.width, frame.height);
     if (crop == nullptr) return whole;
-    const auto cols = static_cast<uint64_t>(frame.cols), rows = static_cast<uint64_t>(frame.rows);
+    const auto cols = static_cast<uint64_t>(frame.width),
+               rows = static_cast<uint64_t>(frame.height);
     if (crop->x >= cols || crop->y >= rows || crop->width == 0 || crop->height == 0) return whole;
     const auto w = std::min<uint64_t>(crop->width, cols - crop->x);
     const auto h = std::min<uint64_t>(crop->height, rows - crop->y);
@@ -23,7 +25,8 @@ cv::Rect cropRegion(const cv::Mat& frame, const CropRect* crop) {
 void cropAndScale(const cv::Mat& frame, cv::Mat& work, const CropRect* crop) {
     if (frame.empty() || work.empty()) return;
     try {
-        cv::resize(frame(cropRegion(frame, crop)), work, work.size(), 0, 0, cv::INTER_LINEAR);
+        cv::resize(frame(cropRegion(frame.size(), crop)), work, work.size(), 0, 0,
+                   cv::INTER_LINEAR);
     } catch (const cv::Exception&) {
         // A depth resize does not take; work keeps what it held.
     }
@@ -38,7 +41,7 @@ cv::Rect cropAndPlace(const cv::Mat& frame, cv::Mat& work, const CropRect* crop,
         return whole;
     }
     if (work.type() != frame.type()) work.create(work.size(), frame.type());
-    const cv::Mat region = frame(cropRegion(frame, crop));
+    const cv::Mat region = frame(cropRegion(frame.size(), crop));
     const FitPlacement p = fitPlacement(region.size(), work.size(),
                                         fit == OutputFit::Fit ? FitMode::AutoFit : FitMode::Fill);
     if (fit == OutputFit::Fit) work.setTo(cv::Scalar::all(barLevel));
@@ -50,6 +53,38 @@ cv::Rect cropAndPlace(const cv::Mat& frame, cv::Mat& work, const CropRect* crop,
         return {};
     }
     return p.target;
+}
+
+std::vector<bool> placementRows(cv::Size frameSize, cv::Size workSize, const CropRect* crop,
+                                OutputFit fit) {
+    std::vector<bool> rows(static_cast<size_t>(std::max(0, frameSize.height)), false);
+    if (frameSize.empty() || workSize.empty()) return rows;
+    cv::Rect source = cropRegion(frameSize, crop);
+    int targetHeight = workSize.height;
+    if (fit == OutputFit::Fit || fit == OutputFit::Fill) {
+        const FitPlacement p = fitPlacement(
+            source.size(), workSize, fit == OutputFit::Fit ? FitMode::AutoFit : FitMode::Fill);
+        if (p.source.empty() || p.target.empty()) return rows;
+        source = cv::Rect(source.tl() + p.source.tl(), p.source.size());
+        targetHeight = p.target.height;
+    }
+    // cv::resize's linear taps: output row dy reads rows floor(fy) and the
+    // one below, fy = (dy + 0.5) * scale - 0.5, held inside the source. The
+    // position is taken in float as OpenCV does and in double, both kept.
+    const int h = source.height;
+    const double scale = 1.0 / (static_cast<double>(targetHeight) / h);
+    auto take = [&](int y) {
+        rows[static_cast<size_t>(source.y + std::clamp(y, 0, h - 1))] = true;
+    };
+    for (int dy = 0; dy < targetHeight; ++dy) {
+        const double exact = (dy + 0.5) * scale - 0.5;
+        for (const double fy : {exact, static_cast<double>(static_cast<float>(exact))}) {
+            const int sy = static_cast<int>(std::floor(fy));
+            take(sy);
+            take(sy + 1);
+        }
+    }
+    return rows;
 }
 
 FitPlacement fitPlacement(cv::Size source, cv::Size target, FitMode mode) {

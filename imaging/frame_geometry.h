@@ -4,6 +4,7 @@
 // views are used for regions, so no image keeps a region afterwards.
 #include <cstdint>
 #include <opencv2/core.hpp>
+#include <vector>
 
 #include "types/crop_rect.h"
 #include "types/fit_mode.h"
@@ -25,6 +26,14 @@ void cropAndScale(const cv::Mat& frame, cv::Mat& work, const CropRect* crop);
 // when work is left unchanged as cropAndScale leaves it).
 cv::Rect cropAndPlace(const cv::Mat& frame, cv::Mat& work, const CropRect* crop, OutputFit fit,
                       uint8_t barLevel);
+
+// The rows of a frame of frameSize that cropAndPlace reads into a work image
+// of workSize: rows[r] for each of the frame's rows, set where a linear
+// resize takes that row for some output row (the two rows about its centre).
+// The rest of the frame may hold anything without changing the work image;
+// a caller that relies on it checks it on a real frame first.
+std::vector<bool> placementRows(cv::Size frameSize, cv::Size workSize, const CropRect* crop,
+                                OutputFit fit);
 
 // Where fitInto reads and writes: a source rectangle scaled onto a target one.
 // Either may be empty when an extreme aspect ratio truncates a side to 0.

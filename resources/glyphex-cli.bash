@@ -35,6 +35,10 @@ _glyphex_cli() {
             COMPREPLY=($(compgen -W 'black white' -- "$cur"))
             return
             ;;
+        --decoder)
+            COMPREPLY=($(compgen -W 'ffmpeg opencv' -- "$cur"))
+            return
+            ;;
         --c-layout)
             COMPREPLY=($(compgen -W 'flat frames' -- "$cur"))
             return
@@ -75,7 +79,7 @@ _glyphex_cli() {
                     --algorithm --gray --threshold --invert --no-invert --hold --brightness
                     --contrast --gamma --auto-levels --fit --bar-color --rule --format --append
                     --force --strict -q --quiet -v --verbose --preset --name --c-layout
-                    --progmem --no-mark --help'
+                    --progmem --no-mark --decoder --help'
                 ;;
             probe) options='--json --help' ;;
             presets) options='--help' ;;

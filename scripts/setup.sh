@@ -12,7 +12,7 @@ packages=(
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev
-    libavutil-dev
+    libavutil-dev libavformat-dev libavcodec-dev libswscale-dev
     gcc
     fonts-wqy-microhei
     desktop-file-utils

@@ -2,14 +2,15 @@
 
 #include <sys/stat.h>
 
-bool openSourceCapture(const std::string& path, cv::VideoCapture& capture) {
+bool sourceKindOpenable(const std::string& path) {
     if (path.empty()) return false;
-    // FFmpeg would wait without end for a writer on a named pipe, and a run
-    // reads its source again after the probe: only files (and block devices)
-    // are sources. A path that is not there is left to FFmpeg to refuse.
+    // A path that is not there is left to FFmpeg to refuse.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISBLK(st.st_mode))
-        return false;
+    return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISBLK(st.st_mode);
+}
+
+bool openSourceCapture(const std::string& path, cv::VideoCapture& capture) {
+    if (!sourceKindOpenable(path)) return false;
     try {
         // FFmpeg alone: the other backends of a stock OpenCV would take a name
         // like "frame001.png" for a numbered picture sequence, or hand the path

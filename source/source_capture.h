@@ -11,5 +11,11 @@
 // throws.
 bool openSourceCapture(const std::string& path, cv::VideoCapture& capture);
 
+// Whether path may be opened as a source: a file or a block device, or a
+// path that is not there (which the opening then refuses). FFmpeg would wait
+// without end for a writer on a named pipe, and a run reads its source again
+// after the probe.
+bool sourceKindOpenable(const std::string& path);
+
 // Whether the source at path opens; the capture is released again at once.
 bool sourceOpens(const std::string& path);

@@ -774,4 +774,64 @@ TEST_F(PipelineTest, RandomControlNeverHangsARun) {
     }
 }
 
+// Who decodes a run and how its frames are converted follows the job; the
+// bytes never do. The capture (--decoder opencv) is the reference.
+TEST_F(PipelineTest, TheReaderAndConversionFollowTheJobAndTheBytesStay) {
+    const std::string source = dir.file("moving.avi");
+    ASSERT_TRUE(fixture::writeMovingClip(source, "MJPG", 30, 25, {320, 240}));
+    struct Case {
+        SourceDecoder decoder;
+        bool fixedPlacement, panes;
+        uint32_t startFrame;
+        SourceDecoder used;
+        FrameConversion conversion;
+    };
+    const Case cases[] = {
+        {SourceDecoder::Capture, true, false, 0, SourceDecoder::Capture, FrameConversion::Whole},
+        {SourceDecoder::Direct, true, false, 0, SourceDecoder::Direct, FrameConversion::RowsOnly},
+        // The window: no promise, or a pane that shows the source.
+        {SourceDecoder::Direct, false, false, 0, SourceDecoder::Direct, FrameConversion::Whole},
+        {SourceDecoder::Direct, true, true, 0, SourceDecoder::Direct, FrameConversion::Whole},
+        // A run that seeks lands on the same frame with either.
+        {SourceDecoder::Capture, true, false, 7, SourceDecoder::Capture, FrameConversion::Whole},
+        {SourceDecoder::Direct, true, false, 7, SourceDecoder::Direct, FrameConversion::RowsOnly},
+        {SourceDecoder::Direct, false, false, 7, SourceDecoder::Direct, FrameConversion::Whole},
+    };
+    for (const bool cropped : {false, true}) {
+        std::vector<uint8_t> reference[2];
+        for (const Case& c : cases) {
+            const std::string what =
+                std::string(cropped ? "cropped" : "whole") + ", decoder " +
+                std::to_string(int(c.decoder)) + ", fixed " + std::to_string(c.fixedPlacement) +
+                ", panes " + std::to_string(c.panes) + ", start " + std::to_string(c.startFrame);
+            RunSetup setup{source, dir.file("out.bin")};
+            setup.startFrame = c.startFrame;
+            ConvertJob job;
+            RecordingWindow window;
+            PaneImages panes;
+            prepare(job, setup, &window, c.panes ? &panes : nullptr);
+            job.decoder = c.decoder;
+            job.fixedPlacement = c.fixedPlacement;
+            if (cropped) {
+                job.cropEnabled = true;
+                job.cropX = 17;
+                job.cropY = 41;
+                job.cropWidth = 250;
+                job.cropHeight = 133;
+            }
+            decodeThread(job, kQuick);
+            EXPECT_EQ(job.decoderUsed, c.used) << what;
+            EXPECT_EQ(job.conversionUsed, c.conversion) << what;
+            const std::vector<uint8_t> bytes = fixture::readFile(setup.output);
+            EXPECT_FALSE(bytes.empty()) << what;
+            std::vector<uint8_t>& expected = reference[c.startFrame > 0 ? 1 : 0];
+            if (expected.empty()) {
+                expected = bytes;
+            } else {
+                EXPECT_EQ(bytes, expected) << what;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "tests/support/clip_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,38 @@ bool writeNumberedClip(const std::string& path, int count, double fps, cv::Size 
     cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps, size);
     if (!writer.isOpened()) return false;
     for (int i = 1; i <= count; ++i) writer.write(numberedFrame(i, size));
+    return true;
+}
+
+cv::Mat movingFrame(int number, cv::Size size) {
+    cv::Mat frame(size, CV_8UC3);
+    for (int y = 0; y < size.height; ++y) {
+        auto* p = frame.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < size.width; ++x)
+            p[x] = cv::Vec3b(static_cast<uint8_t>((x + 3 * number) & 255),
+                             static_cast<uint8_t>((y * 2 + x / 2) & 255),
+                             static_cast<uint8_t>((x + y + 7 * number) & 255));
+    }
+    const cv::Point centre((number * 13) % std::max(1, size.width), size.height / 2);
+    cv::circle(frame, centre, std::max(2, size.height / 5), cv::Scalar(20, 200, 60), cv::FILLED);
+    cv::putText(frame, "Glyphex " + std::to_string(number), cv::Point(4, size.height - 8),
+                cv::FONT_HERSHEY_SIMPLEX, 0.8, cv::Scalar(250, 250, 250), 2);
+    return frame;
+}
+
+bool writeMovingClip(const std::string& path, const char* fourcc, int count, double fps,
+                     cv::Size size) {
+    cv::VideoWriter writer;
+    try {
+        if (!writer.open(path, cv::CAP_FFMPEG,
+                         cv::VideoWriter::fourcc(fourcc[0], fourcc[1], fourcc[2], fourcc[3]), fps,
+                         size) ||
+            !writer.isOpened())
+            return false;
+    } catch (const cv::Exception&) {
+        return false;
+    }
+    for (int i = 1; i <= count; ++i) writer.write(movingFrame(i, size));
     return true;
 }
 

@@ -16,6 +16,17 @@ cv::Mat numberedFrame(int number, cv::Size size);
 // false when the writer cannot be opened.
 bool writeNumberedClip(const std::string& path, int count, double fps, cv::Size size = {160, 120});
 
+// Frame i of a clip in colour with fine detail: a diagonal colour gradient that
+// moves with i, a disc crossing it and lines of text, so every decoder and
+// colour conversion has chroma and edges to get right.
+cv::Mat movingFrame(int number, cv::Size size);
+
+// Writes frames 1..count of movingFrame with the given four-character codec
+// (the container follows the path's extension); false when the installed
+// writer cannot make that codec.
+bool writeMovingClip(const std::string& path, const char* fourcc, int count, double fps,
+                     cv::Size size);
+
 // A directory of its own under the system temp folder, removed with
 // everything in it on destruction. Names are UTF-8.
 class TempDir {

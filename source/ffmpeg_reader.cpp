@@ -1,0 +1,440 @@
+#include "source/ffmpeg_reader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <opencv2/core.hpp>
+
+#include "source/source_capture.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/display.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+namespace {
+
+// The capture's own constants: a rate or duration below this is none, and a
+// read gives up after this many packets of other streams or decoder errors.
+constexpr double kEpsZero = 0.000025;
+constexpr int kMaxReadAttempts = 1 << 9;
+
+double r2d(AVRational r) { return r.num == 0 || r.den == 0 ? 0. : double(r.num) / double(r.den); }
+
+// The capture sets FFmpeg's level to errors when it first opens a file (unless
+// its debug variables are set); a process that reads only through this reader
+// must print the same.
+void levelLikeCapture() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (std::getenv("OPENCV_FFMPEG_DEBUG") == nullptr &&
+            std::getenv("OPENCV_FFMPEG_LOGLEVEL") == nullptr)
+            av_log_set_level(AV_LOG_ERROR);
+    });
+}
+
+// Time stamps are subtracted as the capture subtracts them, which wraps for
+// a missing start time; done on unsigned numbers, where wrapping is defined.
+int64_t wrappingDifference(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) - static_cast<uint64_t>(b));
+}
+
+int64_t wrappingSum(int64_t a, int64_t b) {
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+}
+
+// A double to int64_t as a cast would give it, without the undefined cases.
+int64_t toInt64(double v) {
+    if (!(v >= -9.2e18 && v <= 9.2e18)) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(v);
+}
+
+enum class Rows { Whole, Unchecked, Checked };
+
+}  // namespace
+
+struct FfmpegReader::State {
+    AVFormatContext* ic = nullptr;
+    AVCodecContext* context = nullptr;
+    AVStream* stream = nullptr;
+    int videoStream = -1;
+    AVFrame* picture = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* convert = nullptr;
+    AVFrame* rgb = nullptr;
+    AVFrame* scratch = nullptr;  // rows-only conversion during its check
+    int frameWidth = 0, frameHeight = 0;
+    bool haveBuffer = false;
+    int64_t frameNumber = 0;
+    int64_t firstFrameNumber = -1;
+    int64_t picturePts = AV_NOPTS_VALUE;
+    int rotation = 0;
+
+    Rows rows = Rows::Whole;
+    std::vector<bool> wanted;
+    std::vector<std::pair<int, int>> pairRuns;  // [first, end) row pairs to convert
+
+    ~State() {
+        sws_freeContext(convert);
+        av_frame_free(&rgb);
+        av_frame_free(&scratch);
+        av_frame_free(&picture);
+        av_packet_free(&packet);
+        avcodec_free_context(&context);
+        if (ic) avformat_close_input(&ic);
+    }
+
+    double fps() const {
+        double f = r2d(stream->avg_frame_rate);
+        if (f < kEpsZero) f = 1.0 / r2d(stream->time_base);
+        return f;
+    }
+
+    double durationSeconds() const {
+        double sec = double(ic->duration) / double(AV_TIME_BASE);
+        if (sec < kEpsZero) sec = double(stream->duration) * r2d(stream->time_base);
+        return sec;
+    }
+
+    int64_t totalFrames() const {
+        int64_t n = stream->nb_frames;
+        if (n == 0) n = toInt64(std::floor(durationSeconds() * fps() + 0.5));
+        return n;
+    }
+
+    double ptsSeconds(int64_t pts) const {
+        return double(wrappingDifference(pts, stream->start_time)) * r2d(stream->time_base);
+    }
+
+    int64_t ptsFrameNumber(int64_t pts) const { return toInt64(fps() * ptsSeconds(pts) + 0.5); }
+
+    bool grab();
+    void seekFrame(int64_t target);
+    bool retrieve(cv::Mat& frame);
+    bool prepareBuffer();
+    void convertWhole(AVFrame* into);
+    void convertRows(AVFrame* into);
+    bool rowsApply() const;
+    void deliver(const AVFrame* from, cv::Mat& frame, bool onlyWanted) const;
+};
+
+bool FfmpegReader::State::grab() {
+    if (stream->nb_frames > 0 && frameNumber > stream->nb_frames) return false;
+    picturePts = AV_NOPTS_VALUE;
+    // A packet decoded before may hold more frames.
+    bool valid = avcodec_receive_frame(context, picture) >= 0;
+    int errors = 0;
+    while (!valid) {
+        av_packet_unref(packet);
+        int ret = av_read_frame(ic, packet);
+        if (ret == AVERROR(EAGAIN)) continue;
+        if (ret == AVERROR_EOF) {
+            // The end of the file: an empty packet flushes the decoder's frames.
+            packet->data = nullptr;
+            packet->size = 0;
+            packet->stream_index = videoStream;
+        }
+        if (packet->stream_index != videoStream) {
+            av_packet_unref(packet);
+            if (++errors > kMaxReadAttempts) break;
+            continue;
+        }
+        if (avcodec_send_packet(context, packet) < 0) break;
+        ret = avcodec_receive_frame(context, picture);
+        if (ret >= 0) {
+            // Timed only here: a frame left over from an earlier packet (the
+            // receive above) has no time, as for the capture (its POS_MSEC is 0).
+            picturePts = picture->pts != AV_NOPTS_VALUE && picture->pts != 0 ? picture->pts
+                                                                             : picture->pkt_dts;
+            valid = true;
+        } else if (ret == AVERROR(EAGAIN)) {
+            continue;
+        } else if (++errors > kMaxReadAttempts) {
+            break;
+        }
+    }
+    if (valid) {
+        ++frameNumber;
+        if (firstFrameNumber < 0) firstFrameNumber = ptsFrameNumber(picturePts);
+    }
+    return valid;
+}
+
+// The BGR buffer over the coded size, made again when the frame's size changes.
+bool FfmpegReader::State::prepareBuffer() {
+    if (convert && haveBuffer && frameWidth == context->width && frameHeight == context->height)
+        return true;
+    const int width = context->coded_width, height = context->coded_height;
+    convert =
+        sws_getCachedContext(convert, width, height, AVPixelFormat(picture->format), width, height,
+                             AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!convert) return false;
+    av_frame_unref(rgb);
+    rgb->format = AV_PIX_FMT_BGR24;
+    rgb->width = width;
+    rgb->height = height;
+    if (av_frame_get_buffer(rgb, 32) != 0) return false;
+    // Rows chosen for one size mean nothing for another.
+    if (haveBuffer && rows != Rows::Whole) rows = Rows::Whole;
+    haveBuffer = true;
+    frameWidth = context->width;
+    frameHeight = context->height;
+    return true;
+}
+
+void FfmpegReader::State::convertWhole(AVFrame* into) {
+    sws_scale(convert, picture->data, picture->linesize, 0, context->coded_height, into->data,
+              into->linesize);
+}
+
+void FfmpegReader::State::convertRows(AVFrame* into) {
+    // swscale takes a slice's own planes (4:2:0 here: one chroma row a pair)
+    // and writes its rows where they lie in the whole picture.
+    for (const auto& [first, end] : pairRuns) {
+        const uint8_t* const slice[4] = {
+            picture->data[0] + ptrdiff_t(2 * first) * picture->linesize[0],
+            picture->data[1] + ptrdiff_t(first) * picture->linesize[1],
+            picture->data[2] + ptrdiff_t(first) * picture->linesize[2], nullptr};
+        sws_scale(convert, slice, picture->linesize, 2 * first, 2 * (end - first), into->data,
+                  into->linesize);
+    }
+}
+
+bool FfmpegReader::State::rowsApply() const {
+    if (rows == Rows::Whole) return false;
+    const auto format = AVPixelFormat(picture->format);
+    return (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) &&
+           context->coded_height % 2 == 0 && rgb->height == context->coded_height &&
+           int(wanted.size()) == frameHeight && frameHeight <= context->coded_height &&
+           rotation % 360 == 0;
+}
+
+void FfmpegReader::State::deliver(const AVFrame* from, cv::Mat& frame, bool onlyWanted) const {
+    const cv::Mat whole(frameHeight, frameWidth, CV_8UC3, from->data[0], from->linesize[0]);
+    // The capture turns the frame by the display matrix (its orientation
+    // setting is on by default); other angles are left as they are.
+    int flag = -1;
+    if (rotation == 90 || rotation == -270) {
+        flag = cv::ROTATE_90_CLOCKWISE;
+    } else if (rotation == 270 || rotation == -90) {
+        flag = cv::ROTATE_90_COUNTERCLOCKWISE;
+    } else if (rotation == 180 || rotation == -180) {
+        flag = cv::ROTATE_180;
+    }
+    if (rotation % 360 != 0 && flag >= 0) {
+        cv::rotate(whole, frame, flag);
+        return;
+    }
+    if (!onlyWanted) {
+        whole.copyTo(frame);
+        return;
+    }
+    frame.create(frameHeight, frameWidth, CV_8UC3);
+    for (int r = 0; r < frameHeight; ++r) {
+        if (wanted[r]) std::memcpy(frame.ptr(r), whole.ptr(r), size_t(frameWidth) * 3);
+    }
+}
+
+bool FfmpegReader::State::retrieve(cv::Mat& frame) {
+    if (!picture->data[0] || !prepareBuffer()) return false;
+    if (!rowsApply()) {
+        convertWhole(rgb);
+        deliver(rgb, frame, false);
+        return true;
+    }
+    if (rows == Rows::Unchecked) {
+        // This frame is converted both ways; it goes out whole. Rows left out
+        // are set to two different values in turn, so no difference hides.
+        convertWhole(rgb);
+        scratch = av_frame_alloc();
+        bool same = scratch != nullptr;
+        if (same) {
+            scratch->format = AV_PIX_FMT_BGR24;
+            scratch->width = rgb->width;
+            scratch->height = rgb->height;
+            same = av_frame_get_buffer(scratch, 32) == 0;
+        }
+        for (const int fill : {0x00, 0xFF}) {
+            if (!same) break;
+            std::memset(scratch->data[0], fill, size_t(scratch->linesize[0]) * scratch->height);
+            convertRows(scratch);
+            for (int r = 0; r < frameHeight && same; ++r) {
+                if (wanted[r])
+                    same = std::memcmp(scratch->data[0] + size_t(r) * scratch->linesize[0],
+                                       rgb->data[0] + size_t(r) * rgb->linesize[0],
+                                       size_t(frameWidth) * 3) == 0;
+            }
+        }
+        av_frame_free(&scratch);
+        rows = same ? Rows::Checked : Rows::Whole;
+        deliver(rgb, frame, false);
+        return true;
+    }
+    convertRows(rgb);
+    deliver(rgb, frame, true);
+    return true;
+}
+
+FfmpegReader::FfmpegReader() = default;
+FfmpegReader::~FfmpegReader() = default;
+
+bool FfmpegReader::open(const std::string& path) {
+    release();
+    if (!sourceKindOpenable(path)) return false;
+    levelLikeCapture();
+    auto s = std::make_unique<State>();
+
+    AVDictionary* options = nullptr;
+    if (const char* given = std::getenv("OPENCV_FFMPEG_CAPTURE_OPTIONS")) {
+        av_dict_parse_string(&options, given, ";", "|", 0);
+    } else {
+        av_dict_set(&options, "rtsp_transport", "tcp", 0);
+    }
+    const AVInputFormat* inputFormat = nullptr;
+    if (const AVDictionaryEntry* entry = av_dict_get(options, "input_format", nullptr, 0))
+        inputFormat = av_find_input_format(entry->value);
+    s->ic = avformat_alloc_context();
+    const int opened = avformat_open_input(&s->ic, path.c_str(), inputFormat, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
+        s->ic = nullptr;  // freed by the failed open
+        return false;
+    }
+    if (avformat_find_stream_info(s->ic, nullptr) < 0) return false;
+
+    for (unsigned i = 0; i < s->ic->nb_streams; ++i) {
+        const AVCodecParameters* par = s->ic->streams[i]->codecpar;
+        if (par->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+        // The first video stream decides, as for the capture.
+        const int encodedWidth = par->width, encodedHeight = par->height;
+        const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+        if (!codec) return false;
+        s->context = avcodec_alloc_context3(codec);
+        if (!s->context || avcodec_parameters_to_context(s->context, par) < 0) return false;
+        const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+        s->context->thread_count = int(cpus > 0 ? cpus : 1);
+        if (avcodec_open2(s->context, codec, nullptr) < 0) return false;
+        // Some decoders change the size at opening; the container's stands.
+        if (encodedWidth && s->context->width != encodedWidth) s->context->width = encodedWidth;
+        if (encodedHeight && s->context->height != encodedHeight)
+            s->context->height = encodedHeight;
+        s->videoStream = int(i);
+        s->stream = s->ic->streams[i];
+        break;
+    }
+    if (s->videoStream < 0) return false;
+    s->picture = av_frame_alloc();
+    s->packet = av_packet_alloc();
+    s->rgb = av_frame_alloc();
+    if (!s->picture || !s->packet || !s->rgb) return false;
+    if (const uint8_t* matrix =
+            av_stream_get_side_data(s->stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
+        s->rotation = cvRound(av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix)));
+        if (s->rotation < 0) s->rotation += 360;
+    }
+    s_ = std::move(s);
+    return true;
+}
+
+// The capture's seek to a frame number: from the nearest key frame at or
+// before a point some frames earlier, decoded up to the frame before the
+// target; the earlier point moves back while the frame found there lies
+// past the target. Held to the frame count, which a still reports as 0 or less.
+void FfmpegReader::State::seekFrame(int64_t target) {
+    target = std::min(target, totalFrames());
+    int delta = 16;
+    // A first frame read tells where the stream's frames are counted from.
+    if (firstFrameNumber < 0 && totalFrames() > 1) grab();
+    for (;;) {
+        const int64_t from = target > delta ? target - delta : 0;
+        const double sec = double(from) / fps();
+        const int64_t stamp =
+            wrappingSum(stream->start_time, toInt64(sec / r2d(stream->time_base) + 0.5));
+        if (totalFrames() > 1) av_seek_frame(ic, videoStream, stamp, AVSEEK_FLAG_BACKWARD);
+        avcodec_flush_buffers(context);
+        if (target <= 0) {
+            frameNumber = 0;
+            return;
+        }
+        grab();
+        if (target == 1) {
+            frameNumber = 1;
+            return;
+        }
+        frameNumber = wrappingDifference(ptsFrameNumber(picturePts), firstFrameNumber);
+        if (frameNumber < 0 || frameNumber > target - 1) {
+            if (from == 0 || delta >= INT_MAX / 4) return;
+            delta = delta < 16 ? delta * 2 : delta * 3 / 2;
+            continue;
+        }
+        while (frameNumber < target - 1) {
+            if (!grab()) break;
+        }
+        ++frameNumber;
+        return;
+    }
+}
+
+void FfmpegReader::rewind() {
+    if (s_) s_->seekFrame(0);
+}
+
+void FfmpegReader::seek(double ms) {
+    if (s_) s_->seekFrame(toInt64(ms / 1000.0 * s_->fps() + 0.5));
+}
+
+bool FfmpegReader::read(cv::Mat& frame, double& ms) {
+    if (!s_ || !s_->grab() || !s_->retrieve(frame)) {
+        frame.release();
+        return false;
+    }
+    ms = s_->picturePts == AV_NOPTS_VALUE ? 0 : s_->ptsSeconds(s_->picturePts) * 1000;
+    return !frame.empty();
+}
+
+double FfmpegReader::rate() const { return s_ ? s_->fps() : 0; }
+
+double FfmpegReader::frameCount() const { return s_ ? double(s_->totalFrames()) : 0; }
+
+void FfmpegReader::release() { s_.reset(); }
+
+int FfmpegReader::rotation() const { return s_ ? s_->rotation : 0; }
+
+bool FfmpegReader::convertOnlyRows(std::vector<bool> rows) {
+    if (!s_) return false;
+    State& s = *s_;
+    s.wanted = std::move(rows);
+    s.pairRuns.clear();
+    // The first pair always: swscale wants the first slice of a frame at its
+    // top (one that starts lower reads as a frame fed from the bottom up).
+    if (!s.wanted.empty()) s.wanted[0] = true;
+    const int pairs = (int(s.wanted.size()) + 1) / 2;
+    for (int p = 0; p < pairs; ++p) {
+        const bool want =
+            s.wanted[2 * p] || (2 * p + 1 < int(s.wanted.size()) && s.wanted[2 * p + 1]);
+        if (!want) continue;
+        if (!s.pairRuns.empty() && s.pairRuns.back().second == p) {
+            s.pairRuns.back().second = p + 1;
+        } else {
+            s.pairRuns.emplace_back(p, p + 1);
+        }
+    }
+    s.rows = Rows::Unchecked;
+    const bool fits =
+        s.rotation % 360 == 0 && s.context->pix_fmt != AV_PIX_FMT_NONE &&
+        (s.context->pix_fmt == AV_PIX_FMT_YUV420P || s.context->pix_fmt == AV_PIX_FMT_YUVJ420P) &&
+        s.context->coded_height % 2 == 0;
+    if (!fits) s.rows = Rows::Whole;
+    return fits;
+}
+
+bool FfmpegReader::convertingRowsOnly() const { return s_ && s_->rows != Rows::Whole; }

@@ -1,0 +1,70 @@
+#pragma once
+// Reading a source with FFmpeg's libraries directly, frame for frame and byte
+// for byte as OpenCV 4.6's FFmpeg capture reads it (Debian 12, FFmpeg 5.1):
+// the same demuxer options and decoder threads, the same read loop (its cap at
+// the container's frame count, its 512 tolerated errors, the decoder's flush
+// at the end of the file), the same colour conversion (swscale, bicubic, over
+// the coded size into a 32-byte aligned BGR buffer), the same rotation by the
+// display matrix and the same times. The frame-by-frame test against
+// cv::VideoCapture holds it to that.
+//
+// It is faster than the capture in two ways: it skips OpenCV's layers, and it
+// can convert only the rows a run reads (convertOnlyRows).
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "source/frame_reader.h"
+
+class FfmpegReader : public FrameReader {
+public:
+    FfmpegReader();
+    ~FfmpegReader() override;
+    FfmpegReader(const FfmpegReader&) = delete;
+    FfmpegReader& operator=(const FfmpegReader&) = delete;
+
+    // Opens path as openSourceCapture opens it (files and block devices only);
+    // false when the capture would not open it either.
+    bool open(const std::string& path);
+
+    // What setting a capture's CAP_PROP_POS_MSEC to ms does: OpenCV's own
+    // seek to the frame at ms (at the reported rate), which decodes the first
+    // frame, seeks the demuxer to a key frame before the target and decodes
+    // up to it, so the next read gives the frame the capture's would.
+    void seek(double ms);
+
+    // seek(0): the first frame decoded (for a source of more than one frame),
+    // the demuxer back at the stream's start, the decoder flushed. A run has
+    // always done that before its first read, and for some streams it changes
+    // what comes out.
+    void rewind();
+
+    bool read(cv::Mat& frame, double& ms) override;
+    double rate() const override;
+    double frameCount() const override;
+    void release() override;
+
+    // From the next frame on, only the rows r with rows[r] set need to be
+    // right in the frames read; the others may hold anything. Taken only for
+    // planar 4:2:0 frames of an even coded height that are not turned by 90 or
+    // 270 degrees, with rows the size of the frame's height: then whole row
+    // pairs are converted, and on the first such frame the rows are converted
+    // both ways and compared, falling back to whole frames on any difference
+    // (or on any later change of the frame's size). Returns whether the
+    // source qualifies.
+    bool convertOnlyRows(std::vector<bool> rows);
+
+    // Whether rows-only conversion is in effect (it passed its check, or has
+    // not been checked yet).
+    bool convertingRowsOnly() const;
+
+    // The display matrix's angle as the capture reports it
+    // (CAP_PROP_ORIENTATION_META, 0..359): frames of 90 are turned clockwise,
+    // of 270 counter-clockwise, of 180 half round; other angles are left.
+    int rotation() const;
+
+private:
+    struct State;
+    std::unique_ptr<State> s_;
+};

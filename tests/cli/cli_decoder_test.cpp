@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/cli/cli_fixture.h"
+#include "tests/support/clip_fixture.h"
+#include "tests/support/encoded_clip.h"
+
+namespace {
+
+using clitest::CliTest;
+using clitest::quote;
+using clitest::Result;
+
+// Clips the test writes itself: MJPG always, H.264 and MPEG-4 where the
+// installed writer makes them. 642 x 360 is not a multiple of 16, so the
+// decoders' coded size is larger than the frame.
+struct ClipCase {
+    const char* fourcc;
+    const char* name;
+};
+const ClipCase kClips[] = {
+    {"MJPG", "mjpg.avi"}, {"avc1", "h264.mp4"}, {"mp4v", "mpeg4.mp4"}, {"XVID", "xvid.avi"}};
+
+// Settings that move the rows the scaling reads: sizes, crops, fits, an odd
+// output height, algorithms, a range with an end and ranges with a start
+// (the seek must land on the capture's frame).
+const char* const kSettings[] = {
+    "--size 128x64",
+    "--size 128x64 --algorithm threshold --invert",
+    "--size 84x48 --crop 10,33,500,301 --algorithm ordered-4x4",
+    "--size 96x39 --crop 1,1,640,359 --algorithm floyd-steinberg --hold 16",
+    "--size 128x32 --fit fit --bar-color white --algorithm atkinson",
+    "--size 64x64 --fit fill --auto-levels --algorithm standard",
+    "--size 320x240 --algorithm multi-threshold --rate 10",
+    "--size 642x360 --algorithm sierra-lite",
+    "--size 128x64 --crop 600,300,42,60 --end 0.5",
+    "--size 128x64 --start 0.4 --end 0.8",
+    "--size 128x64 --start 0.52 --algorithm floyd-steinberg",
+    "--size 100x40 --start 00:00.9 --crop 3,5,600,300 --rate 7",
+};
+
+// Every clip under every setting: the default decoder (FFmpeg's libraries,
+// whole frames or only the rows read) writes the bytes the capture writes.
+TEST_F(CliTest, TheDirectDecoderWritesTheBytesOfOpenCvsCapture) {
+    std::vector<std::string> sources;
+    for (const ClipCase& c : kClips) {
+        if (fixture::writeMovingClip(dir.file(c.name), c.fourcc, 30, 25, {642, 360})) {
+            sources.push_back(c.name);
+        } else {
+            std::printf("[  NOTE    ] the video writer cannot make %s here\n", c.fourcc);
+        }
+    }
+    // B-frames, and an odd size (whole frames: its coded height is odd).
+    const fixture::EncodedClip x264{"libx264", "yuv420p", {642, 360}, 2};
+    const fixture::EncodedClip oddMjpeg{"mjpeg", "yuvj420p", {641, 361}, 0};
+    if (fixture::writeEncodedClip(dir.file("bframes.mp4"), x264, 30, 25))
+        sources.push_back("bframes.mp4");
+    if (fixture::writeEncodedClip(dir.file("odd.avi"), oddMjpeg, 30, 25))
+        sources.push_back("odd.avi");
+    int rowsOnlyRuns = 0;
+    for (const std::string& name : sources) {
+        const std::string source = dir.file(name);
+        for (const char* settings : kSettings) {
+            const std::string what = name + " " + settings;
+            const std::string direct = dir.file("direct.bin"), capture = dir.file("capture.bin");
+            const std::string common = "convert " + quote(source) + " " + settings + " -v";
+            const Result a = cli(common + " -o " + quote(direct));
+            const Result b = cli(common + " -o " + quote(capture) + " --decoder opencv");
+            ASSERT_EQ(a.status, 0) << what << "\n" << a.err;
+            ASSERT_EQ(b.status, 0) << what << "\n" << b.err;
+            const std::vector<uint8_t> bytes = fixture::readFile(direct);
+            ASSERT_FALSE(bytes.empty()) << what;
+            ASSERT_EQ(bytes, fixture::readFile(capture)) << what;
+            EXPECT_NE(b.err.find("decoded with OpenCV's video capture"), std::string::npos) << what;
+            EXPECT_NE(a.err.find("decoded with FFmpeg's libraries"), std::string::npos)
+                << what << "\n"
+                << a.err;
+            rowsOnlyRuns += a.err.find("converting only the rows") != std::string::npos;
+        }
+    }
+    // The H.264 and MPEG-4 clips are planar 4:2:0, and so are the writer's
+    // MJPG frames: the rows-only conversion must have been compared too.
+    EXPECT_GT(rowsOnlyRuns, 0);
+}
+
+// A clip cut short, one with damaged frames, a file that is no video and an
+// empty one: both decoders end the same way, with the same bytes or the same
+// refusal.
+TEST_F(CliTest, DamagedAndForeignSourcesEndAlikeWithEitherDecoder) {
+    const std::string whole = dir.file("whole.avi");
+    ASSERT_TRUE(fixture::writeMovingClip(whole, "MJPG", 30, 25, {160, 120}));
+    const std::string bytes = fixture::readText(whole);
+    ASSERT_GT(bytes.size(), 4000u);
+    std::string scribbled = bytes;
+    for (size_t i = bytes.size() / 3; i < bytes.size() / 2; i += 5)
+        scribbled[i] = static_cast<char>(i * 13);
+    struct Case {
+        const char* name;
+        std::string content;
+    };
+    const Case cases[] = {
+        {"cut.avi", bytes.substr(0, bytes.size() / 2)},
+        {"scribbled.avi", scribbled},
+        {"notes.mp4", "these are notes, not a video\n"},
+        {"empty.avi", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string source = dir.file(c.name);
+        {
+            std::ofstream out(source, std::ios::binary);
+            out << c.content;
+        }
+        const std::string direct = dir.file("direct.bin"), capture = dir.file("capture.bin");
+        const std::string common = "convert " + quote(source) + " --size 32x16 -q";
+        const Result a = cli(common + " -o " + quote(direct));
+        const Result b = cli(common + " -o " + quote(capture) + " --decoder opencv");
+        EXPECT_EQ(a.status, b.status) << c.name << "\n" << a.err << "\n" << b.err;
+        EXPECT_EQ(a.err, b.err) << c.name;
+        EXPECT_EQ(fixture::readFile(direct), fixture::readFile(capture)) << c.name;
+    }
+}
+
+TEST_F(CliTest, AnUnknownDecoderIsRefused) {
+    const Result r =
+        cli("convert " + quote(clip) + " -o " + quote(dir.file("o.bin")) + " --decoder gstreamer");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--decoder"), std::string::npos) << r.err;
+}
+
+}  // namespace

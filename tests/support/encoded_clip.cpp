@@ -1,0 +1,100 @@
+#include "tests/support/encoded_clip.h"
+
+#include "tests/support/clip_fixture.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+namespace fixture {
+
+namespace {
+
+// Everything one encoding holds, freed on every way out.
+struct Encoding {
+    AVFormatContext* out = nullptr;
+    AVCodecContext* codec = nullptr;
+    SwsContext* convert = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    ~Encoding() {
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        sws_freeContext(convert);
+        avcodec_free_context(&codec);
+        if (out) {
+            if (out->pb) avio_closep(&out->pb);
+            avformat_free_context(out);
+        }
+    }
+
+    // Sends frame (nullptr: the end) and writes every packet that comes out.
+    bool send(const AVFrame* f) {
+        if (avcodec_send_frame(codec, f) < 0) return false;
+        for (;;) {
+            const int got = avcodec_receive_packet(codec, packet);
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return true;
+            if (got < 0) return false;
+            av_packet_rescale_ts(packet, codec->time_base, out->streams[0]->time_base);
+            packet->stream_index = 0;
+            if (av_interleaved_write_frame(out, packet) < 0) return false;
+        }
+    }
+};
+
+}  // namespace
+
+bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int count, int fps) {
+    const AVCodec* encoder = avcodec_find_encoder_by_name(clip.encoder);
+    const AVPixelFormat format = av_get_pix_fmt(clip.pixelFormat);
+    if (!encoder || format == AV_PIX_FMT_NONE) return false;
+    Encoding e;
+    if (avformat_alloc_output_context2(&e.out, nullptr, nullptr, path.c_str()) < 0) return false;
+    AVStream* stream = avformat_new_stream(e.out, nullptr);
+    e.codec = avcodec_alloc_context3(encoder);
+    if (!stream || !e.codec) return false;
+    e.codec->width = clip.size.width;
+    e.codec->height = clip.size.height;
+    e.codec->pix_fmt = format;
+    e.codec->time_base = {1, fps};
+    e.codec->framerate = {fps, 1};
+    e.codec->gop_size = 12;
+    e.codec->max_b_frames = clip.bFrames;
+    e.codec->bit_rate = 4000000;
+    e.codec->thread_count = 1;
+    if (e.out->oformat->flags & AVFMT_GLOBALHEADER) e.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(e.codec, encoder, nullptr) < 0 ||
+        avcodec_parameters_from_context(stream->codecpar, e.codec) < 0)
+        return false;
+    stream->time_base = e.codec->time_base;
+    if (avio_open(&e.out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 ||
+        avformat_write_header(e.out, nullptr) < 0)
+        return false;
+
+    const int w = clip.size.width, h = clip.size.height;
+    e.convert = sws_getContext(w, h, AV_PIX_FMT_BGR24, w, h, format, SWS_BICUBIC, nullptr, nullptr,
+                               nullptr);
+    e.frame = av_frame_alloc();
+    e.packet = av_packet_alloc();
+    if (!e.convert || !e.frame || !e.packet) return false;
+    e.frame->format = format;
+    e.frame->width = w;
+    e.frame->height = h;
+    if (av_frame_get_buffer(e.frame, 0) < 0) return false;
+    for (int i = 1; i <= count; ++i) {
+        const cv::Mat picture = movingFrame(i, clip.size);
+        const uint8_t* const planes[1] = {picture.data};
+        const int strides[1] = {static_cast<int>(picture.step)};
+        if (av_frame_make_writable(e.frame) < 0) return false;
+        sws_scale(e.convert, planes, strides, 0, h, e.frame->data, e.frame->linesize);
+        e.frame->pts = i - 1;
+        if (!e.send(e.frame)) return false;
+    }
+    return e.send(nullptr) && av_write_trailer(e.out) >= 0;
+}
+
+}  // namespace fixture
