@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -39,8 +40,15 @@ int main(int argc, char** argv) {
 
     const auto t0 = std::chrono::steady_clock::now();
     uitest::button(dlg, "startButton")->click();
-    const bool ended = QTest::qWaitFor(
-        [&] { return !dlg.runActive() && !dlg.progressTimerActive(); }, 30 * 60 * 1000);
+    // An event loop as the program's own: QTest::qWaitFor sleeps between its
+    // looks, which would hold up every pane repaint the run waits for.
+    QTimer look;
+    look.start(20);
+    const auto deadline = t0 + std::chrono::minutes(30);
+    bool ended = false;
+    while (!(ended = !dlg.runActive() && !dlg.progressTimerActive()) &&
+           std::chrono::steady_clock::now() < deadline)
+        app.processEvents(QEventLoop::WaitForMoreEvents);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (!ended) {
