@@ -289,7 +289,8 @@ FfmpegReader::~FfmpegReader() = default;
 
 bool FfmpegReader::open(const std::string& path) {
     release();
-    if (!sourceKindOpenable(path)) return false;
+    const std::string local = localSourcePath(path);
+    if (local.empty()) return false;
     levelLikeCapture();
     auto s = std::make_unique<State>();
 
@@ -303,7 +304,7 @@ bool FfmpegReader::open(const std::string& path) {
     if (const AVDictionaryEntry* entry = av_dict_get(options, "input_format", nullptr, 0))
         inputFormat = av_find_input_format(entry->value);
     s->ic = avformat_alloc_context();
-    const int opened = avformat_open_input(&s->ic, path.c_str(), inputFormat, &options);
+    const int opened = avformat_open_input(&s->ic, local.c_str(), inputFormat, &options);
     av_dict_free(&options);
     if (opened < 0) {
         s->ic = nullptr;  // freed by the failed open

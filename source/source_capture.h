@@ -11,11 +11,13 @@
 // throws.
 bool openSourceCapture(const std::string& path, cv::VideoCapture& capture);
 
-// Whether path may be opened as a source: a file or a block device, or a
-// path that is not there (which the opening then refuses). FFmpeg would wait
-// without end for a writer on a named pipe, and a run reads its source again
-// after the probe.
-bool sourceKindOpenable(const std::string& path);
+// The path to hand FFmpeg for the source at path: the absolute path of an
+// existing file or block device, so that it reads that file and nothing else
+// (a name such as "concat:a.avi", "pipe:0" or "http://..." would otherwise
+// name another input); empty for anything else. FFmpeg would wait without end
+// for a writer on a named pipe, and a run reads its source again after the
+// probe.
+std::string localSourcePath(const std::string& path);
 
 // Whether the source at path opens; the capture is released again at once.
 bool sourceOpens(const std::string& path);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -254,6 +255,50 @@ TEST(FfmpegReader, DamagedAndForeignFilesEndAsTheCaptureEndsThem) {
         EXPECT_EQ(direct.open(path), sourceOpens(path)) << path;
         EXPECT_FALSE(direct.open(path)) << path;
     }
+}
+
+// A source is the file its path names, whatever the name holds: FFmpeg reads
+// "name:" at the start of a path as a protocol, which would open another file
+// (concat:, subfile:), read standard input (pipe:) or go to the network.
+TEST(FfmpegReader, ANameLikeAProtocolIsStillTheFileItNames) {
+    TempDir dir;
+    ASSERT_TRUE(fixture::writeMovingClip(dir.file("clip.avi"), "MJPG", 3, 25, {64, 48}));
+    struct Case {
+        const char* name;
+        int frames;  // of the file of that name; 0: no such file
+    };
+    const Case cases[] = {
+        {"concat:clip.avi", 7},  // concat: alone would open clip.avi's 3 frames
+        {"file:clip.avi", 5},
+        {"pipe:0", 0},
+        {"http://127.0.0.1:9/clip.avi", 0},
+    };
+    for (const Case& c : cases) {
+        if (c.frames) {
+            ASSERT_TRUE(fixture::writeMovingClip(dir.file(c.name), "MJPG", c.frames, 25, {64, 48}));
+        }
+    }
+
+    // Relative names, as typed on a command line in the clips' folder.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.root());
+    for (const Case& c : cases) {
+        CaptureReader capture;
+        FfmpegReader direct;
+        const bool captureOpens = capture.open(c.name), directOpens = direct.open(c.name);
+        EXPECT_EQ(captureOpens, c.frames > 0) << c.name;
+        EXPECT_EQ(directOpens, c.frames > 0) << c.name;
+        for (FrameReader* reader :
+             {static_cast<FrameReader*>(&capture), static_cast<FrameReader*>(&direct)}) {
+            if (!c.frames) continue;
+            cv::Mat frame;
+            double ms = 0;
+            int read = 0;
+            while (reader->read(frame, ms)) ++read;
+            EXPECT_EQ(read, c.frames) << c.name;
+        }
+    }
+    std::filesystem::current_path(before);
 }
 
 // Reads path with the capture and, rows-only from the second frame on, with
