@@ -11,6 +11,7 @@
 #include "core/frame_timing.h"
 #include "core/platform/manual_reset_event.h"
 #include "core/platform/ticks.h"
+#include "core/read_ahead.h"
 #include "core/run_reporting.h"
 #include "encode/data_file.h"
 #include "encode/frame_encoder.h"
@@ -29,7 +30,9 @@
 //   decode   reads source frames (FrameFeed over a FrameReader: FFmpeg's
 //            libraries directly, or OpenCV's capture when the job asks for
 //            it; openReader) into the input buffers, starts each round and
-//            ends the run;
+//            ends the run. From the second frame on, a fourth thread
+//            (ReadAhead) decodes up to three frames ahead of the rounds, so
+//            the decoder never waits for a hand-over;
 //   process  crops and scales (or fits) the round's input and tones it
 //            (placeAndTone), decides with needNextInput
 //            how many output frames it yields (0, 1 or more), binarises each
@@ -66,6 +69,10 @@
 namespace {
 
 int after(int buffer) { return (buffer + 1) % 3; }
+
+// Frames decoded ahead of the rounds: enough to ride out a slow round (a pane
+// repaint, a write) without holding many whole frames.
+constexpr size_t kReadAheadFrames = 3;
 
 // What the three threads of one run share besides the job. The decode thread
 // owns it; the buffer roles change only at the handshake points.
@@ -492,7 +499,8 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     const double reported = rateProperty(reader->rate());
     if (reported > 0) job.captureRate = reported;
     cv::Mat frame;
-    FrameFeed feed(*reader, job.captureRate);
+    ReadAhead source(*reader, kReadAheadFrames);
+    FrameFeed feed(source, job.captureRate);
     if (!feed.first(frame)) {
         reader->release();
         endBeforeStart(job, RunFailure::NoFirstFrame);
@@ -510,6 +518,8 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     copyAsBgr(frame, run->input[0]);
     run->clockStep[0] = feed.clocked();
     convertOnlyPlacedRows(job, direct, run->input[0], {run->outWidth, run->outHeight});
+    // The reader is set up: from here on it decodes while the rounds go on.
+    source.start();
     for (auto& buffer : run->output)
         buffer = cv::Mat(run->outHeight, run->outWidth, CV_8UC1, cv::Scalar(255));
 
@@ -574,6 +584,7 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
         sleepMs(1);
     }
     encode.join();
+    source.stop();
     // The rows-only conversion may have fallen back to whole frames.
     if (direct && !direct->convertingRowsOnly()) job.conversionUsed = FrameConversion::Whole;
     reader->release();
