@@ -352,12 +352,16 @@ private:
         const int shown = run_.shownInput;
         // The decode thread is refilling the buffer after currentInput right now.
         if (shown == after(run_.currentInput)) return;
-        run_.input[shown].copyTo(sourceCopy_);
+        // Nobody writes the shown buffer until this round is over, so it is
+        // fitted as it stands; only the dimming of a crop needs a copy.
+        const cv::Mat* source = &run_.input[shown];
         if (job_.cropEnabled) {
+            source->copyTo(sourceCopy_);
             dimOutside(sourceCopy_, job_.cropX, job_.cropY, job_.cropWidth, job_.cropHeight);
+            source = &sourceCopy_;
         }
         std::lock_guard lock(panes->mutex);
-        if (!panes->input.empty()) fitInto(sourceCopy_, panes->input, job_.inputFit);
+        if (!panes->input.empty()) fitInto(*source, panes->input, job_.inputFit);
         paneTouched_ = true;
     }
 
