@@ -426,9 +426,8 @@ double FfmpegReader::frameCount() const { return s_ ? double(s_->totalFrames()) 
 double FfmpegReader::fact(SourceFact which) const {
     if (!s_) return 0;
     const State& s = *s_;
-    // The capture turns the frame by any angle that is no multiple of 180
-    // (45 included, whose frames it leaves as they are) when it reports the
-    // size.
+    // The capture swaps the sides it reports for any angle that is no
+    // multiple of 180, 45 included, whose frames it does not turn.
     const bool swapped = s.rotation % 180 != 0;
     switch (which) {
         case SourceFact::PositionFrames:
