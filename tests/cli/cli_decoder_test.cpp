@@ -131,6 +131,7 @@ TEST_F(CliTest, DamagedAndForeignSourcesEndAlikeWithEitherDecoder) {
 // library, the default decoder converts as ever, while a run and a probe that
 // need the capture fail as a source that does not open fails and name the file
 // looked for; with the module, the capture writes the direct reader's bytes.
+// A module in the current folder or on LD_LIBRARY_PATH is never taken.
 TEST_F(CliTest, TheCaptureModuleIsLoadedFromBesideTheProgramOnlyWhenNeeded) {
     namespace fs = std::filesystem;
     const fs::path bin = dir.folder("prefix/bin");
@@ -143,9 +144,16 @@ TEST_F(CliTest, TheCaptureModuleIsLoadedFromBesideTheProgramOnlyWhenNeeded) {
         std::ofstream out(notes);
         out << "these are notes, not a video\n";
     }
+    const fs::path elsewhere = dir.folder("elsewhere");
+    fs::create_directories(elsewhere / "lib/glyphex");
+    for (const fs::path& decoy :
+         {elsewhere / "glyphex-capture.so", elsewhere / "lib/glyphex/glyphex-capture.so"})
+        fs::copy_file(GLYPHEX_CAPTURE_MODULE, decoy);
     const auto run = [&](const std::string& args) {
         const std::string out = dir.file("stdout"), err = dir.file("stderr");
-        const std::string command = quote(program.string()) + " " + args + " >" + quote(out) +
+        const std::string command = "cd " + quote(elsewhere.string()) +
+                                    " && LD_LIBRARY_PATH=" + quote(elsewhere.string()) + " " +
+                                    quote(program.string()) + " " + args + " >" + quote(out) +
                                     " 2>" + quote(err) + " </dev/null";
         const int raw = std::system(command.c_str());
         return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, fixture::readText(out),
