@@ -35,6 +35,7 @@
 #include "encode/data_file.h"
 #include "encode/modulo_rule.h"
 #include "imaging/binarise.h"
+#include "source/capture_loader.h"
 #include "source/probe.h"
 #include "types/output_fit.h"
 
@@ -334,6 +335,23 @@ bool refuseSourceKind(const std::string& source) {
     return true;
 }
 
+// OpenCV's capture is loaded for --decoder opencv and for a source the direct
+// reader refuses; when it was asked for and its module did not load, says
+// which files were looked for, so that a source is not blamed for a broken
+// installation.
+void explainCaptureModule() {
+    const CaptureModule* module = captureModuleIfLookedUp();
+    if (!module || module->loaded) return;
+    std::string files;
+    for (const std::string& file : module->lookedFor) files += (files.empty() ? "" : ", ") + file;
+    std::string why = "not found";
+    if (module->problem == CaptureModule::Problem::Unloadable) why = module->detail;
+    if (module->problem == CaptureModule::Problem::NoEntry) why = "no " + module->detail + " in it";
+    std::fprintf(
+        stderr, "glyphex-cli: OpenCV's video capture module did not load: looked for %s (%s)\n",
+        files.empty() ? "nothing (the program's own path is unknown)" : files.c_str(), why.c_str());
+}
+
 }  // namespace
 
 int runProbe(const CliOptions& o) {
@@ -342,6 +360,7 @@ int runProbe(const CliOptions& o) {
     if (!probe) {
         std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
                      o.source.c_str());
+        explainCaptureModule();
         return 1;
     }
     const ProbeFacts facts = probeFacts(o.source, *probe);
@@ -361,6 +380,7 @@ int runConvert(const CliOptions& o) {
     if (!probeSource(o.source, true, probed)) {
         std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
                      o.source.c_str());
+        explainCaptureModule();
         return 1;
     }
     probed.sourcePath = o.source;
@@ -441,6 +461,7 @@ int runConvert(const CliOptions& o) {
                      failure == RunFailure::SourceUnreadable || failure == RunFailure::NoFirstFrame
                          ? o.source.c_str()
                          : o.output.c_str());
+        if (failure == RunFailure::SourceUnreadable) explainCaptureModule();
         return 1;
     }
     if (!output.commit(error)) {

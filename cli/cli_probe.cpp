@@ -1,10 +1,8 @@
 #include "cli/cli_probe.h"
 
 #include <opencv2/imgcodecs.hpp>
-#include <opencv2/videoio.hpp>
 
 #include "core/settings_text.h"
-#include "source/source_capture.h"
 
 namespace {
 
@@ -36,12 +34,10 @@ std::string fourccText(double property) {
 ProbeFacts probeFacts(const std::string& path, SourceProbe probe) {
     ProbeFacts f;
     f.probe = std::move(probe);
+    f.codec = fourccText(f.probe.fourcc);
     try {
         // A picture reader takes a file only by its signature: a clip never passes.
         f.still = f.probe.frameCount <= 1 && cv::haveImageReader(path);
-        cv::VideoCapture capture;
-        if (openSourceCapture(path, capture))
-            f.codec = fourccText(capture.get(cv::CAP_PROP_FOURCC));
     } catch (const cv::Exception&) {
     }
     return f;

@@ -19,6 +19,7 @@
 #include "imaging/frame_geometry.h"
 #include "imaging/held_diffusion.h"
 #include "imaging/tone.h"
+#include "source/capture_loader.h"
 #include "source/capture_property.h"
 #include "source/ffmpeg_reader.h"
 #include "source/frame_reader.h"
@@ -433,8 +434,8 @@ std::unique_ptr<FrameReader> openReader(ConvertJob& job, FfmpegReader*& direct) 
             return reader;
         }
     }
-    auto capture = std::make_unique<CaptureReader>();
-    if (!capture->open(path)) return nullptr;
+    std::unique_ptr<SourceReader> capture = openCapture(path);
+    if (!capture) return nullptr;
     capture->seek(seekMs);
     job.decoderUsed = SourceDecoder::Capture;
     return capture;

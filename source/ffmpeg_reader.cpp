@@ -11,7 +11,7 @@
 #include <mutex>
 #include <opencv2/core.hpp>
 
-#include "source/source_capture.h"
+#include "source/source_path.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -117,6 +117,8 @@ struct FfmpegReader::State {
 
     int64_t ptsFrameNumber(int64_t pts) const { return toInt64(fps() * ptsSeconds(pts) + 0.5); }
 
+    double fourcc() const;
+
     bool grab();
     void seekFrame(int64_t target);
     bool retrieve(cv::Mat& frame);
@@ -189,6 +191,18 @@ bool FfmpegReader::State::prepareBuffer() {
     frameWidth = context->width;
     frameHeight = context->height;
     return true;
+}
+
+double FfmpegReader::State::fourcc() const {
+    // The container's tag; else the first four letters of the codec's name
+    // ("mjpe" for mjpeg), none for a shorter name ("png").
+    const AVCodecParameters* par = stream->codecpar;
+    if (par->codec_tag != 0 || par->codec_id == AV_CODEC_ID_NONE) return par->codec_tag;
+    const char* name = avcodec_get_name(par->codec_id);
+    if (!name || std::strlen(name) < 4 || std::strcmp(name, "unknown_codec") == 0) return 0;
+    uint32_t code = 0;
+    for (int i = 0; i < 4; ++i) code |= uint32_t(uint8_t(name[i])) << (8 * i);
+    return code;
 }
 
 void FfmpegReader::State::convertWhole(AVFrame* into) {
@@ -328,6 +342,9 @@ bool FfmpegReader::open(const std::string& path) {
         if (encodedWidth && s->context->width != encodedWidth) s->context->width = encodedWidth;
         if (encodedHeight && s->context->height != encodedHeight)
             s->context->height = encodedHeight;
+        // The capture's frame size until a frame is converted.
+        s->frameWidth = s->context->width;
+        s->frameHeight = s->context->height;
         s->videoStream = int(i);
         s->stream = s->ic->streams[i];
         break;
@@ -405,6 +422,25 @@ bool FfmpegReader::read(cv::Mat& frame, double& ms) {
 double FfmpegReader::rate() const { return s_ ? s_->fps() : 0; }
 
 double FfmpegReader::frameCount() const { return s_ ? double(s_->totalFrames()) : 0; }
+
+double FfmpegReader::fact(SourceFact which) const {
+    if (!s_) return 0;
+    const State& s = *s_;
+    // The capture swaps the sides it reports for any angle that is no
+    // multiple of 180, 45 included, whose frames it does not turn.
+    const bool swapped = s.rotation % 180 != 0;
+    switch (which) {
+        case SourceFact::PositionFrames:
+            return double(s.frameNumber);
+        case SourceFact::FrameWidth:
+            return swapped ? s.frameHeight : s.frameWidth;
+        case SourceFact::FrameHeight:
+            return swapped ? s.frameWidth : s.frameHeight;
+        case SourceFact::Fourcc:
+            return s.fourcc();
+    }
+    return 0;
+}
 
 void FfmpegReader::release() { s_.reset(); }
 

@@ -17,22 +17,22 @@
 
 #include "source/frame_reader.h"
 
-class FfmpegReader : public FrameReader {
+class FfmpegReader : public SourceReader {
 public:
     FfmpegReader();
     ~FfmpegReader() override;
     FfmpegReader(const FfmpegReader&) = delete;
     FfmpegReader& operator=(const FfmpegReader&) = delete;
 
-    // Opens path as openSourceCapture opens it (files and block devices only);
-    // false when the capture would not open it either.
+    // Opens path as the capture's openSourceCapture opens it (files and block
+    // devices only); false when the capture would not open it either.
     bool open(const std::string& path);
 
     // What setting a capture's CAP_PROP_POS_MSEC to ms does: OpenCV's own
     // seek to the frame at ms (at the reported rate), which decodes the first
     // frame, seeks the demuxer to a key frame before the target and decodes
     // up to it, so the next read gives the frame the capture's would.
-    void seek(double ms);
+    void seek(double ms) override;
 
     // seek(0): the first frame decoded (for a source of more than one frame),
     // the demuxer back at the stream's start, the decoder flushed. A run has
@@ -43,6 +43,12 @@ public:
     bool read(cv::Mat& frame, double& ms) override;
     double rate() const override;
     double frameCount() const override;
+    // As the capture reports them: the frames read; the size of the frames
+    // read (before the first, the size the stream declares), its sides
+    // swapped for a display matrix at an angle that is no multiple of 180;
+    // the container's codec tag, else the first four letters of the codec's
+    // name.
+    double fact(SourceFact which) const override;
     void release() override;
 
     // From the next frame on, only the rows r with rows[r] set need to be

@@ -1,12 +1,11 @@
 #pragma once
-// A source's frames one after another, whoever decodes them: OpenCV's video
-// capture (CaptureReader) or FFmpeg's libraries directly (FfmpegReader, which
-// delivers the same frames and times). The run's feed and the decode thread
-// work with either.
+// A source's frames one after another, whoever decodes them: FFmpeg's
+// libraries directly (FfmpegReader) or OpenCV's video capture (CaptureReader,
+// in the capture module, source/capture/), which delivers the same frames and
+// times. The run's feed and the decode thread work with either.
 #include <string>
 
 #include <opencv2/core.hpp>
-#include <opencv2/videoio.hpp>
 
 class FrameReader {
 public:
@@ -28,24 +27,21 @@ public:
     virtual void release() = 0;
 };
 
-// OpenCV's FFmpeg capture behind the reader interface.
-class CaptureReader : public FrameReader {
+// What the probe asks of a source besides its frames, as cv::VideoCapture::get
+// reports it (unchecked).
+enum class SourceFact : int {
+    PositionFrames,  // CAP_PROP_POS_FRAMES: frames read so far
+    FrameWidth,      // CAP_PROP_FRAME_WIDTH: of the frames read, turned by the display matrix
+    FrameHeight,     // CAP_PROP_FRAME_HEIGHT
+    Fourcc,          // CAP_PROP_FOURCC: the codec's four characters, packed; 0 when none
+};
+
+// A reader a run can set to its range's start and the probe can question.
+class SourceReader : public FrameReader {
 public:
-    // Opens path as openSourceCapture does; false when it does not open.
-    bool open(const std::string& path);
+    // Moves to the frame at ms as setting CAP_PROP_POS_MSEC does.
+    virtual void seek(double ms) = 0;
 
-    // Moves to the frame at ms as CAP_PROP_POS_MSEC does.
-    void seek(double ms);
-
-    bool read(cv::Mat& frame, double& ms) override;
-    double rate() const override;
-    double frameCount() const override;
-    void release() override;
-
-    cv::VideoCapture& capture() { return capture_; }
-
-private:
-    double property(int id) const;
-
-    cv::VideoCapture capture_;
+    // 0 when the source does not say.
+    virtual double fact(SourceFact which) const = 0;
 };

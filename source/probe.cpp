@@ -1,23 +1,32 @@
 #include "source/probe.h"
 
+#include "source/capture_loader.h"
 #include "source/capture_property.h"
-#include "source/source_capture.h"
+#include "source/ffmpeg_reader.h"
 #include "source/still_alpha.h"
 
-std::optional<SourceProbe> readSource(const std::string& path) {
-    cv::VideoCapture capture;
-    if (!openSourceCapture(path, capture)) return std::nullopt;
+std::optional<SourceProbe> probeOpened(SourceReader& reader, const std::string& path) {
     try {
         SourceProbe probe;
-        if (!capture.read(probe.firstImage) || probe.firstImage.empty()) return std::nullopt;
-        probe.rate = rateProperty(capture.get(cv::CAP_PROP_FPS));
-        probe.firstFrame = firstFrameProperty(capture.get(cv::CAP_PROP_POS_FRAMES));
-        probe.frameCount = countProperty(capture.get(cv::CAP_PROP_FRAME_COUNT));
-        probe.width = countProperty(capture.get(cv::CAP_PROP_FRAME_WIDTH));
-        probe.height = countProperty(capture.get(cv::CAP_PROP_FRAME_HEIGHT));
+        double ms = 0;
+        if (!reader.read(probe.firstImage, ms) || probe.firstImage.empty()) return std::nullopt;
+        probe.rate = rateProperty(reader.rate());
+        probe.firstFrame = firstFrameProperty(reader.fact(SourceFact::PositionFrames));
+        probe.frameCount = countProperty(reader.frameCount());
+        probe.width = countProperty(reader.fact(SourceFact::FrameWidth));
+        probe.height = countProperty(reader.fact(SourceFact::FrameHeight));
+        probe.fourcc = reader.fact(SourceFact::Fourcc);
         compositeStillAlpha(path, probe.frameCount, probe.firstImage);
         return probe;
     } catch (const cv::Exception&) {
         return std::nullopt;
     }
+}
+
+std::optional<SourceProbe> readSource(const std::string& path) {
+    FfmpegReader direct;
+    if (direct.open(path)) return probeOpened(direct, path);
+    const std::unique_ptr<SourceReader> capture = openCapture(path);
+    if (!capture) return std::nullopt;
+    return probeOpened(*capture, path);
 }

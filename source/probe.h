@@ -7,6 +7,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "source/frame_reader.h"
+
 struct SourceProbe {
     double rate = 0.0;        // frames per second; 0 when unknown
     uint32_t firstFrame = 0;  // position of the first frame
@@ -14,8 +16,15 @@ struct SourceProbe {
     uint32_t width = 0;
     uint32_t height = 0;
     cv::Mat firstImage;  // the first frame, 8-bit BGR
+    double fourcc = 0;   // the codec's four characters as CAP_PROP_FOURCC packs them
 };
 
 // Opens path, reads its first frame and its properties, and releases it.
-// Nothing when the file does not open or yields no first frame.
+// Nothing when the file does not open or yields no first frame. The direct
+// reader answers, with the values OpenCV's capture gives; the capture (from
+// the capture module) only for a source the direct reader refuses.
 std::optional<SourceProbe> readSource(const std::string& path);
+
+// The probe of path from a reader just opened over it: its first frame read
+// as it stands (no seek), then its properties.
+std::optional<SourceProbe> probeOpened(SourceReader& reader, const std::string& path);

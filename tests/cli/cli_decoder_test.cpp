@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -121,6 +123,117 @@ TEST_F(CliTest, DamagedAndForeignSourcesEndAlikeWithEitherDecoder) {
         EXPECT_EQ(a.err, b.err) << c.name;
         EXPECT_EQ(fixture::readFile(direct), fixture::readFile(capture)) << c.name;
     }
+}
+
+// OpenCV's capture lives in a module loaded from beside the program, and only
+// when something needs it. A copy of the program is placed as cmake --install
+// places it: without the module, and with a file in its place that is no
+// library, the default decoder converts as ever, while a run and a probe that
+// need the capture fail as a source that does not open fails and name the file
+// looked for; with the module, the capture writes the direct reader's bytes.
+// A module in the current folder or on LD_LIBRARY_PATH is never taken.
+TEST_F(CliTest, TheCaptureModuleIsLoadedFromBesideTheProgramOnlyWhenNeeded) {
+    namespace fs = std::filesystem;
+    const fs::path bin = dir.folder("prefix/bin");
+    const fs::path program = bin / "glyphex-cli";
+    fs::copy_file(GLYPHEX_CLI_PATH, program);
+    const fs::path module =
+        (bin / GLYPHEX_CAPTURE_FROM_BINDIR / "glyphex-capture.so").lexically_normal();
+    const std::string notes = dir.file("notes.avi");
+    {
+        std::ofstream out(notes);
+        out << "these are notes, not a video\n";
+    }
+    const fs::path elsewhere = dir.folder("elsewhere");
+    fs::create_directories(elsewhere / "lib/glyphex");
+    for (const fs::path& decoy :
+         {elsewhere / "glyphex-capture.so", elsewhere / "lib/glyphex/glyphex-capture.so"})
+        fs::copy_file(GLYPHEX_CAPTURE_MODULE, decoy);
+    const auto run = [&](const std::string& args) {
+        const std::string out = dir.file("stdout"), err = dir.file("stderr");
+        const std::string command = "cd " + quote(elsewhere.string()) +
+                                    " && LD_LIBRARY_PATH=" + quote(elsewhere.string()) + " " +
+                                    quote(program.string()) + " " + args + " >" + quote(out) +
+                                    " 2>" + quote(err) + " </dev/null";
+        const int raw = std::system(command.c_str());
+        return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, fixture::readText(out),
+                      fixture::readText(err)};
+    };
+    const std::string expectedOut = dir.file("expected.bin");
+    ASSERT_EQ(
+        cli("convert " + quote(clip) + " -o " + quote(expectedOut) + " --size 32x16 -q").status, 0);
+    const std::vector<uint8_t> expected = fixture::readFile(expectedOut);
+    ASSERT_FALSE(expected.empty());
+
+    enum class Module { Absent, NoLibrary, Installed };
+    struct Case {
+        const char* what;
+        Module module;
+        const char* reason;  // in the message when the module does not load
+    };
+    const Case cases[] = {
+        {"no module", Module::Absent, "(not found)"},
+        {"no library", Module::NoLibrary, "glyphex-capture.so"},
+        {"installed", Module::Installed, ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove(module);
+        if (c.module != Module::Absent) fs::create_directories(module.parent_path());
+        if (c.module == Module::NoLibrary) std::ofstream(module) << "not a library\n";
+        if (c.module == Module::Installed) fs::copy_file(GLYPHEX_CAPTURE_MODULE, module);
+        const bool loads = c.module == Module::Installed;
+        const std::string missing =
+            "OpenCV's video capture module did not load: looked for " + module.string();
+
+        const std::string byDirect = dir.file("direct.bin"), byCapture = dir.file("capture.bin");
+        fs::remove(byDirect);
+        fs::remove(byCapture);
+        const Result direct =
+            run("convert " + quote(clip) + " -o " + quote(byDirect) + " --size 32x16 -q");
+        EXPECT_EQ(direct.status, 0) << c.what << "\n" << direct.err;
+        EXPECT_EQ(fixture::readFile(byDirect), expected) << c.what;
+
+        const Result capture = run("convert " + quote(clip) + " -o " + quote(byCapture) +
+                                   " --size 32x16 -q --decoder opencv");
+        EXPECT_EQ(capture.status, loads ? 0 : 1) << c.what << "\n" << capture.err;
+        if (loads) {
+            EXPECT_EQ(capture.err, "") << c.what;
+            EXPECT_EQ(fixture::readFile(byCapture), expected) << c.what;
+        } else {
+            EXPECT_NE(capture.err.find("cannot open the source: " + clip), std::string::npos)
+                << c.what << "\n"
+                << capture.err;
+            EXPECT_NE(capture.err.find(missing), std::string::npos) << c.what << "\n"
+                                                                    << capture.err;
+            EXPECT_NE(capture.err.find(c.reason), std::string::npos) << c.what << "\n"
+                                                                     << capture.err;
+            EXPECT_FALSE(fs::exists(byCapture)) << c.what;
+        }
+
+        // A source the direct reader refuses goes to the capture.
+        const Result probe = run("probe " + quote(notes));
+        EXPECT_EQ(probe.status, 1) << c.what;
+        EXPECT_NE(probe.err.find("cannot open " + notes + " as a video or picture"),
+                  std::string::npos)
+            << c.what << "\n"
+            << probe.err;
+        EXPECT_EQ(probe.err.find(missing) != std::string::npos, !loads) << c.what << "\n"
+                                                                        << probe.err;
+    }
+}
+
+// Starting the program loads none of OpenCV's video module: only the capture
+// module links it.
+TEST_F(CliTest, TheProgramDoesNotLinkOpenCvsVideoModule) {
+    FILE* pipe = ::popen(("ldd " + quote(GLYPHEX_CLI_PATH) + " 2>/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string libraries;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        libraries.append(buffer, n);
+    if (::pclose(pipe) != 0 || libraries.empty()) GTEST_SKIP() << "no ldd here";
+    EXPECT_NE(libraries.find("libopencv_core"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libopencv_videoio"), std::string::npos) << libraries;
 }
 
 TEST_F(CliTest, AnUnknownDecoderIsRefused) {

@@ -8,11 +8,7 @@
 
 #include <opencv2/videoio.hpp>
 
-extern "C" {
-#include <libavformat/avformat.h>
-#include <libavutil/display.h>
-}
-
+#include "source/capture/capture_reader.h"
 #include "source/ffmpeg_reader.h"
 #include "source/frame_reader.h"
 #include "source/source_capture.h"
@@ -131,45 +127,6 @@ TEST(FfmpegReader, ReadsPicturesAndGifsAsTheCaptureDoes) {
     }
 }
 
-// Copies the clip at from into a QuickTime file at to whose video stream
-// carries a display matrix turned by degrees (counter-clockwise, as FFmpeg
-// counts), the way phones mark clips filmed upright. False when it fails.
-bool remuxTurned(const std::string& from, const std::string& to, double degrees) {
-    AVFormatContext* in = nullptr;
-    if (avformat_open_input(&in, from.c_str(), nullptr, nullptr) < 0) return false;
-    AVFormatContext* out = nullptr;
-    bool ok = avformat_find_stream_info(in, nullptr) >= 0 &&
-              avformat_alloc_output_context2(&out, nullptr, "mov", to.c_str()) >= 0;
-    for (unsigned i = 0; ok && i < in->nb_streams; ++i) {
-        AVStream* stream = avformat_new_stream(out, nullptr);
-        ok = stream && avcodec_parameters_copy(stream->codecpar, in->streams[i]->codecpar) >= 0;
-        if (!ok) break;
-        stream->codecpar->codec_tag = 0;
-        stream->time_base = in->streams[i]->time_base;
-        auto* matrix = reinterpret_cast<int32_t*>(
-            av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
-        ok = matrix != nullptr;
-        if (ok) av_display_rotation_set(matrix, degrees);
-    }
-    ok = ok && avio_open(&out->pb, to.c_str(), AVIO_FLAG_WRITE) >= 0 &&
-         avformat_write_header(out, nullptr) >= 0;
-    AVPacket* packet = av_packet_alloc();
-    while (ok && av_read_frame(in, packet) >= 0) {
-        av_packet_rescale_ts(packet, in->streams[packet->stream_index]->time_base,
-                             out->streams[packet->stream_index]->time_base);
-        packet->pos = -1;
-        ok = av_interleaved_write_frame(out, packet) >= 0;
-    }
-    av_packet_free(&packet);
-    if (ok) ok = av_write_trailer(out) >= 0;
-    if (out) {
-        if (out->pb) avio_closep(&out->pb);
-        avformat_free_context(out);
-    }
-    avformat_close_input(&in);
-    return ok;
-}
-
 // Clips marked as filmed turned: the capture turns their frames upright (a
 // quarter turn swaps the sides), and so must the direct reader.
 TEST(FfmpegReader, TurnsFramesByTheDisplayMatrixAsTheCaptureDoes) {
@@ -178,7 +135,7 @@ TEST(FfmpegReader, TurnsFramesByTheDisplayMatrixAsTheCaptureDoes) {
     ASSERT_TRUE(fixture::writeMovingClip(plain, "MJPG", 6, 25, {96, 64}));
     for (const double degrees : {90.0, -90.0, 180.0, 45.0}) {
         const std::string turned = dir.file("turned" + std::to_string(int(degrees)) + ".mov");
-        ASSERT_TRUE(remuxTurned(plain, turned, degrees)) << degrees;
+        ASSERT_TRUE(fixture::remuxTurned(plain, turned, degrees)) << degrees;
         expectSameFrames(turned, true, "turned by " + std::to_string(degrees));
         CaptureReader capture;
         ASSERT_TRUE(capture.open(turned));

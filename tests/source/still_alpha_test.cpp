@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "source/capture/capture_reader.h"
 #include "source/probe.h"
 #include "source/source_capture.h"
 #include "source/still_alpha.h"

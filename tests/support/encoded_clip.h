@@ -19,4 +19,9 @@ struct EncodedClip {
 // refuses the format or size.
 bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int count, int fps);
 
+// Copies the clip at from into a QuickTime file at to whose video stream
+// carries a display matrix turned by degrees (counter-clockwise, as FFmpeg
+// counts), the way phones mark clips filmed upright. False when it fails.
+bool remuxTurned(const std::string& from, const std::string& to, double degrees);
+
 }  // namespace fixture

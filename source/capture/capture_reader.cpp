@@ -1,0 +1,64 @@
+#include "source/capture/capture_reader.h"
+
+#include "source/source_path.h"
+
+bool openSourceCapture(const std::string& path, cv::VideoCapture& capture) {
+    const std::string local = localSourcePath(path);
+    if (local.empty()) return false;
+    try {
+        // FFmpeg alone: the other backends of a stock OpenCV would take a name
+        // like "frame001.png" for a numbered picture sequence, or hand the path
+        // to GStreamer, and a run must read exactly what the probe read.
+        return capture.open(local, cv::CAP_FFMPEG) && capture.isOpened();
+    } catch (const cv::Exception&) {
+        return false;
+    }
+}
+
+bool CaptureReader::open(const std::string& path) { return openSourceCapture(path, capture_); }
+
+void CaptureReader::seek(double ms) {
+    try {
+        capture_.set(cv::CAP_PROP_POS_MSEC, ms);
+    } catch (const cv::Exception&) {
+    }
+}
+
+bool CaptureReader::read(cv::Mat& frame, double& ms) {
+    try {
+        if (!capture_.read(frame) || frame.empty()) return false;
+        ms = capture_.get(cv::CAP_PROP_POS_MSEC);
+        return true;
+    } catch (const cv::Exception&) {
+        frame.release();
+        return false;
+    }
+}
+
+double CaptureReader::property(int id) const {
+    try {
+        return capture_.get(id);
+    } catch (const cv::Exception&) {
+        return 0;
+    }
+}
+
+double CaptureReader::rate() const { return property(cv::CAP_PROP_FPS); }
+
+double CaptureReader::frameCount() const { return property(cv::CAP_PROP_FRAME_COUNT); }
+
+double CaptureReader::fact(SourceFact which) const {
+    switch (which) {
+        case SourceFact::PositionFrames:
+            return property(cv::CAP_PROP_POS_FRAMES);
+        case SourceFact::FrameWidth:
+            return property(cv::CAP_PROP_FRAME_WIDTH);
+        case SourceFact::FrameHeight:
+            return property(cv::CAP_PROP_FRAME_HEIGHT);
+        case SourceFact::Fourcc:
+            return property(cv::CAP_PROP_FOURCC);
+    }
+    return 0;
+}
+
+void CaptureReader::release() { capture_.release(); }

@@ -1,0 +1,111 @@
+#include "source/capture_loader.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <system_error>
+
+#include "source/capture_module.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The files the module is looked for in, in order. Only beside the running
+// program as /proc/self/exe names it: never the current directory, a path
+// from the environment or one from the input. Every name is absolute, since
+// dlopen would search LD_LIBRARY_PATH for a bare one. Two places:
+// - the installed layout: GLYPHEX_CAPTURE_FROM_BINDIR is the way from the
+//   installed program's folder to the module's (../lib/glyphex), which
+//   cmake --install keeps, wherever the prefix;
+// - the build tree's module folder, for a program that lies inside the build
+//   tree it was built in: its programs sit at several depths (cli/, tests/,
+//   tests/ui/), so the folder is found from the tree's root.
+std::vector<fs::path> moduleFiles() {
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    if (error || !program.is_absolute()) return {};
+    std::vector<fs::path> files{
+        (program.parent_path() / GLYPHEX_CAPTURE_FROM_BINDIR / GLYPHEX_CAPTURE_FILE)
+            .lexically_normal()};
+    const fs::path root = fs::weakly_canonical(GLYPHEX_BUILD_ROOT, error);
+    if (error) return files;
+    const fs::path inside = program.lexically_relative(root);
+    if (!inside.empty() && *inside.begin() != "..") {
+        const fs::path built =
+            (root / GLYPHEX_CAPTURE_BUILD_DIR / GLYPHEX_CAPTURE_FILE).lexically_normal();
+        if (built != files.front()) files.push_back(built);
+    }
+    return files;
+}
+
+struct Loader {
+    CaptureModule module;
+    CaptureOpenFunction open = nullptr;
+};
+
+Loader& loader() {
+    static Loader l;
+    return l;
+}
+
+std::once_flag loadOnce;
+std::atomic<bool> lookedUp{false};
+
+void load(Loader& l) {
+    l.module.problem = CaptureModule::Problem::Missing;
+    for (const fs::path& file : moduleFiles()) {
+        l.module.lookedFor.push_back(file.string());
+        struct stat st {};
+        if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            l.module.problem = CaptureModule::Problem::Missing;
+            l.module.detail.clear();
+            continue;
+        }
+        void* handle = ::dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* why = ::dlerror();
+            l.module.problem = CaptureModule::Problem::Unloadable;
+            l.module.detail = why ? why : "";
+            continue;
+        }
+        void* entry = ::dlsym(handle, kCaptureEntryName);
+        if (!entry) {
+            l.module.problem = CaptureModule::Problem::NoEntry;
+            l.module.detail = kCaptureEntryName;
+            ::dlclose(handle);
+            continue;
+        }
+        // Never closed: the readers it makes may live as long as the process.
+        l.open = reinterpret_cast<CaptureOpenFunction>(entry);
+        l.module.loaded = true;
+        l.module.path = file.string();
+        l.module.problem = CaptureModule::Problem::None;
+        l.module.detail.clear();
+        return;
+    }
+}
+
+}  // namespace
+
+const CaptureModule& captureModule() {
+    std::call_once(loadOnce, [] {
+        load(loader());
+        lookedUp.store(true, std::memory_order_release);
+    });
+    return loader().module;
+}
+
+const CaptureModule* captureModuleIfLookedUp() {
+    return lookedUp.load(std::memory_order_acquire) ? &loader().module : nullptr;
+}
+
+std::unique_ptr<SourceReader> openCapture(const std::string& path) {
+    captureModule();
+    const Loader& l = loader();
+    if (!l.open) return nullptr;
+    return std::unique_ptr<SourceReader>(l.open(path.c_str()));
+}

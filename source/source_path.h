@@ -1,0 +1,12 @@
+#pragma once
+// The path FFmpeg is handed for a source, whoever reads it: the direct reader
+// in the core and OpenCV's capture in the capture module.
+#include <string>
+
+// The path to hand FFmpeg for the source at path: the absolute path of an
+// existing file or block device, so that it reads that file and nothing else
+// (a name such as "concat:a.avi", "pipe:0" or "http://..." would otherwise
+// name another input); empty for anything else. FFmpeg would wait without end
+// for a writer on a named pipe, and a run reads its source again after the
+// probe.
+std::string localSourcePath(const std::string& path);
