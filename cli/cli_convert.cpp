@@ -335,24 +335,23 @@ bool refuseSourceKind(const std::string& source) {
     return true;
 }
 
-// OpenCV's capture is loaded for --decoder opencv and for a source the direct
-// reader refuses; when it was asked for and its module did not load, says
-// which files were looked for, so that a source is not blamed for a broken
-// installation.
-void explainCaptureModule() {
+}  // namespace
+
+bool explainCaptureModule() {
     const CaptureModule* module = captureModuleIfLookedUp();
-    if (!module || module->loaded) return;
+    if (!module || module->loaded) return false;
     std::string files;
     for (const std::string& file : module->lookedFor) files += (files.empty() ? "" : ", ") + file;
     std::string why = "not found";
     if (module->problem == CaptureModule::Problem::Unloadable) why = module->detail;
     if (module->problem == CaptureModule::Problem::NoEntry) why = "no " + module->detail + " in it";
-    std::fprintf(
-        stderr, "glyphex-cli: OpenCV's video capture module did not load: looked for %s (%s)\n",
-        files.empty() ? "nothing (the program's own path is unknown)" : files.c_str(), why.c_str());
+    std::fprintf(stderr,
+                 "glyphex-cli: OpenCV's capture module (video capture and picture files) did not "
+                 "load: looked for %s (%s)\n",
+                 files.empty() ? "nothing (the program's own path is unknown)" : files.c_str(),
+                 why.c_str());
+    return true;
 }
-
-}  // namespace
 
 int runProbe(const CliOptions& o) {
     if (refuseSourceKind(o.source)) return 1;
@@ -364,6 +363,9 @@ int runProbe(const CliOptions& o) {
         return 1;
     }
     const ProbeFacts facts = probeFacts(o.source, *probe);
+    // A still's alpha and kind are read through the module: without it the
+    // figures could be wrong.
+    if (explainCaptureModule()) return 1;
     std::fputs((o.json ? probeJson(facts) : probeText(facts)).c_str(), stdout);
     return 0;
 }
@@ -383,6 +385,9 @@ int runConvert(const CliOptions& o) {
         explainCaptureModule();
         return 1;
     }
+    // A still's alpha is read through the module: without it a transparent
+    // picture would come out in the colours its transparent pixels store.
+    if (explainCaptureModule()) return 1;
     probed.sourcePath = o.source;
     SettingsOutcome outcome = settingsFromOptions(o, probed);
     if (!outcome.settings) {

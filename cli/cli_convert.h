@@ -14,6 +14,12 @@
 int runConvert(const CliOptions& options);
 int runProbe(const CliOptions& options);
 
+// OpenCV's capture module is loaded for --decoder opencv, a source the direct
+// reader refuses, a still's alpha and the pictures view writes. When it was
+// asked for and did not load, says on stderr which files were looked for (so
+// that a source is not blamed for a broken installation) and returns true.
+bool explainCaptureModule();
+
 // The window settings the options stand for, over a probed source; or the one
 // line that says which option is out of range.
 struct SettingsOutcome {

@@ -1,8 +1,7 @@
 #include "cli/cli_probe.h"
 
-#include <opencv2/imgcodecs.hpp>
-
 #include "core/settings_text.h"
+#include "source/capture_loader.h"
 
 namespace {
 
@@ -35,11 +34,8 @@ ProbeFacts probeFacts(const std::string& path, SourceProbe probe) {
     ProbeFacts f;
     f.probe = std::move(probe);
     f.codec = fourccText(f.probe.fourcc);
-    try {
-        // A picture reader takes a file only by its signature: a clip never passes.
-        f.still = f.probe.frameCount <= 1 && cv::haveImageReader(path);
-    } catch (const cv::Exception&) {
-    }
+    // A picture reader takes a file only by its signature: a clip never passes.
+    f.still = f.probe.frameCount <= 1 && pictureReadable(path);
     return f;
 }
 

@@ -3,13 +3,14 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
-#include <opencv2/imgcodecs.hpp>
 #include <regex>
 
+#include "cli/cli_convert.h"
 #include "core/panel_view.h"
 #include "encode/gif_writer.h"
 #include "encode/modulo_rule.h"
 #include "encode/panel_presets.h"
+#include "source/capture_loader.h"
 
 namespace {
 
@@ -173,23 +174,15 @@ int runView(const ViewOptions& o) {
         out.close();
         written = static_cast<bool>(out);
     } else if (o.each) {
-        for (size_t i = 0; i < frames.size() && written; ++i) {
-            try {
-                written = cv::imwrite(numberedPath(o.output, i + 1), panelPicture(frames[i], look));
-            } catch (const cv::Exception&) {
-                written = false;
-            }
-        }
+        for (size_t i = 0; i < frames.size() && written; ++i)
+            written = writePicture(numberedPath(o.output, i + 1), panelPicture(frames[i], look));
     } else {
         if (!endsWith(o.output, ".png")) return refuse("-o must end in .gif or .png");
-        try {
-            written = cv::imwrite(o.output, contactSheet(frames, look, o.columns));
-        } catch (const cv::Exception&) {
-            written = false;
-        }
+        written = writePicture(o.output, contactSheet(frames, look, o.columns));
     }
     if (!written) {
         std::fprintf(stderr, "glyphex-cli view: cannot write %s\n", o.output.c_str());
+        explainCaptureModule();
         return 1;
     }
     std::printf("%zu frames of %ux%u (%s) from %s%s%s\n", frames.size(), width, height,

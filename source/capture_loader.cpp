@@ -45,6 +45,7 @@ std::vector<fs::path> moduleFiles() {
 struct Loader {
     CaptureModule module;
     CaptureOpenFunction open = nullptr;
+    const PictureFunctions* pictures = nullptr;
 };
 
 Loader& loader() {
@@ -73,14 +74,18 @@ void load(Loader& l) {
             continue;
         }
         void* entry = ::dlsym(handle, kCaptureEntryName);
-        if (!entry) {
+        void* pictureEntry = ::dlsym(handle, kPictureEntryName);
+        const PictureFunctions* pictures =
+            pictureEntry ? reinterpret_cast<PictureEntryFunction>(pictureEntry)() : nullptr;
+        if (!entry || !pictures) {
             l.module.problem = CaptureModule::Problem::NoEntry;
-            l.module.detail = kCaptureEntryName;
+            l.module.detail = entry ? kPictureEntryName : kCaptureEntryName;
             ::dlclose(handle);
             continue;
         }
         // Never closed: the readers it makes may live as long as the process.
         l.open = reinterpret_cast<CaptureOpenFunction>(entry);
+        l.pictures = pictures;
         l.module.loaded = true;
         l.module.path = file.string();
         l.module.problem = CaptureModule::Problem::None;
@@ -108,4 +113,24 @@ std::unique_ptr<SourceReader> openCapture(const std::string& path) {
     const Loader& l = loader();
     if (!l.open) return nullptr;
     return std::unique_ptr<SourceReader>(l.open(path.c_str()));
+}
+
+bool pictureReadable(const std::string& path) {
+    captureModule();
+    const PictureFunctions* f = loader().pictures;
+    return f && f->readable(path.c_str());
+}
+
+cv::Mat readPicture(const std::string& path, int flags) {
+    captureModule();
+    cv::Mat picture;
+    const PictureFunctions* f = loader().pictures;
+    if (f) f->read(path.c_str(), flags, &picture);
+    return picture;
+}
+
+bool writePicture(const std::string& path, const cv::Mat& picture) {
+    captureModule();
+    const PictureFunctions* f = loader().pictures;
+    return f && f->write(path.c_str(), &picture);
 }

@@ -1,10 +1,13 @@
 #pragma once
-// OpenCV's video capture, loaded from the capture module the first time it is
-// needed: a run with the capture as its decoder, and the probe, the Start
-// check and a run over a source the direct reader refuses.
+// OpenCV's video capture and picture files, loaded from the capture module the
+// first time they are needed: a run with the capture as its decoder; the
+// probe, the Start check and a run over a source the direct reader refuses;
+// a still picture's alpha; the pictures glyphex-cli view writes.
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <opencv2/core.hpp>
 
 #include "source/frame_reader.h"
 
@@ -33,3 +36,15 @@ const CaptureModule* captureModuleIfLookedUp();
 // path opened by OpenCV's capture; nullptr when the module does not load or
 // the source does not open.
 std::unique_ptr<SourceReader> openCapture(const std::string& path);
+
+// cv::haveImageReader(path): a picture reader takes the file by its
+// signature. False when the module does not load.
+bool pictureReadable(const std::string& path);
+
+// cv::imread(path, flags) (cv::ImreadModes); empty when it fails or the
+// module does not load.
+cv::Mat readPicture(const std::string& path, int flags);
+
+// cv::imwrite(path, picture), in the format path's extension names; false
+// when it fails or the module does not load.
+bool writePicture(const std::string& path, const cv::Mat& picture);

@@ -1,8 +1,10 @@
 #pragma once
-// The one entry of the capture module (glyphex-capture.so), which holds every
-// use of OpenCV's cv::VideoCapture so that nothing else loads OpenCV's video
-// module and the GStreamer and other libraries it pulls in (a fifth of a
-// second and some 36 MB at every start). source/capture_loader.cpp loads it;
+// The entries of the capture module (glyphex-capture.so), which holds every
+// use of OpenCV's file modules: cv::VideoCapture (videoio, and the GStreamer
+// and other libraries it pulls in) and the picture files (imgcodecs, which on
+// Debian pulls in GDAL and some 80 more). Loaded at every start, the two cost
+// a fifth of a second and some 36 MB before anything is read, where most runs
+// need neither. source/capture_loader.cpp loads it;
 // source/capture/capture_module.cpp defines it.
 //
 // The reader crosses the boundary as a C++ object: the module is built with
@@ -16,6 +18,18 @@ extern "C" {
 // devices only; nullptr when it does not open. Never throws. The caller owns
 // the reader.
 typedef SourceReader* (*CaptureOpenFunction)(const char* path);
+
+// OpenCV's picture files: whether a reader takes the file by its signature
+// (cv::haveImageReader), the picture read with imread's flags, and a picture
+// written in the format its name's extension says (cv::imwrite). False (and
+// into empty) on any failure; never throw.
+struct PictureFunctions {
+    bool (*readable)(const char* path);
+    bool (*read)(const char* path, int flags, cv::Mat* into);
+    bool (*write)(const char* path, const cv::Mat* picture);
+};
+typedef const PictureFunctions* (*PictureEntryFunction)();
 }
 
 inline constexpr char kCaptureEntryName[] = "glyphex_capture_open_v1";
+inline constexpr char kPictureEntryName[] = "glyphex_pictures_v1";

@@ -2,13 +2,15 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "source/capture_loader.h"
+
 bool compositeStillAlpha(const std::string& path, uint32_t frameCount, cv::Mat& frame,
                          uint8_t background) {
     if (path.empty() || frameCount > 1 || frame.empty()) return false;
     try {
         // The reader's own check of the file's signature: a video never passes.
-        if (!cv::haveImageReader(path)) return false;
-        const cv::Mat picture = cv::imread(path, cv::IMREAD_UNCHANGED);
+        if (!pictureReadable(path)) return false;
+        const cv::Mat picture = readPicture(path, cv::IMREAD_UNCHANGED);
         if (picture.empty() || picture.channels() != 4 || picture.size() != frame.size())
             return false;
         // 16-bit pictures weigh their alpha against 65535, so work in floats.

@@ -1,6 +1,7 @@
-// The capture module's entry (see source/capture_module.h): the only symbol
+// The capture module's entries (see source/capture_module.h): the only symbols
 // the module exports.
 #include <memory>
+#include <opencv2/imgcodecs.hpp>
 #include <type_traits>
 
 #include "source/capture/capture_reader.h"
@@ -19,3 +20,41 @@ extern "C" __attribute__((visibility("default"))) SourceReader* glyphex_capture_
 }
 
 static_assert(std::is_same_v<decltype(&glyphex_capture_open_v1), CaptureOpenFunction>);
+
+namespace {
+
+bool pictureReadable(const char* path) {
+    try {
+        return path && cv::haveImageReader(path);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool readPicture(const char* path, int flags, cv::Mat* into) {
+    if (!into) return false;
+    try {
+        *into = path ? cv::imread(path, flags) : cv::Mat();
+        return !into->empty();
+    } catch (...) {
+        into->release();
+        return false;
+    }
+}
+
+bool writePicture(const char* path, const cv::Mat* picture) {
+    try {
+        return path && picture && !picture->empty() && cv::imwrite(path, *picture);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const PictureFunctions* glyphex_pictures_v1() {
+    static const PictureFunctions functions{pictureReadable, readPicture, writePicture};
+    return &functions;
+}
+
+static_assert(std::is_same_v<decltype(&glyphex_pictures_v1), PictureEntryFunction>);

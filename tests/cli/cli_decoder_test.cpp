@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <opencv2/imgcodecs.hpp>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -164,6 +166,18 @@ TEST_F(CliTest, TheCaptureModuleIsLoadedFromBesideTheProgramOnlyWhenNeeded) {
         cli("convert " + quote(clip) + " -o " + quote(expectedOut) + " --size 32x16 -q").status, 0);
     const std::vector<uint8_t> expected = fixture::readFile(expectedOut);
     ASSERT_FALSE(expected.empty());
+    // A 4x2 picture, its left half white and opaque, its right half black and
+    // transparent: on white, every pixel is lit.
+    const std::string picture = dir.file("still.png");
+    cv::Mat rgba(2, 4, CV_8UC4, cv::Scalar(255, 255, 255, 255));
+    rgba(cv::Rect(2, 0, 2, 2)).setTo(cv::Scalar(0, 0, 0, 0));
+    ASSERT_TRUE(cv::imwrite(picture, rgba));
+    const std::string expectedStillFile = dir.file("expected-still.bin");
+    ASSERT_EQ(cli("convert " + quote(picture) + " -o " + quote(expectedStillFile) +
+                  " --size 4x2 -q --algorithm threshold")
+                  .status,
+              0);
+    const std::vector<uint8_t> expectedStill = fixture::readFile(expectedStillFile);
 
     enum class Module { Absent, NoLibrary, Installed };
     struct Case {
@@ -183,7 +197,9 @@ TEST_F(CliTest, TheCaptureModuleIsLoadedFromBesideTheProgramOnlyWhenNeeded) {
         if (c.module == Module::Installed) fs::copy_file(GLYPHEX_CAPTURE_MODULE, module);
         const bool loads = c.module == Module::Installed;
         const std::string missing =
-            "OpenCV's video capture module did not load: looked for " + module.string();
+            "OpenCV's capture module (video capture and picture files) did not load: looked "
+            "for " +
+            module.string();
 
         const std::string byDirect = dir.file("direct.bin"), byCapture = dir.file("capture.bin");
         fs::remove(byDirect);
@@ -219,12 +235,35 @@ TEST_F(CliTest, TheCaptureModuleIsLoadedFromBesideTheProgramOnlyWhenNeeded) {
             << probe.err;
         EXPECT_EQ(probe.err.find(missing) != std::string::npos, !loads) << c.what << "\n"
                                                                         << probe.err;
+
+        // A still's alpha is read through the module: without it the picture
+        // is not converted with its transparent pixels in their stored colour.
+        const std::string fromStill = dir.file("still.bin");
+        fs::remove(fromStill);
+        const Result still = run("convert " + quote(picture) + " -o " + quote(fromStill) +
+                                 " --size 4x2 -q --algorithm threshold");
+        EXPECT_EQ(still.status, loads ? 0 : 1) << c.what << "\n" << still.err;
+        EXPECT_EQ(still.err.find(missing) != std::string::npos, !loads) << c.what << "\n"
+                                                                        << still.err;
+        EXPECT_EQ(fs::exists(fromStill), loads) << c.what;
+        if (loads) {
+            EXPECT_EQ(fixture::readFile(fromStill), expectedStill) << c.what;
+        }
+
+        // And view writes its sheet through the module.
+        const std::string sheet = dir.file("sheet.png");
+        fs::remove(sheet);
+        const Result view = run("view " + quote(expectedOut) + " --size 32x16 -o " + quote(sheet));
+        EXPECT_EQ(view.status, loads ? 0 : 1) << c.what << "\n" << view.err;
+        EXPECT_EQ(view.err.find(missing) != std::string::npos, !loads) << c.what << "\n"
+                                                                       << view.err;
+        EXPECT_EQ(fs::exists(sheet), loads) << c.what;
     }
 }
 
-// Starting the program loads none of OpenCV's video module: only the capture
-// module links it.
-TEST_F(CliTest, TheProgramDoesNotLinkOpenCvsVideoModule) {
+// Starting the program loads none of OpenCV's file modules (video capture,
+// picture files): only the capture module links them.
+TEST_F(CliTest, TheProgramDoesNotLinkOpenCvsFileModules) {
     FILE* pipe = ::popen(("ldd " + quote(GLYPHEX_CLI_PATH) + " 2>/dev/null").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string libraries;
@@ -234,6 +273,7 @@ TEST_F(CliTest, TheProgramDoesNotLinkOpenCvsVideoModule) {
     if (::pclose(pipe) != 0 || libraries.empty()) GTEST_SKIP() << "no ldd here";
     EXPECT_NE(libraries.find("libopencv_core"), std::string::npos) << libraries;
     EXPECT_EQ(libraries.find("libopencv_videoio"), std::string::npos) << libraries;
+    EXPECT_EQ(libraries.find("libopencv_imgcodecs"), std::string::npos) << libraries;
 }
 
 TEST_F(CliTest, AnUnknownDecoderIsRefused) {
