@@ -185,8 +185,22 @@ void CvvImage::BlitToDevice(QPainter& surface, int x, int y, int width, int heig
     fromY = std::min(image_.rows - 1, std::max(fromY, 0));
     width = std::max(0, std::min(width, image_.cols - fromX));
     height = std::max(0, std::min(height, image_.rows - fromY));
-    QImage view = asQImage();
-    if (view.isNull() || width == 0 || height == 0) return;
+    if (width == 0 || height == 0 ||
+        (image_.channels() != 1 && image_.channels() != 3 && image_.channels() != 4))
+        return;
+    // The surface is 32-bit: an image handed over as 32-bit BGRX (Qt's RGB32)
+    // is copied onto it as it is, where Qt would convert a 24-bit or gray one
+    // pixel by pixel, on every pane repaint of a run. The same pixels either way.
+    cv::Mat bgrx;
+    if (image_.channels() == 4) {
+        // The fourth byte is no alpha here, but Qt reads RGB32's as one.
+        cv::bitwise_or(image_, cv::Scalar(0, 0, 0, 255), bgrx);
+    } else {
+        cv::cvtColor(image_, bgrx,
+                     image_.channels() == 1 ? cv::COLOR_GRAY2BGRA : cv::COLOR_BGR2BGRA);
+    }
+    QImage view(bgrx.data, bgrx.cols, bgrx.rows, static_cast<qsizetype>(bgrx.step),
+                QImage::Format_RGB32);
     // Bottom-up rows: the first row in memory is the bottom row on screen.
     if (origin_ == 1) view = view.mirrored(false, true);
     surface.drawImage(QPoint(x, y), view, QRect(fromX, fromY, width, height));

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <mutex>
+#include <opencv2/imgproc.hpp>
 
 #include "core/fill_job.h"
 #include "core/pane_images.h"
@@ -56,6 +57,7 @@ private slots:
     void assignPicksTheChannelCount();
     void rowsArePaddedToFourBytes();
     void grayBlitUsesAGrayRamp();
+    void blitDrawsEveryChannelAsStored();
     void blitCutsAtTheImageEdges();
     void bottomUpImagesAreDrawnUpright();
     void stretchedPaint();
@@ -156,6 +158,57 @@ void PanesTest::grayBlitUsesAGrayRamp() {
     QCOMPARE(out.pixel(3, 2), qRgb(225, 225, 225));
     QCOMPARE(out.pixel(0, 0), kCanvas);
     QCOMPARE(out.pixel(4, 3), kCanvas);
+}
+
+// Pane images are BGR (or gray, or BGRA with the fourth byte ignored); on the
+// window's 32-bit surfaces each pixel shows its own colour, whatever the
+// surface's format, and a bottom-up image is cut in its on-screen rows.
+void PanesTest::blitDrawsEveryChannelAsStored() {
+    cv::Mat bgr(2, 3, CV_8UC3);
+    const cv::Vec3b colours[2][3] = {{{10, 20, 30}, {200, 100, 0}, {0, 0, 255}},
+                                     {{255, 255, 255}, {1, 2, 3}, {90, 60, 30}}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) bgr.at<cv::Vec3b>(r, c) = colours[r][c];
+    cv::Mat bgra;
+    cv::cvtColor(bgr, bgra, cv::COLOR_BGR2BGRA);
+    bgra.at<cv::Vec4b>(0, 0)[3] = 0;  // a fourth byte of 0 is no transparency
+    auto rgbOf = [](const cv::Vec3b& v) { return qRgb(v[2], v[1], v[0]); };
+    struct Case {
+        const char* name;
+        cv::Mat image;
+        int origin;
+        QImage::Format surface;
+    };
+    const Case cases[] = {
+        {"BGR on RGB32", bgr, 0, QImage::Format_RGB32},
+        {"BGR on ARGB32 premultiplied", bgr, 0, QImage::Format_ARGB32_Premultiplied},
+        {"BGRA on RGB32", bgra, 0, QImage::Format_RGB32},
+        {"BGRA on ARGB32 premultiplied", bgra, 0, QImage::Format_ARGB32_Premultiplied},
+        {"bottom-up BGR", bgr, 1, QImage::Format_ARGB32_Premultiplied},
+    };
+    for (const Case& c : cases) {
+        CvvImage holder;
+        holder.AssignImage(c.image, -1, c.origin);
+        QImage out(QSize(4, 3), c.surface);
+        out.fill(kCanvas);
+        {
+            QPainter p(&out);
+            // The whole image at (1, 0), then its second on-screen row and
+            // last two columns again at (0, 2).
+            holder.BlitToDevice(p, 1, 0, 3, 2, 0, 0);
+            holder.BlitToDevice(p, 0, 2, 2, 1, 1, 1);
+        }
+        for (int y = 0; y < 2; ++y) {
+            const int row = c.origin == 1 ? 1 - y : y;  // bottom-up: first stored row is lowest
+            for (int x = 0; x < 3; ++x)
+                QVERIFY2(out.pixel(1 + x, y) == rgbOf(colours[row][x]), c.name);
+        }
+        const int secondRow = c.origin == 1 ? 0 : 1;
+        QVERIFY2(out.pixel(0, 2) == rgbOf(colours[secondRow][1]), c.name);
+        QVERIFY2(out.pixel(1, 2) == rgbOf(colours[secondRow][2]), c.name);
+        QVERIFY2(out.pixel(0, 0) == kCanvas, c.name);
+        QVERIFY2(out.pixel(3, 2) == kCanvas, c.name);
+    }
 }
 
 void PanesTest::blitCutsAtTheImageEdges() {
