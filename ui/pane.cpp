@@ -5,13 +5,23 @@
 #include "core/pane_images.h"
 #include "ui/cvv_image.h"
 
-void drawImageCentred(const cv::Mat& image, QPainter& painter, QSize client) {
+namespace {
+
+void drawHolderCentred(CvvImage& holder, QPainter& painter, QSize client) {
+    const cv::Mat& image = holder.image();
     if (image.empty()) return;
     const int left = (client.width() - image.cols) / 2;
     const int top = (client.height() - image.rows) / 2;
+    holder.PaintIntoRect(painter, QRect(left, top, image.cols, image.rows));
+}
+
+}  // namespace
+
+void drawImageCentred(const cv::Mat& image, QPainter& painter, QSize client) {
+    if (image.empty()) return;
     CvvImage holder;
     holder.AssignImage(image, -1);
-    holder.PaintIntoRect(painter, QRect(left, top, image.cols, image.rows));
+    drawHolderCentred(holder, painter, client);
 }
 
 PaneFrame::PaneFrame(PaneImages& panes, Which which, QWidget* parent)
@@ -35,5 +45,6 @@ void PaneFrame::paintEvent(QPaintEvent* event) {
     const QRect client = contentsRect();
     painter.setClipRect(client);
     painter.translate(client.topLeft());
-    drawImageCentred(holder.image(), painter, client.size());
+    // The copy taken under the lock is drawn as it is: no second one.
+    drawHolderCentred(holder, painter, client.size());
 }
