@@ -18,7 +18,6 @@
 #include "cli/cli_probe.h"
 #include "cli/cli_progress.h"
 #include "cli/cli_settings_file.h"
-#include "cli/staged_output.h"
 #include "core/convert_job.h"
 #include "core/fill_job.h"
 #include "core/pipeline.h"
@@ -32,7 +31,8 @@
 #include "core/settings_text.h"
 #include "core/source_choice.h"
 #include "core/source_settings.h"
-#include "encode/data_file.h"
+#include "encode/output_writer.h"
+#include "encode/staged_file.h"
 #include "encode/modulo_rule.h"
 #include "imaging/binarise.h"
 #include "source/capture_loader.h"
@@ -75,13 +75,6 @@ std::optional<std::string> sourceKindProblem(const std::string& path) {
     return "is not a regular file";
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa {};
-    struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
-}
-
 // An append adds to a file only when it looks like one of ours: a C array that
 // ends with our tail, or raw data of whole frames of the size and rule asked
 // for. An empty file, a new one and a device are fine.
@@ -116,7 +109,7 @@ std::optional<std::string> appendRefusal(const std::string& path, const WindowSe
                        " frames of " + std::to_string(frame) + " bytes";
             return std::nullopt;
         }
-        case DataFormat::NoData:
+        case DataFormat::Bmp:
             break;
     }
     return std::nullopt;
@@ -161,6 +154,8 @@ uint32_t expectedOutputs(const WindowSettings& s) {
 // An extension we do not write would get raw frames under a name that
 // promises something else; a path with none (or "-") is raw data.
 std::optional<std::string> unknownOutputType(const CliOptions& o) {
+    if (o.output == "-" && o.format && dataFormatOf(*o.format) == DataFormat::Bmp)
+        return "--format bmp writes a picture file per frame, which cannot go to stdout";
     if (o.format || o.output == "-") return std::nullopt;
     const std::string type = outputTypeOf(o.output);
     if (type.empty()) return std::nullopt;
@@ -408,21 +403,15 @@ int runConvert(const CliOptions& o) {
 
     // "-" is stdout, as for most tools; written directly like any descriptor.
     const bool toStdout = o.output == "-";
-    StagedOutput output;
-    std::string error;
-    if (!output.open(toStdout ? "/dev/stdout" : o.output, o.append, error)) {
-        std::fprintf(stderr, "glyphex-cli: %s: %s\n", failureText(RunFailure::OutputUnopenable),
-                     error.c_str());
-        return 1;
-    }
-    s.outputPath = output.writePath();
+    s.outputPath = toStdout ? "/dev/stdout" : o.output;
     SilentWindow window;
     s.window = &window;
 
     ConvertJob& job = globalJob();
     job.stop = false;
     job.paused = false;
-    job.mode = output.keepContent() ? RunMode::ConvertAppend : RunMode::ConvertNew;
+    job.discardOutput = false;
+    job.mode = o.append ? RunMode::ConvertAppend : RunMode::ConvertNew;
     fillJob(s, job);
     job.decoder = o.decoder == "opencv" ? SourceDecoder::Capture : SourceDecoder::Direct;
     // Nothing shows the source and nothing changes the placement during the run.
@@ -440,6 +429,7 @@ int runConvert(const CliOptions& o) {
     for (int tick = 0; !run.finished(); ++tick) {
         // Set here rather than in the handler: waking the threads takes a lock.
         if (stopSignal != 0 && !stopSent) {
+            job.discardOutput = true;
             job.setFlag(job.stop, true);
             stopSent = true;
         }
@@ -452,35 +442,36 @@ int runConvert(const CliOptions& o) {
         std::fputc('\n', stderr);
     }
 
+    const RunFailure failure = job.failure;
     if (const int signal = stopSignal.load()) {
-        output.discard();
-        std::fprintf(stderr, "glyphex-cli: stopped by SIG%s; %s\n", sigabbrev_np(signal),
-                     output.direct() ? "the output holds what was written so far"
-                                     : "the output was not touched");
+        std::fprintf(stderr, "glyphex-cli: stopped by SIG%s; the output was not replaced\n",
+                     sigabbrev_np(signal));
         return 128 + signal;
     }
-    const RunFailure failure = job.failure;
     if (failure != RunFailure::None) {
-        output.discard();
+        const std::string detail = job.outputError.load();
         std::fprintf(stderr, "glyphex-cli: %s: %s\n", failureText(failure),
-                     failure == RunFailure::SourceUnreadable || failure == RunFailure::NoFirstFrame
+                     !detail.empty() ? detail.c_str()
+                     : failure == RunFailure::SourceUnreadable || failure == RunFailure::NoFirstFrame
                          ? o.source.c_str()
                          : o.output.c_str());
         if (failure == RunFailure::SourceUnreadable) explainCaptureModule();
         return 1;
     }
-    if (!output.commit(error)) {
-        std::fprintf(stderr, "glyphex-cli: cannot replace the output: %s\n", error.c_str());
-        return 1;
-    }
     // On stderr like every message: stdout may be the data itself.
     if (!o.quiet) {
         const char* where = toStdout ? "stdout" : o.output.c_str();
-        if (const auto bytes = output.bytesAdded()) {
-            std::fprintf(stderr, "wrote %u frames, %ju bytes to %s\n", job.writtenCount.load(),
-                         *bytes, where);
+        const OutputSummary written = job.outputSummary.load();
+        if (written.files > 0) {
+            std::fprintf(stderr, "wrote %u frames as %u files, %s .. %s\n", written.frames,
+                         written.files, written.firstFile.c_str(), written.lastFile.c_str());
+        } else if (dataFormatOf(s.outputType) == DataFormat::Bmp) {
+            std::fprintf(stderr, "wrote no frames: no picture files were made\n");
+        } else if (written.bytes) {
+            std::fprintf(stderr, "wrote %u frames, %ju bytes to %s\n", written.frames,
+                         *written.bytes, where);
         } else {
-            std::fprintf(stderr, "wrote %u frames to %s\n", job.writtenCount.load(), where);
+            std::fprintf(stderr, "wrote %u frames to %s\n", written.frames, where);
         }
     }
     if (o.verbose)

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "encode/data_file.h"
+#include "encode/output_writer.h"
 #include "encode/modulo_rule.h"
 
 ConvertJob& globalJob() {

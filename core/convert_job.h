@@ -9,7 +9,9 @@
 #include "core/platform/flag_signal.h"
 #include "core/platform/shared_value.h"
 #include "core/platform/window_port.h"
+#include "encode/output_writer.h"
 #include "types/c_array_style.h"
+#include "types/crop_rect.h"
 #include "types/fit_mode.h"
 #include "types/output_file.h"
 #include "types/output_params.h"
@@ -29,6 +31,10 @@ struct ConvertJob {
     // The latest run's source gave out on its own rather than at a Stop or the
     // range's end; cleared when a run starts.
     std::atomic<bool> sourceEnded{false};
+    // A stop that abandons the output: the run ends as a failed one and the
+    // target is left as it was (the command line's signals). A plain stop
+    // lands what was written.
+    std::atomic<bool> discardOutput{false};
     // Notified whenever paused, stepRequested, resumeRequested or stop changes, so
     // the paused encode thread sleeps instead of spinning.
     FlagSignal control;
@@ -41,7 +47,8 @@ struct ConvertJob {
     SharedValue<OutputParams> params;      // size, rule, algorithm, levels, invert
     SharedValue<CArrayStyle> cArray;       // the named C forms; read when the run starts
     std::atomic<bool> cropEnabled{false};  // "修改": the crop below applies
-    std::atomic<uint32_t> cropX{0}, cropY{0}, cropWidth{0}, cropHeight{0};  // source pixels
+    // In source pixels; replaced whole, so no frame is cut with a mixed crop.
+    SharedValue<CropRect> crop;
     std::atomic<double> sourceRate{0.0};   // the rate the user says the source has
     std::atomic<double> captureRate{0.0};  // the rate the source reports (seek, times)
     std::atomic<double> outputRate{0.0};   // output frames per second
@@ -76,6 +83,9 @@ struct ConvertJob {
     // The process thread has more frames from the current input this round.
     std::atomic<bool> moreOutputs{false};
     SharedValue<std::string> statusText;  // the line under the buttons
+    // What the latest run landed, and why its output failed when it did.
+    SharedValue<OutputSummary> outputSummary;
+    SharedValue<std::string> outputError;
 
     // ---- The window's side: where a run shows its frames and reports.
     std::atomic<WindowPort*> window{nullptr};

@@ -45,20 +45,19 @@ void takeSelection(const WindowSettings& w, ConvertJob& job, uint32_t W, uint32_
     } else if (hSel > 0) {
         cropHeight = ch;
     }
-    job.cropX = cropX;
-    job.cropY = cropY;
-    job.cropWidth = cropWidth;
-    job.cropHeight = cropHeight;
+    job.crop.store({cropX, cropY, cropWidth, cropHeight});
 }
 
 // Moves the job's crop rectangle by a pan on the source pane; an axis that
 // would leave the frame stays where it is.
 void takePan(const WindowSettings& w, ConvertJob& job, uint32_t W, uint32_t H, double PW,
              double PH) {
-    const uint32_t x = low32OfTrunc(w.drag.dx * double(W) / PW) + job.cropX.load();
-    if (x <= W - job.cropWidth.load()) job.cropX = x;
-    const uint32_t y = low32OfTrunc(w.drag.dy * double(H) / PH) + job.cropY.load();
-    if (y <= H - job.cropHeight.load()) job.cropY = y;
+    CropRect crop = job.crop.load();
+    const uint32_t x = low32OfTrunc(w.drag.dx * double(W) / PW) + crop.x;
+    if (x <= W - crop.width) crop.x = x;
+    const uint32_t y = low32OfTrunc(w.drag.dy * double(H) / PH) + crop.y;
+    if (y <= H - crop.height) crop.y = y;
+    job.crop.store(crop);
 }
 
 }  // namespace
@@ -99,18 +98,16 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
     } else if (w.drag.panPending && paneKnown) {
         takePan(w, job, W, H, PW, PH);
     } else {
-        job.cropX = w.cropX;
-        job.cropY = w.cropY;
-        job.cropWidth = w.cropWidth;
-        job.cropHeight = w.cropHeight;
+        job.crop.store({w.cropX, w.cropY, w.cropWidth, w.cropHeight});
     }
     if (w.drag.cropPending || w.drag.panPending) {
         w.drag.cropPending = false;
         w.drag.panPending = false;
-        w.cropX = job.cropX;
-        w.cropY = job.cropY;
-        w.cropWidth = job.cropWidth;
-        w.cropHeight = job.cropHeight;
+        const CropRect crop = job.crop.load();
+        w.cropX = crop.x;
+        w.cropY = crop.y;
+        w.cropWidth = crop.width;
+        w.cropHeight = crop.height;
     }
 
     job.outputRate = w.outputRate;

@@ -13,7 +13,6 @@
 #include "core/platform/ticks.h"
 #include "core/read_ahead.h"
 #include "core/run_reporting.h"
-#include "encode/data_file.h"
 #include "encode/frame_encoder.h"
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
@@ -141,10 +140,6 @@ void copyAsBgr(const cv::Mat& frame, cv::Mat& target) {
     }
 }
 
-CropRect cropOf(const ConvertJob& job) {
-    return {job.cropX.load(), job.cropY.load(), job.cropWidth.load(), job.cropHeight.load()};
-}
-
 void pace(ConvertJob& job, uint32_t& deadline, uint32_t interval) {
     deadline += interval;
     // Wrap-safe form of "now < deadline" on a 32-bit tick.
@@ -194,7 +189,7 @@ void processThread(Run& run) {
         OutputParams params = job.params.load();
         bool paramsFresh = true;
         if (job.cropEnabled) {
-            const CropRect crop = cropOf(job);
+            const CropRect crop = job.crop.load();
             placeAndTone(in, work, &crop, params);
         } else {
             placeAndTone(in, work, nullptr, params);
@@ -272,14 +267,12 @@ public:
         const RunMode mode = job_.mode;
         preview_ = mode == RunMode::Preview;
         writing_ = mode == RunMode::ConvertAppend || mode == RunMode::ConvertNew;
-        file_ = outputFileFor(job_);
         if (writing_ && !startFile()) {
             finish();
             return;
         }
         rounds();
-        if (writing_ && writeDataTail(file_, writtenFrames_) != WriteResult::Ok)
-            fail(RunFailure::OutputWriteFailed);
+        if (writer_) endFile();
         finish();
     }
 
@@ -321,16 +314,31 @@ private:
     }
 
     bool startFile() {
-        const WriteResult head = writeDataHead(file_);
-        if (head == WriteResult::Ok) return true;
-        writing_ = false;
-        fail(head == WriteResult::OpenFailed ? RunFailure::OutputUnopenable
-                                             : RunFailure::OutputWriteFailed);
+        writer_ = makeOutputWriter(outputFileFor(job_));
+        std::string error;
+        if (writer_->begin(error)) return true;
+        fail(RunFailure::OutputUnopenable, error);
         return false;
     }
 
-    void fail(RunFailure failure) {
+    // A run that wrote lands its output, a Stop included; a failed run and a
+    // stop that abandons the output leave the target as it was.
+    void endFile() {
+        std::string error;
+        if (!writing_ || job_.discardOutput) {
+            writer_->discard();
+        } else if (writer_->end(error)) {
+            job_.outputSummary.store(writer_->summary());
+        } else {
+            fail(RunFailure::OutputWriteFailed, error);
+        }
+        writer_.reset();
+    }
+
+    void fail(RunFailure failure, const std::string& detail) {
         writing_ = false;
+        if (writer_) writer_->discard();
+        job_.outputError.store(detail);
         job_.failure = failure;
         job_.setFlag(job_.stop, true);
         if (WindowPort* w = windowOf(job_)) w->runFailed(failure);
@@ -358,7 +366,8 @@ private:
         const cv::Mat* source = &run_.input[shown];
         if (job_.cropEnabled) {
             source->copyTo(sourceCopy_);
-            dimOutside(sourceCopy_, job_.cropX, job_.cropY, job_.cropWidth, job_.cropHeight);
+            const CropRect crop = job_.crop.load();
+            dimOutside(sourceCopy_, crop.x, crop.y, crop.width, crop.height);
             source = &sourceCopy_;
         }
         std::lock_guard lock(panes->mutex);
@@ -387,13 +396,12 @@ private:
             // more counts as written.
             handled = writing_;
             if (writing_) {
+                std::string error;
                 const EncodeResult encoded =
-                    encodeFrame(frame, number, run_.outputParams[buffer], file_);
+                    encodeFrame(frame, number, run_.outputParams[buffer], *writer_, error);
                 if (encoded == EncodeResult::WriteFailed) {
-                    fail(RunFailure::OutputWriteFailed);
+                    fail(RunFailure::OutputWriteFailed, error);
                     handled = false;
-                } else if (encoded == EncodeResult::Handled) {
-                    ++writtenFrames_;
                 }
             }
         }
@@ -412,8 +420,7 @@ private:
     bool firstPass_ = true;
     bool paneTouched_ = false;
     uint32_t handled_ = 0;
-    uint32_t writtenFrames_ = 0;  // frames that reached the file, for the C tail
-    OutputFile file_;
+    std::unique_ptr<OutputWriter> writer_;
     cv::Mat sourceCopy_;
 };
 
@@ -469,7 +476,7 @@ void convertOnlyPlacedRows(ConvertJob& job, FfmpegReader* direct, const cv::Mat&
     job.conversionUsed = FrameConversion::Whole;
     if (!direct || !job.fixedPlacement || job.panes.load() != nullptr) return;
     const OutputParams params = job.params.load();
-    const CropRect crop = cropOf(job);
+    const CropRect crop = job.crop.load();
     const CropRect* placed = job.cropEnabled ? &crop : nullptr;
     const std::vector<bool> rows =
         placementRows(first.size(), out, placed, static_cast<OutputFit>(params.fit));
@@ -492,6 +499,8 @@ void endBeforeStart(ConvertJob& job, RunFailure failure) {
 
 int decodeThread(ConvertJob& job, RunTiming timing) {
     job.failure = RunFailure::None;
+    job.outputSummary.store({});
+    job.outputError.store({});
     job.sourceEnded = false;
     job.conversionUsed = FrameConversion::Whole;
     FfmpegReader* direct = nullptr;

@@ -5,14 +5,14 @@
 
 #include "types/c_array_style.h"
 
-// NoData: nothing goes into the output file; "bmp" frames go to pictures of
-// their own beside it (encode/bmp_writer.h).
-enum class DataFormat { Raw, CArray, NoData };
+// Bmp: no data file; every frame a picture of its own beside the output path
+// (encode/bmp_writer.h).
+enum class DataFormat { Raw, CArray, Bmp };
 
 struct OutputFile {
     std::string path;  // UTF-8
     DataFormat format = DataFormat::Raw;
-    bool append = false;  // keep what the file holds; otherwise it is emptied first
+    bool append = false;  // keep what the file holds; otherwise it is replaced
     CArrayStyle cArray;   // named C forms; only CArray reads it
     // What the named C forms state as constants.
     uint32_t frameWidth = 0, frameHeight = 0, frameBytes = 0;

@@ -83,10 +83,10 @@ TEST(FillJob, SelectionOnTheSourcePane) {
         w.drag.bottom = c.b;
         ConvertJob job;
         fillJob(w, job);
-        EXPECT_EQ(job.cropX, c.x) << c.l;
-        EXPECT_EQ(job.cropY, c.y) << c.t;
-        EXPECT_EQ(job.cropWidth, c.w) << c.r;
-        EXPECT_EQ(job.cropHeight, c.h) << c.b;
+        EXPECT_EQ(job.crop.load().x, c.x) << c.l;
+        EXPECT_EQ(job.crop.load().y, c.y) << c.t;
+        EXPECT_EQ(job.crop.load().width, c.w) << c.r;
+        EXPECT_EQ(job.crop.load().height, c.h) << c.b;
         EXPECT_FALSE(w.drag.cropPending);
         EXPECT_EQ(w.cropX, c.x);
         EXPECT_EQ(w.cropY, c.y);
@@ -111,18 +111,15 @@ TEST(FillJob, PanMovesTheCropInsideTheFrame) {
     for (const auto& c : cases) {
         WindowSettings w = probed640x480();
         ConvertJob job;
-        job.cropX = c.x;
-        job.cropY = c.y;
-        job.cropWidth = c.w;
-        job.cropHeight = c.h;
+        job.crop.store({c.x, c.y, c.w, c.h});
         w.drag.panPending = true;
         w.drag.dx = c.dx;
         w.drag.dy = c.dy;
         fillJob(w, job);
-        EXPECT_EQ(job.cropX, c.newX) << c.x << " " << c.dx;
-        EXPECT_EQ(job.cropY, c.newY) << c.y << " " << c.dy;
-        EXPECT_EQ(job.cropWidth, c.w);
-        EXPECT_EQ(job.cropHeight, c.h);
+        EXPECT_EQ(job.crop.load().x, c.newX) << c.x << " " << c.dx;
+        EXPECT_EQ(job.crop.load().y, c.newY) << c.y << " " << c.dy;
+        EXPECT_EQ(job.crop.load().width, c.w);
+        EXPECT_EQ(job.crop.load().height, c.h);
         EXPECT_FALSE(w.drag.panPending);
         EXPECT_EQ(w.cropX, c.newX);
         EXPECT_EQ(w.cropY, c.newY);
@@ -160,10 +157,10 @@ TEST(FillJob, CopiesSettingsAndLeavesTheRunAlone) {
 
     EXPECT_EQ(job.sourcePath.load(), "clip.avi");
     EXPECT_EQ(job.outputType.load(), "bin");
-    EXPECT_EQ(job.cropX, 7u);
-    EXPECT_EQ(job.cropY, 9u);
-    EXPECT_EQ(job.cropWidth, 11u);
-    EXPECT_EQ(job.cropHeight, 13u);
+    EXPECT_EQ(job.crop.load().x, 7u);
+    EXPECT_EQ(job.crop.load().y, 9u);
+    EXPECT_EQ(job.crop.load().width, 11u);
+    EXPECT_EQ(job.crop.load().height, 13u);
     const OutputParams p = job.params.load();
     EXPECT_EQ(p.outWidth, 128);
     EXPECT_EQ(p.outHeight, 64);

@@ -15,7 +15,7 @@
 #include "core/platform/silent_window.h"
 #include "core/platform/ticks.h"
 #include "core/run_reporting.h"
-#include "encode/data_file.h"
+#include "encode/output_writer.h"
 #include "encode/frame_encoder.h"
 #include "encode/frame_packer.h"
 #include "encode/modulo_rule.h"
@@ -504,22 +504,24 @@ std::vector<uint8_t> referenceConversion(ConvertJob& job) {
     cv::Mat out(params.outHeight, params.outWidth, CV_8UC1);
     uint32_t inputs = 0, outputs = 0;
     job.mode = RunMode::ConvertNew;
-    writeDataHead(outputFileFor(job));
+    const auto writer = makeOutputWriter(outputFileFor(job));
+    std::string error;
+    writer->begin(error);
     while (capture.read(frame)) {
         ++inputs;
-        const CropRect crop{job.cropX, job.cropY, job.cropWidth, job.cropHeight};
+        const CropRect crop = job.crop.load();
         placeAndTone(frame, work, job.cropEnabled ? &crop : nullptr, params);
         bool ended = false;
         while (!ended &&
                !needNextInput(rates, inputs, outputs, job.sourceRate, job.outputRate, false)) {
             binariseFrame(work, out, outputs, params, held.get());
             ++outputs;
-            encodeFrame(out, outputs, params, outputFileFor(job));
+            encodeFrame(out, outputs, params, *writer, error);
             ended = rangeEnded(job.startOut, outputs, job.endOut, job.rangeOpen);
         }
         if (ended) break;
     }
-    writeDataTail(outputFileFor(job));
+    writer->end(error);
     return fixture::readFile(job.outputPath.load());
 }
 
@@ -814,10 +816,7 @@ TEST_F(PipelineTest, TheReaderAndConversionFollowTheJobAndTheBytesStay) {
             job.fixedPlacement = c.fixedPlacement;
             if (cropped) {
                 job.cropEnabled = true;
-                job.cropX = 17;
-                job.cropY = 41;
-                job.cropWidth = 250;
-                job.cropHeight = 133;
+                job.crop.store({17, 41, 250, 133});
             }
             decodeThread(job, kQuick);
             EXPECT_EQ(job.decoderUsed, c.used) << what;

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <opencv2/imgcodecs.hpp>
 
 #include "core/convert_job.h"
 #include "encode/frame_encoder.h"
+#include "encode/output_writer.h"
 #include "tests/encode/test_files.h"
 #include "tests/support/art_frame.h"
 
@@ -28,6 +30,42 @@ TEST(BmpWriter, NamesFramesBesideTheOutput) {
     for (const auto& c : cases) EXPECT_EQ(numberedBmpPath(c.path, c.number), c.expected);
 }
 
+// One writer per run, as the encode stage uses it: frames differ in size here
+// only to exercise the row padding.
+void writeBmps(const std::string& path, const std::vector<cv::Mat>& frames, bool land) {
+    OutputFile file;
+    file.path = path;
+    file.format = DataFormat::Bmp;
+    const auto writer = makeOutputWriter(file);
+    std::string error;
+    ASSERT_TRUE(writer->begin(error)) << error;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        OutputParams p;
+        p.outWidth = frames[i].cols;
+        p.outHeight = frames[i].rows;
+        ASSERT_EQ(encodeFrame(frames[i], static_cast<uint32_t>(i + 1), p, *writer, error),
+                  EncodeResult::Handled)
+            << error;
+    }
+    if (land) {
+        ASSERT_TRUE(writer->end(error)) << error;
+        const OutputSummary summary = writer->summary();
+        EXPECT_EQ(summary.files, frames.size());
+        EXPECT_EQ(summary.firstFile, numberedBmpPath(path, 1));
+        EXPECT_EQ(summary.lastFile, numberedBmpPath(path, static_cast<uint32_t>(frames.size())));
+    } else {
+        writer->discard();
+    }
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST(BmpWriter, FramesReadBackAsTheyWereBinarised) {
     const std::vector<cv::Mat> frames = {
         fixture::frameFromArt({"#"}),
@@ -39,32 +77,32 @@ TEST(BmpWriter, FramesReadBackAsTheyWereBinarised) {
         fixture::frameFromArt({"#.", ".#", "##", ".."}),
     };
     ScratchDir dir;
-    ConvertJob job;
     const std::string path = dir.file("frames.bmp");
+    writeBmps(path, frames, true);
     for (size_t i = 0; i < frames.size(); ++i) {
-        const cv::Mat& f = frames[i];
-        job.outputPath.store(path);
-        job.outputType.store("bmp");
-        job.mode = RunMode::ConvertNew;
-        OutputParams p;
-        p.outWidth = f.cols;
-        p.outHeight = f.rows;
-        job.params.store(p);
-        ASSERT_EQ(encodeFrame(f, static_cast<uint32_t>(i + 1), p, outputFileFor(job)),
-                  EncodeResult::Handled);
         const cv::Mat read =
             cv::imread(numberedBmpPath(path, static_cast<uint32_t>(i + 1)), cv::IMREAD_GRAYSCALE);
-        ASSERT_EQ(read.size(), f.size()) << i;
-        EXPECT_EQ(cv::countNonZero(read != f), 0) << i;
+        ASSERT_EQ(read.size(), frames[i].size()) << i;
+        EXPECT_EQ(cv::countNonZero(read != frames[i]), 0) << i;
     }
-    EXPECT_FALSE(std::filesystem::exists(path)) << "the output path itself is not written";
+    // The output path itself is not written, and nothing else is left.
+    EXPECT_EQ(namesIn(dir.root()),
+              (std::vector<std::string>{"frames_0001.bmp", "frames_0002.bmp", "frames_0003.bmp"}));
+}
 
-    // A folder that is not there stops the run.
-    job.outputPath.store(dir.file("missing/frames.bmp"));
-    OutputParams p;
-    p.outWidth = 1;
-    p.outHeight = 1;
-    EXPECT_EQ(encodeFrame(frames[0], 1, p, outputFileFor(job)), EncodeResult::WriteFailed);
+TEST(BmpWriter, AllFilesLandTogetherOrNone) {
+    const std::vector<cv::Mat> frames(3, fixture::frameFromArt({"#.", ".#"}));
+    ScratchDir dir;
+    writeBmps(dir.file("lost.bmp"), frames, false);
+    EXPECT_EQ(namesIn(dir.root()), std::vector<std::string>{});
+
+    // A folder that is not there stops the run before any frame.
+    OutputFile file;
+    file.path = dir.file("missing/frames.bmp");
+    file.format = DataFormat::Bmp;
+    std::string error;
+    EXPECT_FALSE(makeOutputWriter(file)->begin(error));
+    EXPECT_NE(error.find("missing"), std::string::npos) << error;
 }
 
 }  // namespace

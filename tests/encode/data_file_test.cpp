@@ -1,4 +1,6 @@
 #include "encode/data_file.h"
+#include "encode/output_writer.h"
+#include "encode/staged_file.h"
 
 #include <gtest/gtest.h>
 
@@ -39,12 +41,21 @@ void setJob(ConvertJob& job, const std::string& path, const std::string& type, R
 
 // One conversion's three kinds of step, as the encode stage makes them.
 void writeRun(ConvertJob& job, const std::vector<Bytes>& frames) {
-    ASSERT_EQ(writeDataHead(outputFileFor(job)), WriteResult::Ok);
+    const auto writer = makeOutputWriter(outputFileFor(job));
+    std::string error;
+    ASSERT_TRUE(writer->begin(error)) << error;
     uint32_t number = 0;
-    for (const Bytes& f : frames)
-        ASSERT_EQ(appendFrameData(outputFileFor(job), f.data(), f.size(), ++number),
-                  WriteResult::Ok);
-    ASSERT_EQ(writeDataTail(outputFileFor(job)), WriteResult::Ok);
+    for (const Bytes& f : frames) ASSERT_TRUE(writer->frame({}, f, ++number, error)) << error;
+    ASSERT_TRUE(writer->end(error)) << error;
+}
+
+// The names in a folder that a run left besides its output.
+std::vector<std::string> leftovers(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(".glyphex-") != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    return names;
 }
 
 TEST(DataFormat, FollowsTheTypeInAnyAsciiCase) {
@@ -55,9 +66,9 @@ TEST(DataFormat, FollowsTheTypeInAnyAsciiCase) {
     const Case cases[] = {
         {"c", DataFormat::CArray},
         {"C", DataFormat::CArray},
-        {"bmp", DataFormat::NoData},
-        {"BMP", DataFormat::NoData},
-        {"bMp", DataFormat::NoData},
+        {"bmp", DataFormat::Bmp},
+        {"BMP", DataFormat::Bmp},
+        {"bMp", DataFormat::Bmp},
         {"bin", DataFormat::Raw},
         {"", DataFormat::Raw},
         {"cc", DataFormat::Raw},
@@ -153,16 +164,13 @@ TEST(DataFile, CapitalTypes) {
     writeRun(job, {{0x00}});
     EXPECT_EQ(readText(dir.file("upper.C")), kHead + "\r\n//frame 1\r\n\t0x00," + kTail);
 
-    // A new conversion empties the file even though it writes nothing into it.
-    writeFile(dir.file("pic.BMP"), "earlier");
-    setJob(job, dir.file("pic.BMP"), "BMP", RunMode::ConvertNew);
-    writeRun(job, {kExampleFrame});
-    EXPECT_EQ(readText(dir.file("pic.BMP")), "");
-
-    writeFile(dir.file("pic.bmp"), "earlier");
-    setJob(job, dir.file("pic.bmp"), "bmp", RunMode::ConvertAppend);
-    writeRun(job, {kExampleFrame});
-    EXPECT_EQ(readText(dir.file("pic.bmp")), "earlier");
+    // Pictures go beside the output path; a file of that name is not theirs.
+    for (const RunMode mode : {RunMode::ConvertNew, RunMode::ConvertAppend}) {
+        writeFile(dir.file("pic.BMP"), "earlier");
+        setJob(job, dir.file("pic.BMP"), "BMP", mode);
+        writeRun(job, {});
+        EXPECT_EQ(readText(dir.file("pic.BMP")), "earlier");
+    }
 }
 
 TEST(DataFile, AppendingRunAddsASecondCompleteArray) {
@@ -198,16 +206,48 @@ TEST(DataFile, NewRunTruncatesAndAppendingRunKeeps) {
     EXPECT_EQ(readText(dir.file("fresh.bin")), "\xDD");
 }
 
-TEST(DataFile, FileIsCompleteBetweenSteps) {
+TEST(DataFile, TargetChangesOnlyWhenTheRunLands) {
     ScratchDir dir;
-    ConvertJob job;
     const std::string path = dir.file("out.c");
-    setJob(job, path, "c", RunMode::ConvertNew);
-    ASSERT_EQ(writeDataHead(outputFileFor(job)), WriteResult::Ok);
-    EXPECT_EQ(readText(path), kHead);
-    ASSERT_EQ(appendFrameData(outputFileFor(job), kExampleFrame.data(), kExampleFrame.size(), 1),
-              WriteResult::Ok);
-    EXPECT_EQ(readText(path), kHead + cFrameBlock(kExampleFrame.data(), kExampleFrame.size(), 1));
+    writeFile(path, "old");
+    for (const bool land : {false, true}) {
+        ConvertJob job;
+        setJob(job, path, "c", RunMode::ConvertNew);
+        const auto writer = makeOutputWriter(outputFileFor(job));
+        std::string error;
+        ASSERT_TRUE(writer->begin(error)) << error;
+        ASSERT_TRUE(writer->frame({}, kExampleFrame, 1, error)) << error;
+        EXPECT_EQ(readText(path), "old");
+        if (land) {
+            ASSERT_TRUE(writer->end(error)) << error;
+            EXPECT_EQ(readText(path),
+                      kHead + cFrameBlock(kExampleFrame.data(), kExampleFrame.size(), 1) + kTail);
+        } else {
+            writer->discard();
+            EXPECT_EQ(readText(path), "old");
+        }
+        EXPECT_TRUE(leftovers(dir.root()).empty());
+    }
+}
+
+// The rename is the run's last step: when it fails the run has failed, and
+// neither the target nor a temporary file may be left behind as if it had not.
+TEST(DataFile, FailedLandingIsAFailureAndLeavesNoTemporary) {
+    ScratchDir dir;
+    const std::string path = dir.file("out.bin");
+    ConvertJob job;
+    setJob(job, path, "bin", RunMode::ConvertNew);
+    const auto writer = makeOutputWriter(outputFileFor(job));
+    std::string error;
+    ASSERT_TRUE(writer->begin(error)) << error;
+    ASSERT_TRUE(writer->frame({}, kExampleFrame, 1, error)) << error;
+    // A folder that is not empty takes the target's name meanwhile: no rename
+    // can replace it.
+    std::filesystem::create_directories(path + "/inside");
+    EXPECT_FALSE(writer->end(error));
+    EXPECT_NE(error.find("out.bin"), std::string::npos) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(leftovers(dir.root()), std::vector<std::string>{});
 }
 
 TEST(DataFile, NonAsciiPath) {
@@ -230,43 +270,28 @@ TEST(DataFile, FailuresAreReported) {
     ScratchDir dir;
     const std::string missing = dir.file("no such folder/out.c");
     const Bytes small = {0x01, 0x02};
-    const Bytes large(64 * 1024, 0x55);  // larger than any stdio buffer: fwrite itself falls short
-    const bool devFull = canWriteDevFull();
+    const Bytes large(64 * 1024, 0x55);
 
-    enum class Step { Head, Frame, Tail };
+    enum class Step { Begin, Frame, End };
     struct Case {
         const char* name;
         std::string path;
         const char* type;
-        Step step;
+        Step failsAt;
         const Bytes* frame;
-        WriteResult expected;
     };
     std::vector<Case> cases = {
-        {"head, missing folder", missing, "c", Step::Head, nullptr, WriteResult::OpenFailed},
-        {"raw head, missing folder", missing, "bin", Step::Head, nullptr, WriteResult::OpenFailed},
-        {"head, a folder", dir.root(), "c", Step::Head, nullptr, WriteResult::OpenFailed},
-        {"frame, missing folder", missing, "c", Step::Frame, &small, WriteResult::OpenFailed},
-        {"raw frame, missing folder", missing, "bin", Step::Frame, &small, WriteResult::OpenFailed},
-        {"tail, missing folder", missing, "c", Step::Tail, nullptr, WriteResult::OpenFailed},
-        // Steps that have nothing to write do not touch the file.
-        {"raw tail, missing folder", missing, "bin", Step::Tail, nullptr, WriteResult::Ok},
-        {"bmp frame, missing folder", missing, "bmp", Step::Frame, &small, WriteResult::Ok},
+        {"C, missing folder", missing, "c", Step::Begin, &small},
+        {"raw, missing folder", missing, "bin", Step::Begin, &small},
+        {"bmp, missing folder", missing, "bmp", Step::Begin, &small},
+        {"C, a folder", dir.root(), "c", Step::Begin, &small},
+        {"raw, a folder", dir.root(), "bin", Step::Begin, &small},
     };
-    if (devFull) {
+    if (canWriteDevFull()) {
         const std::vector<Case> full = {
-            // Buffered text that cannot be flushed fails at the close.
-            {"head, full disk", "/dev/full", "c", Step::Head, nullptr, WriteResult::WriteFailed},
-            {"frame, full disk", "/dev/full", "c", Step::Frame, &small, WriteResult::WriteFailed},
-            {"raw frame, full disk", "/dev/full", "bin", Step::Frame, &small,
-             WriteResult::WriteFailed},
-            {"large raw frame, full disk", "/dev/full", "bin", Step::Frame, &large,
-             WriteResult::WriteFailed},
-            {"large C frame, full disk", "/dev/full", "c", Step::Frame, &large,
-             WriteResult::WriteFailed},
-            {"tail, full disk", "/dev/full", "c", Step::Tail, nullptr, WriteResult::WriteFailed},
-            // An empty raw head writes nothing, so the full disk cannot fail it.
-            {"raw head, full disk", "/dev/full", "bin", Step::Head, nullptr, WriteResult::Ok},
+            {"C head, full disk", "/dev/full", "c", Step::Begin, &small},
+            {"raw frame, full disk", "/dev/full", "bin", Step::Frame, &small},
+            {"large raw frame, full disk", "/dev/full", "bin", Step::Frame, &large},
         };
         cases.insert(cases.end(), full.begin(), full.end());
     }
@@ -274,23 +299,25 @@ TEST(DataFile, FailuresAreReported) {
         for (const auto& c : cases) {
             ConvertJob job;
             setJob(job, c.path, c.type, mode);
-            WriteResult result = WriteResult::Ok;
-            switch (c.step) {
-                case Step::Head:
-                    result = writeDataHead(outputFileFor(job));
-                    break;
-                case Step::Frame:
-                    result =
-                        appendFrameData(outputFileFor(job), c.frame->data(), c.frame->size(), 1);
-                    break;
-                case Step::Tail:
-                    result = writeDataTail(outputFileFor(job));
-                    break;
+            const auto writer = makeOutputWriter(outputFileFor(job));
+            std::string error;
+            const cv::Mat frame(2, 8, CV_8UC1, cv::Scalar(255));
+            Step failed = Step::End;
+            if (!writer->begin(error)) {
+                failed = Step::Begin;
+            } else if (!writer->frame(frame, *c.frame, 1, error)) {
+                failed = Step::Frame;
+            } else if (writer->end(error)) {
+                ADD_FAILURE() << c.name << ": no step failed";
+                continue;
             }
-            EXPECT_EQ(result, c.expected) << c.name << ", mode " << static_cast<int>(mode);
+            EXPECT_EQ(failed, c.failsAt) << c.name << ", mode " << static_cast<int>(mode);
+            EXPECT_FALSE(error.empty()) << c.name;
+            writer->discard();
         }
     }
     EXPECT_FALSE(std::filesystem::exists(dir.file("no such folder")));
+    EXPECT_TRUE(leftovers(dir.root()).empty());
 }
 
 // Where the system's C compiler lives, or "" when there is none.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/convert_job.h"
-#include "encode/data_file.h"
+#include "encode/output_writer.h"
 #include "encode/frame_packer.h"
 #include "encode/modulo_rule.h"
 #include "tests/encode/test_files.h"
@@ -15,6 +15,34 @@
 namespace {
 
 using fixture::frameFromArt;
+
+// Takes what reaches the run's writer, as its data file would hold it.
+struct Recorder : OutputWriter {
+    std::string bytes;
+    std::vector<uint32_t> numbers;
+    bool full = false;  // every frame fails, as on a full disk
+
+    bool begin(std::string&) override { return true; }
+    bool frame(const cv::Mat&, const std::vector<uint8_t>& packed, uint32_t number,
+               std::string& error) override {
+        if (full) {
+            error = "no space left";
+            return false;
+        }
+        bytes.append(packed.begin(), packed.end());
+        numbers.push_back(number);
+        return true;
+    }
+    bool end(std::string&) override { return true; }
+    void discard() override {}
+    OutputSummary summary() const override { return {}; }
+};
+
+EncodeResult encodeInto(Recorder& recorder, const cv::Mat& frame, uint32_t number,
+                        const ConvertJob& job) {
+    std::string error;
+    return encodeFrame(frame, number, job.params.load(), recorder, error);
+}
 
 bool samePixels(const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && a.type() == b.type() && cv::countNonZero(a != b) == 0;
@@ -66,10 +94,9 @@ TEST(EncodeFrame, PacksOrientsAndAppendsRawBytes) {
         const cv::Mat before = frame.clone();
         setRun(job, dir.file("out.bin"), "bin", frame.cols, frame.rows, c.mode, c.direction,
                c.bits);
-        EXPECT_EQ(encodeFrame(frame, 1, job.params.load(), outputFileFor(job)),
-                  EncodeResult::Handled)
-            << c.name;
-        EXPECT_EQ(readText(dir.file("out.bin")), c.expected) << c.name;
+        Recorder recorder;
+        EXPECT_EQ(encodeInto(recorder, frame, 1, job), EncodeResult::Handled) << c.name;
+        EXPECT_EQ(recorder.bytes, c.expected) << c.name;
         EXPECT_TRUE(samePixels(frame, before)) << c.name << ": the frame itself is not flipped";
     }
 }
@@ -80,10 +107,15 @@ TEST(EncodeFrame, CTextIsLabelledWithTheGivenNumber) {
     cv::Mat frame = frameFromArt(kRow);
     setRun(job, dir.file("out.c"), "c", frame.cols, frame.rows);
     job.outputCount = 99;  // the process stage may be ahead; the number comes with the call
-    EXPECT_EQ(encodeFrame(frame, 7, job.params.load(), outputFileFor(job)), EncodeResult::Handled);
-    EXPECT_EQ(encodeFrame(frame, 8, job.params.load(), outputFileFor(job)), EncodeResult::Handled);
+    const auto writer = makeOutputWriter(outputFileFor(job));
+    std::string error;
+    ASSERT_TRUE(writer->begin(error)) << error;
+    EXPECT_EQ(encodeFrame(frame, 7, job.params.load(), *writer, error), EncodeResult::Handled);
+    EXPECT_EQ(encodeFrame(frame, 8, job.params.load(), *writer, error), EncodeResult::Handled);
+    ASSERT_TRUE(writer->end(error)) << error;
     EXPECT_EQ(readText(dir.file("out.c")),
-              "\r\n//frame 7\r\n\t0x07,0x02,\r\n//frame 8\r\n\t0x07,0x02,");
+              "const unsigned char LCDData[] = {\r\n\t"
+              "\r\n//frame 7\r\n\t0x07,0x02,\r\n//frame 8\r\n\t0x07,0x02,\r\n};");
 }
 
 TEST(EncodeFrame, RawFramesFollowOneAnother) {
@@ -95,20 +127,21 @@ TEST(EncodeFrame, RawFramesFollowOneAnother) {
         {"##########", "##########", "##########", "##########"},
     };
     setRun(job, dir.file("out.bin"), "bin", 10, 4);
+    Recorder recorder;
     const uint32_t size = packedSize(10, 4, MHBH);
     std::string expected;
     for (size_t k = 0; k < frames.size(); ++k) {
         cv::Mat frame = frameFromArt(frames[k]);
-        ASSERT_EQ(
-            encodeFrame(frame, static_cast<uint32_t>(k + 1), job.params.load(), outputFileFor(job)),
-            EncodeResult::Handled);
+        ASSERT_EQ(encodeInto(recorder, frame, static_cast<uint32_t>(k + 1), job),
+                  EncodeResult::Handled);
         // The bytes at frame k's offset are that frame's, packed after marking.
         OutputParams p = job.params.load();
         const auto packed = packFrame(frame, p);
         ASSERT_TRUE(packed.has_value());
         expected.append(packed->begin(), packed->end());
     }
-    const std::string file = readText(dir.file("out.bin"));
+    const std::string& file = recorder.bytes;
+    EXPECT_EQ(recorder.numbers, (std::vector<uint32_t>{1, 2, 3}));
     EXPECT_EQ(file.size(), frames.size() * size);
     EXPECT_EQ(file, expected);
     // Row 0 carries no mark: frame k's first row sits at offset (k - 1) x size.
@@ -126,24 +159,10 @@ TEST(EncodeFrame, PacksTheFrameAsGivenWithoutAddingTheMark) {
     const cv::Mat frame = frameFromArt(art);
     const cv::Mat before = frame.clone();
     setRun(job, dir.file("out.bin"), "bin", 60, 10);
-    EXPECT_EQ(encodeFrame(frame, 1, job.params.load(), outputFileFor(job)), EncodeResult::Handled);
+    Recorder recorder;
+    EXPECT_EQ(encodeInto(recorder, frame, 1, job), EncodeResult::Handled);
     EXPECT_TRUE(samePixels(frame, before));
-    EXPECT_EQ(readText(dir.file("out.bin")), std::string(80, '\0'));
-}
-
-TEST(EncodeFrame, BmpWritesNothing) {
-    for (RunMode mode : {RunMode::ConvertNew, RunMode::ConvertAppend}) {
-        ScratchDir dir;
-        ConvertJob job;
-        const std::string path = dir.file("still.BMP");
-        writeFile(path, "kept");
-        cv::Mat frame = frameFromArt(kRow);
-        setRun(job, path, "BMP", frame.cols, frame.rows);
-        job.mode = mode;
-        EXPECT_EQ(encodeFrame(frame, 1, job.params.load(), outputFileFor(job)),
-                  EncodeResult::Handled);
-        EXPECT_EQ(readText(path), "kept");
-    }
+    EXPECT_EQ(recorder.bytes, std::string(80, '\0'));
 }
 
 TEST(EncodeFrame, RefusesWhatItCannotPack) {
@@ -162,33 +181,24 @@ TEST(EncodeFrame, RefusesWhatItCannotPack) {
         {"empty", cv::Mat(), 0, 0, MHBH},
     };
     for (const auto& c : cases) {
-        ScratchDir dir;
         ConvertJob job;
-        const std::string path = dir.file("out.c");
-        writeFile(path, "");
-        setRun(job, path, "c", c.W, c.H, c.mode);
+        setRun(job, "unused.c", "c", c.W, c.H, c.mode);
         cv::Mat frame = c.frame.clone();
-        EXPECT_EQ(encodeFrame(frame, 1, job.params.load(), outputFileFor(job)),
-                  EncodeResult::Refused)
-            << c.name;
-        EXPECT_EQ(readText(path), "") << c.name;
+        Recorder recorder;
+        EXPECT_EQ(encodeInto(recorder, frame, 1, job), EncodeResult::Refused) << c.name;
+        EXPECT_TRUE(recorder.numbers.empty()) << c.name;
     }
 }
 
 TEST(EncodeFrame, AFrameThatCannotBeWrittenStopsTheRun) {
-    ScratchDir dir;
-    std::vector<std::string> paths = {dir.file("missing/out.bin")};
-    if (canWriteDevFull()) paths.push_back("/dev/full");
-    for (const auto& path : paths) {
-        for (const char* type : {"bin", "c"}) {
-            ConvertJob job;
-            cv::Mat frame = frameFromArt(kRow);
-            setRun(job, path, type, frame.cols, frame.rows);
-            EXPECT_EQ(encodeFrame(frame, 1, job.params.load(), outputFileFor(job)),
-                      EncodeResult::WriteFailed)
-                << path << " " << type;
-        }
-    }
+    ConvertJob job;
+    cv::Mat frame = frameFromArt(kRow);
+    setRun(job, "unused.bin", "bin", frame.cols, frame.rows);
+    Recorder recorder;
+    recorder.full = true;
+    std::string error;
+    EXPECT_EQ(encodeFrame(frame, 1, job.params.load(), recorder, error), EncodeResult::WriteFailed);
+    EXPECT_EQ(error, "no space left");
 }
 
 }  // namespace

@@ -449,12 +449,12 @@ void PanesTest::dragsReachTheJobCrop() {
         move(pane, c.from, Qt::NoButton);
         move(pane, c.to, c.buttons);
         // Idle: the drag waits for the next fill and nothing changes yet.
-        QCOMPARE(job.cropX.load(), c.startX);
+        QCOMPARE(job.crop.load().x, c.startX);
         fillJob(s, job);
-        QCOMPARE(job.cropX.load(), c.x);
-        QCOMPARE(job.cropY.load(), c.y);
-        QCOMPARE(job.cropWidth.load(), c.w);
-        QCOMPARE(job.cropHeight.load(), c.h);
+        QCOMPARE(job.crop.load().x, c.x);
+        QCOMPARE(job.crop.load().y, c.y);
+        QCOMPARE(job.crop.load().width, c.w);
+        QCOMPARE(job.crop.load().height, c.h);
         QVERIFY(!s.drag.cropPending && !s.drag.panPending);
         // The new crop is the window's too.
         dlg.writeControls();
@@ -477,15 +477,15 @@ void PanesTest::dragDuringACropPreviewIsTakenAtOnce() {
     auto* pane = child<CPicture>(dlg, "sourcePane");
     move(pane, {10, 20}, Qt::NoButton);
     move(pane, {110, 70}, Qt::LeftButton);
-    QCOMPARE(job.cropX.load(), 16u);
-    QCOMPARE(job.cropWidth.load(), 168u);
+    QCOMPARE(job.crop.load().x, 16u);
+    QCOMPARE(job.crop.load().width, 168u);
     move(pane, {200, 120}, Qt::LeftButton);  // the selection follows the mouse
-    QCOMPARE(job.cropWidth.load(), 320u);
+    QCOMPARE(job.crop.load().width, 320u);
     QCOMPARE(edit(dlg, "cropWidthEdit")->text(), QStringLiteral("320"));
     // In a conversion the drag waits.
     job.mode = RunMode::ConvertNew;
     move(pane, {300, 200}, Qt::LeftButton);
-    QCOMPARE(job.cropWidth.load(), 320u);
+    QCOMPARE(job.crop.load().width, 320u);
     QVERIFY(s.drag.cropPending);
     job.running = false;
     job.mode = RunMode::Idle;

@@ -342,7 +342,7 @@ void SettingsEditingTest::everyEditReachesARunningJobOrTheStillPicture() {
          },
          [](const ConvertJob& j) { return j.params.load().threshold == 77; }, true, false, true},
         {"crop field and the range timer", type("cropXEdit", "5"),
-         [](CGlyphexDlg&) { waitForSettling(); }, [](const ConvertJob& j) { return j.cropX == 5u; },
+         [](CGlyphexDlg&) { waitForSettling(); }, [](const ConvertJob& j) { return j.crop.load().x == 5u; },
          true, false, false},
         {"time field and the range timer", type("endTimeEdit", "0.2"),
          [](CGlyphexDlg&) { waitForSettling(); },

@@ -1,0 +1,194 @@
+#include "encode/output_writer.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "encode/bmp_writer.h"
+#include "encode/c_array_writer.h"
+#include "encode/data_file.h"
+#include "encode/staged_file.h"
+#include "types/ascii_case.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The packed frames back to back.
+class RawWriter : public OutputWriter {
+public:
+    explicit RawWriter(OutputFile file) : file_(std::move(file)) {}
+
+    bool begin(std::string& error) override {
+        return staged_.open(file_.path, file_.append, error) && put(head(), error);
+    }
+    bool frame(const cv::Mat&, const std::vector<uint8_t>& packed, uint32_t number,
+               std::string& error) override {
+        if (!put(block(packed, number), error)) return false;
+        ++frames_;
+        return true;
+    }
+    bool end(std::string& error) override { return put(tail(), error) && staged_.land(error); }
+    void discard() override { staged_.discard(); }
+    OutputSummary summary() const override { return {frames_, staged_.bytesAdded(), 0, {}, {}}; }
+
+protected:
+    virtual std::string head() const { return {}; }
+    virtual std::string block(const std::vector<uint8_t>& packed, uint32_t) const {
+        return {reinterpret_cast<const char*>(packed.data()), packed.size()};
+    }
+    virtual std::string tail() const { return {}; }
+
+    bool put(const std::string& text, std::string& error) {
+        return text.empty() || staged_.write(text.data(), text.size(), error);
+    }
+
+    OutputFile file_;
+    uint32_t frames_ = 0;
+
+private:
+    StagedFile staged_;
+};
+
+// The C array: the plain LCDData text, or a named array (CArrayStyle).
+class CArrayWriter : public RawWriter {
+public:
+    using RawWriter::RawWriter;
+
+protected:
+    std::string head() const override {
+        return file_.cArray.named() ? namedCHead(file_) : std::string(kPlainCHead);
+    }
+    std::string block(const std::vector<uint8_t>& packed, uint32_t number) const override {
+        return file_.cArray.named() ? namedCFrameBlock(file_, packed.data(), packed.size(), number)
+                                    : cFrameBlock(packed.data(), packed.size(), number);
+    }
+    // The named forms state the frame count, known only now.
+    std::string tail() const override {
+        return file_.cArray.named() ? namedCTail(file_, frames_) : std::string(kPlainCTail);
+    }
+};
+
+// Every frame a 1-bit BMP of its own, numbered beside the output path
+// (out.bmp -> out_0001.bmp, ...). They are written into a hidden folder of
+// the run's own and moved into place together when the run lands.
+class BmpWriter : public OutputWriter {
+public:
+    explicit BmpWriter(OutputFile file) : file_(std::move(file)) {}
+    ~BmpWriter() override { discard(); }
+
+    bool begin(std::string& error) override {
+        const fs::path target(file_.path);
+        const fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
+        std::string pattern =
+            (folder / ("." + target.filename().string().substr(0, 200) + ".glyphex-XXXXXX"))
+                .string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            error = file_.path + ": " + std::strerror(errno);
+            return false;
+        }
+        staging_ = pattern;
+        return true;
+    }
+
+    bool frame(const cv::Mat& binarised, const std::vector<uint8_t>&, uint32_t number,
+               std::string& error) override {
+        const std::string finalPath = numberedBmpPath(file_.path, number);
+        const std::string staged =
+            (fs::path(staging_) / fs::path(finalPath).filename()).string();
+        const std::vector<uint8_t> picture = bmpBytes(binarised);
+        // Straight into the run's own folder: it is the staging already.
+        pictures_.push_back({staged, finalPath});
+        std::FILE* out = std::fopen(staged.c_str(), "wb");
+        const bool written =
+            out && std::fwrite(picture.data(), 1, picture.size(), out) == picture.size();
+        const bool closed = out && std::fclose(out) == 0;
+        if (written && closed) return true;
+        error = finalPath + ": " + std::strerror(errno);
+        return false;
+    }
+
+    bool end(std::string& error) override {
+        for (size_t i = 0; i < pictures_.size(); ++i) {
+            if (std::rename(pictures_[i].staged.c_str(), pictures_[i].target.c_str()) != 0) {
+                error = pictures_[i].target + ": " + std::strerror(errno);
+                // All or none: what landed before goes too.
+                for (size_t k = 0; k < i; ++k) ::unlink(pictures_[k].target.c_str());
+                discard();
+                return false;
+            }
+        }
+        landed_ = pictures_.size();
+        ::rmdir(staging_.c_str());
+        staging_.clear();
+        return true;
+    }
+
+    void discard() override {
+        if (staging_.empty()) return;
+        for (const Picture& p : pictures_) ::unlink(p.staged.c_str());
+        ::rmdir(staging_.c_str());
+        staging_.clear();
+    }
+
+    OutputSummary summary() const override {
+        OutputSummary s;
+        s.frames = static_cast<uint32_t>(pictures_.size());
+        s.files = static_cast<uint32_t>(landed_);
+        if (landed_ > 0) {
+            s.firstFile = pictures_.front().target;
+            s.lastFile = pictures_.back().target;
+        }
+        return s;
+    }
+
+private:
+    struct Picture {
+        std::string staged, target;
+    };
+    OutputFile file_;
+    std::string staging_;
+    std::vector<Picture> pictures_;
+    size_t landed_ = 0;
+};
+
+template <typename Writer>
+std::unique_ptr<OutputWriter> make(const OutputFile& file) {
+    return std::make_unique<Writer>(file);
+}
+
+struct FormatRow {
+    const char* name;
+    DataFormat format;
+    std::unique_ptr<OutputWriter> (*make)(const OutputFile&);
+};
+
+constexpr FormatRow kFormats[] = {
+    {"bin", DataFormat::Raw, make<RawWriter>},
+    {"c", DataFormat::CArray, make<CArrayWriter>},
+    {"bmp", DataFormat::Bmp, make<BmpWriter>},
+};
+
+}  // namespace
+
+DataFormat dataFormatOf(const std::string& outputType) {
+    for (const FormatRow& row : kFormats)
+        if (equalsAnyCase(outputType, row.name)) return row.format;
+    return DataFormat::Raw;
+}
+
+std::vector<std::string> outputTypeNames() {
+    std::vector<std::string> names;
+    for (const FormatRow& row : kFormats) names.emplace_back(row.name);
+    return names;
+}
+
+std::unique_ptr<OutputWriter> makeOutputWriter(const OutputFile& file) {
+    for (const FormatRow& row : kFormats)
+        if (row.format == file.format) return row.make(file);
+    return make<RawWriter>(file);
+}

@@ -1,0 +1,291 @@
+#include "encode/staged_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The temporary file of the run in progress, for a signal handler to remove.
+// The handler reads the text only while tempValid is set, and it is set only
+// once the text is whole.
+char tempText[4096];
+volatile std::sig_atomic_t tempValid = 0;
+
+void registerTemp(const std::string& path) {
+    tempValid = 0;
+    if (path.size() >= sizeof tempText) return;
+    std::memcpy(tempText, path.c_str(), path.size() + 1);
+    tempValid = 1;
+}
+
+void forgetTemp(const std::string& path) {
+    if (tempValid && path == tempText) tempValid = 0;
+}
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::string reason(const std::string& path) { return path + ": " + std::strerror(errno); }
+
+// Names of open descriptors resolve to the file a shell redirected; renaming
+// over that file would replace what the shell holds open.
+bool namesDescriptor(const std::string& path) {
+    for (const char* name : {"/dev/stdout", "/dev/stderr", "/dev/stdin"})
+        if (path == name) return true;
+    if (startsWith(path, "/dev/fd/") || startsWith(path, "/proc/self/fd/") ||
+        startsWith(path, "/proc/thread-self/fd/"))
+        return true;
+    if (!startsWith(path, "/proc/")) return false;
+    size_t i = 6;
+    while (i < path.size() && path[i] >= '0' && path[i] <= '9') ++i;
+    return i > 6 && path.compare(i, 4, "/fd/") == 0;
+}
+
+// Follows symbolic links to the file they name, also when it is not there
+// yet, so a dangling link is written through rather than replaced.
+std::string throughLinks(const std::string& path) {
+    fs::path current(path);
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(current, ec)); ++hops) {
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec) break;
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current.string();
+}
+
+bool writeAll(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    for (size_t done = 0; done < size;) {
+        const ssize_t put = ::write(fd, bytes + done, size - done);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Copies what the target holds into the temporary file; the bytes copied in size.
+bool copyInto(int from, const std::string& fromPath, int to, uintmax_t& size, std::string& error) {
+    char buffer[1 << 16];
+    size = 0;
+    if (::lseek(from, 0, SEEK_SET) < 0) {
+        error = reason(fromPath);
+        return false;
+    }
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = reason(fromPath);
+            return false;
+        }
+        if (!writeAll(to, buffer, static_cast<size_t>(got))) {
+            error = "cannot copy " + fromPath + " for appending: " + std::strerror(errno);
+            return false;
+        }
+        size += static_cast<uintmax_t>(got);
+    }
+}
+
+// Opens and locks the target of an append. The lock is taken on the file the
+// name holds once it is taken: a run that landed meanwhile replaced it, so the
+// lock is taken again on the new one. -1 when there is no file yet.
+int lockForAppend(const std::string& target, std::string& error) {
+    for (;;) {
+        const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            if (errno != ENOENT) error = reason(target);
+            return -1;
+        }
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                error = reason(target);
+                ::close(fd);
+                return -1;
+            }
+        }
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd, &held) == 0 && ::stat(target.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+const char* stagedTempPath() { return tempValid ? tempText : ""; }
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+StagedFile::~StagedFile() { discard(); }
+
+void StagedFile::closeFd() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+bool StagedFile::open(const std::string& target, bool append, std::string& error) {
+    discard();
+    target_ = target;
+    written_ = 0;
+    direct_ = false;
+    if (namesDescriptor(target)) {
+        direct_ = true;
+    } else {
+        target_ = throughLinks(target);
+        struct stat st {};
+        if (::stat(target_.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                error = target + ": is a folder";
+                return false;
+            }
+            direct_ = !S_ISREG(st.st_mode);
+        }
+    }
+    if (direct_) {
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd_ < 0) {
+            error = reason(target);
+            return false;
+        }
+        return true;
+    }
+
+    struct stat st {};
+    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    // Renaming over a file needs only the folder's permission; a file its
+    // user may not write is not ours to replace.
+    if (exists && ::access(target_.c_str(), W_OK) != 0) {
+        error = target + ": the output is not writable";
+        return false;
+    }
+    if (append && exists) {
+        lockFd_ = lockForAppend(target_, error);
+        if (lockFd_ < 0 && !error.empty()) return false;
+        if (lockFd_ >= 0) ::fstat(lockFd_, &st);
+    }
+
+    const fs::path targetPath(target_);
+    const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : ".";
+    // Hidden and named after the target, so a leftover (after a power cut) is
+    // recognisable; mkstemp creates it with O_EXCL, so no two runs share one.
+    // The name is shortened so the 17 added bytes keep it within NAME_MAX.
+    const std::string name = targetPath.filename().string().substr(0, 200);
+    std::string pattern = (folder / ("." + name + ".glyphex-XXXXXX")).string();
+    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+        error = reason(target);
+        discard();
+        return false;
+    }
+    temp_ = pattern;
+    registerTemp(temp_);
+
+    // The new file gets the old one's permissions, or the usual ones of a new
+    // file rather than mkstemp's owner-only 0600.
+    mode_t mode = 0;
+    if (exists) {
+        mode = st.st_mode & 07777;
+        // The owner too, where we may set it (as root, or the group as a
+        // member); failing to is no error. Before the mode, since a change of
+        // owner clears the set-id bits.
+        const int owned = ::fchown(fd_, st.st_uid, st.st_gid);
+        static_cast<void>(owned);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    bool ok = ::fchmod(fd_, mode) == 0;
+    if (!ok) error = reason(temp_);
+    uintmax_t copied = 0;
+    if (ok && lockFd_ >= 0) ok = copyInto(lockFd_, target_, fd_, copied, error);
+    if (!ok) discard();
+    return ok;
+}
+
+bool StagedFile::write(const void* data, size_t size, std::string& error) {
+    if (fd_ < 0) {
+        error = target_ + ": not open";
+        return false;
+    }
+    if (!writeAll(fd_, data, size)) {
+        error = reason(target_);
+        return false;
+    }
+    written_ += size;
+    return true;
+}
+
+bool StagedFile::land(std::string& error) {
+    if (direct_) {
+        const bool closed = fd_ < 0 || ::close(fd_) == 0;
+        fd_ = -1;
+        if (!closed) error = reason(target_);
+        return closed;
+    }
+    if (temp_.empty()) {
+        error = target_ + ": nothing to land";
+        return false;
+    }
+    // On disk before the rename, so a crash right after it cannot leave an
+    // empty file where the old one was; a full disk may show only here.
+    const bool synced = ::fsync(fd_) == 0;
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (!synced || !closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
+        error = reason(target_);
+        discard();
+        return false;
+    }
+    forgetTemp(temp_);
+    temp_.clear();
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+    return true;
+}
+
+void StagedFile::discard() {
+    closeFd();
+    if (!temp_.empty()) {
+        forgetTemp(temp_);
+        ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+}
+
+std::optional<uintmax_t> StagedFile::bytesAdded() const {
+    if (direct_) {
+        struct stat st {};
+        if (fd_ >= 0 ? ::fstat(fd_, &st) != 0 : ::stat(target_.c_str(), &st) != 0) return {};
+        if (!S_ISREG(st.st_mode)) return std::nullopt;
+    }
+    return written_;
+}
+
+bool writeFileStaged(const std::string& target, const std::string& text, std::string& error) {
+    StagedFile file;
+    return file.open(target, false, error) && file.write(text.data(), text.size(), error) &&
+           file.land(error);
+}

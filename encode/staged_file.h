@@ -1,0 +1,63 @@
+#pragma once
+// One file a run writes, opened once for the whole run. A regular file, or a
+// name not taken yet, is written through a temporary file of the run's own in
+// the same folder and renamed over the target only when the run lands it: a
+// failed or interrupted run never touches the target, and two runs to one
+// path each leave a complete file (the last rename wins). An append copies
+// the old content into the temporary file first, holding an advisory lock on
+// the target until it lands, so concurrent appends each add their frames.
+// Devices, pipes, sockets and the names of open descriptors (/dev/stdout,
+// /proc/self/fd/1) are written directly, opened once for appending so
+// nothing the shell set up is truncated.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class StagedFile {
+public:
+    StagedFile() = default;
+    ~StagedFile();  // discards what was not landed
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    // Makes the temporary file (a copy of the target for an append) or opens
+    // the device. False with the reason in error.
+    bool open(const std::string& target, bool append, std::string& error);
+    // Writes every byte; false with the reason (a full disk, a closed pipe).
+    bool write(const void* data, size_t size, std::string& error);
+    // Flushes the temporary file to disk and renames it over the target.
+    // False with the reason in error, the temporary file then removed.
+    bool land(std::string& error);
+    // Removes the temporary file; the target stays as it was.
+    void discard();
+
+    // The target is written directly (a device, a pipe, a descriptor's name).
+    bool direct() const { return direct_; }
+    const std::string& target() const { return target_; }
+    const std::string& tempPath() const { return temp_; }
+    // The bytes this run wrote; nothing for a target that is not a regular file.
+    std::optional<uintmax_t> bytesAdded() const;
+
+private:
+    void closeFd();
+
+    std::string target_;  // symbolic links resolved: a link is written through
+    std::string temp_;
+    int fd_ = -1;
+    int lockFd_ = -1;  // the target, locked for an append
+    bool direct_ = false;
+    uintmax_t written_ = 0;
+};
+
+// Writes a whole small file (a settings file) through a StagedFile. False
+// with the reason in error; the target is then as it was.
+bool writeFileStaged(const std::string& target, const std::string& text, std::string& error);
+
+// Whether two paths name one file (through links of any kind), or, for a path
+// not there yet, false.
+bool sameFile(const std::string& a, const std::string& b);
+
+// The path of a temporary file of a run in progress (empty when there is
+// none), as a C string a signal handler may unlink.
+const char* stagedTempPath();
