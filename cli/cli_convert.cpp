@@ -20,6 +20,7 @@
 #include "cli/cli_settings_file.h"
 #include "core/convert_job.h"
 #include "core/fill_job.h"
+#include "core/output_form.h"
 #include "core/pipeline.h"
 #include "core/platform/silent_window.h"
 #include "core/platform/ticks.h"
@@ -37,6 +38,7 @@
 #include "imaging/binarise.h"
 #include "source/capture_loader.h"
 #include "source/probe.h"
+#include "types/ascii_case.h"
 #include "types/output_fit.h"
 
 namespace {
@@ -83,7 +85,7 @@ std::optional<std::string> appendRefusal(const std::string& path, const WindowSe
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
         return std::nullopt;
     const auto size = static_cast<uintmax_t>(st.st_size);
-    switch (dataFormatOf(s.outputType)) {
+    switch (dataFormatOf(outputFormOf(s).type)) {
         case DataFormat::CArray: {
             // Our plain array ends with "};"; a named one with its frame count
             // (and, in a header, the guard's #endif).
@@ -159,8 +161,7 @@ std::optional<std::string> unknownOutputType(const CliOptions& o) {
     if (o.format || o.output == "-") return std::nullopt;
     const std::string type = outputTypeOf(o.output);
     if (type.empty()) return std::nullopt;
-    std::string lower = type;
-    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = lowerAscii(type);
     for (const char* known : {"bin", "c", "h", "bmp"})
         if (lower == known) return std::nullopt;
     return "cannot tell the output type from ." + type +
@@ -465,7 +466,7 @@ int runConvert(const CliOptions& o) {
         if (written.files > 0) {
             std::fprintf(stderr, "wrote %u frames as %u files, %s .. %s\n", written.frames,
                          written.files, written.firstFile.c_str(), written.lastFile.c_str());
-        } else if (dataFormatOf(s.outputType) == DataFormat::Bmp) {
+        } else if (dataFormatOf(outputFormOf(s).type) == DataFormat::Bmp) {
             std::fprintf(stderr, "wrote no frames: no picture files were made\n");
         } else if (written.bytes) {
             std::fprintf(stderr, "wrote %u frames, %ju bytes to %s\n", written.frames,

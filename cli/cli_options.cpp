@@ -12,6 +12,7 @@
 #include "core/setting_specs.h"
 #include "core/settings_text.h"
 #include "imaging/binarise.h"
+#include "types/ascii_case.h"
 
 namespace {
 
@@ -199,9 +200,6 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
             return {std::nullopt, 2};
         }
     }
-    if (o.format) {
-        for (auto& c : *o.format)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    if (o.format) o.format = lowerAscii(*o.format);
     return {o, 0};
 }

@@ -8,9 +8,12 @@
 #include <sstream>
 
 #include "cli/cli_options.h"
+#include "core/output_form.h"
 #include "core/window_settings.h"
+#include "encode/c_array_writer.h"
 #include "encode/modulo_rule.h"
 #include "encode/panel_presets.h"
+#include "types/ascii_case.h"
 
 namespace {
 
@@ -19,20 +22,6 @@ std::string presetNames() {
     for (const PanelPreset& p : panelPresets())
         names += (names.empty() ? "" : ", ") + std::string(p.name);
     return names;
-}
-
-bool endsWithAnyCase(const std::string& text, const std::string& lowerEnd) {
-    if (text.size() < lowerEnd.size()) return false;
-    for (size_t i = 0; i < lowerEnd.size(); ++i) {
-        const char c = text[text.size() - lowerEnd.size() + i];
-        if (std::tolower(static_cast<unsigned char>(c)) != lowerEnd[i]) return false;
-    }
-    return true;
-}
-
-std::string upperAscii(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // A file we appended to holds the array already when its name is declared or
@@ -49,32 +38,6 @@ bool fileDefines(const std::string& path, const std::string& name) {
 }
 
 }  // namespace
-
-bool isUsableCName(const std::string& name) {
-    static const std::regex form("[A-Za-z_][A-Za-z0-9_]{0,62}");
-    if (!std::regex_match(name, form)) return false;
-    // Reserved for the implementation in both languages.
-    if (name.find("__") != std::string::npos) return false;
-    if (name.size() > 1 && name[0] == '_' && std::isupper(static_cast<unsigned char>(name[1])))
-        return false;
-    static const char* const kKeywords[] = {
-        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
-        "case", "catch", "char", "char16_t", "char32_t", "char8_t", "class", "compl", "concept",
-        "const", "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await",
-        "co_return", "co_yield", "decltype", "default", "delete", "do", "double", "dynamic_cast",
-        "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend", "goto",
-        "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
-        "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register",
-        "reinterpret_cast", "requires", "restrict", "return", "short", "signed", "sizeof", "static",
-        "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local",
-        "throw", "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using",
-        "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
-        // Names the written file itself uses.
-        "uint8_t", "PROGMEM", "main"};
-    for (const char* k : kKeywords)
-        if (name == k) return false;
-    return true;
-}
 
 void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
     convert
@@ -113,34 +76,30 @@ std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
     }
     ModuloRule rule;
     if (parseRuleCodeAnyCase(o.rule, rule)) o.rule = ruleCode(rule);
-    if (o.panel.cLayout) {
-        for (auto& c : *o.panel.cLayout)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    if (o.panel.cLayout) o.panel.cLayout = lowerAscii(*o.panel.cLayout);
     return {};
 }
 
 std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
     s.mark = !o.panel.noMark;
-    // A .h is C text with an include guard; its raw-byte reading stays the
-    // window's, which never names its arrays.
-    if (endsWithAnyCase(o.output, ".h") && !o.format) s.outputType = "c";
-    const bool cText = s.outputType == "c" || s.outputType == "C";
-    const bool header = cText && endsWithAnyCase(o.output, ".h");
-    const bool named = o.panel.name || o.panel.cLayout || o.panel.progmem || header;
-    if (!named) return {};
-    if (!cText) return "--name, --c-layout and --progmem apply to C output (.c, .h or --format c)";
-    const std::string name = o.panel.name.value_or("LCDData");
+    const bool asked = o.panel.name || o.panel.cLayout || o.panel.progmem;
+    if (asked) {
+        if (outputFormOf(s).type != "c")
+            return "--name, --c-layout and --progmem apply to C output (.c, .h or --format c)";
+        // Without a name a .c is still named, LCDData; a .h takes its stem.
+        s.cArray.name = o.panel.name.value_or(endsWithAnyCase(o.output, ".h") ? "" : "LCDData");
+        s.cArray.layout = o.panel.cLayout == std::optional<std::string>("frames")
+                              ? CLayout::Frames
+                              : CLayout::Flat;
+        s.cArray.progmem = o.panel.progmem;
+    }
+    const std::string name = outputFormOf(s).cArray.name;
+    if (name.empty()) return {};
     if (!isUsableCName(name))
         return "--name must be a C identifier (letters, digits and _, not a keyword), got " + name;
     if (o.append && fileDefines(o.output, name))
         return o.output + " already holds " + name +
                "; give --name another name to append a second array";
-    s.cArray.name = name;
-    s.cArray.layout =
-        o.panel.cLayout == std::optional<std::string>("frames") ? CLayout::Frames : CLayout::Flat;
-    s.cArray.progmem = o.panel.progmem;
-    s.cArray.header = header;
     return {};
 }
 

@@ -30,9 +30,6 @@ std::string finishPanelOptions(const CLI::App& convert, CliOptions& options);
 // that says why they cannot apply to this output, or an empty string.
 std::string applyPanelSettings(const CliOptions& options, WindowSettings& settings);
 
-// Whether name is an identifier a C99 and C++17 compiler both take for a
-// user's array: letters, digits and '_', not a keyword, not reserved.
-bool isUsableCName(const std::string& name);
 
 // glyphex-cli presets: the table, one preset a line.
 int runPresets();

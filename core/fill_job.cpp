@@ -1,5 +1,6 @@
 #include "core/fill_job.h"
 
+#include "core/output_form.h"
 #include "imaging/binarise.h"
 
 #include "types/rate.h"
@@ -77,8 +78,9 @@ OutputRange outputRange(uint32_t startFrame, uint32_t endFrame, double sourceRat
 void fillJob(WindowSettings& w, ConvertJob& job) {
     job.sourcePath.store(w.sourcePath);
     job.outputPath.store(w.outputPath);
-    job.outputType.store(w.outputType);
-    job.cArray.store(w.cArray);
+    const OutputForm form = outputFormOf(w);
+    job.outputType.store(form.type);
+    job.cArray.store(form.cArray);
 
     job.window = w.window;
     job.cropEnabled = w.cropEnabled;

@@ -32,17 +32,21 @@ struct SettingsFileOutcome {
     SettingsFileError error = SettingsFileError::None;
     int line = 0;     // the line at fault, for Damaged; 0 otherwise
     int version = 0;  // the file's version, for Newer
+    std::string reason;  // what is wrong with that line, or why the file cannot be written
 };
 
 // The file's text for the record's settings. The time range is written as the
 // time fields show it, in seconds.
 std::string settingsFileText(const WindowSettings& s);
 
-// Reads text into s: all or nothing, so a refused file changes nothing. Values
-// are held to the ranges the window's fields hold typed values to. Time range
+// Reads text into s: all or nothing, so a refused file changes nothing. A
+// value outside the range its field takes is refused, naming its line. A key
+// the file leaves out keeps what s holds (the front end's default). Time range
 // and crop apply to the source as probed in s (the caller probes first).
 SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSettings& s);
 
 // The same through a file; path is UTF-8.
 SettingsFileOutcome readSettingsFile(const std::string& path, WindowSettings& s);
+// Written through a temporary file renamed over path; never over the source
+// or the output the settings name.
 SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSettings& s);

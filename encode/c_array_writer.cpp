@@ -1,6 +1,9 @@
 #include "encode/c_array_writer.h"
 
+#include <regex>
 #include <string>
+
+#include "types/ascii_case.h"
 
 namespace {
 
@@ -16,13 +19,7 @@ std::string guardOf(const OutputFile& file) {
 
 }  // namespace
 
-std::string cConstantPrefix(const std::string& name) {
-    std::string upper = name;
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
+std::string cConstantPrefix(const std::string& name) { return upperAscii(name); }
 
 std::string namedCHead(const OutputFile& file) {
     const CArrayStyle& style = file.cArray;
@@ -80,4 +77,30 @@ std::string namedCTail(const OutputFile& file, uint32_t frameCount) {
     tail += define(cConstantPrefix(file.cArray.name), "FRAME_COUNT", frameCount);
     if (file.cArray.header) tail += "#endif /* " + guardOf(file) + " */\n";
     return tail;
+}
+
+bool isUsableCName(const std::string& name) {
+    static const std::regex form("[A-Za-z_][A-Za-z0-9_]{0,62}");
+    if (!std::regex_match(name, form)) return false;
+    // Reserved for the implementation in both languages.
+    if (name.find("__") != std::string::npos) return false;
+    if (name.size() > 1 && name[0] == '_' && std::isupper(static_cast<unsigned char>(name[1])))
+        return false;
+    static const char* const kKeywords[] = {
+        "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
+        "case", "catch", "char", "char16_t", "char32_t", "char8_t", "class", "compl", "concept",
+        "const", "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await",
+        "co_return", "co_yield", "decltype", "default", "delete", "do", "double", "dynamic_cast",
+        "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend", "goto",
+        "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
+        "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register",
+        "reinterpret_cast", "requires", "restrict", "return", "short", "signed", "sizeof", "static",
+        "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local",
+        "throw", "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using",
+        "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
+        // Names the written file itself uses.
+        "uint8_t", "PROGMEM", "main"};
+    for (const char* k : kKeywords)
+        if (name == k) return false;
+    return true;
 }

@@ -15,3 +15,8 @@ std::string namedCTail(const OutputFile& file, uint32_t frameCount);
 
 // The prefix of the constants: the name in upper case.
 std::string cConstantPrefix(const std::string& name);
+
+// Whether name can name an array in C and C++ alike: an identifier of at most
+// 63 characters, no keyword of either, none reserved for the implementation,
+// none the written text uses itself.
+bool isUsableCName(const std::string& name);

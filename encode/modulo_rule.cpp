@@ -1,5 +1,7 @@
 #include "encode/modulo_rule.h"
 
+#include "types/ascii_case.h"
+
 #include <array>
 
 namespace {
@@ -51,11 +53,7 @@ bool parseRuleCode(const std::string& code, ModuloRule& rule) {
 }
 
 bool parseRuleCodeAnyCase(const std::string& code, ModuloRule& rule) {
-    std::string upper = code;
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return parseRuleCode(upper, rule);
+    return parseRuleCode(upperAscii(code), rule);
 }
 
 uint32_t packedSize(uint32_t width, uint32_t height, int32_t scanMode) {

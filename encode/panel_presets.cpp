@@ -1,8 +1,8 @@
 #include "encode/panel_presets.h"
 
-namespace {
+#include "types/ascii_case.h"
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+namespace {
 
 // The three memory layouts the presets share, as our rules spell them.
 //
@@ -65,11 +65,7 @@ const std::vector<PanelPreset>& panelPresets() { return kPresets; }
 
 const PanelPreset* findPanelPreset(const std::string& name) {
     for (const PanelPreset& preset : kPresets) {
-        const std::string lower(preset.name);
-        if (lower.size() != name.size()) continue;
-        bool same = true;
-        for (size_t i = 0; i < name.size() && same; ++i) same = lowerAscii(name[i]) == lower[i];
-        if (same) return &preset;
+        if (equalsAnyCase(name, preset.name)) return &preset;
     }
     return nullptr;
 }

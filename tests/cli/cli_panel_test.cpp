@@ -142,7 +142,8 @@ TEST_F(CliPanelTest, NamedFormsCompileAndHoldTheBinsBytes) {
         {"rows.c", "--name clip --c-layout frames", "clip", true},
         {"flash.c", "--name Clip_2 --progmem", "Clip_2", false},
         {"rows_flash.h", "--name clip --c-layout FRAMES --progmem", "clip", true},
-        {"plain.h", "", "LCDData", false},
+        // Unnamed headers are named after their file, so two never collide.
+        {"walk-01.h", "", "walk_01", false},
         {"c_text.txt", "--format c --name clip", "clip", false},
     };
     for (const auto& c : cases) {
@@ -163,7 +164,7 @@ TEST_F(CliPanelTest, NamedFormsCompileAndHoldTheBinsBytes) {
         // A client prints the constants and writes the bytes.
         const std::string P = c.name == std::string("Clip_2") ? "CLIP_2"
                               : c.name == std::string("clip") ? "CLIP"
-                                                              : "LCDDATA";
+                                                              : "WALK_01";
         const std::string client = dir.file("client.c");
         writeText(client, "#include <stdio.h>\n#include \"" + out +
                               "\"\n"

@@ -119,13 +119,14 @@ TEST(SettingsFile, EverySettingComesBack) {
              s.params.barLevel = 255;
          },
          [](auto& s) { return s.params.fit == 1 && s.params.barLevel == 255; }},
+        // Whether it is a header follows the output's name, in both front ends.
         {"C array",
          [](auto& s) {
-             s.cArray = {"logo", CLayout::Frames, true, true};
+             s.cArray = {"logo", CLayout::Frames, true, false};
          },
          [](auto& s) {
              return s.cArray.name == "logo" && s.cArray.layout == CLayout::Frames &&
-                    s.cArray.progmem && s.cArray.header;
+                    s.cArray.progmem;
          }},
         {"pane fits",
          [](auto& s) {
@@ -192,25 +193,57 @@ TEST(SettingsFile, UnknownKeysAndCommentsAreSkipped) {
     EXPECT_EQ(s.outHeight, 240u);
 }
 
-TEST(SettingsFile, ValuesAreHeldAsTypedValuesAre) {
+// A value its field cannot take is refused with its line and the reason, as
+// the command line refuses the same value; nothing is clamped silently.
+TEST(SettingsFile, ValuesOutOfRangeAreRefusedNamingTheLine) {
+    struct Case {
+        const char* line;
+        const char* reason;  // part of the reason given
+    };
+    const Case cases[] = {
+        {"width = 5000", "width must lie within 1..1920"},
+        {"width = 12.5", "whole numbers"},
+        {"height = 0", "height must lie within 1..1080"},
+        {"rate = 9000", "rate must lie within 0.01..600"},
+        {"rate = 0", "rate must lie within"},
+        {"source-rate = 0.0001", "source-rate must lie within"},
+        {"threshold = 999", "threshold must lie within 1..256"},
+        {"gray = 50", "gray must lie within 0.01..16"},
+        {"brightness = -300", "brightness must lie within -255..255"},
+        {"gamma = 0", "gamma must lie within 0.1..10"},
+        {"hold = 400", "hold must lie within 0..255"},
+        {"format = exe", "format expects one of bin, c, bmp, h"},
+        {"fit = squash", "fit expects one of stretch, fit, fill"},
+        {"name = __clip", "name must be a C identifier"},
+        {"crop = 1,2,3", "crop expects"},
+        {"invert = yes", "invert expects 0 or 1"},
+    };
+    for (const auto& c : cases) {
+        WindowSettings s = probed();
+        const std::string before = settingsFileText(s);
+        const auto outcome = applySettingsFileText(
+            std::string("glyphex-settings = 1\n# a comment\n") + c.line + "\n", s);
+        EXPECT_EQ(outcome.error, SettingsFileError::Damaged) << c.line;
+        EXPECT_EQ(outcome.line, 3) << c.line;
+        EXPECT_NE(outcome.reason.find(c.reason), std::string::npos)
+            << c.line << ": " << outcome.reason;
+        EXPECT_EQ(settingsFileText(s), before) << c.line;
+    }
+}
+
+// What a value means depends on the source: a crop or an end past it is held
+// to it, as the window's fields hold it.
+TEST(SettingsFile, ValuesAreHeldToTheSource) {
     struct Case {
         const char* line;
         std::function<bool(const WindowSettings&)> held;
     };
     const Case cases[] = {
-        {"width = 5000", [](auto& s) { return s.outWidth == 1920; }},
-        {"height = 0", [](auto& s) { return s.outHeight == 1; }},
-        {"rate = 9000", [](auto& s) { return s.outputRate == 600; }},
-        {"rate = 0", [](auto& s) { return s.outputRate == 0; }},  // Start refuses it, as typed
-        {"source-rate = 0.0001", [](auto& s) { return s.sourceRate == 0.01; }},
-        {"threshold = 999", [](auto& s) { return s.threshold == 256; }},
-        {"gray = 50", [](auto& s) { return s.grayLevel == 16; }},
-        {"brightness = -300", [](auto& s) { return s.params.brightness == -255; }},
-        {"gamma = 0", [](auto& s) { return s.params.gamma == 0.1; }},
-        {"hold = 400", [](auto& s) { return s.params.holdBand == 255; }},
         {"crop = 700,10,900,900",
          [](auto& s) { return s.cropX == 639 && s.cropWidth == 640 && s.cropHeight == 480; }},
         {"end = 99", [](auto& s) { return s.endFrame == 300 && s.endTimeText == "10.000"; }},
+        // No source rate in the file: the probed one.
+        {"source-rate = 0", [](auto& s) { return s.sourceRate == 30; }},
     };
     for (const auto& c : cases) {
         WindowSettings s = probed();
@@ -219,6 +252,35 @@ TEST(SettingsFile, ValuesAreHeldAsTypedValuesAre) {
         EXPECT_EQ(outcome.error, SettingsFileError::None) << c.line;
         EXPECT_TRUE(c.held(s)) << c.line << "\n" << settingsFileText(s);
     }
+}
+
+// Files that travel: a byte-order mark, CR-only or CR LF line ends, a NUL.
+TEST(SettingsFile, LineEndsAndMarksOfOtherSystems) {
+    for (const std::string& text :
+         {std::string("\xEF\xBB\xBFglyphex-settings = 1\nwidth = 64\n"),
+          std::string("glyphex-settings = 1\rwidth = 64\r"),
+          std::string("glyphex-settings = 1\r\nwidth = 64\r\n")}) {
+        WindowSettings s = probed();
+        EXPECT_EQ(applySettingsFileText(text, s).error, SettingsFileError::None);
+        EXPECT_EQ(s.outWidth, 64u);
+    }
+    WindowSettings s = probed();
+    const auto outcome =
+        applySettingsFileText(std::string("glyphex-settings = 1\nwidth = 12") + '\0' + "junk\n", s);
+    EXPECT_EQ(outcome.error, SettingsFileError::Damaged);
+    EXPECT_EQ(outcome.line, 2);
+    const auto huge = applySettingsFileText("glyphex-settings = 99999999999\n", s);
+    EXPECT_EQ(huge.error, SettingsFileError::Newer);
+    EXPECT_GT(huge.version, 1);
+}
+
+// A source rate is stored only when the user set one, so a file made on one
+// clip plays the next at its own rate.
+TEST(SettingsFile, TheProbedSourceRateIsNotStored) {
+    WindowSettings s = probed();
+    EXPECT_NE(settingsFileText(s).find("\nsource-rate = 0\n"), std::string::npos);
+    s.sourceRate = 12.5;
+    EXPECT_NE(settingsFileText(s).find("\nsource-rate = 12.5\n"), std::string::npos);
 }
 
 }  // namespace

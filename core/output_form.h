@@ -1,0 +1,18 @@
+#pragma once
+// What a run writes, decided from the output path and the settings by one rule
+// for the window and the command line alike: a .h is C text with an include
+// guard, named after the file when no name is given; a .c keeps the plain
+// LCDData array unless a name or a C option asks for the named form.
+#include <string>
+
+#include "core/window_settings.h"
+
+struct OutputForm {
+    std::string type;  // a name from the writers' table: bin, c or bmp
+    CArrayStyle cArray;
+};
+
+OutputForm outputFormOf(const ConversionSettings& s);
+
+// A C identifier made from a file name's stem ("walk-01.h" -> "walk_01").
+std::string cNameFromPath(const std::string& path);
