@@ -10,6 +10,7 @@
 #include "cli/cli_settings_file.h"
 #include "cli/cli_time.h"
 #include "core/setting_specs.h"
+#include "core/settings_schema.h"
 #include "core/settings_text.h"
 #include "imaging/binarise.h"
 #include "types/ascii_case.h"
@@ -26,12 +27,26 @@ bool parseSize(const std::string& text, unsigned& width, unsigned& height) {
     return true;
 }
 
-// Every row of the algorithm table, by its command-line name.
-std::vector<std::string> algorithmNames() {
-    std::vector<std::string> names;
-    for (int i = 0; i < kAlgorithmCount; ++i)
-        names.emplace_back(binariseInfo(static_cast<BinariseAlgorithm>(i)).name);
-    return names;
+// An option's help, from its row of the settings table: what it is, its
+// values or range, and the command line's default.
+std::string help(const char* key, const std::string& more = {}) {
+    const SettingRow& row = *findSetting(key);
+    std::string text = row.help;
+    if (row.kind == SettingKind::Enum) {
+        text += ": ";
+        for (size_t i = 0; i < row.names.size(); ++i)
+            text += (i == 0 ? "" : ", ") + std::string(row.names[i]);
+    } else if (row.kind == SettingKind::Number && row.spec) {
+        const SettingSpec& spec = settingSpec(*row.spec);
+        text += "; " + rangeText(spec) + ", default " + shortestText(spec.cliDefault);
+    }
+    return more.empty() ? text : text + "; " + more;
+}
+
+// An enum option's values, from its row.
+std::vector<std::string> namesOf(const char* key) {
+    const SettingRow& row = *findSetting(key);
+    return {row.names.begin(), row.names.end()};
 }
 
 void addConvertOptions(CLI::App& convert, CliOptions& o) {
@@ -55,11 +70,12 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
                 shortestText(settingSpec(Setting::OutWidth).cliDefault) + "x" +
                 shortestText(settingSpec(Setting::OutHeight).cliDefault) + ")")
         ->type_name("WxH");
-    convert.add_option("--rate", o.rate, "output frame rate (\"帧率\"; 0.01..600, default 30)")
+    convert.add_option("--rate", o.rate, help("rate"))
         ->type_name("FPS");
     convert
         .add_option("--source-rate", o.sourceRate,
-                    "source frame rate (\"帧速\"; 0.01..600, default: the probed rate)")
+                    std::string(findSetting("source-rate")->help) + "; 0.01..600, default: the "
+                                                                     "probed rate")
         ->type_name("FPS");
     for (const auto& [name, value, what] :
          {std::tuple{"--start", &o.start, "start"}, std::tuple{"--end", &o.end, "end"}}) {
@@ -83,11 +99,8 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
         ->expected(4)
         ->type_name("X,Y,W,H");
     convert
-        .add_option("--algorithm", o.algorithm,
-                    "four-direction (\"四向误差扩散\", default), standard (\"标准误差扩散\"), "
-                    "multi-threshold (\"多阀值帧\"), threshold (\"阀值\"), ordered-2x2, "
-                    "ordered-4x4, ordered-8x8 (Bayer), floyd-steinberg, atkinson or sierra-lite")
-        ->check(CLI::IsMember(algorithmNames()));
+        .add_option("--algorithm", o.algorithm, help("algorithm", "default four-direction"))
+        ->check(CLI::IsMember(namesOf("algorithm")));
     convert
         .add_option("--gray", o.gray,
                     "gray level (\"灰阶\"; 0.01..16 for the diffusions, 0.02..32 for "
@@ -95,43 +108,30 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
         ->type_name("G");
     convert
         .add_option("--threshold", o.threshold,
-                    "threshold (\"阀值\"; " + rangeText(settingSpec(Setting::Threshold)) +
-                        ", default " + shortestText(settingSpec(Setting::Threshold).cliDefault) +
-                        ")")
+                    help("threshold"))
         ->type_name("T");
-    convert.add_flag("--invert,!--no-invert", o.invert, "invert the frames (\"反相\")");
-    const auto specHelp = [](Setting which) {
-        const SettingSpec& spec = settingSpec(which);
-        return std::string(spec.what) + "; " + rangeText(spec) + ", default " +
-               shortestText(spec.cliDefault);
-    };
+    convert.add_flag("--invert,!--no-invert", o.invert, help("invert"));
     convert
         .add_option("--hold", o.hold,
-                    specHelp(Setting::HoldBand) +
-                        "; for floyd-steinberg, atkinson and sierra-lite: damps flicker")
+                    help("hold", "for floyd-steinberg, atkinson and sierra-lite: damps flicker"))
         ->type_name("BAND");
-    convert.add_option("--brightness", o.brightness, specHelp(Setting::Brightness))->type_name("B");
-    convert.add_option("--contrast", o.contrast, specHelp(Setting::Contrast))->type_name("C");
-    convert.add_option("--gamma", o.gamma, specHelp(Setting::Gamma))->type_name("GAMMA");
-    convert.add_flag("--auto-levels", o.autoLevels,
-                     "stretch each frame's 1st..99th percentile of gray to the full range");
-    convert
-        .add_option("--fit", o.fit,
-                    "stretch (to the output size, default), fit (aspect kept, bars) or fill "
-                    "(aspect kept, the centre cut)")
-        ->check(CLI::IsMember({"stretch", "fit", "fill"}));
-    convert
-        .add_option("--bar-color", o.barColor, "black (default) or white: the bars of --fit fit")
-        ->check(CLI::IsMember({"black", "white"}));
+    convert.add_option("--brightness", o.brightness, help("brightness"))->type_name("B");
+    convert.add_option("--contrast", o.contrast, help("contrast"))->type_name("C");
+    convert.add_option("--gamma", o.gamma, help("gamma"))->type_name("GAMMA");
+    convert.add_flag("--auto-levels", o.autoLevels, help("auto-levels"));
+    convert.add_option("--fit", o.fit, help("fit", "default stretch"))
+        ->check(CLI::IsMember(namesOf("fit")));
+    convert.add_option("--bar-color", o.barColor, help("bar-color", "default black"))
+        ->check(CLI::IsMember(namesOf("bar-color")));
     convert
         .add_option("--decoder", o.decoder,
                     "ffmpeg (FFmpeg's libraries directly, default) or opencv (OpenCV's video "
                     "capture), which write the same bytes")
         ->check(CLI::IsMember({"ffmpeg", "opencv"}));
-    convert.add_option("--rule", o.rule, "modulo rule code (\"取模规则\"; default MHBH-LURD-L-N)")
+    convert.add_option("--rule", o.rule, help("rule", "default MHBH-LURD-L-N"))
         ->type_name("CODE");
-    convert.add_option("--format", o.format, "bin, c or bmp (default: from OUTPUT's extension)")
-        ->check(CLI::IsMember({"bin", "c", "bmp"}, CLI::ignore_case));
+    convert.add_option("--format", o.format, help("format"))
+        ->check(CLI::IsMember(namesOf("format"), CLI::ignore_case));
     convert.add_flag("--append", o.append,
                      "append to OUTPUT (\"添加\"); it must be a C array or whole raw frames of "
                      "this size and rule");

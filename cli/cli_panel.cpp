@@ -9,6 +9,7 @@
 
 #include "cli/cli_options.h"
 #include "core/output_form.h"
+#include "core/settings_schema.h"
 #include "core/window_settings.h"
 #include "encode/c_array_writer.h"
 #include "encode/modulo_rule.h"
@@ -49,14 +50,12 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
             return findPanelPreset(name) ? std::string()
                                          : "unknown preset " + name + "; known: " + presetNames();
         });
-    convert.add_option("--name", o.panel.name, "C array name (C output; default LCDData)")
+    convert.add_option("--name", o.panel.name, findSetting("name")->help)
         ->type_name("IDENT");
     convert
-        .add_option("--c-layout", o.panel.cLayout,
-                    "flat: one array of every byte; frames: NAME[frame][byte] (C output)")
+        .add_option("--c-layout", o.panel.cLayout, findSetting("c-layout")->help)
         ->check(CLI::IsMember({"flat", "frames"}, CLI::ignore_case));
-    convert.add_flag("--progmem", o.panel.progmem,
-                     "place the array in AVR flash (PROGMEM; still compiles elsewhere)");
+    convert.add_flag("--progmem", o.panel.progmem, findSetting("progmem")->help);
     convert.add_flag("--no-mark", o.panel.noMark,
                      "leave out the Glyphex mark: frames are exactly the binarised picture");
 }

@@ -1,15 +1,19 @@
 #include "cli/cli_settings_file.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 
 #include "cli/cli_options.h"
 #include "core/settings_file.h"
+#include "core/settings_schema.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
 #include "core/settings_text.h"
 #include "encode/modulo_rule.h"
 #include "imaging/binarise.h"
-#include "types/output_fit.h"
+#include "types/ascii_case.h"
 
 namespace {
 
@@ -25,15 +29,24 @@ std::string refusalText(const std::string& path, const SettingsFileOutcome& outc
             return path + " is a settings file of version " + std::to_string(outcome.version) +
                    "; this glyphex-cli reads up to version " + std::to_string(kSettingsFileVersion);
         case SettingsFileError::Damaged:
-            return path + ": line " + std::to_string(outcome.line) +
-                   " cannot be read; nothing was taken from the file";
+            return path + ": line " + std::to_string(outcome.line) + ": " +
+                   (outcome.reason.empty() ? "cannot be read" : outcome.reason) +
+                   "; nothing was taken from the file";
         case SettingsFileError::Unwritable:
-            return "cannot write the settings file " + path;
+            return "cannot write the settings file " + path +
+                   (outcome.reason.empty() ? "" : ": " + outcome.reason);
     }
     return {};
 }
 
 bool given(const CLI::App& convert, const char* option) { return convert.count(option) > 0; }
+
+// A path in the file is relative to the file's folder, wherever the run starts.
+std::string besideFile(const std::string& path, const std::string& file) {
+    if (path.empty() || path == "-" || std::filesystem::path(path).is_absolute()) return path;
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    return folder.empty() ? path : (folder / path).string();
+}
 
 }  // namespace
 
@@ -49,56 +62,122 @@ void addSettingsFileOptions(CLI::App& convert, CliOptions& o) {
         ->type_name("FILE");
 }
 
+const std::vector<SettingsFileOption>& settingsFileOptions() {
+    using S = const WindowSettings&;
+    static const std::vector<SettingsFileOption> table = {
+        {"source", "SOURCE", [](S s, CliOptions& o) { o.source = s.sourcePath; }},
+        {"output", "--output", [](S s, CliOptions& o) { o.output = s.outputPath; }},
+        {"format", "--format",
+         [](S s, CliOptions& o) {
+             if (!s.outputType.empty()) o.format = s.outputType;
+         }},
+        {"append", "--append", [](S s, CliOptions& o) { o.append = s.append; }},
+        // A range the window shows from 0 to the end is the whole source.
+        {"start", "--start",
+         [](S s, CliOptions& o) {
+             if (const double start = leadingNumber(s.startTimeText); start > 0) o.start = start;
+         }},
+        {"end", "--end",
+         [](S s, CliOptions& o) {
+             if (const double end = leadingNumber(s.endTimeText); end > 0) o.end = end;
+         }},
+        {"source-rate", "--source-rate",
+         [](S s, CliOptions& o) {
+             if (s.sourceRate > 0) o.sourceRate = s.sourceRate;
+         }},
+        {"crop-enabled", "--crop",
+         [](S s, CliOptions& o) {
+             if (s.cropEnabled)
+                 o.crop = std::vector<long long>{s.cropX, s.cropY, s.cropWidth, s.cropHeight};
+             else
+                 o.crop.reset();
+         }},
+        {"crop", "--crop",
+         [](S s, CliOptions& o) {
+             if (s.cropEnabled)
+                 o.crop = std::vector<long long>{s.cropX, s.cropY, s.cropWidth, s.cropHeight};
+         }},
+        {"width", "--size", [](S s, CliOptions& o) { o.width = s.outWidth; }},
+        {"height", "--size", [](S s, CliOptions& o) { o.height = s.outHeight; }},
+        {"rate", "--rate", [](S s, CliOptions& o) { o.rate = s.outputRate; }},
+        {"rule", "--rule",
+         [](S s, CliOptions& o) {
+             o.rule = ruleCode({s.params.scanMode, s.params.scanDirection, s.params.bitOrder,
+                                s.params.pixelOrder});
+         }},
+        {"algorithm", "--algorithm",
+         [](S s, CliOptions& o) { o.algorithm = binariseInfo(s.algorithm).name; }},
+        // The file's level belongs to its algorithm (see applySettingsFileOptions).
+        {"gray", "--gray",
+         [](S s, CliOptions& o) {
+             if (binariseInfo(s.algorithm).grayScale != 0) o.gray = s.grayLevel;
+         }},
+        {"threshold", "--threshold", [](S s, CliOptions& o) { o.threshold = s.threshold; }},
+        {"invert", "--invert", [](S s, CliOptions& o) { o.invert = s.invert; }},
+        {"mark", "--no-mark", [](S s, CliOptions& o) { o.panel.noMark = !s.mark; }},
+        {"hold", "--hold",
+         [](S s, CliOptions& o) {
+             if (s.params.holdBand != 0) o.hold = s.params.holdBand;
+         }},
+        {"brightness", "--brightness",
+         [](S s, CliOptions& o) { o.brightness = s.params.brightness; }},
+        {"contrast", "--contrast", [](S s, CliOptions& o) { o.contrast = s.params.contrast; }},
+        {"gamma", "--gamma", [](S s, CliOptions& o) { o.gamma = s.params.gamma; }},
+        {"auto-levels", "--auto-levels",
+         [](S s, CliOptions& o) { o.autoLevels = s.params.autoLevels != 0; }},
+        {"fit", "--fit",
+         [](S s, CliOptions& o) { o.fit = findSetting("fit")->get(s); }},
+        {"bar-color", "--bar-color",
+         [](S s, CliOptions& o) { o.barColor = findSetting("bar-color")->get(s); }},
+        {"name", "--name",
+         [](S s, CliOptions& o) {
+             if (s.cArray.named()) o.panel.name = s.cArray.name;
+         }},
+        {"c-layout", "--c-layout",
+         [](S s, CliOptions& o) {
+             if (s.cArray.layout == CLayout::Frames) o.panel.cLayout = "frames";
+         }},
+        {"progmem", "--progmem", [](S s, CliOptions& o) { o.panel.progmem = s.cArray.progmem; }},
+    };
+    return table;
+}
+
 std::string applySettingsFileOptions(const CLI::App& convert, CliOptions& o) {
     if (o.settingsFile) {
         WindowSettings s;
         selectAlgorithm(s);
-        const SettingsFileOutcome outcome = readSettingsFile(*o.settingsFile, s);
+        std::vector<std::string> keys;
+        const SettingsFileOutcome outcome = readSettingsFile(*o.settingsFile, s, &keys);
         if (outcome.error != SettingsFileError::None) return refusalText(*o.settingsFile, outcome);
-
-        if (!given(convert, "SOURCE")) o.source = s.sourcePath;
-        if (!given(convert, "--output")) o.output = s.outputPath;
-        if (!given(convert, "--format") && !s.outputType.empty()) o.format = s.outputType;
-        if (!given(convert, "--append")) o.append = s.append;
-        if (!given(convert, "--size")) {
-            o.width = s.outWidth;
-            o.height = s.outHeight;
+        const auto inFile = [&keys](const char* key) {
+            return std::find(keys.begin(), keys.end(), key) != keys.end();
+        };
+        // A key the file leaves out keeps this program's own default; one
+        // given on the command line wins.
+        for (const SettingsFileOption& entry : settingsFileOptions()) {
+            if (!inFile(entry.key) || given(convert, entry.option)) continue;
+            // The file's level belongs to its algorithm.
+            if (entry.key == std::string("gray") && given(convert, "--algorithm")) continue;
+            entry.take(s, o);
         }
-        if (!given(convert, "--rate")) o.rate = s.outputRate;
-        if (!given(convert, "--source-rate") && s.sourceRate > 0) o.sourceRate = s.sourceRate;
-        // A range the window shows from 0 to the end is the whole source.
-        const double start = leadingNumber(s.startTimeText), end = leadingNumber(s.endTimeText);
-        if (!given(convert, "--start") && start > 0) o.start = start;
-        if (!given(convert, "--end") && end > 0) o.end = end;
-        if (!given(convert, "--crop") && s.cropEnabled)
-            o.crop = std::vector<long long>{s.cropX, s.cropY, s.cropWidth, s.cropHeight};
-        const bool algorithmGiven = given(convert, "--algorithm");
-        if (!algorithmGiven) o.algorithm = binariseInfo(s.algorithm).name;
-        // The file's levels belong to its algorithm.
-        if (!algorithmGiven && !given(convert, "--gray") &&
-            binariseInfo(s.algorithm).grayScale != 0)
-            o.gray = s.grayLevel;
-        if (!given(convert, "--threshold")) o.threshold = s.threshold;
-        if (!given(convert, "--invert") && !given(convert, "--no-invert")) o.invert = s.invert;
-        if (!given(convert, "--rule"))
-            o.rule = ruleCode({s.params.scanMode, s.params.scanDirection, s.params.bitOrder,
-                               s.params.pixelOrder});
-        if (!given(convert, "--hold") && s.params.holdBand != 0) o.hold = s.params.holdBand;
-        if (!given(convert, "--brightness")) o.brightness = s.params.brightness;
-        if (!given(convert, "--contrast")) o.contrast = s.params.contrast;
-        if (!given(convert, "--gamma")) o.gamma = s.params.gamma;
-        if (!given(convert, "--auto-levels")) o.autoLevels = s.params.autoLevels != 0;
-        if (!given(convert, "--fit"))
-            o.fit = s.params.fit == static_cast<int>(OutputFit::Fit)    ? "fit"
-                    : s.params.fit == static_cast<int>(OutputFit::Fill) ? "fill"
-                                                                        : "stretch";
-        if (!given(convert, "--bar-color"))
-            o.barColor = s.params.barLevel == 255 ? "white" : "black";
-        if (!given(convert, "--no-mark")) o.panel.noMark = !s.mark;
-        if (!given(convert, "--name") && s.cArray.named()) o.panel.name = s.cArray.name;
-        if (!given(convert, "--c-layout") && s.cArray.layout == CLayout::Frames)
-            o.panel.cLayout = "frames";
-        if (!given(convert, "--progmem")) o.panel.progmem = s.cArray.progmem;
+        o.source = given(convert, "SOURCE") ? o.source : besideFile(o.source, *o.settingsFile);
+        o.output = given(convert, "--output") ? o.output : besideFile(o.output, *o.settingsFile);
+        // The C options of a file saved from a C run do not stop a raw run.
+        const bool cOutput = o.format ? (*o.format == "c" || *o.format == "h")
+                                      : endsWithAnyCase(o.output, ".c") ||
+                                            endsWithAnyCase(o.output, ".h");
+        const bool cGiven = given(convert, "--name") || given(convert, "--c-layout") ||
+                            given(convert, "--progmem");
+        if (!cOutput && !cGiven && (o.panel.name || o.panel.cLayout || o.panel.progmem)) {
+            o.panel.name.reset();
+            o.panel.cLayout.reset();
+            o.panel.progmem = false;
+            if (!o.quiet)
+                std::fprintf(stderr,
+                             "glyphex-cli: note: the C array settings of %s do not apply to %s; "
+                             "left out\n",
+                             o.settingsFile->c_str(), o.output.c_str());
+        }
     }
     if (o.source.empty()) return "SOURCE is required, on the command line or in --settings' file";
     if (o.output.empty()) return "--output is required, on the command line or in --settings' file";

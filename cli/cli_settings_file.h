@@ -3,12 +3,23 @@
 // reads and writes. The file's values stand in for options not given on the
 // command line; those given win.
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
 }
 struct CliOptions;
 struct WindowSettings;
+
+// How each key of a settings file stands in for a command-line option: the
+// option that, given, wins over the key, and what the key's value does to the
+// options. Every key the command line takes has a row (a test holds it so).
+struct SettingsFileOption {
+    const char* key;
+    const char* option;
+    void (*take)(const WindowSettings&, CliOptions&);
+};
+const std::vector<SettingsFileOption>& settingsFileOptions();
 
 void addSettingsFileOptions(CLI::App& convert, CliOptions& options);
 

@@ -63,8 +63,10 @@ std::string settingsFileText(const WindowSettings& s) {
     return out.str();
 }
 
-SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSettings& s) {
+SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSettings& s,
+                                          std::vector<std::string>* keys) {
     WindowSettings next = s;
+    std::vector<std::string> seen;
     bool versionSeen = false;
     int grayLine = 0;
     bool thresholdSeen = false;
@@ -97,6 +99,7 @@ SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSetting
         if (!row) continue;  // a later build's key (or the derived "header"), skipped
         if (auto refusal = row->set(next, value))
             return {SettingsFileError::Damaged, line, 0, key + " " + *refusal};
+        seen.push_back(key);
         if (key == "gray") grayLine = line;
         if (key == "threshold") thresholdSeen = true;
     }
@@ -131,16 +134,18 @@ SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSetting
     next.params.invert = next.invert ? 1 : 0;
     next.params.mark = next.mark ? 1 : 0;
     s = std::move(next);
+    if (keys) *keys = std::move(seen);
     return {};
 }
 
-SettingsFileOutcome readSettingsFile(const std::string& path, WindowSettings& s) {
+SettingsFileOutcome readSettingsFile(const std::string& path, WindowSettings& s,
+                                     std::vector<std::string>* keys) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return {SettingsFileError::Unreadable, 0, 0, {}};
     std::ostringstream text;
     text << in.rdbuf();
     if (in.bad()) return {SettingsFileError::Unreadable, 0, 0, {}};
-    return applySettingsFileText(text.str(), s);
+    return applySettingsFileText(text.str(), s, keys);
 }
 
 SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSettings& s) {

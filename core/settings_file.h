@@ -14,6 +14,7 @@
 // keys are skipped, so an older build reads a newer build's file of the same
 // version. Values run to the end of the line with their outer blanks trimmed.
 #include <string>
+#include <vector>
 
 #include "core/window_settings.h"
 
@@ -43,10 +44,13 @@ std::string settingsFileText(const WindowSettings& s);
 // value outside the range its field takes is refused, naming its line. A key
 // the file leaves out keeps what s holds (the front end's default). Time range
 // and crop apply to the source as probed in s (the caller probes first).
-SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSettings& s);
+// keys, when given, gets the keys the file set.
+SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSettings& s,
+                                          std::vector<std::string>* keys = nullptr);
 
 // The same through a file; path is UTF-8.
-SettingsFileOutcome readSettingsFile(const std::string& path, WindowSettings& s);
+SettingsFileOutcome readSettingsFile(const std::string& path, WindowSettings& s,
+                                     std::vector<std::string>* keys = nullptr);
 // Written through a temporary file renamed over path; never over the source
 // or the output the settings name.
 SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSettings& s);

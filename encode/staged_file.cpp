@@ -132,8 +132,14 @@ const char* stagedTempPath() { return tempValid ? tempText : ""; }
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa {};
     struct stat sb {};
-    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-           sa.st_ino == sb.st_ino;
+    const bool aThere = ::stat(a.c_str(), &sa) == 0, bThere = ::stat(b.c_str(), &sb) == 0;
+    if (aThere && bThere) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (aThere || bThere) return false;
+    // Neither is there yet: the same name once links and dots are resolved.
+    std::error_code ea, eb;
+    const fs::path ca = fs::weakly_canonical(fs::absolute(throughLinks(a)), ea);
+    const fs::path cb = fs::weakly_canonical(fs::absolute(throughLinks(b)), eb);
+    return !ea && !eb && ca == cb;
 }
 
 StagedFile::~StagedFile() { discard(); }

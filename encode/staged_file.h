@@ -54,8 +54,8 @@ private:
 // with the reason in error; the target is then as it was.
 bool writeFileStaged(const std::string& target, const std::string& text, std::string& error);
 
-// Whether two paths name one file (through links of any kind), or, for a path
-// not there yet, false.
+// Whether two paths name one file (through links of any kind); two paths of
+// which neither is there yet are one when they resolve to one name.
 bool sameFile(const std::string& a, const std::string& b);
 
 // The path of a temporary file of a run in progress (empty when there is

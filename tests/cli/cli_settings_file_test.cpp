@@ -1,7 +1,13 @@
 // convert --settings and --save-settings: a saved file converts to the same
 // bytes, options on the command line win over it, and a refused file stops
 // the run before anything is written.
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <set>
+
+#include "cli/cli_settings_file.h"
+#include "core/settings_schema.h"
 
 #include "tests/cli/cli_fixture.h"
 
@@ -76,6 +82,134 @@ TEST_F(CliTest, ARefusedSettingsFileWritesNothing) {
     const Result r = cli("convert -o " + quote(dir.file("x.bin")));
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("SOURCE is required"), std::string::npos) << r.err;
+}
+
+
+// Every key the command line takes means in a settings file what its option
+// means on the command line: one file and one command, the same bytes.
+TEST_F(CliTest, EverySettingsKeyMeansWhatItsOptionMeans) {
+    struct Case {
+        std::vector<const char*> keys;  // the keys this case covers
+        const char* lines;              // in the file
+        const char* options;            // on the command line
+        const char* output = "out.bin";
+        bool existing = false;  // the output holds two frames already
+    };
+    const Case cases[] = {
+        {{"source", "output"}, "", ""},
+        {{"format"}, "format = c\n", "--format c", "out.txt"},
+        {{"append"}, "append = 1\n", "--append", "out.bin", true},
+        {{"start", "end"}, "start = 0.12\nend = 0.36\n", "--start 0.12 --end 0.36"},
+        {{"source-rate"}, "source-rate = 12.5\n", "--source-rate 12.5"},
+        {{"crop-enabled", "crop"}, "crop-enabled = 1\ncrop = 4,2,40,30\n", "--crop 4,2,40,30"},
+        {{"width", "height"}, "width = 24\nheight = 10\n", "--size 24x10"},
+        {{"rate"}, "rate = 12\n", "--rate 12"},
+        {{"rule"}, "rule = mvbv-ruld-m-n\n", "--rule MVBV-RULD-M-N"},
+        {{"algorithm", "threshold"}, "algorithm = threshold\nthreshold = 90\n",
+         "--algorithm threshold --threshold 90"},
+        {{"gray"}, "algorithm = multi-threshold\ngray = 6\n",
+         "--algorithm multi-threshold --gray 6"},
+        {{"invert"}, "invert = 1\n", "--invert"},
+        {{"mark"}, "mark = 0\n", "--no-mark"},
+        {{"hold"}, "algorithm = atkinson\nhold = 4\n", "--algorithm atkinson --hold 4"},
+        {{"brightness", "contrast", "gamma"}, "brightness = 30\ncontrast = 1.5\ngamma = 1.4\n",
+         "--brightness 30 --contrast 1.5 --gamma 1.4"},
+        {{"auto-levels"}, "auto-levels = 1\n", "--auto-levels"},
+        {{"fit", "bar-color"}, "fit = fit\nbar-color = white\n", "--fit fit --bar-color white"},
+        {{"name"}, "name = logo\n", "--name logo", "out.c"},
+        {{"c-layout", "progmem"}, "c-layout = frames\nprogmem = 1\n", "--c-layout frames --progmem",
+         "out.c"},
+    };
+    // The table covers every key the command line takes, and the command
+    // line's reading of a settings file covers them too.
+    std::set<std::string> covered;
+    for (const auto& c : cases) covered.insert(c.keys.begin(), c.keys.end());
+    for (const SettingRow& row : settingsSchema()) {
+        if (row.cliOption[0] == '\0') continue;  // the window's alone
+        EXPECT_TRUE(covered.count(row.key)) << row.key << " has no case";
+        const auto& table = settingsFileOptions();
+        EXPECT_TRUE(std::any_of(table.begin(), table.end(),
+                                [&row](const auto& e) { return e.key == std::string(row.key); }))
+            << row.key << " is not read from a settings file by the command line";
+    }
+
+    for (const auto& c : cases) {
+        const std::string fromFile = dir.file(std::string("file_") + c.output);
+        const std::string fromOptions = dir.file(std::string("options_") + c.output);
+        if (c.existing) {
+            const std::string two(2 * 16 * 8 / 8 * 0 + 2 * 16 * 64 / 8, '\x5A');
+            writeText(fromFile, two);
+            writeText(fromOptions, two);
+        }
+        const std::string settings = dir.file("case.ini");
+        writeText(settings, "glyphex-settings = 1\nsource = " + clip + "\noutput = " + fromFile +
+                                "\nwidth = 16\nheight = 64\n" + c.lines);
+        const Result a = cli("convert -q --settings " + quote(settings));
+        const std::string size =
+            std::string(c.lines).find("width") == std::string::npos ? "--size 16x64 " : "";
+        const Result b =
+            cli("convert -q " + quote(clip) + " -o " + quote(fromOptions) + " " + size + c.options);
+        ASSERT_EQ(a.status, 0) << c.lines << a.err;
+        ASSERT_EQ(b.status, 0) << c.options << b.err;
+        std::string fileBytes = fixture::readText(fromFile);
+        std::string optionBytes = fixture::readText(fromOptions);
+        EXPECT_FALSE(fileBytes.empty()) << c.lines;
+        // A named array states its own name in its head comment: ignore the
+        // path-derived parts by comparing from the array on.
+        EXPECT_EQ(fileBytes, optionBytes) << c.lines;
+    }
+}
+
+// A settings file names its source and output relative to its own folder, so
+// a project's file works from wherever the build runs.
+TEST_F(CliTest, PathsInASettingsFileAreBesideIt) {
+    const std::string folder = dir.file("project");
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(clip, folder + "/clip.avi");
+    writeText(folder + "/settings.ini",
+              "glyphex-settings = 1\nsource = clip.avi\noutput = frames.bin\nwidth = 16\n"
+              "height = 8\n");
+    const Result r = cli("convert -q --settings " + quote(folder + "/settings.ini"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fixture::readText(folder + "/frames.bin").size(), 14u * 16 * 8 / 8);
+}
+
+// A file saved on one clip plays the next at that clip's own rate, and its C
+// options do not stop a raw run.
+TEST_F(CliTest, ASavedFileTravelsToAnotherClipAndOutput) {
+    const std::string saved = dir.file("saved.ini");
+    ASSERT_EQ(cli("convert -q " + quote(clip) + " -o " + quote(dir.file("a.c")) +
+                  " --size 16x8 --name logo --progmem --save-settings " + quote(saved))
+                  .status,
+              0);
+    EXPECT_NE(fixture::readText(saved).find("\nsource-rate = 0\n"), std::string::npos)
+        << fixture::readText(saved);
+    const std::string fast = dir.file("fast.avi");
+    ASSERT_TRUE(fixture::writeNumberedClip(fast, 20, 50));
+    const Result r = cli("convert --settings " + quote(saved) + " " + quote(fast) + " -o " +
+                         quote(dir.file("fast.bin")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("do not apply"), std::string::npos) << r.err;
+    // 20 frames at 50 fps are 0.4 s: 12 frames at 30 fps.
+    EXPECT_EQ(fixture::readText(dir.file("fast.bin")).size(), 12u * 16 * 8 / 8);
+}
+
+// The settings file is never written over the source or the output.
+TEST_F(CliTest, SavedSettingsNeverReplaceTheSourceOrTheOutput) {
+    const std::string source = fixture::readText(clip);
+    const std::string link = dir.file("link.avi");
+    std::filesystem::create_symlink(clip, link);
+    for (const std::string& target : {clip, link}) {
+        const Result r = cli("convert -q " + quote(clip) + " -o " + quote(dir.file("o.bin")) +
+                             " --size 16x8 --save-settings " + quote(target));
+        EXPECT_NE(r.status, 0) << target;
+        EXPECT_NE(r.err.find("it is the source"), std::string::npos) << r.err;
+        EXPECT_EQ(fixture::readText(clip), source) << target;
+    }
+    const Result r = cli("convert -q " + quote(clip) + " -o " + quote(dir.file("o.bin")) +
+                         " --size 16x8 --save-settings " + quote(dir.file("o.bin")));
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("it is the output"), std::string::npos) << r.err;
 }
 
 }  // namespace
