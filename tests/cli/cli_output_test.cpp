@@ -231,6 +231,81 @@ TEST_F(OutputTest, ConcurrentRunsToOnePathLeaveOneCompleteFile) {
     }
 }
 
+// Where an output goes is decided by what the path is, not by its name: a
+// regular file under /dev/shm is replaced as anywhere else, a dangling link
+// is written through to the file it names, a pipe gets every byte of the run
+// through one open.
+TEST_F(OutputTest, WhatThePathIsDecidesHowItIsWritten) {
+    const std::string raw = reference("--size 16x8", "bin");
+
+    if (fs::is_directory("/dev/shm")) {
+        const std::string shm = "/dev/shm/glyphex-test-" + std::to_string(::getpid()) + ".bin";
+        for (int run = 0; run < 2; ++run) {
+            ASSERT_EQ(cli("convert " + clip + " -o " + shm + " --size 16x8 -q").status, 0);
+            EXPECT_EQ(fixture::readText(shm), raw) << "run " << run;
+        }
+        fs::remove(shm);
+    }
+
+    const std::string link = dir.file("dangling.bin"), target = dir.file("named.bin");
+    fs::create_symlink(target, link);
+    ASSERT_EQ(cli("convert " + clip + " -o " + link + " --size 16x8 -q").status, 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fixture::readText(target), raw);
+
+    // A reader that stops at the first end of file still gets everything.
+    const std::string fifo = dir.file("pipe.bin"), got = dir.file("got.bin");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string command = "(timeout 60 head -c 100000000 " + quote(fifo) + " >" +
+                                quote(got) + " &) ; timeout 60 " + GLYPHEX_CLI_PATH +
+                                " convert " + quote(clip) + " -o " + quote(fifo) +
+                                " --size 16x8 -q; rc=$?; sleep 0.3; exit $rc";
+    ASSERT_EQ(std::system(("sh -c " + quote(command)).c_str()), 0);
+    for (int i = 0; i < 50 && fixture::readText(got).size() < raw.size(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(fixture::readText(got), raw);
+}
+
+// Appends that run at the same time each add their frames: the target is
+// locked from the copy to the rename.
+TEST_F(OutputTest, ConcurrentAppendsAllLand) {
+    ASSERT_TRUE(fixture::writeNumberedClip(clip, 60, 25));
+    const std::string raw = reference("--size 32x16", "bin");
+    const std::string out = dir.file("shared.bin");
+    writeText(out, raw);
+    const std::string run = std::string(GLYPHEX_CLI_PATH) + " convert " + clip + " -o " + out +
+                            " --size 32x16 --append -q";
+    std::string all;
+    for (int i = 0; i < 4; ++i) all += "(" + run + " || echo failed >>" + dir.file("rc") + ") & ";
+    ASSERT_EQ(std::system(("sh -c " + quote(all + "wait")).c_str()), 0);
+    EXPECT_FALSE(fs::exists(dir.file("rc"))) << fixture::readText(dir.file("rc"));
+    EXPECT_EQ(fixture::readText(out).size(), 5 * raw.size());
+}
+
+// A file its user may not write is not replaced, though the folder would let
+// a rename do it.
+TEST_F(OutputTest, AFileTheUserCannotWriteIsRefused) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    const std::string out = dir.file("readonly.bin");
+    writeText(out, kPrecious);
+    fs::permissions(out, fs::perms::owner_read);
+    const Result r = cli("convert " + clip + " -o " + out + " --size 16x8 -q --force");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("not writable"), std::string::npos) << r.err;
+    EXPECT_EQ(fixture::readText(out), kPrecious);
+}
+
+// Every numbered picture lands, or none, and nothing hidden is left.
+TEST_F(OutputTest, BmpFramesLandBesideTheOutputName) {
+    const Result r = cli("convert " + clip + " -o " + dir.file("out.bmp") + " --size 16x8 --rate 5");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("as 4 files"), std::string::npos) << r.err;
+    EXPECT_EQ(leftovers(), (std::set<std::string>{"out_0001.bmp", "out_0002.bmp", "out_0003.bmp",
+                                                  "out_0004.bmp"}));
+    const Result toStdout = cli("convert " + clip + " -o - --format bmp --size 16x8");
+    EXPECT_EQ(toStdout.status, 2);
+}
+
 // The size of the run's temporary file beside out, or -1 while there is none.
 long long tempSize(const std::string& folder, const std::string& name) {
     for (const auto& entry : fs::directory_iterator(folder)) {
