@@ -14,6 +14,9 @@
 
 namespace {
 
+// A GIF states a frame's time in hundredths of a second, in 16 bits.
+constexpr double kSlowestGifRate = 100.0 / 65535;
+
 bool endsWith(const std::string& text, const char* lowerEnd) {
     const std::string end(lowerEnd);
     if (text.size() < end.size()) return false;
@@ -124,8 +127,10 @@ int runView(const ViewOptions& o) {
         return refuse("--lit-color expects RRGGBB, got " + *o.litColor);
     if (o.unlitColor && !parseColour(*o.unlitColor, look.off))
         return refuse("--unlit-color expects RRGGBB, got " + *o.unlitColor);
-    if (o.rate && !(*o.rate > 0 && *o.rate <= 1000))
-        return refuse("--rate must lie above 0 and at most 1000");
+    if (o.rate && !(*o.rate >= kSlowestGifRate && *o.rate <= 1000))
+        return refuse(
+            "--rate must lie from 1/655.35 (a GIF shows a frame for 655.35 s at the most) to "
+            "1000");
 
     PanelData data;
     switch (readPanelData(o.data, o.arrayName, data)) {

@@ -1,5 +1,6 @@
 #include "encode/gif_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -94,17 +95,24 @@ void writeImageData(std::vector<uint8_t>& out, const cv::Mat& frame) {
 
 }  // namespace
 
+GifDelays::GifDelays(double fps) : step_(fps > 0 && std::isfinite(fps) ? 100.0 / fps : 10.0) {}
+
+int GifDelays::next() {
+    // In doubles: at a rate slow enough the clip's end passes any integer
+    // type, and the clamp is what a GIF can hold anyway.
+    ++count_;
+    const double end = std::round(step_ * static_cast<double>(count_));
+    const double delay = std::clamp(end - shown_, 2.0, 65535.0);
+    shown_ += delay;
+    return static_cast<int>(delay);
+}
+
 std::vector<int> gifDelays(size_t frameCount, double fps) {
-    std::vector<int> delays;
-    const double step = fps > 0 && std::isfinite(fps) ? 100.0 / fps : 10.0;
-    long shown = 0;
-    for (size_t i = 1; i <= frameCount; ++i) {
-        const long end = std::lround(step * static_cast<double>(i));
-        const int delay = static_cast<int>(std::max(2L, std::min(65535L, end - shown)));
-        delays.push_back(delay);
-        shown += delay;
-    }
-    return delays;
+    GifDelays delays(fps);
+    std::vector<int> out;
+    out.reserve(frameCount);
+    for (size_t i = 0; i < frameCount; ++i) out.push_back(delays.next());
+    return out;
 }
 
 std::vector<uint8_t> gifBytes(const std::vector<cv::Mat>& frames, const std::vector<int>& delaysCs,

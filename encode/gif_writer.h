@@ -15,5 +15,16 @@ std::vector<uint8_t> gifBytes(const std::vector<cv::Mat>& frames, const std::vec
                               const GifPalette& palette);
 
 // The hundredths each frame of a clip at fps shows for, rounded so the clip's
-// total time stays right (at least 2: viewers stretch shorter delays).
+// total time stays right (at least 2: viewers stretch shorter delays; at most
+// 65535, the most a GIF holds, however slow the rate).
+class GifDelays {
+public:
+    explicit GifDelays(double fps);
+    int next();
+
+private:
+    double step_;       // hundredths a frame
+    double shown_ = 0;  // hundredths given out so far
+    uint64_t count_ = 0;
+};
 std::vector<int> gifDelays(size_t frameCount, double fps);

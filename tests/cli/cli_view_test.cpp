@@ -42,6 +42,8 @@ TEST_F(CliViewTest, RefusesWhatItCannotReadOrDraw) {
         {"a value past unsigned long",
          bytesFile("huge.c", "const uint8_t a[] = {0xFFFFFFFFFFFFFFFFFF};\n"), "--size 8x1",
          "out.png", "holds no C array of byte values"},
+        {"a frame time past 16 bits of hundredths", bytesFile("frame.bin", std::string(8, '\0')),
+         "--size 8x8 --rate 1e-300", "out.gif", "--rate must lie from"},
     };
     for (const Case& c : cases) {
         const std::string output = dir.file(c.output);
