@@ -139,6 +139,12 @@ int runView(const ViewOptions& o) {
         case PanelDataError::Unreadable:
             std::fprintf(stderr, "glyphex-cli view: cannot read %s\n", o.data.c_str());
             return 1;
+        case PanelDataError::NotAFile:
+            return refuse(o.data +
+                          " is not a regular file; view reads no directories, devices or pipes");
+        case PanelDataError::TooLarge:
+            return refuse(o.data + " is larger than " + std::to_string(kPanelDataLimit >> 20) +
+                          " MB, the most view reads");
         case PanelDataError::NoArray:
             return refuse(o.data + " holds no C array of byte values");
         case PanelDataError::NoSuchArray:

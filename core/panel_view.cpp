@@ -1,9 +1,12 @@
 #include "core/panel_view.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cerrno>
+#include <string_view>
 
 #include "encode/c_array_reader.h"
 #include "encode/frame_unpacker.h"
@@ -21,26 +24,61 @@ bool isCText(const std::string& path) {
     return false;
 }
 
+// The whole of a regular file of at most kPanelDataLimit bytes.
+PanelDataError readRegularFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return PanelDataError::Unreadable;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return PanelDataError::Unreadable;
+    if (!S_ISREG(status.st_mode)) return PanelDataError::NotAFile;
+    if (static_cast<uint64_t>(status.st_size) > kPanelDataLimit) return PanelDataError::TooLarge;
+    // One byte more than stated, to see the end; a file growing meanwhile is
+    // read on, up to the limit.
+    bytes.resize(static_cast<size_t>(status.st_size) + 1);
+    size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have > kPanelDataLimit) return PanelDataError::TooLarge;
+            bytes.resize(static_cast<size_t>(std::min<uint64_t>(kPanelDataLimit + 1, have * 2)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return PanelDataError::Unreadable;
+        }
+        have += static_cast<size_t>(n);
+    }
+    if (have > kPanelDataLimit) return PanelDataError::TooLarge;
+    bytes.resize(have);
+    return PanelDataError::None;
+}
+
 cv::Vec3b bgr(const cv::Vec3b& rgb) { return {rgb[2], rgb[1], rgb[0]}; }
 
 }  // namespace
 
 PanelDataError readPanelData(const std::string& path, const std::string& arrayName,
                              PanelData& data) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return PanelDataError::Unreadable;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return PanelDataError::Unreadable;
+    std::vector<uint8_t> content;
+    if (const PanelDataError e = readRegularFile(path, content); e != PanelDataError::None)
+        return e;
     data = PanelData{};
     if (!isCText(path)) {
-        data.bytes.assign(content.begin(), content.end());
+        data.bytes = std::move(content);
         return PanelDataError::None;
     }
-    const std::vector<CArrayData> arrays = readCArrays(content);
+    std::vector<CArrayData> arrays = readCArrays(
+        std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
     if (arrays.empty()) return PanelDataError::NoArray;
-    for (const CArrayData& a : arrays) {
+    for (CArrayData& a : arrays) {
         if (!arrayName.empty() && a.name != arrayName) continue;
-        data.bytes = a.bytes;
+        data.bytes = std::move(a.bytes);
         data.frameMs = a.frameMs;
         data.width = a.width;
         data.height = a.height;

@@ -17,10 +17,17 @@ struct PanelData {
     std::string arrayName;                  // empty for raw bytes
 };
 
-enum class PanelDataError { None, Unreadable, NoArray, NoSuchArray };
+// The most a data file may hold: 256 MB, and eight times as many pixels.
+constexpr uint64_t kPanelDataLimit = uint64_t{256} << 20;
+
+// Unreadable: cannot be opened or read. NotAFile: a directory, device, pipe
+// or socket, whose reading could block or never end. TooLarge: past
+// kPanelDataLimit.
+enum class PanelDataError { None, Unreadable, NotAFile, TooLarge, NoArray, NoSuchArray };
 
 // A .c, .h, .cpp, .hpp, .ino or .txt file is read as C text (the array named
-// arrayName, or the first), anything else as raw frames.
+// arrayName, or the first), anything else as raw frames. Only regular files
+// are read.
 PanelDataError readPanelData(const std::string& path, const std::string& arrayName,
                              PanelData& data);
 

@@ -1,5 +1,7 @@
 // glyphex-cli view reads files from anyone: whatever it is given, it ends at
 // once with a refusal or a picture, in bounded memory.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -31,6 +33,8 @@ protected:
 };
 
 TEST_F(CliViewTest, RefusesWhatItCannotReadOrDraw) {
+    const std::string fifo = dir.file("fifo.bin");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     struct Case {
         const char* what;
         std::string data;
@@ -42,6 +46,11 @@ TEST_F(CliViewTest, RefusesWhatItCannotReadOrDraw) {
         {"a value past unsigned long",
          bytesFile("huge.c", "const uint8_t a[] = {0xFFFFFFFFFFFFFFFFFF};\n"), "--size 8x1",
          "out.png", "holds no C array of byte values"},
+        {"a folder", dir.folder("folder.bin"), "--size 8x8", "out.png", "is not a regular file"},
+        {"a device without end", "/dev/zero", "--size 8x8", "out.png", "is not a regular file"},
+        {"a pipe without a writer", fifo, "--size 8x8", "out.png", "is not a regular file"},
+        {"a file past 256 MB", sparseFile("large.bin", (uintmax_t{256} << 20) + 1), "--size 8x8",
+         "out.png", "larger than 256 MB"},
         {"a frame time past 16 bits of hundredths", bytesFile("frame.bin", std::string(8, '\0')),
          "--size 8x8 --rate 1e-300", "out.gif", "--rate must lie from"},
     };
