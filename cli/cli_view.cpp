@@ -3,16 +3,23 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <fstream>
+#include <new>
 #include <regex>
 
 #include "cli/cli_convert.h"
 #include "core/panel_view.h"
+#include "encode/frame_unpacker.h"
 #include "encode/gif_writer.h"
 #include "encode/modulo_rule.h"
 #include "encode/panel_presets.h"
 #include "source/capture_loader.h"
 
 namespace {
+
+// A GIF states a frame's time in hundredths of a second, in 16 bits.
+constexpr double kSlowestGifRate = 100.0 / 65535;
+// More numbered files than this in one folder is more likely a slip than a wish.
+constexpr size_t kEachFileLimit = 10000;
 
 bool endsWith(const std::string& text, const char* lowerEnd) {
     const std::string end(lowerEnd);
@@ -44,6 +51,10 @@ std::string sizesText(const std::vector<PanelSize>& sizes) {
 int refuse(const std::string& line) {
     std::fprintf(stderr, "glyphex-cli view: %s\n", line.c_str());
     return 2;
+}
+
+std::string sizeText(const PictureSize& size) {
+    return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
 // "frames.png" -> "frames_0001.png".
@@ -89,6 +100,7 @@ CLI::App* addViewCommand(CLI::App& app, ViewOptions& o) {
         ->type_name("RRGGBB");
     view->add_flag("--grid", o.grid, "draw the pixel grid (at a scale of 3 or more)");
     view->add_flag("--each", o.each, "write numbered PNGs instead of one sheet");
+    view->add_flag("--force", o.force, "with --each: write more than 10000 files");
     view->add_option("--columns", o.columns, "frames a row on the sheet (default 8)")
         ->check(CLI::Range(1, 256));
     view->add_option("--name", o.arrayName, "the array to read from C text (default: the first)")
@@ -96,7 +108,9 @@ CLI::App* addViewCommand(CLI::App& app, ViewOptions& o) {
     return view;
 }
 
-int runView(const ViewOptions& o) {
+namespace {
+
+int view(const ViewOptions& o) {
     const PanelPreset* preset = nullptr;
     if (o.preset) {
         preset = findPanelPreset(*o.preset);
@@ -124,8 +138,10 @@ int runView(const ViewOptions& o) {
         return refuse("--lit-color expects RRGGBB, got " + *o.litColor);
     if (o.unlitColor && !parseColour(*o.unlitColor, look.off))
         return refuse("--unlit-color expects RRGGBB, got " + *o.unlitColor);
-    if (o.rate && !(*o.rate > 0 && *o.rate <= 1000))
-        return refuse("--rate must lie above 0 and at most 1000");
+    if (o.rate && !(*o.rate >= kSlowestGifRate && *o.rate <= 1000))
+        return refuse(
+            "--rate must lie from 1/655.35 (a GIF shows a frame for 655.35 s at the most) to "
+            "1000");
 
     PanelData data;
     switch (readPanelData(o.data, o.arrayName, data)) {
@@ -134,6 +150,12 @@ int runView(const ViewOptions& o) {
         case PanelDataError::Unreadable:
             std::fprintf(stderr, "glyphex-cli view: cannot read %s\n", o.data.c_str());
             return 1;
+        case PanelDataError::NotAFile:
+            return refuse(o.data +
+                          " is not a regular file; view reads no directories, devices or pipes");
+        case PanelDataError::TooLarge:
+            return refuse(o.data + " is larger than " + std::to_string(kPanelDataLimit >> 20) +
+                          " MB, the most view reads");
         case PanelDataError::NoArray:
             return refuse(o.data + " holds no C array of byte values");
         case PanelDataError::NoSuchArray:
@@ -147,9 +169,10 @@ int runView(const ViewOptions& o) {
     if (!o.rule && !preset && !data.ruleCode.empty()) parseRuleCode(data.ruleCode, rule);
     if (width == 0 || height == 0 || width > 10000 || height > 10000)
         return refuse("give --size WxH or a --preset");
-    const std::vector<cv::Mat> frames = framesOf(data.bytes, width, height, rule);
-    if (frames.empty()) {
-        const size_t frameBytes = packedSize(width, height, rule.scanMode);
+    const size_t count =
+        panelFrameCount(data.bytes.size(), static_cast<int>(width), static_cast<int>(height), rule);
+    const size_t frameBytes = packedSize(width, height, rule.scanMode);
+    if (count == 0) {
         std::string line = std::to_string(data.bytes.size()) + " bytes are no whole number of " +
                            std::to_string(width) + "x" + std::to_string(height) + " frames (" +
                            std::to_string(frameBytes) + " bytes each, " + ruleCode(rule) + ")";
@@ -158,35 +181,82 @@ int runView(const ViewOptions& o) {
                               : "; sizes that fit: " + sizesText(sizes);
         return refuse(line);
     }
+    // One frame is unpacked at a time, drawn, and let go.
+    auto frameAt = [&](size_t i) {
+        return unpackFrame(data.bytes.data() + i * frameBytes, static_cast<int>(width),
+                           static_cast<int>(height), rule);
+    };
+    const PictureSize picture =
+        panelPictureSize(static_cast<int>(width), static_cast<int>(height), look);
+    const std::string pictureLimits = std::to_string(kPictureSideLimit) + " pixels a side and " +
+                                      std::to_string(kPicturePixelLimit / 1000000) +
+                                      " megapixels, the most view draws at once";
 
     bool written = true;
     if (endsWith(o.output, ".gif")) {
+        if (picture.width > kGifSideLimit || picture.height > kGifSideLimit)
+            return refuse("frames of " + sizeText(picture) + " pixels are past the " +
+                          std::to_string(kGifSideLimit) + " a side a GIF can hold; lower --scale");
         const double rate = o.rate                              ? *o.rate
                             : data.frameMs && *data.frameMs > 0 ? 1000.0 / *data.frameMs
                                                                 : 30.0;
-        std::vector<cv::Mat> indices;
-        for (const cv::Mat& f : frames) indices.push_back(panelIndices(f, look));
-        const auto bytes = gifBytes(indices, gifDelays(frames.size(), rate),
-                                    {look.off, look.on, look.grid, look.off});
         std::ofstream out(o.output, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        written = static_cast<bool>(out);
+        GifWriter gif(out);
+        gif.begin(static_cast<int>(picture.width), static_cast<int>(picture.height),
+                  {look.off, look.on, look.grid, look.off}, count > 1);
+        GifDelays delays(rate);
+        std::vector<uint8_t> row(static_cast<size_t>(picture.width));
+        for (size_t i = 0; i < count && out; ++i) {
+            const cv::Mat frame = frameAt(i);
+            gif.frame(delays.next(), [&](int y) {
+                panelIndexRow(frame, look, y, row.data());
+                return row.data();
+            });
+        }
+        written = gif.finish();
     } else if (o.each) {
-        for (size_t i = 0; i < frames.size() && written; ++i)
-            written = writePicture(numberedPath(o.output, i + 1), panelPicture(frames[i], look));
+        if (count > kEachFileLimit && !o.force)
+            return refuse(std::to_string(count) + " frames would make as many files, more than " +
+                          std::to_string(kEachFileLimit) + "; --force writes them");
+        if (!pictureFits(picture))
+            return refuse("frames of " + sizeText(picture) + " pixels are past the " +
+                          pictureLimits + "; lower --scale");
+        for (size_t i = 0; i < count && written; ++i)
+            written = writePicture(numberedPath(o.output, i + 1), panelPicture(frameAt(i), look));
     } else {
         if (!endsWith(o.output, ".png")) return refuse("-o must end in .gif or .png");
-        written = writePicture(o.output, contactSheet(frames, look, o.columns));
+        const SheetLayout layout =
+            sheetLayout(count, static_cast<int>(width), static_cast<int>(height), look, o.columns);
+        if (!pictureFits(layout.sheet))
+            return refuse("a sheet of " + sizeText(layout.sheet) + " pixels is past the " +
+                          pictureLimits + "; lower --scale, change --columns, or write " +
+                          "--each PNGs or a GIF");
+        cv::Mat sheet = blankSheet(layout, look);
+        for (size_t i = 0; i < count; ++i) drawOnSheet(sheet, layout, i, frameAt(i), look);
+        written = writePicture(o.output, sheet);
     }
     if (!written) {
         std::fprintf(stderr, "glyphex-cli view: cannot write %s\n", o.output.c_str());
         explainCaptureModule();
         return 1;
     }
-    std::printf("%zu frames of %ux%u (%s) from %s%s%s\n", frames.size(), width, height,
+    std::printf("%zu frames of %ux%u (%s) from %s%s%s\n", count, width, height,
                 ruleCode(rule).c_str(), o.data.c_str(), data.arrayName.empty() ? "" : ", array ",
                 data.arrayName.c_str());
     return 0;
+}
+
+}  // namespace
+
+int runView(const ViewOptions& o) {
+    // Every size is checked before it is allocated; this is the last guard,
+    // for a machine with less memory than the largest picture allowed.
+    try {
+        return view(o);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "glyphex-cli view: not enough memory\n");
+    } catch (const cv::Exception& e) {
+        std::fprintf(stderr, "glyphex-cli view: %s\n", e.what());
+    }
+    return 1;
 }

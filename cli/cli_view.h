@@ -18,7 +18,8 @@ struct ViewOptions {
     std::optional<std::string> litColor, unlitColor;  // RRGGBB
     std::optional<std::string> setBit;                // lit | dark
     bool grid = false;
-    bool each = false;  // numbered PNGs instead of one sheet
+    bool each = false;   // numbered PNGs instead of one sheet
+    bool force = false;  // with each: past the limit of files
     int columns = 8;
     std::string arrayName;  // which array of a C file
 };
@@ -26,5 +27,6 @@ struct ViewOptions {
 CLI::App* addViewCommand(CLI::App& app, ViewOptions& options);
 
 // 0: written. 1: the data cannot be read or the output written. 2: the options
-// do not fit the data.
+// do not fit the data, or the data or the picture asked for is more than view
+// reads or draws.
 int runView(const ViewOptions& options);

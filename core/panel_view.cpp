@@ -1,9 +1,13 @@
 #include "core/panel_view.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <cerrno>
+#include <cstdint>
+#include <string_view>
 
 #include "encode/c_array_reader.h"
 #include "encode/frame_unpacker.h"
@@ -21,26 +25,84 @@ bool isCText(const std::string& path) {
     return false;
 }
 
+// The whole of a regular file of at most kPanelDataLimit bytes.
+PanelDataError readRegularFile(const std::string& path, std::vector<uint8_t>& bytes) {
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return PanelDataError::Unreadable;
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return PanelDataError::Unreadable;
+    if (!S_ISREG(status.st_mode)) return PanelDataError::NotAFile;
+    if (static_cast<uint64_t>(status.st_size) > kPanelDataLimit) return PanelDataError::TooLarge;
+    // One byte more than stated, to see the end; a file growing meanwhile is
+    // read on, up to the limit.
+    bytes.resize(static_cast<size_t>(status.st_size) + 1);
+    size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have > kPanelDataLimit) return PanelDataError::TooLarge;
+            bytes.resize(static_cast<size_t>(std::min<uint64_t>(kPanelDataLimit + 1, have * 2)));
+        }
+        const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return PanelDataError::Unreadable;
+        }
+        have += static_cast<size_t>(n);
+    }
+    if (have > kPanelDataLimit) return PanelDataError::TooLarge;
+    bytes.resize(have);
+    return PanelDataError::None;
+}
+
 cv::Vec3b bgr(const cv::Vec3b& rgb) { return {rgb[2], rgb[1], rgb[0]}; }
+
+int scaleOf(const PanelLook& look) { return std::max(1, look.scale); }
+
+// The frame in colour into picture, which is panelPictureSize large.
+void drawPanel(const cv::Mat& frame, const PanelLook& look, cv::Mat picture) {
+    const cv::Vec3b colours[3] = {bgr(look.off), bgr(look.on), bgr(look.grid)};
+    std::vector<uint8_t> indices(static_cast<size_t>(picture.cols));
+    for (int y = 0; y < picture.rows; ++y) {
+        panelIndexRow(frame, look, y, indices.data());
+        auto* row = picture.ptr<cv::Vec3b>(y);
+        for (int x = 0; x < picture.cols; ++x) row[x] = colours[indices[static_cast<size_t>(x)]];
+    }
+}
+
+// gap + n * (cell + gap), held at INT64_MAX rather than overflowing: such a
+// sheet is refused anyway.
+int64_t sheetSide(int64_t n, int64_t cell, int64_t gap) {
+    int64_t side = 0;
+    if (__builtin_add_overflow(cell, gap, &side) || __builtin_mul_overflow(n, side, &side) ||
+        __builtin_add_overflow(side, gap, &side))
+        return INT64_MAX;
+    return side;
+}
 
 }  // namespace
 
 PanelDataError readPanelData(const std::string& path, const std::string& arrayName,
                              PanelData& data) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return PanelDataError::Unreadable;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return PanelDataError::Unreadable;
+    std::vector<uint8_t> content;
+    if (const PanelDataError e = readRegularFile(path, content); e != PanelDataError::None)
+        return e;
     data = PanelData{};
     if (!isCText(path)) {
-        data.bytes.assign(content.begin(), content.end());
+        data.bytes = std::move(content);
         return PanelDataError::None;
     }
-    const std::vector<CArrayData> arrays = readCArrays(content);
+    std::vector<CArrayData> arrays = readCArrays(
+        std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
     if (arrays.empty()) return PanelDataError::NoArray;
-    for (const CArrayData& a : arrays) {
+    for (CArrayData& a : arrays) {
         if (!arrayName.empty() && a.name != arrayName) continue;
-        data.bytes = a.bytes;
+        data.bytes = std::move(a.bytes);
         data.frameMs = a.frameMs;
         data.width = a.width;
         data.height = a.height;
@@ -51,12 +113,19 @@ PanelDataError readPanelData(const std::string& path, const std::string& arrayNa
     return PanelDataError::NoSuchArray;
 }
 
+size_t panelFrameCount(size_t byteCount, int width, int height, const ModuloRule& rule) {
+    if (width <= 0 || height <= 0) return 0;
+    const size_t frameBytes = packedSize(width, height, rule.scanMode);
+    if (frameBytes == 0 || byteCount % frameBytes != 0) return 0;
+    return byteCount / frameBytes;
+}
+
 std::vector<cv::Mat> framesOf(const std::vector<uint8_t>& bytes, int width, int height,
                               const ModuloRule& rule) {
-    if (width <= 0 || height <= 0) return {};
-    const size_t frameBytes = packedSize(width, height, rule.scanMode);
-    if (frameBytes == 0 || bytes.empty() || bytes.size() % frameBytes != 0) return {};
+    const size_t count = panelFrameCount(bytes.size(), width, height, rule);
     std::vector<cv::Mat> frames;
+    if (count == 0) return frames;
+    const size_t frameBytes = bytes.size() / count;
     for (size_t at = 0; at < bytes.size(); at += frameBytes)
         frames.push_back(unpackFrame(bytes.data() + at, width, height, rule));
     return frames;
@@ -95,48 +164,68 @@ PanelLook defaultLook(bool setBitLit) {
     return look;
 }
 
-cv::Mat panelIndices(const cv::Mat& frame, const PanelLook& look) {
-    const int s = std::max(1, look.scale);
+bool pictureFits(const PictureSize& size) {
+    return size.width > 0 && size.height > 0 && size.width <= kPictureSideLimit &&
+           size.height <= kPictureSideLimit && size.width * size.height <= kPicturePixelLimit;
+}
+
+PictureSize panelPictureSize(int frameWidth, int frameHeight, const PanelLook& look) {
+    const int64_t s = scaleOf(look);
+    return {int64_t{frameWidth} * s, int64_t{frameHeight} * s};
+}
+
+void panelIndexRow(const cv::Mat& frame, const PanelLook& look, int y, uint8_t* row) {
+    const int s = scaleOf(look);
     const bool grid = look.showGrid && s >= 3;
-    cv::Mat out(frame.rows * s, frame.cols * s, CV_8UC1);
-    for (int y = 0; y < out.rows; ++y) {
-        const uint8_t* source = frame.ptr<uint8_t>(y / s);
-        uint8_t* row = out.ptr<uint8_t>(y);
-        for (int x = 0; x < out.cols; ++x) {
-            // A pixel of value 0 is a 1 bit.
-            const uint8_t index = source[x / s] == 0 ? 1 : 0;
-            row[x] = grid && (x % s == s - 1 || y % s == s - 1) ? 2 : index;
-        }
+    const uint8_t* source = frame.ptr<uint8_t>(y / s);
+    const bool gridRow = grid && y % s == s - 1;
+    const int width = frame.cols * s;
+    for (int x = 0; x < width; ++x) {
+        // A pixel of value 0 is a 1 bit.
+        const uint8_t index = source[x / s] == 0 ? 1 : 0;
+        row[x] = grid && (gridRow || x % s == s - 1) ? 2 : index;
     }
+}
+
+cv::Mat panelIndices(const cv::Mat& frame, const PanelLook& look) {
+    const int s = scaleOf(look);
+    cv::Mat out(frame.rows * s, frame.cols * s, CV_8UC1);
+    for (int y = 0; y < out.rows; ++y) panelIndexRow(frame, look, y, out.ptr<uint8_t>(y));
     return out;
 }
 
 cv::Mat panelPicture(const cv::Mat& frame, const PanelLook& look) {
-    const cv::Mat indices = panelIndices(frame, look);
-    const cv::Vec3b colours[3] = {bgr(look.off), bgr(look.on), bgr(look.grid)};
-    cv::Mat out(indices.size(), CV_8UC3);
-    for (int y = 0; y < out.rows; ++y) {
-        const uint8_t* in = indices.ptr<uint8_t>(y);
-        auto* row = out.ptr<cv::Vec3b>(y);
-        for (int x = 0; x < out.cols; ++x) row[x] = colours[in[x]];
-    }
+    const int s = scaleOf(look);
+    cv::Mat out(frame.rows * s, frame.cols * s, CV_8UC3);
+    drawPanel(frame, look, out);
     return out;
 }
 
-cv::Mat contactSheet(const std::vector<cv::Mat>& frames, const PanelLook& look, int columns) {
-    if (frames.empty()) return {};
-    const int count = static_cast<int>(frames.size());
-    columns = std::clamp(columns, 1, count);
-    const int rows = (count + columns - 1) / columns;
-    const cv::Mat first = panelPicture(frames[0], look);
-    const int gap = std::max(2, look.scale);
-    const int W = first.cols, H = first.rows;
-    cv::Mat sheet(gap + rows * (H + gap), gap + columns * (W + gap), CV_8UC3,
-                  cv::Scalar(look.grid[2], look.grid[1], look.grid[0]));
-    for (int i = 0; i < count; ++i) {
-        const cv::Mat picture = i == 0 ? first : panelPicture(frames[i], look);
-        picture.copyTo(sheet(
-            cv::Rect(gap + (i % columns) * (W + gap), gap + (i / columns) * (H + gap), W, H)));
-    }
-    return sheet;
+SheetLayout sheetLayout(size_t frameCount, int frameWidth, int frameHeight, const PanelLook& look,
+                        int columns) {
+    SheetLayout layout;
+    if (frameCount == 0) return layout;
+    const int64_t count = static_cast<int64_t>(std::min<size_t>(frameCount, INT64_MAX));
+    layout.columns = std::clamp<int64_t>(columns, 1, count);
+    layout.rows = count / layout.columns + (count % layout.columns != 0);
+    layout.gap = std::max(2, look.scale);
+    layout.cell = panelPictureSize(frameWidth, frameHeight, look);
+    layout.sheet = {sheetSide(layout.columns, layout.cell.width, layout.gap),
+                    sheetSide(layout.rows, layout.cell.height, layout.gap)};
+    return layout;
+}
+
+cv::Mat blankSheet(const SheetLayout& layout, const PanelLook& look) {
+    return cv::Mat(static_cast<int>(layout.sheet.height), static_cast<int>(layout.sheet.width),
+                   CV_8UC3, cv::Scalar(look.grid[2], look.grid[1], look.grid[0]));
+}
+
+void drawOnSheet(cv::Mat& sheet, const SheetLayout& layout, size_t index, const cv::Mat& frame,
+                 const PanelLook& look) {
+    const int64_t column = static_cast<int64_t>(index) % layout.columns;
+    const int64_t row = static_cast<int64_t>(index) / layout.columns;
+    const cv::Rect place(static_cast<int>(layout.gap + column * (layout.cell.width + layout.gap)),
+                         static_cast<int>(layout.gap + row * (layout.cell.height + layout.gap)),
+                         static_cast<int>(layout.cell.width), static_cast<int>(layout.cell.height));
+    drawPanel(frame, look, sheet(place));
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Reading a data file back into frames and drawing them as the panel would
 // show them: what `glyphex-cli view` and the window's output preview share.
+// The data comes from anyone, so every size here is checked before it is
+// allocated, and the drawing goes a frame (or a row) at a time.
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <optional>
@@ -17,12 +19,23 @@ struct PanelData {
     std::string arrayName;                  // empty for raw bytes
 };
 
-enum class PanelDataError { None, Unreadable, NoArray, NoSuchArray };
+// The most a data file may hold: 256 MB, and eight times as many pixels.
+constexpr uint64_t kPanelDataLimit = uint64_t{256} << 20;
+
+// Unreadable: cannot be opened or read. NotAFile: a directory, device, pipe
+// or socket, whose reading could block or never end. TooLarge: past
+// kPanelDataLimit.
+enum class PanelDataError { None, Unreadable, NotAFile, TooLarge, NoArray, NoSuchArray };
 
 // A .c, .h, .cpp, .hpp, .ino or .txt file is read as C text (the array named
-// arrayName, or the first), anything else as raw frames.
+// arrayName, or the first), anything else as raw frames. Only regular files
+// are read.
 PanelDataError readPanelData(const std::string& path, const std::string& arrayName,
                              PanelData& data);
+
+// How many frames of this size and rule the bytes hold; 0 when the size does
+// not divide them (or is not a size).
+size_t panelFrameCount(size_t byteCount, int width, int height, const ModuloRule& rule);
 
 // The frames the bytes hold at this size and rule; empty when the size does
 // not divide them (or is not a size).
@@ -50,9 +63,41 @@ struct PanelLook {
 // (an LCD: ink on a gray-green glass).
 PanelLook defaultLook(bool setBitLit);
 
-// The frame as palette indices, `scale` pixels a panel pixel: 0 off, 1 on, 2 grid.
+// A picture's size in 64 bits, so that no product of sizes, scales and frame
+// counts can overflow before it is checked.
+struct PictureSize {
+    int64_t width = 0, height = 0;
+};
+
+// The largest picture drawn whole (a PNG sheet or frame): OpenCV holds it in
+// memory at 3 bytes a pixel, about 770 MB at the most.
+constexpr int64_t kPictureSideLimit = 16384;
+constexpr int64_t kPicturePixelLimit = 256'000'000;
+bool pictureFits(const PictureSize& size);
+
+// A frame of frameWidth x frameHeight drawn at look's scale.
+PictureSize panelPictureSize(int frameWidth, int frameHeight, const PanelLook& look);
+
+// Row y of the frame as palette indices, `scale` pixels a panel pixel: 0 off,
+// 1 on, 2 grid; frame.cols * scale of them into row.
+void panelIndexRow(const cv::Mat& frame, const PanelLook& look, int y, uint8_t* row);
+// The whole frame so.
 cv::Mat panelIndices(const cv::Mat& frame, const PanelLook& look);
 // The same in colour (BGR, for OpenCV's writers and the panes).
 cv::Mat panelPicture(const cv::Mat& frame, const PanelLook& look);
-// Every frame on one sheet, `columns` a row, a gap of the grid colour between.
-cv::Mat contactSheet(const std::vector<cv::Mat>& frames, const PanelLook& look, int columns);
+
+// Every frame on one sheet, `columns` a row, a gap of the grid colour around
+// each. The sheet is laid out (and its size checked) first, then drawn a
+// frame at a time.
+struct SheetLayout {
+    int64_t columns = 0, rows = 0, gap = 0;
+    PictureSize cell;   // one frame's picture
+    PictureSize sheet;  // the whole sheet
+};
+SheetLayout sheetLayout(size_t frameCount, int frameWidth, int frameHeight, const PanelLook& look,
+                        int columns);
+// The sheet in the grid colour; its size must fit (pictureFits).
+cv::Mat blankSheet(const SheetLayout& layout, const PanelLook& look);
+// Draws the frame numbered index (from 0) in its place on the sheet.
+void drawOnSheet(cv::Mat& sheet, const SheetLayout& layout, size_t index, const cv::Mat& frame,
+                 const PanelLook& look);

@@ -1,9 +1,10 @@
 #pragma once
 // Reads the byte arrays of a C text back: ours (LCDData or named, flat or one
-// row per frame) or any array initialised with hex bytes.
+// row per frame) or any array initialised with integer constants.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct CArrayData {
@@ -15,6 +16,7 @@ struct CArrayData {
 };
 
 // Every array in the text, in order. Comments and preprocessor lines are
-// skipped; values are hex (0x..) or decimal numbers of 0..255. An array with a
-// value outside a byte, or no values, is left out.
-std::vector<CArrayData> readCArrays(const std::string& text);
+// skipped; values are C integer constants (decimal, octal or hex, with u/l
+// suffixes) of 0..255. An array with anything else among its values, or with
+// no values, is left out. Time and memory grow linearly with the text.
+std::vector<CArrayData> readCArrays(std::string_view text);

@@ -1,9 +1,13 @@
 #include "encode/gif_writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <sstream>
 
 namespace {
+
+constexpr size_t kFlushBytes = 64 * 1024;
 
 void put16(std::vector<uint8_t>& out, int v) {
     out.push_back(static_cast<uint8_t>(v & 0xFF));
@@ -48,21 +52,64 @@ private:
 constexpr int kMinCodeSize = 2;  // four colours
 constexpr uint32_t kClear = 1u << kMinCodeSize, kEnd = kClear + 1;
 
+}  // namespace
+
+bool GifWriter::begin(int width, int height, const GifPalette& palette, bool loop) {
+    if (width <= 0 || height <= 0 || width > kGifSideLimit || height > kGifSideLimit) return false;
+    width_ = width;
+    height_ = height;
+    pending_ = {'G', 'I', 'F', '8', '9', 'a'};
+    put16(pending_, width);
+    put16(pending_, height);
+    pending_.push_back(0x91);  // global table of 2^(1+1) colours, 2 bits per primary
+    pending_.push_back(0);     // background index
+    pending_.push_back(0);     // no aspect ratio
+    for (const cv::Vec3b& c : palette) pending_.insert(pending_.end(), {c[0], c[1], c[2]});
+    // Loop for ever.
+    const uint8_t loopBlock[] = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
+                                 'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
+    if (loop) pending_.insert(pending_.end(), loopBlock, loopBlock + sizeof loopBlock);
+    return true;
+}
+
+void GifWriter::frameHead(int delayCs) {
+    // Graphic control: leave the frame in place, its delay, no transparency.
+    pending_.insert(pending_.end(), {0x21, 0xF9, 0x04, 0x04});
+    put16(pending_, delayCs);
+    pending_.insert(pending_.end(), {0x00, 0x00});
+    pending_.push_back(0x2C);
+    put16(pending_, 0);
+    put16(pending_, 0);
+    put16(pending_, width_);
+    put16(pending_, height_);
+    pending_.push_back(0);  // no local table, not interlaced
+}
+
+void GifWriter::frame(int delayCs, const Rows& rows) {
+    frameHead(delayCs);
+    imageData(height_, width_, rows);
+}
+
+void GifWriter::frame(const cv::Mat& indices, int delayCs) {
+    frameHead(delayCs);
+    imageData(indices.rows, indices.cols, [&](int y) { return indices.ptr<uint8_t>(y); });
+}
+
 // LZW over the frame's indices. A code of a string is grown by one index per
 // dictionary step; the width grows once the newest code needs another bit,
 // and a full dictionary (4096 codes) starts over with a clear code.
-void writeImageData(std::vector<uint8_t>& out, const cv::Mat& frame) {
-    out.push_back(kMinCodeSize);
-    CodeWriter codes(out);
+void GifWriter::imageData(int rows, int cols, const Rows& rowAt) {
+    pending_.push_back(kMinCodeSize);
+    CodeWriter codes(pending_);
     static thread_local uint16_t next[4096][4];
     std::memset(next, 0, sizeof next);
     int width = kMinCodeSize + 1;
     uint32_t maxCode = kEnd;
     codes.write(kClear, width);
     int32_t current = -1;
-    for (int y = 0; y < frame.rows; ++y) {
-        const uint8_t* row = frame.ptr<uint8_t>(y);
-        for (int x = 0; x < frame.cols; ++x) {
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* row = rowAt(y);
+        for (int x = 0; x < cols; ++x) {
             const uint8_t index = row[x] & 3;
             if (current < 0) {
                 current = index;
@@ -83,6 +130,9 @@ void writeImageData(std::vector<uint8_t>& out, const cv::Mat& frame) {
             }
             current = index;
         }
+        // pending_ holds finished sub-blocks only; the one being filled stays
+        // in the coder.
+        flushIfFull();
     }
     if (current >= 0) codes.write(static_cast<uint32_t>(current), width);
     // A clear first, so the end code's width is the starting one whatever the
@@ -90,51 +140,55 @@ void writeImageData(std::vector<uint8_t>& out, const cv::Mat& frame) {
     codes.write(kClear, width);
     codes.write(kEnd, kMinCodeSize + 1);
     codes.finish();
+    flushIfFull();
 }
 
-}  // namespace
+bool GifWriter::finish() {
+    pending_.push_back(0x3B);
+    write();
+    out_.flush();
+    return static_cast<bool>(out_);
+}
 
-std::vector<int> gifDelays(size_t frameCount, double fps) {
-    std::vector<int> delays;
-    const double step = fps > 0 && std::isfinite(fps) ? 100.0 / fps : 10.0;
-    long shown = 0;
-    for (size_t i = 1; i <= frameCount; ++i) {
-        const long end = std::lround(step * static_cast<double>(i));
-        const int delay = static_cast<int>(std::max(2L, std::min(65535L, end - shown)));
-        delays.push_back(delay);
-        shown += delay;
-    }
-    return delays;
+void GifWriter::flushIfFull() {
+    if (pending_.size() >= kFlushBytes) write();
+}
+
+void GifWriter::write() {
+    out_.write(reinterpret_cast<const char*>(pending_.data()),
+               static_cast<std::streamsize>(pending_.size()));
+    pending_.clear();
 }
 
 std::vector<uint8_t> gifBytes(const std::vector<cv::Mat>& frames, const std::vector<int>& delaysCs,
                               const GifPalette& palette) {
     if (frames.empty()) return {};
-    const int W = frames[0].cols, H = frames[0].rows;
-    std::vector<uint8_t> out{'G', 'I', 'F', '8', '9', 'a'};
-    put16(out, W);
-    put16(out, H);
-    out.push_back(0x91);  // global table of 2^(1+1) colours, 2 bits per primary
-    out.push_back(0);     // background index
-    out.push_back(0);     // no aspect ratio
-    for (const cv::Vec3b& c : palette) out.insert(out.end(), {c[0], c[1], c[2]});
-    // Loop for ever.
-    const uint8_t loop[] = {0x21, 0xFF, 0x0B, 'N', 'E',  'T',  'S',  'C',  'A', 'P',
-                            'E',  '2',  '.',  '0', 0x03, 0x01, 0x00, 0x00, 0x00};
-    if (frames.size() > 1) out.insert(out.end(), loop, loop + sizeof loop);
-    for (size_t i = 0; i < frames.size(); ++i) {
-        // Graphic control: leave the frame in place, its delay, no transparency.
-        out.insert(out.end(), {0x21, 0xF9, 0x04, 0x04});
-        put16(out, i < delaysCs.size() ? delaysCs[i] : 10);
-        out.insert(out.end(), {0x00, 0x00});
-        out.push_back(0x2C);
-        put16(out, 0);
-        put16(out, 0);
-        put16(out, W);
-        put16(out, H);
-        out.push_back(0);  // no local table, not interlaced
-        writeImageData(out, frames[i]);
-    }
-    out.push_back(0x3B);
+    std::ostringstream out;
+    GifWriter gif(out);
+    if (!gif.begin(frames[0].cols, frames[0].rows, palette, frames.size() > 1)) return {};
+    for (size_t i = 0; i < frames.size(); ++i)
+        gif.frame(frames[i], i < delaysCs.size() ? delaysCs[i] : 10);
+    if (!gif.finish()) return {};
+    const std::string bytes = std::move(out).str();
+    return {bytes.begin(), bytes.end()};
+}
+
+GifDelays::GifDelays(double fps) : step_(fps > 0 && std::isfinite(fps) ? 100.0 / fps : 10.0) {}
+
+int GifDelays::next() {
+    // In doubles: at a rate slow enough the clip's end passes any integer
+    // type, and the clamp is what a GIF can hold anyway.
+    ++count_;
+    const double end = std::round(step_ * static_cast<double>(count_));
+    const double delay = std::clamp(end - shown_, 2.0, 65535.0);
+    shown_ += delay;
+    return static_cast<int>(delay);
+}
+
+std::vector<int> gifDelays(size_t frameCount, double fps) {
+    GifDelays delays(fps);
+    std::vector<int> out;
+    out.reserve(frameCount);
+    for (size_t i = 0; i < frameCount; ++i) out.push_back(delays.next());
     return out;
 }

@@ -85,7 +85,7 @@ _glyphex_cli() {
             presets) options='--help' ;;
             view)
                 options='-o --output --size --rule --preset --rate --scale --set-bit
-                    --lit-color --unlit-color --grid --each --columns --name --help'
+                    --lit-color --unlit-color --grid --each --force --columns --name --help'
                 ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
