@@ -46,10 +46,12 @@ const std::vector<PanelPreset> kPresets = {
     // driver maps the lower 32 rows to the second half of the GDRAM lines; the
     // buffer is plain rows of 16 bytes. LCD: 1 is dark.
     {"st7920-128x64", kRowsMsb, SetBit::Dark, 128, 64, "ST7920 LCD 128x64, GDRAM rows"},
-    // u8g2 drawXBM / XBM files: rows padded to bytes, the leftmost pixel in
-    // bit 0. A 1 bit is drawn in the draw colour, lit on an OLED.
-    {"u8g2-xbm", kRowsLsb, SetBit::Lit, 128, 64, "u8g2 drawXBM / XBM, rows LSB first"},
-    {"xbm", kRowsLsb, SetBit::Lit, 128, 64, "XBM bitmap, rows LSB first"},
+    // u8g2 drawXBM: rows padded to bytes, the leftmost pixel in bit 0. A 1
+    // bit is drawn in the draw colour, lit on an OLED.
+    {"u8g2-xbm", kRowsLsb, SetBit::Lit, 128, 64, "u8g2 drawXBM, rows LSB first"},
+    // X11's XBM (ImageMagick, GIMP): the same bytes, a 1 bit the foreground,
+    // drawn black.
+    {"xbm", kRowsLsb, SetBit::Dark, 128, 64, "X11 XBM bitmap, rows LSB first, 1 = black"},
     // Adafruit GFX drawBitmap: rows padded to bytes, bit 7 (0x80) the leftmost
     // pixel. A 1 bit is drawn in the given colour, WHITE (lit) on an OLED.
     {"adafruit-gfx", kRowsMsb, SetBit::Lit, 128, 64, "Adafruit GFX drawBitmap, rows MSB first"},

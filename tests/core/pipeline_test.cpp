@@ -700,6 +700,47 @@ TEST_F(PipelineTest, PreviewPacesAndWritesNothing) {
     EXPECT_NE(cv::countNonZero(panes.output != 7), 0);
 }
 
+// A painter that holds the pane lock sees a still picture: the encode thread
+// draws into a pane only under the same lock. ThreadSanitizer cannot see
+// this one, since the pixels are written inside OpenCV; the painter checks.
+TEST_F(PipelineTest, APainterHoldingThePaneLockNeverSeesThePaneChange) {
+    ASSERT_TRUE(fixture::writeNumberedClip(clip, 120, 25));
+    ConvertJob job;
+    RecordingWindow window;
+    PaneImages panes;
+    panes.input = cv::Mat(240, 380, CV_8UC3, cv::Scalar::all(7));
+    panes.output = cv::Mat(240, 380, CV_8UC1, cv::Scalar(7));
+    RunSetup s{clip, dir.file("painted.bin"), 25, 25};
+    WindowSettings w = settingsFor(s, &window, &panes);
+    w.showInput = false;  // only the result pane, so every frame draws into it
+    w.showOutput = true;
+    job.stop = false;
+    job.paused = false;
+    job.mode = RunMode::ConvertNew;
+    fillJob(w, job);
+
+    std::atomic<bool> done{false};
+    int changedUnderLock = 0, looks = 0;
+    std::thread painter([&] {
+        while (!done) {
+            {
+                std::lock_guard lock(panes.mutex);
+                const cv::Mat seen = panes.output.clone();
+                sleepMs(2);
+                if (cv::countNonZero(seen != panes.output) != 0) ++changedUnderLock;
+                ++looks;
+            }
+            std::this_thread::yield();
+        }
+    });
+    decodeThread(job, kQuick);
+    done = true;
+    painter.join();
+    EXPECT_EQ(job.writtenCount, 120u);
+    EXPECT_GT(looks, 10);
+    EXPECT_EQ(changedUnderLock, 0);
+}
+
 // A preview shows what a conversion would write: inverted frames with the mark
 // in its own polarity.
 TEST_F(PipelineTest, PreviewShowsTheInvertedFrameAConversionWrites) {

@@ -138,6 +138,59 @@ TEST(PanelPresets, EveryPresetHasAModelledLayout) {
     }
 }
 
+// What each part or library is, from its own documentation, chosen by the
+// preset's name and never by the preset's rule: the memory it walks, the size
+// of the usual panel or buffer, and how it shows a 1 bit.
+struct PartFacts {
+    const char* preset;
+    MemoryModel memory;
+    uint32_t width, height;
+    SetBit setBit;
+};
+
+const PartFacts kParts[] = {
+    {"ssd1306-128x64", pageMemory, 128, 64, SetBit::Lit},
+    {"ssd1306-128x32", pageMemory, 128, 32, SetBit::Lit},
+    {"ssd1309-128x64", pageMemory, 128, 64, SetBit::Lit},
+    {"sh1106-128x64", pageMemory, 128, 64, SetBit::Lit},
+    {"sh1106-128x32", pageMemory, 128, 32, SetBit::Lit},
+    {"pcd8544", pageMemory, 84, 48, SetBit::Dark},
+    {"nokia5110", pageMemory, 84, 48, SetBit::Dark},
+    {"st7565-128x64", pageMemory, 128, 64, SetBit::Dark},
+    {"st7567-128x64", pageMemory, 128, 64, SetBit::Dark},
+    {"st7920-128x64", rowsMsbFirst, 128, 64, SetBit::Dark},
+    // u8g2 draws a 1 bit in the draw colour, lit on an OLED.
+    {"u8g2-xbm", rowsLsbFirst, 128, 64, SetBit::Lit},
+    // X11's XBM: a 1 bit is the foreground, drawn black.
+    {"xbm", rowsLsbFirst, 128, 64, SetBit::Dark},
+    {"adafruit-gfx", rowsMsbFirst, 128, 64, SetBit::Lit},
+    // LVGL's I1 with palette entry 1 black.
+    {"lvgl-i1", rowsMsbFirst, 128, 64, SetBit::Dark},
+};
+
+TEST(PanelPresets, EveryPresetMatchesItsPartsOwnFacts) {
+    const cv::Mat& frame = picture();
+    for (const PanelPreset& preset : panelPresets()) {
+        const PartFacts* facts = nullptr;
+        for (const PartFacts& part : kParts)
+            if (preset.name == std::string(part.preset)) facts = &part;
+        ASSERT_NE(facts, nullptr) << preset.name << " has no facts of its own";
+        EXPECT_EQ(preset.width, facts->width) << preset.name;
+        EXPECT_EQ(preset.height, facts->height) << preset.name;
+        EXPECT_EQ(preset.setBit, facts->setBit) << preset.name;
+        const Bytes bytes = packForPreset(preset, frame);
+        int wrong = 0;
+        for (int y = 0; y < frame.rows; ++y) {
+            for (int x = 0; x < frame.cols; ++x) {
+                const bool set = facts->memory(bytes, frame.cols, frame.rows, x, y);
+                const bool showsLight = facts->setBit == SetBit::Lit ? set : !set;
+                wrong += showsLight != (frame.at<uint8_t>(y, x) != 0);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << preset.name << ": pixels the part shows wrong";
+    }
+}
+
 TEST(PanelPresets, NamesAndSizes) {
     struct Case {
         const char* name;
