@@ -29,6 +29,7 @@
 #include "core/setting_specs.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
+#include "core/settings_schema.h"
 #include "core/settings_text.h"
 #include "core/source_choice.h"
 #include "core/source_settings.h"
@@ -162,10 +163,13 @@ std::optional<std::string> unknownOutputType(const CliOptions& o) {
     const std::string type = outputTypeOf(o.output);
     if (type.empty()) return std::nullopt;
     const std::string lower = lowerAscii(type);
-    for (const char* known : {"bin", "c", "h", "bmp"})
+    std::string formats;
+    for (const std::string_view known : findSetting("format")->names) {
         if (lower == known) return std::nullopt;
-    return "cannot tell the output type from ." + type +
-           ": the formats are bin, c, h (C text) and bmp; name OUTPUT so or give --format";
+        formats += (formats.empty() ? "" : ", ") + std::string(known);
+    }
+    return "cannot tell the output type from ." + type + ": the formats are " + formats +
+           " (h: C text in a header); name OUTPUT so or give --format";
 }
 
 }  // namespace
@@ -408,7 +412,7 @@ int runConvert(const CliOptions& o) {
     SilentWindow window;
     s.window = &window;
 
-    ConvertJob& job = globalJob();
+    ConvertJob job;
     job.stop = false;
     job.paused = false;
     job.discardOutput = false;

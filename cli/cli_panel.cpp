@@ -56,8 +56,9 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
         .add_option("--c-layout", o.panel.cLayout, findSetting("c-layout")->help)
         ->check(CLI::IsMember({"flat", "frames"}, CLI::ignore_case));
     convert.add_flag("--progmem", o.panel.progmem, findSetting("progmem")->help);
-    convert.add_flag("--no-mark", o.panel.noMark,
-                     "leave out the Glyphex mark: frames are exactly the binarised picture");
+    convert.add_flag("--no-mark,!--mark", o.panel.noMark,
+                     "leave out the Glyphex mark (--mark: stamp it, also with a --preset, "
+                     "which leaves it out otherwise)");
 }
 
 std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
@@ -72,6 +73,8 @@ std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
             o.width = preset->width;
             o.height = preset->height;
         }
+        // Frames for a panel: no mark in its corner unless asked for.
+        if (convert.count("--no-mark") == 0) o.panel.noMark = true;
     }
     ModuloRule rule;
     if (parseRuleCodeAnyCase(o.rule, rule)) o.rule = ruleCode(rule);

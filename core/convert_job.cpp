@@ -5,11 +5,6 @@
 #include "encode/output_writer.h"
 #include "encode/modulo_rule.h"
 
-ConvertJob& globalJob() {
-    static ConvertJob job;
-    return job;
-}
-
 OutputFile outputFileFor(const ConvertJob& job) {
     OutputFile file;
     file.path = job.outputPath.load();

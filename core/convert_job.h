@@ -105,8 +105,5 @@ struct ConvertJob {
     }
 };
 
-// The program's one job; functions take a job by reference so tests make their own.
-ConvertJob& globalJob();
-
 // The file a run of this job writes, as its mode and output type say.
 OutputFile outputFileFor(const ConvertJob& job);

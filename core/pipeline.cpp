@@ -314,7 +314,7 @@ private:
     }
 
     bool startFile() {
-        writer_ = makeOutputWriter(outputFileFor(job_));
+        writer_ = makeOutputWriter(outputFileFor(job_), &job_.stop);
         std::string error;
         if (writer_->begin(error)) return true;
         fail(RunFailure::OutputUnopenable, error);

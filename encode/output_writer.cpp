@@ -21,10 +21,11 @@ namespace {
 // The packed frames back to back.
 class RawWriter : public OutputWriter {
 public:
-    explicit RawWriter(OutputFile file) : file_(std::move(file)) {}
+    RawWriter(OutputFile file, const std::atomic<bool>* cancel)
+        : file_(std::move(file)), cancel_(cancel) {}
 
     bool begin(std::string& error) override {
-        return staged_.open(file_.path, file_.append, error) && put(head(), error);
+        return staged_.open(file_.path, file_.append, error, cancel_) && put(head(), error);
     }
     bool frame(const cv::Mat&, const std::vector<uint8_t>& packed, uint32_t number,
                std::string& error) override {
@@ -51,6 +52,7 @@ protected:
     uint32_t frames_ = 0;
 
 private:
+    const std::atomic<bool>* cancel_;
     StagedFile staged_;
 };
 
@@ -78,7 +80,7 @@ protected:
 // the run's own and moved into place together when the run lands.
 class BmpWriter : public OutputWriter {
 public:
-    explicit BmpWriter(OutputFile file) : file_(std::move(file)) {}
+    BmpWriter(OutputFile file, const std::atomic<bool>*) : file_(std::move(file)) {}
     ~BmpWriter() override { discard(); }
 
     bool begin(std::string& error) override {
@@ -157,14 +159,14 @@ private:
 };
 
 template <typename Writer>
-std::unique_ptr<OutputWriter> make(const OutputFile& file) {
-    return std::make_unique<Writer>(file);
+std::unique_ptr<OutputWriter> make(const OutputFile& file, const std::atomic<bool>* cancel) {
+    return std::make_unique<Writer>(file, cancel);
 }
 
 struct FormatRow {
     const char* name;
     DataFormat format;
-    std::unique_ptr<OutputWriter> (*make)(const OutputFile&);
+    std::unique_ptr<OutputWriter> (*make)(const OutputFile&, const std::atomic<bool>*);
 };
 
 constexpr FormatRow kFormats[] = {
@@ -187,8 +189,9 @@ std::vector<std::string> outputTypeNames() {
     return names;
 }
 
-std::unique_ptr<OutputWriter> makeOutputWriter(const OutputFile& file) {
+std::unique_ptr<OutputWriter> makeOutputWriter(const OutputFile& file,
+                                               const std::atomic<bool>* cancel) {
     for (const FormatRow& row : kFormats)
-        if (row.format == file.format) return row.make(file);
-    return make<RawWriter>(file);
+        if (row.format == file.format) return row.make(file, cancel);
+    return make<RawWriter>(file, cancel);
 }

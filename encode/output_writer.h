@@ -4,6 +4,7 @@
 // (encode/staged_file.h): the target changes only when the run lands it, all
 // at once; a discarded run leaves it as it was. A new format is one writer
 // class and its row in the table in output_writer.cpp.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -37,8 +38,10 @@ public:
     virtual OutputSummary summary() const = 0;
 };
 
-// The writer for the file's format; never null.
-std::unique_ptr<OutputWriter> makeOutputWriter(const OutputFile& file);
+// The writer for the file's format; never null. cancel, when given, ends a
+// wait for a named pipe's reader.
+std::unique_ptr<OutputWriter> makeOutputWriter(const OutputFile& file,
+                                               const std::atomic<bool>* cancel = nullptr);
 
 // The format an output type names ("bin", "c", "bmp"), in any ASCII case;
 // Raw for anything else.

@@ -125,6 +125,28 @@ int lockForAppend(const std::string& target, std::string& error) {
     }
 }
 
+// Opens a device or pipe for appending, once for the whole run. A named pipe
+// blocks its writer until a reader comes; it is opened without blocking and
+// tried again, so a stop ends the wait. -1 with errno EINTR when cancelled.
+int openDirect(const std::string& path, const std::atomic<bool>* cancel) {
+    struct stat st {};
+    const bool fifo = ::stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode);
+    if (!fifo) return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno != ENXIO && errno != EINTR) return -1;
+        if (cancel && cancel->load()) {
+            errno = EINTR;
+            return -1;
+        }
+        ::usleep(10000);
+    }
+}
+
 }  // namespace
 
 const char* stagedTempPath() { return tempValid ? tempText : ""; }
@@ -149,7 +171,8 @@ void StagedFile::closeFd() {
     fd_ = -1;
 }
 
-bool StagedFile::open(const std::string& target, bool append, std::string& error) {
+bool StagedFile::open(const std::string& target, bool append, std::string& error,
+                      const std::atomic<bool>* cancel) {
     discard();
     target_ = target;
     written_ = 0;
@@ -168,9 +191,9 @@ bool StagedFile::open(const std::string& target, bool append, std::string& error
         }
     }
     if (direct_) {
-        fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        fd_ = openDirect(target_, cancel);
         if (fd_ < 0) {
-            error = reason(target);
+            error = errno == EINTR ? target + ": stopped while waiting for a reader" : reason(target);
             return false;
         }
         return true;

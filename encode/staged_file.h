@@ -9,6 +9,7 @@
 // Devices, pipes, sockets and the names of open descriptors (/dev/stdout,
 // /proc/self/fd/1) are written directly, opened once for appending so
 // nothing the shell set up is truncated.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -22,8 +23,10 @@ public:
     StagedFile& operator=(const StagedFile&) = delete;
 
     // Makes the temporary file (a copy of the target for an append) or opens
-    // the device. False with the reason in error.
-    bool open(const std::string& target, bool append, std::string& error);
+    // the device. A named pipe is waited on until a reader opens it or cancel
+    // (when given) is set. False with the reason in error.
+    bool open(const std::string& target, bool append, std::string& error,
+              const std::atomic<bool>* cancel = nullptr);
     // Writes every byte; false with the reason (a full disk, a closed pipe).
     bool write(const void* data, size_t size, std::string& error);
     // Flushes the temporary file to disk and renames it over the target.

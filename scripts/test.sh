@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds everything and runs every test:
-# the default build's suite, then the core's tests under ThreadSanitizer.
+# the default build's suite, the core's tests under ThreadSanitizer, then the
+# fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,3 +16,7 @@ ctest --preset default -j"$jobs"
 cmake --preset tsan
 cmake --build --preset tsan -j"$jobs"
 ctest --preset tsan
+
+cmake --preset asan
+cmake --build --preset asan -j"$jobs" --target fuzz_settings_file fuzz_c_array
+ctest --preset asan -L fuzz

@@ -3,5 +3,7 @@
 
 int main(int argc, char* argv[]) {
     CGlyphexApp app(argc, argv);
-    return app.initInstance(globalJob());
+    // The window's one job, shared with the run threads it starts.
+    ConvertJob job;
+    return app.initInstance(job);
 }

@@ -27,6 +27,10 @@ CPanelDlg::CPanelDlg(bool mark, QWidget* parent) : QDialog(parent) {
     markBox_ = new QCheckBox(uiText(kPanelMarkBox), this);
     markBox_->setObjectName(QStringLiteral("markBox"));
     markBox_->setChecked(mark);
+    // Frames for a panel carry no mark unless the user ticks it again.
+    connect(presetBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (index > 0) markBox_->setChecked(false);
+    });
     okButton_ = new QPushButton(uiText(kPanelOk), this);
     okButton_->setDefault(true);
     auto* cancel = new QPushButton(uiText(kPanelCancel), this);

@@ -266,6 +266,19 @@ TEST_F(OutputTest, WhatThePathIsDecidesHowItIsWritten) {
     EXPECT_EQ(fixture::readText(got), raw);
 }
 
+// A run waiting for a pipe's reader ends at the first SIGTERM, as anywhere.
+TEST_F(OutputTest, ASignalEndsARunWaitingForAPipesReader) {
+    const std::string fifo = dir.file("nobody-reads.bin");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string rc = dir.file("rc");
+    const std::string command = std::string(GLYPHEX_CLI_PATH) + " convert " + quote(clip) +
+                                " -o " + quote(fifo) + " --size 16x8 -q & pid=$!; sleep 1; " +
+                                "kill -TERM $pid; (sleep 10; kill -KILL $pid) 2>/dev/null & " +
+                                "wait $pid; echo $? >" + quote(rc);
+    ASSERT_EQ(std::system(("sh -c " + quote(command)).c_str()), 0);
+    EXPECT_EQ(fixture::readText(rc), "143\n");
+}
+
 // Appends that run at the same time each add their frames: the target is
 // locked from the copy to the rename.
 TEST_F(OutputTest, ConcurrentAppendsAllLand) {

@@ -115,6 +115,15 @@ TEST_F(CliPanelTest, NoMarkLeavesTheCornerToThePicture) {
     EXPECT_GT(differing, 0);
 }
 
+// Frames made for a panel carry no mark unless --mark asks for it.
+TEST_F(CliPanelTest, APresetLeavesTheMarkOutUnlessAskedFor) {
+    const std::string preset = "--preset ssd1306-128x32 --size 64x16";
+    const std::string plain = bytesOf(preset);
+    EXPECT_EQ(plain, bytesOf(preset + " --no-mark"));
+    EXPECT_NE(plain, bytesOf(preset + " --mark"));
+    EXPECT_NE(bytesOf("--size 64x16"), bytesOf("--size 64x16 --no-mark"));
+}
+
 // Compiles source with both compilers, warnings as errors; "" when fine.
 std::string compileBoth(const std::string& source, const std::string& object) {
     for (const std::string cc : {"gcc -std=c99 -x c -Wall -Wextra -pedantic -Werror -c ",
