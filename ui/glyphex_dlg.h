@@ -38,6 +38,9 @@ struct DialogFolders {
     QString source, output, settings;
 };
 
+// The window's words for a refused settings file.
+QString settingsRefusalMessage(const SettingsFileOutcome& outcome);
+
 class CGlyphexDlg : public QDialog, public WindowPort {
     Q_OBJECT
 public:

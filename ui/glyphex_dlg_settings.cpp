@@ -28,6 +28,10 @@ QString refusalMessage(const SettingsFileOutcome& outcome) {
 
 }  // namespace
 
+QString settingsRefusalMessage(const SettingsFileOutcome& outcome) {
+    return refusalMessage(outcome);
+}
+
 void CGlyphexDlg::saveSettingsFile() {
     if (!readControls()) return;
     const QString path = chooseSettingsToSave ? chooseSettingsToSave() : QString();

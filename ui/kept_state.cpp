@@ -5,7 +5,9 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "core/settings_file.h"
 #include "ui/glyphex_dlg.h"
+#include "ui/ui_texts.h"
 
 namespace {
 
@@ -33,7 +35,16 @@ QString keptStateFolder() {
 }
 
 void restoreKeptState(CGlyphexDlg& dialog, const QString& folder) {
-    if (QFileInfo::exists(settingsPath(folder))) dialog.loadSettingsFrom(settingsPath(folder));
+    const QString settings = settingsPath(folder);
+    if (QFileInfo::exists(settings)) {
+        // Starting from the defaults without a word would look like lost settings.
+        const SettingsFileOutcome outcome = dialog.loadSettingsFrom(settings);
+        if (outcome.error != SettingsFileError::None && dialog.showMessage)
+            dialog.showMessage(uiText(kRememberedSettingsMessage)
+                                   .arg(QDir::toNativeSeparators(settings),
+                                        settingsRefusalMessage(outcome)),
+                               QMessageBox::Warning);
+    }
     const QSettings kept(foldersPath(folder), QSettings::IniFormat);
     for (const FolderKey& k : kFolderKeys) {
         const QString path = kept.value(QLatin1String(k.key)).toString();

@@ -84,5 +84,7 @@ inline constexpr char kSettingsNewerMessage[] = QT_TRANSLATE_NOOP(
     "Glyphex", "这个设置文件来自更新的版本 (%1)，本程序只能读取版本 %2，设置未改变");
 inline constexpr char kSettingsDamagedMessage[] =
     QT_TRANSLATE_NOOP("Glyphex", "设置文件第 %1 行无法读取，设置未改变");
+inline constexpr char kRememberedSettingsMessage[] =
+    QT_TRANSLATE_NOOP("Glyphex", "上次保存的设置 %1 未能载入，窗口以默认设置启动：%2");
 inline constexpr char kSettingsDuringRunMessage[] =
     QT_TRANSLATE_NOOP("Glyphex", "转换进行中，请先停止再载入设置");

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QDoubleSpinBox>
 #include <QProcess>
 #include <QPushButton>
@@ -209,10 +210,46 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
          64,
          24,
          MHBH},
+        // A header is C text named after its file, in both.
+        {"header, unnamed", "walk-01.h",
+         [](CGlyphexDlg& dlg) {
+             typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("32"));
+             typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("16"));
+         },
+         {"--size", "32x16", "--end", "4"}, 0, 32, 16, MHBH},
+        // The C options reach the window through a settings file.
+        {"header, named, framed, PROGMEM, from a settings file", "framed.h",
+         [](CGlyphexDlg& dlg) {
+             const QString ini = QDir::tempPath() + QStringLiteral("/glyphex-parity-c.ini");
+             QFile file(ini);
+             QVERIFY(file.open(QIODevice::WriteOnly));
+             file.write("glyphex-settings = 1\nwidth = 24\nheight = 16\nname = clip\n"
+                        "c-layout = frames\nprogmem = 1\n");
+             file.close();
+             dlg.chooseSettingsToLoad = [ini] { return ini; };
+             button(dlg, "loadSettingsButton")->click();
+             QCOMPARE(edit(dlg, "outWidthEdit")->text(), QStringLiteral("24"));
+         },
+         {"--size", "24x16", "--name", "clip", "--c-layout", "frames", "--progmem", "--end", "4"},
+         0, 24, 16, MHBH},
+        {"C array, named", "named.c",
+         [](CGlyphexDlg& dlg) {
+             const QString ini = QDir::tempPath() + QStringLiteral("/glyphex-parity-named.ini");
+             QFile file(ini);
+             QVERIFY(file.open(QIODevice::WriteOnly));
+             file.write("glyphex-settings = 1\nwidth = 16\nheight = 8\nname = logo\n");
+             file.close();
+             dlg.chooseSettingsToLoad = [ini] { return ini; };
+             button(dlg, "loadSettingsButton")->click();
+         },
+         {"--size", "16x8", "--name", "logo", "--end", "4"}, 0, 16, 8, MHBH},
     };
+    // The same file name in two folders: a header's name comes from it.
+    QVERIFY(QDir().mkpath(dir + QStringLiteral("/window")));
+    QVERIFY(QDir().mkpath(dir + QStringLiteral("/cli")));
     for (const Case& c : cases) {
-        const QString windowOut = dir + QStringLiteral("/window-") + QString::fromUtf8(c.output);
-        const QString cliOut = dir + QStringLiteral("/cli-") + QString::fromUtf8(c.output);
+        const QString windowOut = dir + QStringLiteral("/window/") + QString::fromUtf8(c.output);
+        const QString cliOut = dir + QStringLiteral("/cli/") + QString::fromUtf8(c.output);
 
         ConvertJob job;
         CGlyphexDlg dlg(job);
@@ -239,7 +276,10 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
         const std::vector<uint8_t> fromWindow = fixture::readFile(windowOut.toStdString());
         const std::vector<uint8_t> fromCli = fixture::readFile(cliOut.toStdString());
         QVERIFY2(!fromWindow.empty(), c.name);
-        QVERIFY2(fromWindow == fromCli, c.name);
+        QVERIFY2(fromWindow == fromCli,
+                 qPrintable(QString::fromUtf8(c.name) + QStringLiteral(":\n") +
+                            QString::fromUtf8(reinterpret_cast<const char*>(fromWindow.data()),
+                                              std::min<int>(300, fromWindow.size()))));
         if (c.frames != 0) {
             QCOMPARE(fromWindow.size(),
                      size_t{c.frames} * packedSize(c.width, c.height, c.scanMode));

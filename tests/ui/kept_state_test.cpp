@@ -3,6 +3,7 @@
 // window started fresh. Each test has a config folder of its own.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,6 +37,7 @@ private slots:
     void init();
     void settingsAndFoldersSurviveARestart();
     void aFolderSinceRemovedIsNotBroughtBack();
+    void refusedKeptSettingsAreSaid();
 
 private:
     std::unique_ptr<QTemporaryDir> config_;
@@ -124,6 +126,26 @@ void KeptStateTest::aFolderSinceRemovedIsNotBroughtBack() {
     restoreKeptState(next, keptStateFolder());
     QCOMPARE(next.folders().source, QString());
     QCOMPARE(next.folders().output, work.path());
+}
+
+// Kept settings that no longer read (another version, a hand edit) leave the
+// window at its defaults, and the user is told so rather than left to wonder.
+void KeptStateTest::refusedKeptSettingsAreSaid() {
+    QVERIFY(QDir().mkpath(keptStateFolder()));
+    QFile file(keptStateFolder() + QStringLiteral("/last-settings.ini"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("glyphex-settings = 1\nwidth = 64\nrate = 9000\n");
+    file.close();
+    ConvertJob job;
+    CGlyphexDlg dlg(job);
+    MessageLog log;
+    log.attach(dlg);
+    restoreKeptState(dlg, keptStateFolder());
+    QCOMPARE(edit(dlg, "outWidthEdit")->text(), QStringLiteral("380"));
+    QCOMPARE(log.shown.size(), size_t{1});
+    QVERIFY2(log.shown[0].first.contains(QStringLiteral("last-settings.ini")),
+             qPrintable(log.shown[0].first));
+    QVERIFY2(log.shown[0].first.contains(QStringLiteral("3")), qPrintable(log.shown[0].first));
 }
 
 QTEST_MAIN(KeptStateTest)

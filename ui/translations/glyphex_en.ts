@@ -792,6 +792,10 @@
         <translation>Line %1 of the settings file cannot be read; the settings are unchanged</translation>
     </message>
     <message>
+        <source>上次保存的设置 %1 未能载入，窗口以默认设置启动：%2</source>
+        <translation>The settings kept from last time (%1) could not be loaded; the window starts with its defaults: %2</translation>
+    </message>
+    <message>
         <source>转换进行中，请先停止再载入设置</source>
         <translation>A conversion is running; stop it before loading settings</translation>
     </message>
