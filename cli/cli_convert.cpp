@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -328,6 +329,11 @@ void catchStopSignals() {
 
 // Says why a source cannot be read, or nothing when it can be tried.
 bool refuseSourceKind(const std::string& source) {
+    struct stat st {};
+    if (::stat(source.c_str(), &st) != 0 && errno == ENOENT) {
+        std::fprintf(stderr, "glyphex-cli: %s: no such file\n", source.c_str());
+        return true;
+    }
     const auto problem = sourceKindProblem(source);
     if (!problem) return false;
     std::fprintf(stderr, "glyphex-cli: %s %s; the source must be a file\n", source.c_str(),

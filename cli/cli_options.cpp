@@ -1,6 +1,7 @@
 #include "cli/cli_options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <regex>
@@ -49,10 +50,56 @@ std::vector<std::string> namesOf(const char* key) {
     return {row.names.begin(), row.names.end()};
 }
 
+// The edit distance between two option names.
+size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<size_t> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (size_t i = 1; i <= a.size(); ++i) {
+        size_t diagonal = row[0];
+        row[0] = i;
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// "; did you mean --size?" for the first option on the command line that the
+// command does not know, when a known one is near it; empty otherwise.
+std::string nearestOptionHint(const CLI::App& app, int argc, const char* const* argv) {
+    if (argc < 2) return {};
+    const CLI::App* command = nullptr;
+    for (const CLI::App* sub : app.get_subcommands({}))
+        if (sub->get_name() == argv[1]) command = sub;
+    if (!command) return {};
+    std::vector<std::string> known;
+    for (const CLI::Option* option : command->get_options())
+        for (const std::string& name : option->get_lnames()) known.push_back("--" + name);
+    for (int i = 2; i < argc; ++i) {
+        std::string given = argv[i];
+        if (given.rfind("--", 0) != 0) continue;
+        given = given.substr(0, given.find('='));
+        if (std::find(known.begin(), known.end(), given) != known.end()) continue;
+        std::string best;
+        size_t bestDistance = 3;  // farther than two edits is no likely typo
+        for (const std::string& name : known) {
+            const size_t d = editDistance(given, name);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = name;
+            }
+        }
+        return best.empty() ? std::string() : "; did you mean " + best + "?";
+    }
+    return {};
+}
+
 void addConvertOptions(CLI::App& convert, CliOptions& o) {
     // Required, but a --settings file may name them.
     convert.add_option("SOURCE", o.source, "source video or picture");
-    convert.add_option("-o,--output", o.output, "output file (\"目标文件\"); - for stdout");
+    convert.add_option("-o,--output", o.output, findSetting("output")->help);
     convert
         .add_option_function<std::string>(
             "--size",
@@ -65,7 +112,7 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
                     throw CLI::ValidationError("--size", "must lie within " + rangeText(w) + " x " +
                                                              rangeText(h) + ", got " + text);
             },
-            "output size in pixels, WxH (\"尺寸\"; " + rangeText(settingSpec(Setting::OutWidth)) +
+            "output size in pixels, WxH (" + rangeText(settingSpec(Setting::OutWidth)) +
                 " x " + rangeText(settingSpec(Setting::OutHeight)) + ", default " +
                 shortestText(settingSpec(Setting::OutWidth).cliDefault) + "x" +
                 shortestText(settingSpec(Setting::OutHeight).cliDefault) + ")")
@@ -91,26 +138,47 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
                             "got " +
                                 text);
                 },
-                std::string(what) + " of the time range (\"时间\"): seconds or [HH:]MM:SS[.mmm]")
+                std::string(what) + " of the time range: seconds or [HH:]MM:SS[.mmm]")
             ->type_name("TIME");
     }
-    convert.add_option("--crop", o.crop, "crop rectangle in source pixels (\"修改\")")
-        ->delimiter(',')
-        ->expected(4)
+    convert
+        .add_option_function<std::string>(
+            "--crop",
+            [&o](const std::string& text) {
+                std::vector<long long> c;
+                size_t at = 0;
+                for (;;) {
+                    const size_t comma = text.find(',', at);
+                    const std::string part = text.substr(at, comma - at);
+                    char* end = nullptr;
+                    const long long v = std::strtoll(part.c_str(), &end, 10);
+                    if (part.empty() || *end != '\0')
+                        throw CLI::ValidationError("--crop", "expects X,Y,W,H, got " + text);
+                    c.push_back(v);
+                    if (comma == std::string::npos) break;
+                    at = comma + 1;
+                }
+                if (c.size() != 4)
+                    throw CLI::ValidationError("--crop", "expects X,Y,W,H, got " + text);
+                o.crop = c;
+            },
+            "crop rectangle in source pixels")
         ->type_name("X,Y,W,H");
     convert
         .add_option("--algorithm", o.algorithm, help("algorithm", "default four-direction"))
         ->check(CLI::IsMember(namesOf("algorithm")));
     convert
         .add_option("--gray", o.gray,
-                    "gray level (\"灰阶\"; 0.01..16 for the diffusions, 0.02..32 for "
-                    "multi-threshold; default 16 or 4)")
+                    "gray level (0.01..16 for the diffusions, 0.02..32 for multi-threshold; "
+                    "default 16 or 4)")
         ->type_name("G");
     convert
         .add_option("--threshold", o.threshold,
                     help("threshold"))
         ->type_name("T");
-    convert.add_flag("--invert,!--no-invert", o.invert, help("invert"));
+    convert.add_flag_callback("--invert", [&o] { o.invert = true; }, help("invert"));
+    convert.add_flag_callback(
+        "--no-invert", [&o] { o.invert = false; }, "do not invert, also with a --preset");
     convert
         .add_option("--hold", o.hold,
                     help("hold", "for floyd-steinberg, atkinson and sierra-lite: damps flicker"))
@@ -133,15 +201,13 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
     convert.add_option("--format", o.format, help("format"))
         ->check(CLI::IsMember(namesOf("format"), CLI::ignore_case));
     convert.add_flag("--append", o.append,
-                     "append to OUTPUT (\"添加\"); it must be a C array or whole raw frames of "
-                     "this size and rule");
+                     "append to OUTPUT; it must be a C array or whole raw frames of this size "
+                     "and rule");
     convert.add_flag("--force", o.force, "with --append: append to any file");
     convert.add_flag("--strict", o.strict,
                      "exit 3 when the source ends before the frames its header promised");
-    CLI::Option* quiet =
-        convert.add_flag("-q,--quiet", o.quiet, "print nothing but errors, FFmpeg's included");
-    convert.add_flag("-v,--verbose", o.verbose, "also print FFmpeg's warnings and notes")
-        ->excludes(quiet);
+    convert.add_flag("-q,--quiet", o.quiet, "print nothing but errors, FFmpeg's included");
+    convert.add_flag("-v,--verbose", o.verbose, "also print FFmpeg's warnings and notes");
     addPanelConvertOptions(convert, o);
     addSettingsFileOptions(convert, o);
 }
@@ -185,7 +251,12 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
     } catch (const CLI::CallForVersion& e) {
         return {std::nullopt, app.exit(e)};
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "glyphex-cli: %s\n", e.what());
+        const std::string suggestion = nearestOptionHint(app, argc, argv);
+        std::fprintf(stderr, "glyphex-cli: %s%s\n", e.what(), suggestion.c_str());
+        return {std::nullopt, 2};
+    }
+    if (o.quiet && o.verbose) {
+        std::fprintf(stderr, "glyphex-cli: --quiet and --verbose exclude each other\n");
         return {std::nullopt, 2};
     }
     o.command = convert->parsed()   ? CliOptions::Command::Convert

@@ -56,9 +56,11 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
         .add_option("--c-layout", o.panel.cLayout, findSetting("c-layout")->help)
         ->check(CLI::IsMember({"flat", "frames"}, CLI::ignore_case));
     convert.add_flag("--progmem", o.panel.progmem, findSetting("progmem")->help);
-    convert.add_flag("--no-mark,!--mark", o.panel.noMark,
-                     "leave out the Glyphex mark (--mark: stamp it, also with a --preset, "
-                     "which leaves it out otherwise)");
+    convert.add_flag("--no-mark", o.panel.noMark,
+                     "leave out the Glyphex mark: frames are exactly the binarised picture");
+    convert.add_flag_callback(
+        "--mark", [&o] { o.panel.noMark = false; },
+        "stamp the mark, also with a --preset (which leaves it out otherwise)");
 }
 
 std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
@@ -74,7 +76,7 @@ std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
             o.height = preset->height;
         }
         // Frames for a panel: no mark in its corner unless asked for.
-        if (convert.count("--no-mark") == 0) o.panel.noMark = true;
+        if (convert.count("--no-mark") == 0 && convert.count("--mark") == 0) o.panel.noMark = true;
     }
     ModuloRule rule;
     if (parseRuleCodeAnyCase(o.rule, rule)) o.rule = ruleCode(rule);
@@ -97,8 +99,8 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
     }
     const std::string name = outputFormOf(s).cArray.name;
     if (name.empty()) return {};
-    if (!isUsableCName(name))
-        return "--name must be a C identifier (letters, digits and _, not a keyword), got " + name;
+    if (const std::string problem = cNameProblem(name); !problem.empty())
+        return "--name " + name + " cannot name a C array: " + problem;
     if (o.append && fileDefines(o.output, name))
         return o.output + " already holds " + name +
                "; give --name another name to append a second array";

@@ -97,6 +97,22 @@ void verboseLog(void* context, int level, const char* format, va_list args) {
     std::fputs(line, stderr);
 }
 
+// A decoder's complaints about a damaged stream (concealed slices, missing
+// references) come by the dozen on ordinary phone and camera clips and say
+// nothing a user can act on; the run's own message says when a source fails.
+// They show with -v; errors of the container and the files still show.
+void errorsLog(void* context, int level, const char* format, va_list args) {
+    if (level > AV_LOG_ERROR) return;
+    const AVClass* cls = context ? *static_cast<const AVClass* const*>(context) : nullptr;
+    const AVClassCategory category =
+        !cls ? AV_CLASS_CATEGORY_NA : cls->get_category ? cls->get_category(context) : cls->category;
+    if (category == AV_CLASS_CATEGORY_DECODER) return;
+    thread_local int printPrefix = 1;
+    char line[1024];
+    av_log_format_line2(context, level, format, args, line, sizeof line, &printPrefix);
+    std::fputs(line, stderr);
+}
+
 }  // namespace
 
 void setDecoderLog(DecoderLog log) {
@@ -110,6 +126,7 @@ void setDecoderLog(DecoderLog log) {
             av_log_set_callback(verboseLog);
             break;
         case DecoderLog::Errors:
+            av_log_set_callback(errorsLog);
             break;
     }
 }

@@ -39,7 +39,16 @@ std::string refusalText(const std::string& path, const SettingsFileOutcome& outc
     return {};
 }
 
-bool given(const CLI::App& convert, const char* option) { return convert.count(option) > 0; }
+// Whether any of the options ("--a|--b") was given.
+bool given(const CLI::App& convert, const std::string& options) {
+    size_t at = 0;
+    for (;;) {
+        const size_t bar = options.find('|', at);
+        if (convert.count(options.substr(at, bar - at)) > 0) return true;
+        if (bar == std::string::npos) return false;
+        at = bar + 1;
+    }
+}
 
 // A path in the file is relative to the file's folder, wherever the run starts.
 std::string besideFile(const std::string& path, const std::string& file) {
@@ -53,12 +62,12 @@ std::string besideFile(const std::string& path, const std::string& file) {
 void addSettingsFileOptions(CLI::App& convert, CliOptions& o) {
     convert
         .add_option("--settings", o.settingsFile,
-                    "read the settings from a file saved by the window (\"载入设置\") or by "
+                    "read the settings from a file saved by the window or by "
                     "--save-settings; options given here win")
         ->type_name("FILE");
     convert
         .add_option("--save-settings", o.saveSettingsFile,
-                    "also write this conversion's settings to FILE (\"保存设置\")")
+                    "also write this conversion's settings to FILE")
         ->type_name("FILE");
 }
 
@@ -113,8 +122,8 @@ const std::vector<SettingsFileOption>& settingsFileOptions() {
              if (binariseInfo(s.algorithm).grayScale != 0) o.gray = s.grayLevel;
          }},
         {"threshold", "--threshold", [](S s, CliOptions& o) { o.threshold = s.threshold; }},
-        {"invert", "--invert", [](S s, CliOptions& o) { o.invert = s.invert; }},
-        {"mark", "--no-mark", [](S s, CliOptions& o) { o.panel.noMark = !s.mark; }},
+        {"invert", "--invert|--no-invert", [](S s, CliOptions& o) { o.invert = s.invert; }},
+        {"mark", "--no-mark|--mark", [](S s, CliOptions& o) { o.panel.noMark = !s.mark; }},
         {"hold", "--hold",
          [](S s, CliOptions& o) {
              if (s.params.holdBand != 0) o.hold = s.params.holdBand;

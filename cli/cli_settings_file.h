@@ -16,7 +16,7 @@ struct WindowSettings;
 // options. Every key the command line takes has a row (a test holds it so).
 struct SettingsFileOption {
     const char* key;
-    const char* option;
+    const char* option;  // the option, or options "--a|--b", that win over the key
     void (*take)(const WindowSettings&, CliOptions&);
 };
 const std::vector<SettingsFileOption>& settingsFileOptions();

@@ -89,7 +89,7 @@ std::vector<SettingRow> makeSchema() {
              s.sourcePath = v;
              return std::nullopt;
          }},
-        {"output", K::Path, "--output", "output file (\"目标文件\"); - for stdout", {}, {},
+        {"output", K::Path, "--output", "output file; - for stdout", {}, {},
          [](const WindowSettings& s) { return s.outputPath; },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              s.outputPath = v;
@@ -114,10 +114,10 @@ std::vector<SettingRow> makeSchema() {
              s.outputType = lowerAscii(v);
              return std::nullopt;
          }},
-        {"append", K::Flag, "--append", "append to the output (\"添加\")", {}, {},
+        {"append", K::Flag, "--append", "append to the output", {}, {},
          [](const WindowSettings& s) -> std::string { return flagText(s.append); },
          [](WindowSettings& s, const std::string& v) { return flagIn(v, s.append); }},
-        {"start", K::Number, "--start", "start of the time range in seconds (\"时间\")", {},
+        {"start", K::Number, "--start", "start of the time range in seconds", {},
          Setting::StartTime, [](const WindowSettings& s) { return s.startTimeText; },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
@@ -125,7 +125,7 @@ std::vector<SettingRow> makeSchema() {
              s.startTimeText = fixedText(n, 3);
              return std::nullopt;
          }},
-        {"end", K::Number, "--end", "end of the time range in seconds (\"时间\")", {},
+        {"end", K::Number, "--end", "end of the time range in seconds", {},
          Setting::EndTime, [](const WindowSettings& s) { return s.endTimeText; },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
@@ -136,7 +136,7 @@ std::vector<SettingRow> makeSchema() {
         // Stored only when the user set one, so a file made on one clip does
         // not slow down the next: 0 is "as probed".
         {"source-rate", K::Number, "--source-rate",
-         "source frame rate (\"帧速\"; 0: as probed)", {}, Setting::SourceRate,
+         "source frame rate (0: as probed)", {}, Setting::SourceRate,
          [](const WindowSettings& s) {
              return shortestText(s.sourceRate == s.probedRate ? 0 : s.sourceRate);
          },
@@ -146,7 +146,7 @@ std::vector<SettingRow> makeSchema() {
              s.sourceRate = n;
              return std::nullopt;
          }},
-        {"crop-enabled", K::Flag, "--crop", "the crop applies (\"修改\")", {}, {},
+        {"crop-enabled", K::Flag, "--crop", "the crop applies", {}, {},
          [](const WindowSettings& s) -> std::string { return flagText(s.cropEnabled); },
          [](WindowSettings& s, const std::string& v) { return flagIn(v, s.cropEnabled); }},
         {"crop", K::Text, "--crop", "crop rectangle in source pixels, X,Y,W,H", {}, {},
@@ -178,7 +178,7 @@ std::vector<SettingRow> makeSchema() {
              s.cropHeight = c[3];
              return std::nullopt;
          }},
-        {"width", K::Number, "--size", "output width in pixels (\"尺寸\")", {}, Setting::OutWidth,
+        {"width", K::Number, "--size", "output width in pixels", {}, Setting::OutWidth,
          [](const WindowSettings& s) { return std::to_string(s.outWidth); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
@@ -186,7 +186,7 @@ std::vector<SettingRow> makeSchema() {
              s.outWidth = static_cast<uint32_t>(n);
              return std::nullopt;
          }},
-        {"height", K::Number, "--size", "output height in pixels (\"尺寸\")", {},
+        {"height", K::Number, "--size", "output height in pixels", {},
          Setting::OutHeight, [](const WindowSettings& s) { return std::to_string(s.outHeight); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
@@ -194,7 +194,7 @@ std::vector<SettingRow> makeSchema() {
              s.outHeight = static_cast<uint32_t>(n);
              return std::nullopt;
          }},
-        {"rate", K::Number, "--rate", "output frame rate (\"帧率\")", {}, Setting::OutputRate,
+        {"rate", K::Number, "--rate", "output frame rate", {}, Setting::OutputRate,
          [](const WindowSettings& s) { return shortestText(s.outputRate); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
@@ -202,7 +202,7 @@ std::vector<SettingRow> makeSchema() {
              s.outputRate = n;
              return std::nullopt;
          }},
-        {"rule", K::Text, "--rule", "modulo rule code (\"取模规则\"), such as MHBH-LURD-L-N", {},
+        {"rule", K::Text, "--rule", "modulo rule code, such as MHBH-LURD-L-N", {},
          {}, [](const WindowSettings& s) { return ruleCode(ruleOf(s)); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              ModuloRule rule;
@@ -223,7 +223,7 @@ std::vector<SettingRow> makeSchema() {
              return std::nullopt;
          }},
         // Its range depends on the algorithm: held to it once both are read.
-        {"gray", K::Number, "--gray", "gray level (\"灰阶\")", {}, {},
+        {"gray", K::Number, "--gray", "gray level", {}, {},
          [](const WindowSettings& s) { return shortestText(s.grayLevel); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
@@ -231,7 +231,7 @@ std::vector<SettingRow> makeSchema() {
              s.grayLevel = n;
              return std::nullopt;
          }},
-        {"threshold", K::Number, "--threshold", "threshold (\"阀值\")", {}, Setting::Threshold,
+        {"threshold", K::Number, "--threshold", "threshold", {}, Setting::Threshold,
          [](const WindowSettings& s) { return shortestText(s.threshold); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
@@ -239,7 +239,7 @@ std::vector<SettingRow> makeSchema() {
              s.threshold = n;
              return std::nullopt;
          }},
-        {"invert", K::Flag, "--invert", "invert the frames (\"反相\")", {}, {},
+        {"invert", K::Flag, "--invert", "invert the frames", {}, {},
          [](const WindowSettings& s) -> std::string { return flagText(s.invert); },
          [](WindowSettings& s, const std::string& v) { return flagIn(v, s.invert); }},
         {"mark", K::Flag, "--no-mark", "stamp the Glyphex mark in every frame's corner", {}, {},
@@ -301,10 +301,8 @@ std::vector<SettingRow> makeSchema() {
         {"name", K::Text, "--name", "C array name (C output; a .h defaults to its file's stem)",
          {}, {}, [](const WindowSettings& s) { return s.cArray.name; },
          [](WindowSettings& s, const std::string& v) -> Refusal {
-             if (!v.empty() && !isUsableCName(v))
-                 return "must be a C identifier (letters, digits and _, not a keyword, no __), "
-                        "got \"" +
-                        v + "\"";
+             if (const std::string problem = cNameProblem(v); !v.empty() && !problem.empty())
+                 return "must be a C identifier, got \"" + v + "\": " + problem;
              s.cArray.name = v;
              return std::nullopt;
          }},

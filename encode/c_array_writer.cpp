@@ -79,13 +79,14 @@ std::string namedCTail(const OutputFile& file, uint32_t frameCount) {
     return tail;
 }
 
-bool isUsableCName(const std::string& name) {
+std::string cNameProblem(const std::string& name) {
     static const std::regex form("[A-Za-z_][A-Za-z0-9_]{0,62}");
-    if (!std::regex_match(name, form)) return false;
+    if (!std::regex_match(name, form))
+        return "it must be letters, digits and _, not starting with a digit, at most 63 long";
     // Reserved for the implementation in both languages.
-    if (name.find("__") != std::string::npos) return false;
+    if (name.find("__") != std::string::npos) return "names with __ are reserved to the compiler";
     if (name.size() > 1 && name[0] == '_' && std::isupper(static_cast<unsigned char>(name[1])))
-        return false;
+        return "names of _ and a capital are reserved to the compiler";
     static const char* const kKeywords[] = {
         "alignas", "alignof", "and", "and_eq", "asm", "auto", "bitand", "bitor", "bool", "break",
         "case", "catch", "char", "char16_t", "char32_t", "char8_t", "class", "compl", "concept",
@@ -97,10 +98,13 @@ bool isUsableCName(const std::string& name) {
         "reinterpret_cast", "requires", "restrict", "return", "short", "signed", "sizeof", "static",
         "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local",
         "throw", "true", "try", "typedef", "typeid", "typename", "union", "unsigned", "using",
-        "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
-        // Names the written file itself uses.
-        "uint8_t", "PROGMEM", "main"};
+        "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq"};
     for (const char* k : kKeywords)
-        if (name == k) return false;
-    return true;
+        if (name == k) return "it is a keyword of C or C++";
+    // Names the written file itself uses.
+    for (const char* taken : {"uint8_t", "PROGMEM", "main"})
+        if (name == taken) return "the written file uses it itself";
+    return {};
 }
+
+bool isUsableCName(const std::string& name) { return cNameProblem(name).empty(); }

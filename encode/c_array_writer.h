@@ -20,3 +20,5 @@ std::string cConstantPrefix(const std::string& name);
 // 63 characters, no keyword of either, none reserved for the implementation,
 // none the written text uses itself.
 bool isUsableCName(const std::string& name);
+// Why name cannot be used, in a few words; empty when it can.
+std::string cNameProblem(const std::string& name);

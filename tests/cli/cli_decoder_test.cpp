@@ -127,6 +127,25 @@ TEST_F(CliTest, DamagedAndForeignSourcesEndAlikeWithEitherDecoder) {
     }
 }
 
+// A damaged H.264 stream makes the decoder complain about every slice it
+// conceals; those lines are noise to a user and show only with -v.
+TEST_F(CliTest, TheDecodersComplaintsShowOnlyWhenVerbose) {
+    const std::string whole = dir.file("whole.mp4");
+    const fixture::EncodedClip x264{"libx264", "yuv420p", {160, 120}, 0};
+    if (!fixture::writeEncodedClip(whole, x264, 40, 25)) GTEST_SKIP() << "no libx264 here";
+    std::string bytes = fixture::readText(whole);
+    for (size_t i = bytes.size() / 4; i < bytes.size() * 3 / 4; i += 97)
+        bytes[i] = static_cast<char>(i * 31);
+    const std::string damaged = dir.file("damaged.mp4");
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    const std::string common = "convert " + quote(damaged) + " --size 32x16 -o ";
+    const Result plain = cli(common + quote(dir.file("plain.bin")));
+    const Result verbose = cli(common + quote(dir.file("verbose.bin")) + " -v");
+    ASSERT_EQ(plain.status, verbose.status) << plain.err;
+    EXPECT_EQ(plain.err.find("[h264"), std::string::npos) << plain.err;
+    EXPECT_NE(verbose.err.find("[h264"), std::string::npos) << verbose.err;
+}
+
 // OpenCV's capture lives in a module loaded from beside the program, and only
 // when something needs it. A copy of the program is placed as cmake --install
 // places it: without the module, and with a file in its place that is no
