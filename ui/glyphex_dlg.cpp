@@ -121,7 +121,9 @@ constexpr ControlEntry kControls[] = {
      "saveSettingsButton", true},
     {1035, Kind::Button, QT_TRANSLATE_NOOP("Glyphex", "载入设置"), 68, 116, 49, 14,
      "loadSettingsButton", true},
-    {1036, Kind::DefaultButton, QT_TRANSLATE_NOOP("Glyphex", "开始"), 123, 116, 49, 14,
+    // Not the default button: Return in a field commits the field and never
+    // starts a run that would overwrite the output (Ctrl+Return does).
+    {1036, Kind::Button, QT_TRANSLATE_NOOP("Glyphex", "开始"), 123, 116, 49, 14,
      "startButton", false},
     {1037, Kind::Button, QT_TRANSLATE_NOOP("Glyphex", "暂停/步进"), 177, 116, 49, 14,
      "pauseStepButton", false},
@@ -271,6 +273,8 @@ void CGlyphexDlg::createControls() {
             case Kind::FlatButton: {
                 auto* button = new QPushButton(text, this);
                 button->setDefault(c.kind == Kind::DefaultButton);
+                // A dialog would otherwise press its first button at a Return.
+                button->setAutoDefault(c.kind == Kind::DefaultButton);
                 button->setFlat(c.kind == Kind::FlatButton);
                 w = button;
                 break;
@@ -341,6 +345,21 @@ void CGlyphexDlg::createControls() {
     connect(looksAction_, &QAction::triggered, this, &CGlyphexDlg::onLooks);
     panelAction_ = new QAction(uiText(kPanelMenuText), this);
     connect(panelAction_, &QAction::triggered, this, &CGlyphexDlg::showPanelSettings);
+
+    auto* start = new QAction(this);
+    start->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return),
+                         QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    start->setShortcutContext(Qt::WindowShortcut);
+    addAction(start);
+    connect(start, &QAction::triggered, this, [this] {
+        if (QWidget* b = control(DlgItem::StartButton); b && b->isEnabled())
+            static_cast<QPushButton*>(b)->click();
+    });
+    // A path typed into the source field opens as a chosen one does.
+    auto* sourceEdit = static_cast<QLineEdit*>(control(DlgItem::SourcePathEdit));
+    connect(sourceEdit, &QLineEdit::returnPressed, this, [this, sourceEdit] {
+        if (!sourceEdit->text().isEmpty() && !runActive()) openSource(sourceEdit->text());
+    });
 }
 
 void CGlyphexDlg::initDialog() {

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -126,7 +127,7 @@ void MainWindowTest::controlTextsAndStartStates() {
         const std::string name = e->objectName().toStdString();
         QVERIFY2(e->isEnabled() == !locked.count(name), name.c_str());
     }
-    QVERIFY(child<QPushButton>(dlg, "startButton")->isDefault());
+    QVERIFY(!child<QPushButton>(dlg, "startButton")->isDefault());
     QVERIFY(child<QPushButton>(dlg, "rulesButton")->isFlat());
     QVERIFY(edit(dlg, "ruleCodeEdit")->isReadOnly());
     for (const char* name : {"graySlider", "thresholdSlider", "progressBar"}) {
@@ -598,6 +599,9 @@ void MainWindowTest::inertButtonsDoNothing() {
     QVERIFY(job.mode == RunMode::Idle);
 }
 
+// Return commits a field and never starts a run (which would overwrite the
+// output); Ctrl+Return is Start's shortcut; Return in the source field opens
+// the typed file.
 void MainWindowTest::enterPressesStartWhenItIsEnabled() {
     ConvertJob job;
     CGlyphexDlg dlg(job);
@@ -605,16 +609,35 @@ void MainWindowTest::enterPressesStartWhenItIsEnabled() {
     log.attach(dlg);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    button(dlg, "startButton")->setEnabled(true);
+    for (QLineEdit* field : dlg.findChildren<QLineEdit*>()) {
+        if (!field->isEnabled() || field->objectName() == QLatin1String("sourcePathEdit")) continue;
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        QVERIFY2(log.shown.empty(), qPrintable(field->objectName()));
+        QVERIFY(!dlg.runActive());
+    }
     for (const bool enabled : {false, true}) {
         log.shown.clear();
         button(dlg, "startButton")->setEnabled(enabled);
         edit(dlg, "outputRateEdit")->setFocus();
-        QTest::keyClick(edit(dlg, "outputRateEdit"), Qt::Key_Return);
+        QTest::keyClick(edit(dlg, "outputRateEdit"), Qt::Key_Return, Qt::ControlModifier);
         // Start, with no source chosen, answers with its first refusal.
         QCOMPARE(log.shown.size(), size_t{enabled ? 1u : 0u});
         if (enabled) QCOMPARE(log.shown[0].first, QStringLiteral("请选择源视频文件！"));
         QVERIFY(dlg.isVisible());
     }
+
+    QTemporaryDir work;
+    const QString clip = work.filePath(QStringLiteral("typed.avi"));
+    QVERIFY(writeClip(clip.toStdString(), 6, 10));
+    log.shown.clear();
+    typeInto(edit(dlg, "sourcePathEdit"), clip);
+    QTest::keyClick(edit(dlg, "sourcePathEdit"), Qt::Key_Return);
+    QVERIFY(log.shown.empty());
+    QCOMPARE(dlg.settings().sourcePath, clip.toStdString());
+    QCOMPARE(dlg.settings().sourceWidth, 160u);
+    QVERIFY(!dlg.runActive());
 }
 
 void MainWindowTest::portCallsFromAWorkerReachTheWindow() {
