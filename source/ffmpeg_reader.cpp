@@ -5,13 +5,11 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <opencv2/core.hpp>
 
-#include "source/source_path.h"
+#include "source/ffmpeg_container.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -29,18 +27,6 @@ constexpr double kEpsZero = 0.000025;
 constexpr int kMaxReadAttempts = 1 << 9;
 
 double r2d(AVRational r) { return r.num == 0 || r.den == 0 ? 0. : double(r.num) / double(r.den); }
-
-// The capture sets FFmpeg's level to errors when it first opens a file (unless
-// its debug variables are set); a process that reads only through this reader
-// must print the same.
-void levelLikeCapture() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (std::getenv("OPENCV_FFMPEG_DEBUG") == nullptr &&
-            std::getenv("OPENCV_FFMPEG_LOGLEVEL") == nullptr)
-            av_log_set_level(AV_LOG_ERROR);
-    });
-}
 
 // Time stamps are subtracted as the capture subtracts them, which wraps for
 // a missing start time; done on unsigned numbers, where wrapping is defined.
@@ -303,53 +289,28 @@ FfmpegReader::~FfmpegReader() = default;
 
 bool FfmpegReader::open(const std::string& path) {
     release();
-    const std::string local = localSourcePath(path);
-    if (local.empty()) return false;
-    levelLikeCapture();
     auto s = std::make_unique<State>();
-
-    AVDictionary* options = nullptr;
-    if (const char* given = std::getenv("OPENCV_FFMPEG_CAPTURE_OPTIONS")) {
-        av_dict_parse_string(&options, given, ";", "|", 0);
-    } else {
-        av_dict_set(&options, "rtsp_transport", "tcp", 0);
-    }
-    const AVInputFormat* inputFormat = nullptr;
-    if (const AVDictionaryEntry* entry = av_dict_get(options, "input_format", nullptr, 0))
-        inputFormat = av_find_input_format(entry->value);
-    s->ic = avformat_alloc_context();
-    const int opened = avformat_open_input(&s->ic, local.c_str(), inputFormat, &options);
-    av_dict_free(&options);
-    if (opened < 0) {
-        s->ic = nullptr;  // freed by the failed open
-        return false;
-    }
-    if (avformat_find_stream_info(s->ic, nullptr) < 0) return false;
-
-    for (unsigned i = 0; i < s->ic->nb_streams; ++i) {
-        const AVCodecParameters* par = s->ic->streams[i]->codecpar;
-        if (par->codec_type != AVMEDIA_TYPE_VIDEO) continue;
-        // The first video stream decides, as for the capture.
-        const int encodedWidth = par->width, encodedHeight = par->height;
-        const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-        if (!codec) return false;
-        s->context = avcodec_alloc_context3(codec);
-        if (!s->context || avcodec_parameters_to_context(s->context, par) < 0) return false;
-        const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
-        s->context->thread_count = int(cpus > 0 ? cpus : 1);
-        if (avcodec_open2(s->context, codec, nullptr) < 0) return false;
-        // Some decoders change the size at opening; the container's stands.
-        if (encodedWidth && s->context->width != encodedWidth) s->context->width = encodedWidth;
-        if (encodedHeight && s->context->height != encodedHeight)
-            s->context->height = encodedHeight;
-        // The capture's frame size until a frame is converted.
-        s->frameWidth = s->context->width;
-        s->frameHeight = s->context->height;
-        s->videoStream = int(i);
-        s->stream = s->ic->streams[i];
-        break;
-    }
-    if (s->videoStream < 0) return false;
+    s->ic = openContainer(path);
+    if (!s->ic) return false;
+    // The first video stream decides, as for the capture.
+    s->stream = firstVideoStream(s->ic);
+    if (!s->stream) return false;
+    s->videoStream = s->stream->index;
+    const AVCodecParameters* par = s->stream->codecpar;
+    const int encodedWidth = par->width, encodedHeight = par->height;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    if (!codec) return false;
+    s->context = avcodec_alloc_context3(codec);
+    if (!s->context || avcodec_parameters_to_context(s->context, par) < 0) return false;
+    const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+    s->context->thread_count = int(cpus > 0 ? cpus : 1);
+    if (avcodec_open2(s->context, codec, nullptr) < 0) return false;
+    // Some decoders change the size at opening; the container's stands.
+    if (encodedWidth && s->context->width != encodedWidth) s->context->width = encodedWidth;
+    if (encodedHeight && s->context->height != encodedHeight) s->context->height = encodedHeight;
+    // The capture's frame size until a frame is converted.
+    s->frameWidth = s->context->width;
+    s->frameHeight = s->context->height;
     s->picture = av_frame_alloc();
     s->packet = av_packet_alloc();
     s->rgb = av_frame_alloc();
