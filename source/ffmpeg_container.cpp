@@ -57,3 +57,17 @@ AVStream* firstVideoStream(AVFormatContext* container) {
     }
     return nullptr;
 }
+
+DisplayTurn streamTurn(const AVStream& stream) {
+    return displayTurn(reinterpret_cast<const int32_t*>(
+        av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
+}
+
+DisplayTurn fileTurn(const std::string& path) {
+    AVFormatContext* container = openContainer(path);
+    if (!container) return DisplayTurn::None;
+    const AVStream* video = firstVideoStream(container);
+    const DisplayTurn turn = video ? streamTurn(*video) : DisplayTurn::None;
+    avformat_close_input(&container);
+    return turn;
+}

@@ -1,7 +1,11 @@
 #pragma once
 // A source's container opened with FFmpeg's demuxer as OpenCV's capture opens
-// it.
+// it, and what its video stream says about showing its frames. The direct
+// reader reads through it; the capture, which reports none of it rightly,
+// learns it here.
 #include <string>
+
+#include "source/display_turn.h"
 
 struct AVFormatContext;
 struct AVStream;
@@ -14,3 +18,9 @@ AVFormatContext* openContainer(const std::string& path);
 
 // The first video stream, the one the capture reads; nullptr for none.
 AVStream* firstVideoStream(AVFormatContext* container);
+
+// The turn the stream's display matrix asks for.
+DisplayTurn streamTurn(const AVStream& stream);
+
+// The same for the file at path: None when it does not open, or has no video.
+DisplayTurn fileTurn(const std::string& path);

@@ -14,7 +14,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -63,7 +62,7 @@ struct FfmpegReader::State {
     int64_t frameNumber = 0;
     int64_t firstFrameNumber = -1;
     int64_t picturePts = AV_NOPTS_VALUE;
-    int rotation = 0;
+    DisplayTurn turn = DisplayTurn::None;
 
     Rows rows = Rows::Whole;
     std::vector<bool> wanted;
@@ -215,23 +214,13 @@ bool FfmpegReader::State::rowsApply() const {
     return (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) &&
            context->coded_height % 2 == 0 && rgb->height == context->coded_height &&
            int(wanted.size()) == frameHeight && frameHeight <= context->coded_height &&
-           rotation % 360 == 0;
+           turn == DisplayTurn::None;
 }
 
 void FfmpegReader::State::deliver(const AVFrame* from, cv::Mat& frame, bool onlyWanted) const {
     const cv::Mat whole(frameHeight, frameWidth, CV_8UC3, from->data[0], from->linesize[0]);
-    // The capture turns the frame by the display matrix (its orientation
-    // setting is on by default); other angles are left as they are.
-    int flag = -1;
-    if (rotation == 90 || rotation == -270) {
-        flag = cv::ROTATE_90_CLOCKWISE;
-    } else if (rotation == 270 || rotation == -90) {
-        flag = cv::ROTATE_90_COUNTERCLOCKWISE;
-    } else if (rotation == 180 || rotation == -180) {
-        flag = cv::ROTATE_180;
-    }
-    if (rotation % 360 != 0 && flag >= 0) {
-        cv::rotate(whole, frame, flag);
+    if (turn != DisplayTurn::None) {
+        turnFrame(whole, frame, turn);
         return;
     }
     if (!onlyWanted) {
@@ -315,11 +304,7 @@ bool FfmpegReader::open(const std::string& path) {
     s->packet = av_packet_alloc();
     s->rgb = av_frame_alloc();
     if (!s->picture || !s->packet || !s->rgb) return false;
-    if (const uint8_t* matrix =
-            av_stream_get_side_data(s->stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
-        s->rotation = cvRound(av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix)));
-        if (s->rotation < 0) s->rotation += 360;
-    }
+    s->turn = streamTurn(*s->stream);
     s_ = std::move(s);
     return true;
 }
@@ -387,9 +372,7 @@ double FfmpegReader::frameCount() const { return s_ ? double(s_->totalFrames()) 
 double FfmpegReader::fact(SourceFact which) const {
     if (!s_) return 0;
     const State& s = *s_;
-    // The capture swaps the sides it reports for any angle that is no
-    // multiple of 180, 45 included, whose frames it does not turn.
-    const bool swapped = s.rotation % 180 != 0;
+    const bool swapped = swapsSides(s.turn);
     switch (which) {
         case SourceFact::PositionFrames:
             return double(s.frameNumber);
@@ -405,7 +388,7 @@ double FfmpegReader::fact(SourceFact which) const {
 
 void FfmpegReader::release() { s_.reset(); }
 
-int FfmpegReader::rotation() const { return s_ ? s_->rotation : 0; }
+DisplayTurn FfmpegReader::turn() const { return s_ ? s_->turn : DisplayTurn::None; }
 
 bool FfmpegReader::convertOnlyRows(std::vector<bool> rows) {
     if (!s_) return false;
@@ -428,7 +411,7 @@ bool FfmpegReader::convertOnlyRows(std::vector<bool> rows) {
     }
     s.rows = Rows::Unchecked;
     const bool fits =
-        s.rotation % 360 == 0 && s.context->pix_fmt != AV_PIX_FMT_NONE &&
+        s.turn == DisplayTurn::None && s.context->pix_fmt != AV_PIX_FMT_NONE &&
         (s.context->pix_fmt == AV_PIX_FMT_YUV420P || s.context->pix_fmt == AV_PIX_FMT_YUVJ420P) &&
         s.context->coded_height % 2 == 0;
     if (!fits) s.rows = Rows::Whole;
