@@ -11,8 +11,8 @@
 // the program, by the same compiler against the same OpenCV. The entry's name
 // carries the interface's version; a change to SourceReader's virtual
 // functions, or to what the reader delivers, bumps it, so that a stale module
-// is refused rather than called. Version 2 hands frames over as coded, not
-// turned by OpenCV.
+// is refused rather than called. Version 3 hands frames over as coded, not
+// turned by OpenCV, and readers tell their frames' timing.
 #include "source/frame_reader.h"
 
 extern "C" {
@@ -33,5 +33,5 @@ struct PictureFunctions {
 typedef const PictureFunctions* (*PictureEntryFunction)();
 }
 
-inline constexpr char kCaptureEntryName[] = "glyphex_capture_open_v2";
+inline constexpr char kCaptureEntryName[] = "glyphex_capture_open_v3";
 inline constexpr char kPictureEntryName[] = "glyphex_pictures_v1";

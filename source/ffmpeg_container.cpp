@@ -58,16 +58,58 @@ AVStream* firstVideoStream(AVFormatContext* container) {
     return nullptr;
 }
 
-DisplayTurn streamTurn(const AVStream& stream) {
-    return displayTurn(reinterpret_cast<const int32_t*>(
-        av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
+namespace {
+
+// Whether the video stream of the file at path shows its frames for delays
+// that differ: its packets read to the end on a container of their own (the
+// caller's must stay where the capture's would be), nothing decoded.
+bool delaysDiffer(const std::string& path) {
+    AVFormatContext* container = openContainer(path);
+    if (!container) return true;
+    const AVStream* video = firstVideoStream(container);
+    AVPacket* packet = av_packet_alloc();
+    bool differ = !video || !packet;
+    int64_t first = 0;
+    while (!differ && av_read_frame(container, packet) >= 0) {
+        if (packet->stream_index == video->index) {
+            if (first == 0) first = packet->duration;
+            differ = packet->duration <= 0 || packet->duration != first;
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&container);
+    return differ;
 }
 
-DisplayTurn fileTurn(const std::string& path) {
+}  // namespace
+
+StreamShowing streamShowing(const AVFormatContext& container, const AVStream& stream,
+                            const std::string& path) {
+    StreamShowing showing;
+    showing.turn = displayTurn(reinterpret_cast<const int32_t*>(
+        av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr)));
+    // A duration guessed from the bit rate says nothing of the frames; without
+    // a start time the frames' times wrap (as the capture's do) and no end fits
+    // them.
+    const AVRational base = stream.time_base;
+    if (container.duration_estimation_method != AVFMT_DURATION_FROM_BITRATE &&
+        stream.duration != AV_NOPTS_VALUE && stream.duration > 0 &&
+        stream.start_time != AV_NOPTS_VALUE && base.num > 0 && base.den > 0)
+        showing.timing.endMs = double(stream.duration) * base.num * 1000 / base.den;
+    // Only these formats time each frame on its own; a clip's frames keep to
+    // its rate, whatever their time stamps' rounding.
+    const AVCodecID codec = stream.codecpar->codec_id;
+    if (codec == AV_CODEC_ID_GIF || codec == AV_CODEC_ID_APNG)
+        showing.timing.unevenDelays = delaysDiffer(path);
+    return showing;
+}
+
+StreamShowing fileShowing(const std::string& path) {
     AVFormatContext* container = openContainer(path);
-    if (!container) return DisplayTurn::None;
+    if (!container) return {};
     const AVStream* video = firstVideoStream(container);
-    const DisplayTurn turn = video ? streamTurn(*video) : DisplayTurn::None;
+    const StreamShowing showing = video ? streamShowing(*container, *video, path) : StreamShowing{};
     avformat_close_input(&container);
-    return turn;
+    return showing;
 }

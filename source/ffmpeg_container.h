@@ -6,6 +6,7 @@
 #include <string>
 
 #include "source/display_turn.h"
+#include "source/frame_reader.h"
 
 struct AVFormatContext;
 struct AVStream;
@@ -19,8 +20,17 @@ AVFormatContext* openContainer(const std::string& path);
 // The first video stream, the one the capture reads; nullptr for none.
 AVStream* firstVideoStream(AVFormatContext* container);
 
-// The turn the stream's display matrix asks for.
-DisplayTurn streamTurn(const AVStream& stream);
+// How a stream's frames are shown, beyond their pixels.
+struct StreamShowing {
+    DisplayTurn turn = DisplayTurn::None;  // as its display matrix asks
+    SourceTiming timing;                   // on the clock of its frames' times (from its start)
+};
 
-// The same for the file at path: None when it does not open, or has no video.
-DisplayTurn fileTurn(const std::string& path);
+// For stream, of container, opened over path (which is read once more, to
+// the end, for a GIF's delays).
+StreamShowing streamShowing(const AVFormatContext& container, const AVStream& stream,
+                            const std::string& path);
+
+// The same for the file at path; nothing known when it does not open or has
+// no video.
+StreamShowing fileShowing(const std::string& path);

@@ -63,6 +63,7 @@ struct FfmpegReader::State {
     int64_t firstFrameNumber = -1;
     int64_t picturePts = AV_NOPTS_VALUE;
     DisplayTurn turn = DisplayTurn::None;
+    SourceTiming timing;
 
     Rows rows = Rows::Whole;
     std::vector<bool> wanted;
@@ -304,7 +305,9 @@ bool FfmpegReader::open(const std::string& path) {
     s->packet = av_packet_alloc();
     s->rgb = av_frame_alloc();
     if (!s->picture || !s->packet || !s->rgb) return false;
-    s->turn = streamTurn(*s->stream);
+    const StreamShowing showing = streamShowing(*s->ic, *s->stream, path);
+    s->turn = showing.turn;
+    s->timing = showing.timing;
     s_ = std::move(s);
     return true;
 }
@@ -368,6 +371,8 @@ bool FfmpegReader::read(cv::Mat& frame, double& ms) {
 double FfmpegReader::rate() const { return s_ ? s_->fps() : 0; }
 
 double FfmpegReader::frameCount() const { return s_ ? double(s_->totalFrames()) : 0; }
+
+SourceTiming FfmpegReader::timing() const { return s_ ? s_->timing : SourceTiming{}; }
 
 double FfmpegReader::fact(SourceFact which) const {
     if (!s_) return 0;

@@ -45,6 +45,7 @@ public:
     bool read(cv::Mat& frame, double& ms) override;
     double rate() const override;
     double frameCount() const override;
+    SourceTiming timing() const override;
     // As the capture reports them: the frames read; the size of the frames
     // read (before the first, the size the stream declares), turned as they
     // are; the container's codec tag, else the first four letters of the

@@ -6,8 +6,8 @@ namespace {
 
 class ShownCapture : public SourceReader {
 public:
-    ShownCapture(std::unique_ptr<SourceReader> capture, DisplayTurn turn)
-        : capture_(std::move(capture)), turn_(turn) {}
+    ShownCapture(std::unique_ptr<SourceReader> capture, const StreamShowing& showing)
+        : capture_(std::move(capture)), turn_(showing.turn), timing_(showing.timing) {}
 
     bool read(cv::Mat& frame, double& ms) override {
         if (turn_ == DisplayTurn::None) return capture_->read(frame, ms);
@@ -34,11 +34,13 @@ public:
     void seek(double ms) override { capture_->seek(ms); }
     double rate() const override { return capture_->rate(); }
     double frameCount() const override { return capture_->frameCount(); }
+    SourceTiming timing() const override { return timing_; }
     void release() override { capture_->release(); }
 
 private:
     std::unique_ptr<SourceReader> capture_;
     const DisplayTurn turn_;
+    const SourceTiming timing_;
     cv::Mat coded_;
 };
 
@@ -47,5 +49,5 @@ private:
 std::unique_ptr<SourceReader> shownCapture(std::unique_ptr<SourceReader> capture,
                                            const std::string& path) {
     if (!capture) return nullptr;
-    return std::make_unique<ShownCapture>(std::move(capture), fileTurn(path));
+    return std::make_unique<ShownCapture>(std::move(capture), fileShowing(path));
 }
