@@ -1,14 +1,16 @@
 // An animated GIF shows each frame for its own delay, the last one included:
 // a run writes what ffmpeg's fps filter makes of it, whichever decoder reads
-// it.
+// it, and the probe's duration is the delays summed.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "source/capture_loader.h"
 #include "source/probe.h"
 #include "tests/source/source_fixtures.h"
 #include "tests/support/traced_run.h"
@@ -84,6 +86,37 @@ TEST(GifTiming, ARunShowsEveryFrameForItsOwnDelayWithEitherDecoder) {
                 EXPECT_EQ(written, expected);
             }
         }
+    }
+}
+
+// The probe's duration is what the frames are shown for: a GIF's delays
+// summed, which its frame count over its reported rate is not; a clip's
+// frames at its rate. The capture, which cannot tell, gives the same.
+TEST(GifTiming, TheProbesDurationIsHowLongTheFramesAreShown) {
+    TempDir dir;
+    struct Case {
+        std::string name;
+        bool made;
+        double seconds;
+    };
+    std::vector<Case> cases;
+    for (const GifCase& c : kGifs) {
+        const std::string name = "timed" + std::to_string(cases.size()) + ".gif";
+        cases.push_back({name, fixture::writeNumberedGif(dir.file(name), c.delaysCs),
+                         std::accumulate(c.delaysCs.begin(), c.delaysCs.end(), 0) / 100.0});
+    }
+    cases.push_back({"clip.avi", fixtures::writeClip(dir.file("clip.avi"), 12, 25), 0.48});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.made);
+        const std::optional<SourceProbe> direct = readSource(dir.file(c.name));
+        ASSERT_TRUE(direct);
+        EXPECT_EQ(direct->duration, c.seconds);
+        const std::unique_ptr<SourceReader> capture = openCapture(dir.file(c.name));
+        ASSERT_TRUE(capture);
+        const std::optional<SourceProbe> captured = probeOpened(*capture, dir.file(c.name));
+        ASSERT_TRUE(captured);
+        EXPECT_EQ(captured->duration, c.seconds);
     }
 }
 
