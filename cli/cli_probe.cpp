@@ -5,9 +5,13 @@
 
 namespace {
 
-// Seconds from the header's count and rate; nothing when either is unknown.
+// Seconds as the stream gives them (a GIF's delays summed, which its count
+// over its rate is not); else from the header's count and rate; nothing when
+// neither is known.
 std::optional<double> durationOf(const ProbeFacts& f) {
-    if (f.still || f.probe.frameCount == 0 || !(f.probe.rate > 0)) return std::nullopt;
+    if (f.still) return std::nullopt;
+    if (f.probe.duration > 0) return f.probe.duration;
+    if (f.probe.frameCount == 0 || !(f.probe.rate > 0)) return std::nullopt;
     return f.probe.frameCount / f.probe.rate;
 }
 

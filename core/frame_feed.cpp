@@ -17,7 +17,10 @@ constexpr double kLongestShowMs = 3600.0 * 1000.0;
 }  // namespace
 
 FrameFeed::FrameFeed(FrameReader& reader, double probedRate)
-    : reader_(reader), probedRate_(probedRate), judging_(usableRate(probedRate)) {}
+    : reader_(reader),
+      probedRate_(probedRate),
+      timing_(reader.timing()),
+      judging_(usableRate(probedRate)) {}
 
 bool FrameFeed::read(cv::Mat& frame, double& ms) { return reader_.read(frame, ms); }
 
@@ -33,17 +36,23 @@ void FrameFeed::readAhead() {
         return;
     }
     const double frameMs = 1000.0 / probedRate_;
-    if (std::abs(gap - frameMs) > frameMs / 2) {
-        clocked_ = true;
-        anchorMs_ = currentMs_;
-        stepRate_ = 0;
-        steps_ = 0;
-    }
+    if (std::abs(gap - frameMs) > frameMs / 2) startClock();
+}
+
+void FrameFeed::startClock() {
+    clocked_ = true;
+    anchorMs_ = currentMs_;
+    stepRate_ = 0;
+    steps_ = 0;
 }
 
 bool FrameFeed::first(cv::Mat& frame) {
     if (!read(frame, currentMs_)) return false;
     sourceFrames_ = 1;
+    // Frames of delays that differ go by the clock from the first: the rate,
+    // their average, would misplace every frame before an uneven gap showed,
+    // and would not see a pause on the last.
+    if (judging_ && timing_.unevenDelays) startClock();
     readAhead();
     if (clocked_) frame.copyTo(current_);
     return true;
@@ -88,15 +97,19 @@ bool FrameFeed::next(cv::Mat& frame, double sourceRate, double outputRate) {
         ++sourceFrames_;
         aheadValid_ = read(ahead_, aheadMs_);
     }
-    if (!aheadValid_) {
-        // The last frame is shown as long as the one before it was.
-        const double lastGap = currentMs_ - previousMs_;
-        const double shownMs =
-            havePrevious_ && std::isfinite(lastGap) && lastGap > 0 && lastGap <= kLongestShowMs
-                ? lastGap
-                : 1000.0 / probedRate_;
-        if (nowMs >= currentMs_ + shownMs - kSlackMs) return false;
-    }
+    if (!aheadValid_ && nowMs >= currentMs_ + lastShownMs() - kSlackMs) return false;
     current_.copyTo(frame);
     return true;
+}
+
+// The last frame is shown until the source's end where the source tells it
+// (a GIF's last delay), else as long as the one before it was.
+double FrameFeed::lastShownMs() const {
+    const double ownMs = timing_.endMs - currentMs_;
+    if (timing_.endMs > 0 && std::isfinite(ownMs) && ownMs > 0 && ownMs <= kLongestShowMs)
+        return ownMs;
+    const double lastGap = currentMs_ - previousMs_;
+    if (havePrevious_ && std::isfinite(lastGap) && lastGap > 0 && lastGap <= kLongestShowMs)
+        return lastGap;
+    return 1000.0 / probedRate_;
 }

@@ -5,7 +5,10 @@
 // variable-rate clips show frames for different times: once the feed sees two
 // frames further apart (or closer) than half a frame from the probed rate, it
 // switches to the clock and hands out one input per output frame, the source
-// frame on screen at that moment, to be counted one to one.
+// frame on screen at that moment, to be counted one to one. A GIF whose
+// delays differ goes by the clock from its first frame. On the clock the last
+// frame stays on screen until the source's end where the source tells it (a
+// GIF's own last delay).
 #include <cstdint>
 #include <opencv2/core.hpp>
 
@@ -35,9 +38,12 @@ public:
 private:
     bool read(cv::Mat& frame, double& ms);
     void readAhead();
+    void startClock();
+    double lastShownMs() const;
 
     FrameReader& reader_;
     const double probedRate_;
+    const SourceTiming timing_;
     bool clocked_ = false;
     bool judging_;  // off once the source's times run backwards or stand still
     uint32_t sourceFrames_ = 0;

@@ -40,6 +40,8 @@ public:
     // as it reads).
     double rate() const override { return source_.rate(); }
     double frameCount() const override { return source_.frameCount(); }
+    // Fixed from the source's opening on, so asked at any time.
+    SourceTiming timing() const override { return source_.timing(); }
 
     void release() override;
 

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "source/capture_module.h"
+#include "source/shown_capture.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ std::unique_ptr<SourceReader> openCapture(const std::string& path) {
     captureModule();
     const Loader& l = loader();
     if (!l.open) return nullptr;
-    return std::unique_ptr<SourceReader>(l.open(path.c_str()));
+    return shownCapture(std::unique_ptr<SourceReader>(l.open(path.c_str())), path);
 }
 
 bool pictureReadable(const std::string& path) {

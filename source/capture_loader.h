@@ -33,8 +33,9 @@ const CaptureModule& captureModule();
 // there without loading it.
 const CaptureModule* captureModuleIfLookedUp();
 
-// path opened by OpenCV's capture; nullptr when the module does not load or
-// the source does not open.
+// path opened by OpenCV's capture, its frames shown as the stream says
+// (source/shown_capture.h); nullptr when the module does not load or the
+// source does not open.
 std::unique_ptr<SourceReader> openCapture(const std::string& path);
 
 // cv::haveImageReader(path): a picture reader takes the file by its

@@ -10,13 +10,15 @@
 // The reader crosses the boundary as a C++ object: the module is built with
 // the program, by the same compiler against the same OpenCV. The entry's name
 // carries the interface's version; a change to SourceReader's virtual
-// functions bumps it, so that a stale module is refused rather than called.
+// functions, or to what the reader delivers, bumps it, so that a stale module
+// is refused rather than called. Version 3 hands frames over as coded, not
+// turned by OpenCV, and readers tell their frames' timing.
 #include "source/frame_reader.h"
 
 extern "C" {
 // Opens path as OpenCV's capture through its FFmpeg back end, files and block
-// devices only; nullptr when it does not open. Never throws. The caller owns
-// the reader.
+// devices only, frames as coded (openSourceCapture); nullptr when it does not
+// open. Never throws. The caller owns the reader.
 typedef SourceReader* (*CaptureOpenFunction)(const char* path);
 
 // OpenCV's picture files: whether a reader takes the file by its signature
@@ -31,5 +33,5 @@ struct PictureFunctions {
 typedef const PictureFunctions* (*PictureEntryFunction)();
 }
 
-inline constexpr char kCaptureEntryName[] = "glyphex_capture_open_v1";
+inline constexpr char kCaptureEntryName[] = "glyphex_capture_open_v3";
 inline constexpr char kPictureEntryName[] = "glyphex_pictures_v1";

@@ -5,18 +5,15 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <mutex>
 #include <opencv2/core.hpp>
 
-#include "source/source_path.h"
+#include "source/ffmpeg_container.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -29,18 +26,6 @@ constexpr double kEpsZero = 0.000025;
 constexpr int kMaxReadAttempts = 1 << 9;
 
 double r2d(AVRational r) { return r.num == 0 || r.den == 0 ? 0. : double(r.num) / double(r.den); }
-
-// The capture sets FFmpeg's level to errors when it first opens a file (unless
-// its debug variables are set); a process that reads only through this reader
-// must print the same.
-void levelLikeCapture() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        if (std::getenv("OPENCV_FFMPEG_DEBUG") == nullptr &&
-            std::getenv("OPENCV_FFMPEG_LOGLEVEL") == nullptr)
-            av_log_set_level(AV_LOG_ERROR);
-    });
-}
 
 // Time stamps are subtracted as the capture subtracts them, which wraps for
 // a missing start time; done on unsigned numbers, where wrapping is defined.
@@ -77,7 +62,8 @@ struct FfmpegReader::State {
     int64_t frameNumber = 0;
     int64_t firstFrameNumber = -1;
     int64_t picturePts = AV_NOPTS_VALUE;
-    int rotation = 0;
+    DisplayTurn turn = DisplayTurn::None;
+    SourceTiming timing;
 
     Rows rows = Rows::Whole;
     std::vector<bool> wanted;
@@ -229,23 +215,13 @@ bool FfmpegReader::State::rowsApply() const {
     return (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) &&
            context->coded_height % 2 == 0 && rgb->height == context->coded_height &&
            int(wanted.size()) == frameHeight && frameHeight <= context->coded_height &&
-           rotation % 360 == 0;
+           turn == DisplayTurn::None;
 }
 
 void FfmpegReader::State::deliver(const AVFrame* from, cv::Mat& frame, bool onlyWanted) const {
     const cv::Mat whole(frameHeight, frameWidth, CV_8UC3, from->data[0], from->linesize[0]);
-    // The capture turns the frame by the display matrix (its orientation
-    // setting is on by default); other angles are left as they are.
-    int flag = -1;
-    if (rotation == 90 || rotation == -270) {
-        flag = cv::ROTATE_90_CLOCKWISE;
-    } else if (rotation == 270 || rotation == -90) {
-        flag = cv::ROTATE_90_COUNTERCLOCKWISE;
-    } else if (rotation == 180 || rotation == -180) {
-        flag = cv::ROTATE_180;
-    }
-    if (rotation % 360 != 0 && flag >= 0) {
-        cv::rotate(whole, frame, flag);
+    if (turn != DisplayTurn::None) {
+        turnFrame(whole, frame, turn);
         return;
     }
     if (!onlyWanted) {
@@ -303,62 +279,35 @@ FfmpegReader::~FfmpegReader() = default;
 
 bool FfmpegReader::open(const std::string& path) {
     release();
-    const std::string local = localSourcePath(path);
-    if (local.empty()) return false;
-    levelLikeCapture();
     auto s = std::make_unique<State>();
-
-    AVDictionary* options = nullptr;
-    if (const char* given = std::getenv("OPENCV_FFMPEG_CAPTURE_OPTIONS")) {
-        av_dict_parse_string(&options, given, ";", "|", 0);
-    } else {
-        av_dict_set(&options, "rtsp_transport", "tcp", 0);
-    }
-    const AVInputFormat* inputFormat = nullptr;
-    if (const AVDictionaryEntry* entry = av_dict_get(options, "input_format", nullptr, 0))
-        inputFormat = av_find_input_format(entry->value);
-    s->ic = avformat_alloc_context();
-    const int opened = avformat_open_input(&s->ic, local.c_str(), inputFormat, &options);
-    av_dict_free(&options);
-    if (opened < 0) {
-        s->ic = nullptr;  // freed by the failed open
-        return false;
-    }
-    if (avformat_find_stream_info(s->ic, nullptr) < 0) return false;
-
-    for (unsigned i = 0; i < s->ic->nb_streams; ++i) {
-        const AVCodecParameters* par = s->ic->streams[i]->codecpar;
-        if (par->codec_type != AVMEDIA_TYPE_VIDEO) continue;
-        // The first video stream decides, as for the capture.
-        const int encodedWidth = par->width, encodedHeight = par->height;
-        const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-        if (!codec) return false;
-        s->context = avcodec_alloc_context3(codec);
-        if (!s->context || avcodec_parameters_to_context(s->context, par) < 0) return false;
-        const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
-        s->context->thread_count = int(cpus > 0 ? cpus : 1);
-        if (avcodec_open2(s->context, codec, nullptr) < 0) return false;
-        // Some decoders change the size at opening; the container's stands.
-        if (encodedWidth && s->context->width != encodedWidth) s->context->width = encodedWidth;
-        if (encodedHeight && s->context->height != encodedHeight)
-            s->context->height = encodedHeight;
-        // The capture's frame size until a frame is converted.
-        s->frameWidth = s->context->width;
-        s->frameHeight = s->context->height;
-        s->videoStream = int(i);
-        s->stream = s->ic->streams[i];
-        break;
-    }
-    if (s->videoStream < 0) return false;
+    s->ic = openContainer(path);
+    if (!s->ic) return false;
+    // The first video stream decides, as for the capture.
+    s->stream = firstVideoStream(s->ic);
+    if (!s->stream) return false;
+    s->videoStream = s->stream->index;
+    const AVCodecParameters* par = s->stream->codecpar;
+    const int encodedWidth = par->width, encodedHeight = par->height;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    if (!codec) return false;
+    s->context = avcodec_alloc_context3(codec);
+    if (!s->context || avcodec_parameters_to_context(s->context, par) < 0) return false;
+    const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+    s->context->thread_count = int(cpus > 0 ? cpus : 1);
+    if (avcodec_open2(s->context, codec, nullptr) < 0) return false;
+    // Some decoders change the size at opening; the container's stands.
+    if (encodedWidth && s->context->width != encodedWidth) s->context->width = encodedWidth;
+    if (encodedHeight && s->context->height != encodedHeight) s->context->height = encodedHeight;
+    // The capture's frame size until a frame is converted.
+    s->frameWidth = s->context->width;
+    s->frameHeight = s->context->height;
     s->picture = av_frame_alloc();
     s->packet = av_packet_alloc();
     s->rgb = av_frame_alloc();
     if (!s->picture || !s->packet || !s->rgb) return false;
-    if (const uint8_t* matrix =
-            av_stream_get_side_data(s->stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
-        s->rotation = cvRound(av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix)));
-        if (s->rotation < 0) s->rotation += 360;
-    }
+    const StreamShowing showing = streamShowing(*s->ic, *s->stream, path);
+    s->turn = showing.turn;
+    s->timing = showing.timing;
     s_ = std::move(s);
     return true;
 }
@@ -423,12 +372,12 @@ double FfmpegReader::rate() const { return s_ ? s_->fps() : 0; }
 
 double FfmpegReader::frameCount() const { return s_ ? double(s_->totalFrames()) : 0; }
 
+SourceTiming FfmpegReader::timing() const { return s_ ? s_->timing : SourceTiming{}; }
+
 double FfmpegReader::fact(SourceFact which) const {
     if (!s_) return 0;
     const State& s = *s_;
-    // The capture swaps the sides it reports for any angle that is no
-    // multiple of 180, 45 included, whose frames it does not turn.
-    const bool swapped = s.rotation % 180 != 0;
+    const bool swapped = swapsSides(s.turn);
     switch (which) {
         case SourceFact::PositionFrames:
             return double(s.frameNumber);
@@ -444,7 +393,7 @@ double FfmpegReader::fact(SourceFact which) const {
 
 void FfmpegReader::release() { s_.reset(); }
 
-int FfmpegReader::rotation() const { return s_ ? s_->rotation : 0; }
+DisplayTurn FfmpegReader::turn() const { return s_ ? s_->turn : DisplayTurn::None; }
 
 bool FfmpegReader::convertOnlyRows(std::vector<bool> rows) {
     if (!s_) return false;
@@ -467,7 +416,7 @@ bool FfmpegReader::convertOnlyRows(std::vector<bool> rows) {
     }
     s.rows = Rows::Unchecked;
     const bool fits =
-        s.rotation % 360 == 0 && s.context->pix_fmt != AV_PIX_FMT_NONE &&
+        s.turn == DisplayTurn::None && s.context->pix_fmt != AV_PIX_FMT_NONE &&
         (s.context->pix_fmt == AV_PIX_FMT_YUV420P || s.context->pix_fmt == AV_PIX_FMT_YUVJ420P) &&
         s.context->coded_height % 2 == 0;
     if (!fits) s.rows = Rows::Whole;

@@ -4,9 +4,10 @@
 // the same demuxer options and decoder threads, the same read loop (its cap at
 // the container's frame count, its 512 tolerated errors, the decoder's flush
 // at the end of the file), the same colour conversion (swscale, bicubic, over
-// the coded size into a 32-byte aligned BGR buffer), the same rotation by the
-// display matrix and the same times. The frame-by-frame test against
-// cv::VideoCapture holds it to that.
+// the coded size into a 32-byte aligned BGR buffer) and the same times. The
+// frame-by-frame test against cv::VideoCapture holds it to that. Frames are
+// turned by the display matrix as ffmpeg turns them (source/display_turn.h),
+// and so are the capture's, whose own turning went the wrong way.
 //
 // It is faster than the capture in two ways: it skips OpenCV's layers, and it
 // can convert only the rows a run reads (convertOnlyRows).
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "source/display_turn.h"
 #include "source/frame_reader.h"
 
 class FfmpegReader : public SourceReader {
@@ -43,32 +45,30 @@ public:
     bool read(cv::Mat& frame, double& ms) override;
     double rate() const override;
     double frameCount() const override;
+    SourceTiming timing() const override;
     // As the capture reports them: the frames read; the size of the frames
-    // read (before the first, the size the stream declares), its sides
-    // swapped for a display matrix at an angle that is no multiple of 180;
-    // the container's codec tag, else the first four letters of the codec's
-    // name.
+    // read (before the first, the size the stream declares), turned as they
+    // are; the container's codec tag, else the first four letters of the
+    // codec's name.
     double fact(SourceFact which) const override;
     void release() override;
 
     // From the next frame on, only the rows r with rows[r] set need to be
     // right in the frames read; the others may hold anything. Taken only for
-    // planar 4:2:0 frames of an even coded height that are not turned by 90 or
-    // 270 degrees, with rows the size of the frame's height: then whole row
-    // pairs are converted, and on the first such frame the rows are converted
-    // both ways and compared, falling back to whole frames on any difference
-    // (or on any later change of the frame's size). Returns whether the
-    // source qualifies.
+    // planar 4:2:0 frames of an even coded height that the display matrix
+    // leaves as they are, with rows the size of the frame's height: then
+    // whole row pairs are converted, and on the first such frame the rows are
+    // converted both ways and compared, falling back to whole frames on any
+    // difference (or on any later change of the frame's size). Returns
+    // whether the source qualifies.
     bool convertOnlyRows(std::vector<bool> rows);
 
     // Whether rows-only conversion is in effect (it passed its check, or has
     // not been checked yet).
     bool convertingRowsOnly() const;
 
-    // The display matrix's angle as the capture reports it
-    // (CAP_PROP_ORIENTATION_META, 0..359): frames of 90 are turned clockwise,
-    // of 270 counter-clockwise, of 180 half round; other angles are left.
-    int rotation() const;
+    // How the display matrix has the frames turned.
+    DisplayTurn turn() const;
 
 private:
     struct State;

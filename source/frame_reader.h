@@ -7,6 +7,17 @@
 
 #include <opencv2/core.hpp>
 
+// How long a source's frames are shown, beyond their times.
+struct SourceTiming {
+    // When the last frame leaves the screen, on read's clock: the stream's
+    // duration, which for a GIF is its delays summed, so that its last frame
+    // is shown for its own delay. 0 when the source does not say.
+    double endMs = 0;
+    // The frames are shown for delays of their own that differ (a GIF, an
+    // animated PNG): the rate reported is an average that times none of them.
+    bool unevenDelays = false;
+};
+
 class FrameReader {
 public:
     virtual ~FrameReader() = default;
@@ -23,6 +34,11 @@ public:
     // The frame count the container reports, as CAP_PROP_FRAME_COUNT gives it
     // (unchecked).
     virtual double frameCount() const = 0;
+
+    // How long the frames are shown, where the source says more than their
+    // times. Fixed once the source is open, so it may be asked while another
+    // thread reads.
+    virtual SourceTiming timing() const { return {}; }
 
     virtual void release() = 0;
 };

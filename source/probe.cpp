@@ -16,6 +16,7 @@ std::optional<SourceProbe> probeOpened(SourceReader& reader, const std::string& 
         probe.width = countProperty(reader.fact(SourceFact::FrameWidth));
         probe.height = countProperty(reader.fact(SourceFact::FrameHeight));
         probe.fourcc = reader.fact(SourceFact::Fourcc);
+        probe.duration = reader.timing().endMs / 1000;
         compositeStillAlpha(path, probe.frameCount, probe.firstImage);
         return probe;
     } catch (const cv::Exception&) {

@@ -17,6 +17,9 @@ struct SourceProbe {
     uint32_t height = 0;
     cv::Mat firstImage;  // the first frame, 8-bit BGR
     double fourcc = 0;   // the codec's four characters as CAP_PROP_FOURCC packs them
+    // Seconds the source plays, from the stream's duration (a GIF's delays
+    // summed, which its frame count over its rate is not); 0 when unknown.
+    double duration = 0;
 };
 
 // Opens path, reads its first frame and its properties, and releases it.

@@ -7,7 +7,7 @@
 #include "source/capture/capture_reader.h"
 #include "source/capture_module.h"
 
-extern "C" __attribute__((visibility("default"))) SourceReader* glyphex_capture_open_v1(
+extern "C" __attribute__((visibility("default"))) SourceReader* glyphex_capture_open_v3(
     const char* path) {
     // Nothing may leave the module as an exception: the caller is C to it.
     try {
@@ -19,7 +19,7 @@ extern "C" __attribute__((visibility("default"))) SourceReader* glyphex_capture_
     }
 }
 
-static_assert(std::is_same_v<decltype(&glyphex_capture_open_v1), CaptureOpenFunction>);
+static_assert(std::is_same_v<decltype(&glyphex_capture_open_v3), CaptureOpenFunction>);
 
 namespace {
 

@@ -9,7 +9,12 @@ bool openSourceCapture(const std::string& path, cv::VideoCapture& capture) {
         // FFmpeg alone: the other backends of a stock OpenCV would take a name
         // like "frame001.png" for a numbered picture sequence, or hand the path
         // to GStreamer, and a run must read exactly what the probe read.
-        return capture.open(local, cv::CAP_FFMPEG) && capture.isOpened();
+        if (!capture.open(local, cv::CAP_FFMPEG) || !capture.isOpened()) return false;
+        // Frames as coded, and their sides with them: OpenCV 4.6 turns a
+        // display matrix's quarter turn the wrong way round, so the core turns
+        // them (source/shown_capture.h).
+        capture.set(cv::CAP_PROP_ORIENTATION_AUTO, 0);
+        return true;
     } catch (const cv::Exception&) {
         return false;
     }

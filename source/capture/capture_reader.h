@@ -1,7 +1,8 @@
 #pragma once
 // OpenCV's FFmpeg capture behind the reader interface. Built into the capture
 // module (glyphex-capture.so), which the core loads only when it needs the
-// capture, and into the tests, which hold the direct reader to it.
+// capture, and into the tests, which hold the direct reader to it. Its frames
+// are as coded; the core shows them turned (source/shown_capture.h).
 #include <string>
 
 #include <opencv2/videoio.hpp>
@@ -9,7 +10,8 @@
 #include "source/frame_reader.h"
 
 // Opens path (UTF-8; non-ASCII names work) through the FFmpeg backend, which
-// reads the videos and the still pictures (JPEG, PNG, BMP, GIF) alike. False
+// reads the videos and the still pictures (JPEG, PNG, BMP, GIF) alike, with
+// its turning by the display matrix off: frames and sides as coded. False
 // when it does not open, or is not a file (a named pipe would block); never
 // throws.
 bool openSourceCapture(const std::string& path, cv::VideoCapture& capture);

@@ -11,6 +11,7 @@
 #include "source/capture/capture_reader.h"
 #include "source/ffmpeg_reader.h"
 #include "source/frame_reader.h"
+#include "source/shown_capture.h"
 #include "source/source_capture.h"
 #include "tests/source/source_fixtures.h"
 #include "tests/support/encoded_clip.h"
@@ -39,6 +40,14 @@ std::string clipName(const ClipCase& c, cv::Size size) {
            std::to_string(size.height) + "." + c.extension;
 }
 
+// The capture as the core shows it (source/shown_capture.h); nullptr when it
+// does not open.
+std::unique_ptr<SourceReader> shownCaptureOf(const std::string& path) {
+    auto capture = std::make_unique<CaptureReader>();
+    if (!capture->open(path)) return nullptr;
+    return shownCapture(std::move(capture), path);
+}
+
 // Reads both sources to their ends and compares every frame byte for byte and
 // every time; a run positions its capture at 0 before reading, and the
 // reader's rewind stands for that.
@@ -46,25 +55,24 @@ std::string clipName(const ClipCase& c, cv::Size size) {
 // later sets its capture).
 void expectSameFrames(const std::string& path, bool rewound, const std::string& what,
                       double seekMs = 0) {
-    CaptureReader capture;
-    ASSERT_TRUE(capture.open(path)) << what;
+    const std::unique_ptr<SourceReader> capture = shownCaptureOf(path);
+    ASSERT_TRUE(capture) << what;
     FfmpegReader direct;
     ASSERT_TRUE(direct.open(path)) << what;
     if (seekMs != 0) {
-        capture.seek(seekMs);
+        capture->seek(seekMs);
         direct.seek(seekMs);
     } else if (rewound) {
-        capture.seek(0);
+        capture->seek(0);
         direct.rewind();
     }
-    EXPECT_EQ(direct.rate(), capture.rate()) << what;
-    EXPECT_EQ(direct.frameCount(), capture.frameCount()) << what;
-    EXPECT_EQ(direct.rotation(), capture.capture().get(cv::CAP_PROP_ORIENTATION_META)) << what;
+    EXPECT_EQ(direct.rate(), capture->rate()) << what;
+    EXPECT_EQ(direct.frameCount(), capture->frameCount()) << what;
     cv::Mat expected, got;
     double expectedMs = -1, gotMs = -1;
     int frames = 0;
     for (;;) {
-        const bool more = capture.read(expected, expectedMs);
+        const bool more = capture->read(expected, expectedMs);
         ASSERT_EQ(direct.read(got, gotMs), more) << what << ", frame " << frames + 1;
         if (!more) break;
         ++frames;
@@ -127,8 +135,9 @@ TEST(FfmpegReader, ReadsPicturesAndGifsAsTheCaptureDoes) {
     }
 }
 
-// Clips marked as filmed turned: the capture turns their frames upright (a
-// quarter turn swaps the sides), and so must the direct reader.
+// Clips marked as filmed turned: both decoders turn their frames upright (a
+// quarter turn swaps the sides), frame for frame alike; where to is
+// display_turn_test's matter.
 TEST(FfmpegReader, TurnsFramesByTheDisplayMatrixAsTheCaptureDoes) {
     TempDir dir;
     const std::string plain = dir.file("plain.avi");
@@ -137,11 +146,11 @@ TEST(FfmpegReader, TurnsFramesByTheDisplayMatrixAsTheCaptureDoes) {
         const std::string turned = dir.file("turned" + std::to_string(int(degrees)) + ".mov");
         ASSERT_TRUE(fixture::remuxTurned(plain, turned, degrees)) << degrees;
         expectSameFrames(turned, true, "turned by " + std::to_string(degrees));
-        CaptureReader capture;
-        ASSERT_TRUE(capture.open(turned));
+        const std::unique_ptr<SourceReader> capture = shownCaptureOf(turned);
+        ASSERT_TRUE(capture);
         cv::Mat frame;
         double ms = 0;
-        ASSERT_TRUE(capture.read(frame, ms));
+        ASSERT_TRUE(capture->read(frame, ms));
         // The capture really turned it, so the comparison covered the turn.
         if (degrees == 90 || degrees == -90) {
             EXPECT_EQ(frame.size(), cv::Size(64, 96));

@@ -1,8 +1,9 @@
 // The probe and the Start check read with FFmpeg's libraries directly and
 // must give what OpenCV's capture gave them: every figure, the first image
-// byte for byte, and the same verdict on what opens. The capture stays the
-// fallback for a source the direct reader refuses, loaded from the capture
-// module, and gives the same again.
+// byte for byte, and the same verdict on what opens; for a clip with a display
+// matrix, turned as ffmpeg turns it (which the capture's own turning got
+// wrong, so it is off). The capture stays the fallback for a source the direct
+// reader refuses, loaded from the capture module, and gives the same again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -99,7 +100,24 @@ struct Case {
     std::function<bool(const std::string&)> make;  // false: cannot be made here
     Verdict verdict;
     bool required = true;  // fail, rather than skip, when it cannot be made
+    // How ffmpeg's autorotation turns the frames (a cv::RotateFlags); -1: not.
+    int turn = -1;
 };
+
+// The capture's probe and figures, its frames as coded, turned as turn says.
+void turnExpected(CaptureProbe& expected, int turn) {
+    if (turn < 0) return;
+    if (expected.probe) {
+        cv::Mat turned;
+        cv::rotate(expected.probe->firstImage, turned, turn);
+        expected.probe->firstImage = turned;
+    }
+    if (turn == cv::ROTATE_180) return;
+    if (expected.probe) std::swap(expected.probe->width, expected.probe->height);
+    Reported& r = expected.reported;
+    std::swap(r.width, r.height);
+    std::swap(r.readWidth, r.readHeight);
+}
 
 bool writeTurned(const std::string& path, const fixture::EncodedClip& clip, double degrees) {
     const std::string plain = path + ".plain.avi";
@@ -155,18 +173,25 @@ std::vector<Case> allCases(const TempDir& dir) {
                          },
                          Verdict::Probes, std::string(clip.encoder) == "mjpeg"});
     }
-    // Display matrices: a quarter turn swaps the sides the capture reports,
-    // and so does 45 degrees, whose frames it leaves unturned.
-    for (const double degrees : {90.0, -90.0, 180.0, 45.0}) {
+    // Display matrices turned clockwise by degrees: a quarter turn swaps the
+    // sides; 45 degrees leaves frames and sides as they are.
+    struct Turned {
+        double degrees;
+        int turn;
+    };
+    for (const Turned t :
+         {Turned{90, cv::ROTATE_90_CLOCKWISE}, Turned{-90, cv::ROTATE_90_COUNTERCLOCKWISE},
+          Turned{180, cv::ROTATE_180}, Turned{45, -1}}) {
         for (const fixture::EncodedClip& clip :
              {fixture::EncodedClip{"mjpeg", "yuvj420p", {96, 64}, 0},
               fixture::EncodedClip{"mpeg4", "yuv420p", {642, 362}, 2}}) {
+            const double degrees = t.degrees;
             cases.push_back({std::string("turned ") + std::to_string(int(degrees)) + " " +
                                  clip.encoder + ".mov",
                              [clip, degrees](const std::string& path) {
                                  return writeTurned(path, clip, degrees);
                              },
-                             Verdict::Probes});
+                             Verdict::Probes, true, t.turn});
         }
     }
     // Still pictures, one of them with transparency.
@@ -242,7 +267,8 @@ TEST(ProbeParity, TheDirectProbeAndStartCheckGiveWhatTheCaptureGave) {
             std::printf("[  NOTE    ] cannot make %s here\n", c.name.c_str());
             continue;
         }
-        const CaptureProbe expected = probeWithCapture(path);
+        CaptureProbe expected = probeWithCapture(path);
+        turnExpected(expected, c.turn);
         switch (c.verdict) {
             case Verdict::Probes:
                 ASSERT_TRUE(expected.probe) << c.name;

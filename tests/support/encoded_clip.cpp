@@ -1,5 +1,7 @@
 #include "tests/support/encoded_clip.h"
 
+#include <cstring>
+
 #include "tests/support/clip_fixture.h"
 
 extern "C" {
@@ -98,7 +100,18 @@ bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int coun
     return e.send(nullptr) && av_write_trailer(e.out) >= 0;
 }
 
+DisplayMatrix turningMatrix(double degrees, bool mirrorLeftRight, bool mirrorUpDown) {
+    DisplayMatrix matrix{};
+    av_display_rotation_set(matrix.data(), degrees);
+    av_display_matrix_flip(matrix.data(), mirrorLeftRight, mirrorUpDown);
+    return matrix;
+}
+
 bool remuxTurned(const std::string& from, const std::string& to, double degrees) {
+    return remuxWithMatrix(from, to, turningMatrix(degrees));
+}
+
+bool remuxWithMatrix(const std::string& from, const std::string& to, const DisplayMatrix& matrix) {
     AVFormatContext* in = nullptr;
     if (avformat_open_input(&in, from.c_str(), nullptr, nullptr) < 0) return false;
     AVFormatContext* out = nullptr;
@@ -110,10 +123,9 @@ bool remuxTurned(const std::string& from, const std::string& to, double degrees)
         if (!ok) break;
         stream->codecpar->codec_tag = 0;
         stream->time_base = in->streams[i]->time_base;
-        auto* matrix = reinterpret_cast<int32_t*>(
-            av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t)));
-        ok = matrix != nullptr;
-        if (ok) av_display_rotation_set(matrix, degrees);
+        uint8_t* side = av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, sizeof matrix);
+        ok = side != nullptr;
+        if (ok) std::memcpy(side, matrix.data(), sizeof matrix);
     }
     ok = ok && avio_open(&out->pb, to.c_str(), AVIO_FLAG_WRITE) >= 0 &&
          avformat_write_header(out, nullptr) >= 0;

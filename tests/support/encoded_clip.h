@@ -2,6 +2,8 @@
 // Clips encoded with FFmpeg's own encoders, for sizes and layouts OpenCV's
 // video writer does not make (it rounds 641 x 361 down to 640 x 360 and
 // writes no B-frames): odd sizes, 4:2:2 and 4:4:4, frames out of order.
+#include <array>
+#include <cstdint>
 #include <opencv2/core.hpp>
 #include <string>
 
@@ -19,9 +21,21 @@ struct EncodedClip {
 // refuses the format or size.
 bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int count, int fps);
 
+// A display matrix as libavutil/display.h lays it out.
+using DisplayMatrix = std::array<int32_t, 9>;
+
+// The matrix that has a clip shown turned clockwise by degrees
+// (av_display_rotation_set), then mirrored as asked (av_display_matrix_flip).
+// ffmpeg's -metadata:s:v rotate=90 writes the one of 90, the mark of a phone
+// filming upright, which av_display_rotation_get reads as -90.
+DisplayMatrix turningMatrix(double degrees, bool mirrorLeftRight = false,
+                            bool mirrorUpDown = false);
+
 // Copies the clip at from into a QuickTime file at to whose video stream
-// carries a display matrix turned by degrees (counter-clockwise, as FFmpeg
-// counts), the way phones mark clips filmed upright. False when it fails.
+// carries matrix. False when it fails.
+bool remuxWithMatrix(const std::string& from, const std::string& to, const DisplayMatrix& matrix);
+
+// The same with turningMatrix(degrees).
 bool remuxTurned(const std::string& from, const std::string& to, double degrees);
 
 }  // namespace fixture

@@ -1,0 +1,34 @@
+#include "tests/support/traced_run.h"
+
+#include "core/convert_job.h"
+#include "core/fill_job.h"
+#include "core/pipeline.h"
+#include "core/platform/silent_window.h"
+#include "tests/support/clip_fixture.h"
+
+namespace fixture {
+
+std::vector<int> traceRun(const TracedRun& run) {
+    SilentWindow window;
+    WindowSettings w;
+    w.sourcePath = run.source;
+    w.outputPath = run.output;
+    w.outputType = "bin";
+    w.probedRate = run.sourceRate;
+    w.sourceRate = run.sourceRate;
+    w.outputRate = run.outputRate;
+    w.outWidth = kTraceWidth;
+    w.outHeight = kTraceHeight;
+    w.algorithm = BinariseAlgorithm::Threshold;
+    w.threshold = 128;
+    w.window = &window;
+    ConvertJob job;
+    job.mode = RunMode::ConvertNew;
+    fillJob(w, job);
+    job.decoder = run.decoder;
+    decodeThread(job, RunTiming{0, 0});
+    if (job.failure != RunFailure::None) return {};
+    return traceRawFrames(readFile(run.output));
+}
+
+}  // namespace fixture
