@@ -50,6 +50,16 @@ bool given(const CLI::App& convert, const std::string& options) {
     }
 }
 
+// A relative path given here, as the file at file names it.
+std::string relativeToFile(const std::string& path, const std::string& file) {
+    if (path.empty() || path == "-" || std::filesystem::path(path).is_absolute()) return path;
+    const std::filesystem::path target = std::filesystem::absolute(path).lexically_normal();
+    const std::filesystem::path folder =
+        std::filesystem::absolute(file).lexically_normal().parent_path();
+    const std::filesystem::path relative = target.lexically_relative(folder);
+    return relative.empty() ? target.string() : relative.string();
+}
+
 // A path in the file is relative to the file's folder, wherever the run starts.
 std::string besideFile(const std::string& path, const std::string& file) {
     if (path.empty() || path == "-" || std::filesystem::path(path).is_absolute()) return path;
@@ -196,9 +206,10 @@ std::string applySettingsFileOptions(const CLI::App& convert, CliOptions& o) {
 std::string saveSettingsFile(const CliOptions& o, const WindowSettings& s) {
     if (!o.saveSettingsFile) return {};
     WindowSettings saved = s;
-    // The paths as given, not as the run stages them.
-    saved.sourcePath = o.source;
-    saved.outputPath = o.output;
+    // The paths as given, relative ones made relative to the file's folder,
+    // where reading the file takes them from.
+    saved.sourcePath = relativeToFile(o.source, *o.saveSettingsFile);
+    saved.outputPath = relativeToFile(o.output, *o.saveSettingsFile);
     if (!o.format) saved.outputType.clear();
     // With no range given, the whole source, as the window shows it.
     saved.startTimeText = o.start ? shortestText(*o.start) : "0.000";

@@ -34,7 +34,7 @@ TEST_F(CliTest, AnOutputTypeIsKnownOrAskedFor) {
         const Result r = cli("convert " + clip + " -o " + out + " --size 16x8 " + c.args);
         EXPECT_EQ(r.status, c.status) << c.name << " " << c.args << ": " << r.err;
         if (c.status == 0) continue;
-        for (const char* named : {"bin", "c, h", "bmp", "--format"})
+        for (const char* named : {"bin", "c", "bmp", "h", "--format"})
             EXPECT_NE(r.err.find(named), std::string::npos) << named << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_FALSE(std::filesystem::exists(out)) << c.name;

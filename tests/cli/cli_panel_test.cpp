@@ -65,7 +65,7 @@ protected:
 TEST_F(CliPanelTest, PresetsSetRuleInvertAndSizeUnlessGiven) {
     struct Case {
         const char* preset;
-        const char* same;  // the explicit options the preset stands for
+        const char* same;  // the explicit options the preset stands for, the mark left out
     };
     const Case cases[] = {
         {"--preset ssd1306-128x32", "--rule MHBV-LURD-L-N --invert --size 128x32"},
@@ -81,7 +81,7 @@ TEST_F(CliPanelTest, PresetsSetRuleInvertAndSizeUnlessGiven) {
     for (const auto& c : cases) {
         const std::string withPreset = bytesOf(c.preset);
         EXPECT_FALSE(withPreset.empty()) << c.preset;
-        EXPECT_EQ(withPreset, bytesOf(c.same)) << c.preset;
+        EXPECT_EQ(withPreset, bytesOf(std::string(c.same) + " --no-mark")) << c.preset;
     }
     const Result unknown = convert(dir.file("x.bin"), "--preset ssd1307");
     EXPECT_EQ(unknown.status, 2);

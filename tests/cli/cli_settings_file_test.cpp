@@ -172,6 +172,19 @@ TEST_F(CliTest, PathsInASettingsFileAreBesideIt) {
     const Result r = cli("convert -q --settings " + quote(folder + "/settings.ini"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(fixture::readText(folder + "/frames.bin").size(), 14u * 16 * 8 / 8);
+
+    // Saved from elsewhere, the relative paths are written as the file sees them.
+    const std::string nested = folder + "/conf";
+    std::filesystem::create_directories(nested);
+    const Result saved = cli("convert -q clip.avi -o out.bin --size 16x8 --save-settings "
+                             "project/conf/s.ini",
+                             "cd " + quote(dir.root()) + " &&");
+    ASSERT_EQ(saved.status, 0) << saved.err;
+    const std::string text = fixture::readText(nested + "/s.ini");
+    const Result again = cli("convert -q --settings " + quote(nested + "/s.ini") + " -o " +
+                             quote(dir.file("again.bin")));
+    ASSERT_EQ(again.status, 0) << again.err << text;
+    EXPECT_EQ(fixture::readText(dir.file("again.bin")), fixture::readText(dir.file("out.bin")));
 }
 
 // A file saved on one clip plays the next at that clip's own rate, and its C
