@@ -62,6 +62,12 @@ struct FfmpegReader::State {
     int64_t frameNumber = 0;
     int64_t firstFrameNumber = -1;
     int64_t picturePts = AV_NOPTS_VALUE;
+    // Where decoding last started afresh (the demuxer at resetStamp, or at the
+    // stream's start), and the frames decoded since: what a replay repeats.
+    bool replayable = true;
+    int64_t resetStamp = AV_NOPTS_VALUE;
+    int64_t decodedSinceReset = 0;
+    bool decoderFailed = false;  // an error from the last decodeNext
     DisplayTurn turn = DisplayTurn::None;
     SourceTiming timing;
 
@@ -105,6 +111,10 @@ struct FfmpegReader::State {
 
     double fourcc() const;
 
+    bool openDecoder(int threads);
+    bool decodeNext();
+    bool damaged() const;
+    bool replayAlone();
     bool grab();
     void seekFrame(int64_t target);
     bool retrieve(cv::Mat& frame);
@@ -115,8 +125,79 @@ struct FfmpegReader::State {
     void deliver(const AVFrame* from, cv::Mat& frame, bool onlyWanted) const;
 };
 
+// A decoder for the stream on threads threads (0: one per processor), sized
+// as the container says, in place of the one before; that one stays when the
+// new one does not open.
+bool FfmpegReader::State::openDecoder(int threads) {
+    const AVCodecParameters* par = stream->codecpar;
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    if (!codec) return false;
+    AVCodecContext* opened = avcodec_alloc_context3(codec);
+    if (threads == 0) {
+        const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
+        threads = int(cpus > 0 ? cpus : 1);
+    }
+    if (opened) opened->thread_count = threads;
+    if (!opened || avcodec_parameters_to_context(opened, par) < 0 ||
+        avcodec_open2(opened, codec, nullptr) < 0) {
+        avcodec_free_context(&opened);
+        return false;
+    }
+    // Some decoders change the size at opening; the container's stands.
+    if (par->width && opened->width != par->width) opened->width = par->width;
+    if (par->height && opened->height != par->height) opened->height = par->height;
+    avcodec_free_context(&context);
+    context = opened;
+    return true;
+}
+
+// Frame threads conceal damage with whatever the other threads have decoded
+// by then, so a damaged frame differs from run to run; one thread conceals it
+// the same way every time. Undamaged frames are the same bytes either way.
+bool FfmpegReader::State::damaged() const {
+    if (!(context->active_thread_type & FF_THREAD_FRAME)) return false;
+    return decoderFailed || picture->decode_error_flags != 0 ||
+           (picture->flags & AV_FRAME_FLAG_CORRUPT) != 0;
+}
+
+// Decodes again from where decoding last started, on one thread, passing over
+// the frames already decoded from there: they came before the damage (frame
+// threads deliver in order, each once decoded), so they are the frames one
+// thread gives too. The next one decoded is the frame in place of the one
+// the damage was found in.
+bool FfmpegReader::State::replayAlone() {
+    av_packet_unref(packet);
+    av_frame_unref(picture);
+    if (!openDecoder(1)) return false;
+    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    const int64_t stamp = resetStamp != AV_NOPTS_VALUE ? resetStamp : start;
+    if (av_seek_frame(ic, videoStream, stamp, AVSEEK_FLAG_BACKWARD) < 0) return false;
+    for (int64_t i = 0; i < decodedSinceReset; ++i) {
+        if (!decodeNext()) return false;
+    }
+    return decodeNext();
+}
+
 bool FfmpegReader::State::grab() {
     if (stream->nb_frames > 0 && frameNumber > stream->nb_frames) return false;
+    bool valid = decodeNext();
+    if (damaged()) {
+        // Once only: from here on the decoder has one thread. A replay that
+        // cannot reach the damage again ends the source there.
+        const bool canReplay = replayable;
+        replayable = false;
+        if (canReplay) valid = replayAlone();
+    }
+    if (valid) {
+        ++frameNumber;
+        ++decodedSinceReset;
+        if (firstFrameNumber < 0) firstFrameNumber = ptsFrameNumber(picturePts);
+    }
+    return valid;
+}
+
+bool FfmpegReader::State::decodeNext() {
+    decoderFailed = false;
     picturePts = AV_NOPTS_VALUE;
     // A packet decoded before may hold more frames.
     bool valid = avcodec_receive_frame(context, picture) >= 0;
@@ -136,7 +217,11 @@ bool FfmpegReader::State::grab() {
             if (++errors > kMaxReadAttempts) break;
             continue;
         }
-        if (avcodec_send_packet(context, packet) < 0) break;
+        ret = avcodec_send_packet(context, packet);
+        if (ret < 0) {
+            decoderFailed = ret != AVERROR_EOF;
+            break;
+        }
         ret = avcodec_receive_frame(context, picture);
         if (ret >= 0) {
             // Timed only here: a frame left over from an earlier packet (the
@@ -146,13 +231,10 @@ bool FfmpegReader::State::grab() {
             valid = true;
         } else if (ret == AVERROR(EAGAIN)) {
             continue;
-        } else if (++errors > kMaxReadAttempts) {
-            break;
+        } else {
+            if (ret != AVERROR_EOF) decoderFailed = true;
+            if (++errors > kMaxReadAttempts) break;
         }
-    }
-    if (valid) {
-        ++frameNumber;
-        if (firstFrameNumber < 0) firstFrameNumber = ptsFrameNumber(picturePts);
     }
     return valid;
 }
@@ -286,18 +368,7 @@ bool FfmpegReader::open(const std::string& path) {
     s->stream = firstVideoStream(s->ic);
     if (!s->stream) return false;
     s->videoStream = s->stream->index;
-    const AVCodecParameters* par = s->stream->codecpar;
-    const int encodedWidth = par->width, encodedHeight = par->height;
-    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
-    if (!codec) return false;
-    s->context = avcodec_alloc_context3(codec);
-    if (!s->context || avcodec_parameters_to_context(s->context, par) < 0) return false;
-    const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
-    s->context->thread_count = int(cpus > 0 ? cpus : 1);
-    if (avcodec_open2(s->context, codec, nullptr) < 0) return false;
-    // Some decoders change the size at opening; the container's stands.
-    if (encodedWidth && s->context->width != encodedWidth) s->context->width = encodedWidth;
-    if (encodedHeight && s->context->height != encodedHeight) s->context->height = encodedHeight;
+    if (!s->openDecoder(0)) return false;
     // The capture's frame size until a frame is converted.
     s->frameWidth = s->context->width;
     s->frameHeight = s->context->height;
@@ -328,6 +399,13 @@ void FfmpegReader::State::seekFrame(int64_t target) {
             wrappingSum(stream->start_time, toInt64(sec / r2d(stream->time_base) + 0.5));
         if (totalFrames() > 1) av_seek_frame(ic, videoStream, stamp, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(context);
+        // A still is not sought, so decoding cannot start here again.
+        if (totalFrames() > 1) {
+            resetStamp = stamp;
+        } else {
+            replayable = false;
+        }
+        decodedSinceReset = 0;
         if (target <= 0) {
             frameNumber = 0;
             return;

@@ -9,6 +9,12 @@
 // turned by the display matrix as ffmpeg turns them (source/display_turn.h),
 // and so are the capture's, whose own turning went the wrong way.
 //
+// Damage is where it parts from the capture: frame threads conceal it with
+// whatever the other threads have decoded by then, differently from run to
+// run, so on the first damaged frame the reader decodes again on one thread
+// from where decoding last started (the open, or the last seek) and goes on
+// so. Undamaged clips keep their threads and give the same bytes as before.
+//
 // It is faster than the capture in two ways: it skips OpenCV's layers, and it
 // can convert only the rows a run reads (convertOnlyRows).
 #include <cstdint>

@@ -3,6 +3,10 @@
 // module (glyphex-capture.so), which the core loads only when it needs the
 // capture, and into the tests, which hold the direct reader to it. Its frames
 // are as coded; the core shows them turned (source/shown_capture.h).
+//
+// A damaged clip decodes here in OpenCV's own way: OpenCV 4.6 offers no way
+// to set its decoder's threads, and its frame threads conceal damage
+// differently from run to run. The direct reader does not (source/ffmpeg_reader.h).
 #include <string>
 
 #include <opencv2/videoio.hpp>

@@ -146,6 +146,53 @@ TEST_F(CliTest, TheDecodersComplaintsShowOnlyWhenVerbose) {
     EXPECT_NE(verbose.err.find("[h264"), std::string::npos) << verbose.err;
 }
 
+// Frame threads conceal damage with whatever the other threads have decoded
+// by then; the default decoder must give the same bytes for the same damaged
+// clip on every run, whatever the threads' timing.
+TEST_F(CliTest, TheDirectDecoderWritesADamagedClipAlikeOnEveryRun) {
+    const fixture::EncodedClip x264{"libx264", "yuv420p", {160, 120}, 0};
+    const fixture::EncodedClip x264B{"libx264", "yuv420p", {160, 120}, 2};
+    const fixture::EncodedClip mpeg4{"mpeg4", "yuv420p", {160, 120}, 0};
+    // Every stride-th byte of the clip's middle half overwritten; each of the
+    // H.264 damages comes out in several ways from run to run on frame threads.
+    struct Case {
+        fixture::EncodedClip clip;
+        size_t stride;
+    };
+    const Case cases[] = {{x264, 97}, {x264, 89}, {x264, 71}, {x264B, 97}, {mpeg4, 97}};
+    int written = 0;
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.clip.encoder) + " b" +
+                                 std::to_string(c.clip.bFrames) + " every " +
+                                 std::to_string(c.stride);
+        const std::string whole = dir.file("whole.mp4");
+        if (!fixture::writeEncodedClip(whole, c.clip, 40, 25)) continue;
+        ++written;
+        std::string bytes = fixture::readText(whole);
+        for (size_t i = bytes.size() / 4; i < bytes.size() * 3 / 4; i += c.stride)
+            bytes[i] = static_cast<char>(i * 31);
+        const std::string damaged = dir.file("damaged.mp4");
+        std::ofstream(damaged, std::ios::binary) << bytes;
+        const std::string out = dir.file("out.bin");
+        std::string first;
+        int firstStatus = 0;
+        for (int run = 0; run < 10; ++run) {
+            std::remove(out.c_str());
+            const Result r = cli("convert " + quote(damaged) + " --size 32x16 -q -o " + quote(out));
+            const std::string converted = fixture::readText(out);
+            if (run == 0) {
+                ASSERT_FALSE(converted.empty()) << name << "\n" << r.err;
+                first = converted;
+                firstStatus = r.status;
+            }
+            EXPECT_EQ(r.status, firstStatus) << name << ": run " << run;
+            EXPECT_EQ(converted, first) << name << ": run " << run << " differs from the first";
+            if (converted != first) break;
+        }
+    }
+    if (written == 0) GTEST_SKIP() << "no libx264 or mpeg4 encoder here";
+}
+
 // OpenCV's capture lives in a module loaded from beside the program, and only
 // when something needs it. A copy of the program is placed as cmake --install
 // places it: without the module, and with a file in its place that is no
