@@ -89,12 +89,15 @@ void dropLog(void*, int, const char*, va_list) {}
 
 // OpenCV sets the level to errors when it first opens a file, after we could
 // set it; the callback decides on its own, so it outlasts that.
-void verboseLog(void* context, int level, const char* format, va_list args) {
-    if (level > AV_LOG_INFO) return;
+void printLogLine(void* context, int level, const char* format, va_list args) {
     thread_local int printPrefix = 1;
     char line[1024];
     av_log_format_line2(context, level, format, args, line, sizeof line, &printPrefix);
     std::fputs(line, stderr);
+}
+
+void verboseLog(void* context, int level, const char* format, va_list args) {
+    if (level <= AV_LOG_INFO) printLogLine(context, level, format, args);
 }
 
 // A decoder's complaints about a damaged stream (concealed slices, missing
@@ -106,11 +109,7 @@ void errorsLog(void* context, int level, const char* format, va_list args) {
     const AVClass* cls = context ? *static_cast<const AVClass* const*>(context) : nullptr;
     const AVClassCategory category =
         !cls ? AV_CLASS_CATEGORY_NA : cls->get_category ? cls->get_category(context) : cls->category;
-    if (category == AV_CLASS_CATEGORY_DECODER) return;
-    thread_local int printPrefix = 1;
-    char line[1024];
-    av_log_format_line2(context, level, format, args, line, sizeof line, &printPrefix);
-    std::fputs(line, stderr);
+    if (category != AV_CLASS_CATEGORY_DECODER) printLogLine(context, level, format, args);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "encode/modulo_rule.h"
 #include "encode/panel_presets.h"
 #include "source/capture_loader.h"
+#include "types/ascii_case.h"
 
 namespace {
 
@@ -20,16 +21,6 @@ namespace {
 constexpr double kSlowestGifRate = 100.0 / 65535;
 // More numbered files than this in one folder is more likely a slip than a wish.
 constexpr size_t kEachFileLimit = 10000;
-
-bool endsWith(const std::string& text, const char* lowerEnd) {
-    const std::string end(lowerEnd);
-    if (text.size() < end.size()) return false;
-    for (size_t i = 0; i < end.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - end.size() + i])) != end[i])
-            return false;
-    }
-    return true;
-}
 
 bool parseColour(const std::string& text, cv::Vec3b& rgb) {
     static const std::regex form("#?([0-9A-Fa-f]{6})");
@@ -130,7 +121,7 @@ int view(const ViewOptions& o) {
         height = static_cast<unsigned>(std::stoul(m[2]));
     }
     bool lit = preset && preset->setBit == SetBit::Lit;
-    if (o.setBit) lit = endsWith(*o.setBit, "lit");
+    if (o.setBit) lit = endsWithAnyCase(*o.setBit, "lit");
     PanelLook look = defaultLook(lit);
     look.scale = o.scale;
     look.showGrid = o.grid;
@@ -193,7 +184,7 @@ int view(const ViewOptions& o) {
                                       " megapixels, the most view draws at once";
 
     bool written = true;
-    if (endsWith(o.output, ".gif")) {
+    if (endsWithAnyCase(o.output, ".gif")) {
         if (picture.width > kGifSideLimit || picture.height > kGifSideLimit)
             return refuse("frames of " + sizeText(picture) + " pixels are past the " +
                           std::to_string(kGifSideLimit) + " a side a GIF can hold; lower --scale");
@@ -224,7 +215,7 @@ int view(const ViewOptions& o) {
         for (size_t i = 0; i < count && written; ++i)
             written = writePicture(numberedPath(o.output, i + 1), panelPicture(frameAt(i), look));
     } else {
-        if (!endsWith(o.output, ".png")) return refuse("-o must end in .gif or .png");
+        if (!endsWithAnyCase(o.output, ".png")) return refuse("-o must end in .gif or .png");
         const SheetLayout layout =
             sheetLayout(count, static_cast<int>(width), static_cast<int>(height), look, o.columns);
         if (!pictureFits(layout.sheet))

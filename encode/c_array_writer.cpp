@@ -1,6 +1,6 @@
 #include "encode/c_array_writer.h"
 
-#include <regex>
+#include <algorithm>
 #include <string>
 
 #include "types/ascii_case.h"
@@ -80,8 +80,12 @@ std::string namedCTail(const OutputFile& file, uint32_t frameCount) {
 }
 
 std::string cNameProblem(const std::string& name) {
-    static const std::regex form("[A-Za-z_][A-Za-z0-9_]{0,62}");
-    if (!std::regex_match(name, form))
+    const auto word = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    };
+    if (name.empty() || name.size() > 63 || (name[0] >= '0' && name[0] <= '9') ||
+        !std::all_of(name.begin(), name.end(), word))
         return "it must be letters, digits and _, not starting with a digit, at most 63 long";
     // Reserved for the implementation in both languages.
     if (name.find("__") != std::string::npos) return "names with __ are reserved to the compiler";

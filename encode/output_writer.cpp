@@ -29,7 +29,7 @@ public:
     }
     bool frame(const cv::Mat&, const std::vector<uint8_t>& packed, uint32_t number,
                std::string& error) override {
-        if (!put(block(packed, number), error)) return false;
+        if (!putFrame(packed, number, error)) return false;
         ++frames_;
         return true;
     }
@@ -39,8 +39,9 @@ public:
 
 protected:
     virtual std::string head() const { return {}; }
-    virtual std::string block(const std::vector<uint8_t>& packed, uint32_t) const {
-        return {reinterpret_cast<const char*>(packed.data()), packed.size()};
+    // The packed bytes as they are, with no copy: this runs for every frame.
+    virtual bool putFrame(const std::vector<uint8_t>& packed, uint32_t, std::string& error) {
+        return staged_.write(packed.data(), packed.size(), error);
     }
     virtual std::string tail() const { return {}; }
 
@@ -65,9 +66,12 @@ protected:
     std::string head() const override {
         return file_.cArray.named() ? namedCHead(file_) : std::string(kPlainCHead);
     }
-    std::string block(const std::vector<uint8_t>& packed, uint32_t number) const override {
-        return file_.cArray.named() ? namedCFrameBlock(file_, packed.data(), packed.size(), number)
-                                    : cFrameBlock(packed.data(), packed.size(), number);
+    bool putFrame(const std::vector<uint8_t>& packed, uint32_t number,
+                  std::string& error) override {
+        return put(file_.cArray.named()
+                       ? namedCFrameBlock(file_, packed.data(), packed.size(), number)
+                       : cFrameBlock(packed.data(), packed.size(), number),
+                   error);
     }
     // The named forms state the frame count, known only now.
     std::string tail() const override {

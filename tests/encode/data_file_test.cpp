@@ -206,17 +206,25 @@ TEST(DataFile, NewRunTruncatesAndAppendingRunKeeps) {
     EXPECT_EQ(readText(dir.file("fresh.bin")), "\xDD");
 }
 
+// A new run's writer that has taken the example frame and not landed yet;
+// null when either step failed.
+std::unique_ptr<OutputWriter> writerWithOneFrame(const std::string& path, const char* type) {
+    ConvertJob job;
+    setJob(job, path, type, RunMode::ConvertNew);
+    auto writer = makeOutputWriter(outputFileFor(job));
+    std::string error;
+    if (!writer->begin(error) || !writer->frame({}, kExampleFrame, 1, error)) return nullptr;
+    return writer;
+}
+
 TEST(DataFile, TargetChangesOnlyWhenTheRunLands) {
     ScratchDir dir;
     const std::string path = dir.file("out.c");
     writeFile(path, "old");
     for (const bool land : {false, true}) {
-        ConvertJob job;
-        setJob(job, path, "c", RunMode::ConvertNew);
-        const auto writer = makeOutputWriter(outputFileFor(job));
+        const auto writer = writerWithOneFrame(path, "c");
+        ASSERT_TRUE(writer);
         std::string error;
-        ASSERT_TRUE(writer->begin(error)) << error;
-        ASSERT_TRUE(writer->frame({}, kExampleFrame, 1, error)) << error;
         EXPECT_EQ(readText(path), "old");
         if (land) {
             ASSERT_TRUE(writer->end(error)) << error;
@@ -235,12 +243,9 @@ TEST(DataFile, TargetChangesOnlyWhenTheRunLands) {
 TEST(DataFile, FailedLandingIsAFailureAndLeavesNoTemporary) {
     ScratchDir dir;
     const std::string path = dir.file("out.bin");
-    ConvertJob job;
-    setJob(job, path, "bin", RunMode::ConvertNew);
-    const auto writer = makeOutputWriter(outputFileFor(job));
+    const auto writer = writerWithOneFrame(path, "bin");
+    ASSERT_TRUE(writer);
     std::string error;
-    ASSERT_TRUE(writer->begin(error)) << error;
-    ASSERT_TRUE(writer->frame({}, kExampleFrame, 1, error)) << error;
     // A folder that is not empty takes the target's name meanwhile: no rename
     // can replace it.
     std::filesystem::create_directories(path + "/inside");
