@@ -20,6 +20,7 @@
 
 #include "core/convert_job.h"
 #include "tests/ui/ui_test_util.h"
+#include "ui/rules_dlg.h"
 #include "ui/about_dlg.h"
 #include "ui/pane.h"
 
@@ -44,7 +45,7 @@ private slots:
     void aboutBox();
     void aboutFromF1AndTheContextMenu();
     void inertButtonsDoNothing();
-    void enterPressesStartWhenItIsEnabled();
+    void returnCommitsAFieldAndNeverStartsARun();
     void portCallsFromAWorkerReachTheWindow();
     void progressBarRangeAndMarquee();
 };
@@ -602,19 +603,36 @@ void MainWindowTest::inertButtonsDoNothing() {
 // Return commits a field and never starts a run (which would overwrite the
 // output); Ctrl+Return is Start's shortcut; Return in the source field opens
 // the typed file.
-void MainWindowTest::enterPressesStartWhenItIsEnabled() {
+void MainWindowTest::returnCommitsAFieldAndNeverStartsARun() {
     ConvertJob job;
     CGlyphexDlg dlg(job);
     MessageLog log;
     log.attach(dlg);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    // Any button a Return pressed would open one of these instead of a modal dialog.
+    QStringList opened;
+    const auto chooser = [&opened](const char* which) {
+        return [&opened, which] {
+            opened << QString::fromLatin1(which);
+            return QString();
+        };
+    };
+    dlg.chooseSourceFile = chooser("source chooser");
+    dlg.chooseOutputFile = chooser("output chooser");
+    dlg.chooseSettingsToSave = chooser("settings saver");
+    dlg.chooseSettingsToLoad = chooser("settings loader");
+    dlg.openRules = [&opened](CRulesDlg&) {
+        opened << QStringLiteral("rules");
+        return 0;
+    };
     button(dlg, "startButton")->setEnabled(true);
     for (QLineEdit* field : dlg.findChildren<QLineEdit*>()) {
         if (!field->isEnabled() || field->objectName() == QLatin1String("sourcePathEdit")) continue;
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY2(log.shown.empty(), qPrintable(field->objectName()));
+        QVERIFY2(opened.isEmpty(), qPrintable(field->objectName() + QLatin1Char(' ') + opened.join(',')));
         QVERIFY(!dlg.runActive());
     }
     for (const bool enabled : {false, true}) {
