@@ -115,7 +115,7 @@ private:
     std::vector<cv::Mat> given_;
 };
 
-WindowPort* windowOf(ConvertJob& job) { return job.window.load(); }
+RunObserver* observerOf(ConvertJob& job) { return job.observer.load(); }
 
 // Decoders hand back gray or four-channel images for some sources; the run
 // works on 8-bit BGR throughout.
@@ -255,8 +255,8 @@ public:
     explicit Encoder(Run& run) : run_(run), job_(run.job) {}
 
     void operator()() {
-        prepareWindow(job_);
         job_.writtenCount = 0;
+        if (RunObserver* o = observerOf(job_)) o->runStarted(startOf(job_));
         // The window's first frame comes after a pause of its own.
         if (run_.timing.firstPassMs > 0) {
             job_.control.waitUntilFor(run_.timing.firstPassMs,
@@ -312,12 +312,11 @@ private:
         job_.outputError.store(detail);
         job_.failure = failure;
         job_.setFlag(job_.stop, true);
-        if (WindowPort* w = windowOf(job_)) w->runFailed(failure);
+        if (RunObserver* o = observerOf(job_)) o->runFailed(failure);
     }
 
     void finish() {
         job_.setFlag(job_.stop, true);
-        restoreWindow(job_);
         // Nothing more is taken: let a process stage still handing on give up.
         run_.results.close();
     }
@@ -372,10 +371,7 @@ private:
             }
         }
         if (handled) ++job_.writtenCount;
-        formatStatus(job_);
-        if (paneTouched) {
-            if (WindowPort* w = windowOf(job_)) w->repaintPanes();
-        }
+        if (RunObserver* o = observerOf(job_)) o->frameHandled(progressOf(job_), paneTouched);
     }
 
     Run& run_;
@@ -446,12 +442,12 @@ void convertOnlyPlacedRows(ConvertJob& job, FfmpegReader* direct, const cv::Mat&
         job.conversionUsed = FrameConversion::RowsOnly;
 }
 
-// Ends a run that never got going: the window learns why and restores itself.
+// Ends a run that never got going: its observer learns why.
 void endBeforeStart(ConvertJob& job, RunFailure failure) {
     job.failure = failure;
-    if (WindowPort* w = windowOf(job)) {
-        w->runFailed(failure);
-        w->sendStop();
+    if (RunObserver* o = observerOf(job)) {
+        o->runFailed(failure);
+        o->runEnded();
     }
     job.running = false;
     job.mode = RunMode::Idle;
@@ -535,7 +531,7 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     reader->release();
     run.reset();
 
-    if (WindowPort* w = windowOf(job)) w->sendStop();
+    if (RunObserver* o = observerOf(job)) o->runEnded();
     job.running = false;
     job.mode = RunMode::Idle;
     return 0;
