@@ -421,9 +421,11 @@ int runConvert(const CliOptions& o) {
     job.discardOutput = false;
     job.mode = o.append ? RunMode::ConvertAppend : RunMode::ConvertNew;
     fillJob(s, job);
-    job.decoder = o.decoder == "opencv" ? SourceDecoder::Capture : SourceDecoder::Direct;
-    // Nothing shows the source and nothing changes the placement during the run.
-    job.fixedPlacement = true;
+    job.spec.update([&o](RunSpec& spec) {
+        spec.decoder = o.decoder == "opencv" ? SourceDecoder::Capture : SourceDecoder::Direct;
+        // Nothing shows the source and nothing changes the placement during the run.
+        spec.fixedPlacement = true;
+    });
 
     const bool showProgress = !o.quiet && isatty(STDERR_FILENO);
     const uint32_t expected = expectedOutputs(s);
@@ -494,7 +496,7 @@ int runConvert(const CliOptions& o) {
     if (const auto ended = earlySourceEnd(job)) {
         std::fprintf(stderr,
                      "glyphex-cli: the source ended at frame %u of the %d its header promised\n",
-                     *ended, job.frameCount.load());
+                     *ended, job.spec.load().frameCount);
         if (o.strict) return 3;
     }
     return 0;
