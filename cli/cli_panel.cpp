@@ -12,6 +12,7 @@
 #include "core/settings_schema.h"
 #include "core/window_settings.h"
 #include "encode/c_array_writer.h"
+#include "encode/lvgl_image.h"
 #include "encode/modulo_rule.h"
 #include "encode/panel_presets.h"
 #include "types/ascii_case.h"
@@ -56,6 +57,9 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
         .add_option("--c-layout", o.panel.cLayout, findSetting("c-layout")->help)
         ->check(CLI::IsMember({"flat", "frames"}, CLI::ignore_case));
     convert.add_flag("--progmem", o.panel.progmem, findSetting("progmem")->help);
+    const auto& lvglNames = findSetting("lvgl")->names;
+    convert.add_option("--lvgl", o.panel.lvgl, findSetting("lvgl")->help)
+        ->check(CLI::IsMember(std::vector<std::string>(lvglNames.begin(), lvglNames.end())));
     convert.add_flag("--no-mark", o.panel.noMark,
                      "leave out the Glyphex mark: frames are exactly the binarised picture");
     convert.add_flag_callback(
@@ -77,6 +81,8 @@ std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
         }
         // Frames for a panel: no mark in its corner unless asked for.
         if (convert.count("--no-mark") == 0 && convert.count("--mark") == 0) o.panel.noMark = true;
+        // LVGL's preset draws from LVGL's own images where the output is C.
+        if (preset->name == std::string("lvgl-i1") && !o.panel.lvgl) o.panel.lvgl = "9";
     }
     ModuloRule rule;
     if (parseRuleCodeAnyCase(o.rule, rule)) o.rule = ruleCode(rule);
@@ -96,6 +102,17 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
                               ? CLayout::Frames
                               : CLayout::Flat;
         s.cArray.progmem = o.panel.progmem;
+    }
+    if (o.panel.lvgl && *o.panel.lvgl != "none") {
+        const bool cOutput = outputFormOf(s).type == "c";
+        // A preset asks for LVGL's images only where it can have them.
+        if (!o.panel.preset || cOutput) {
+            if (!cOutput) return "--lvgl applies to C output (.c, .h or --format c)";
+            if (o.rule != kLvglRuleCode)
+                return "--lvgl writes LVGL's I1 images, whose rows are " +
+                       std::string(kLvglRuleCode) + " (--rule, or --preset lvgl-i1)";
+            s.cArray.lvgl = std::stoi(*o.panel.lvgl);
+        }
     }
     const std::string name = outputFormOf(s).cArray.name;
     if (name.empty()) return {};

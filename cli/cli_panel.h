@@ -16,6 +16,7 @@ struct PanelOptions {
     std::optional<std::string> name;     // --name
     std::optional<std::string> cLayout;  // --c-layout flat|frames
     bool progmem = false;                // --progmem
+    std::optional<std::string> lvgl;     // --lvgl none|8|9
     bool noMark = false;                 // --no-mark
 };
 

@@ -157,6 +157,10 @@ const std::vector<SettingsFileOption>& settingsFileOptions() {
              if (s.cArray.layout == CLayout::Frames) o.panel.cLayout = "frames";
          }},
         {"progmem", "--progmem", [](S s, CliOptions& o) { o.panel.progmem = s.cArray.progmem; }},
+        {"lvgl", "--lvgl",
+         [](S s, CliOptions& o) {
+             if (s.cArray.lvgl != 0) o.panel.lvgl = findSetting("lvgl")->get(s);
+         }},
     };
     return table;
 }
@@ -186,11 +190,13 @@ std::string applySettingsFileOptions(const CLI::App& convert, CliOptions& o) {
                                       : endsWithAnyCase(o.output, ".c") ||
                                             endsWithAnyCase(o.output, ".h");
         const bool cGiven = given(convert, "--name") || given(convert, "--c-layout") ||
-                            given(convert, "--progmem");
-        if (!cOutput && !cGiven && (o.panel.name || o.panel.cLayout || o.panel.progmem)) {
+                            given(convert, "--progmem") || given(convert, "--lvgl");
+        if (!cOutput && !cGiven &&
+            (o.panel.name || o.panel.cLayout || o.panel.progmem || o.panel.lvgl)) {
             o.panel.name.reset();
             o.panel.cLayout.reset();
             o.panel.progmem = false;
+            o.panel.lvgl.reset();
             if (!o.quiet)
                 std::fprintf(stderr,
                              "glyphex-cli: note: the C array settings of %s do not apply to %s; "

@@ -1,6 +1,8 @@
 #include "core/output_form.h"
 
 #include "encode/c_array_writer.h"
+#include "encode/lvgl_image.h"
+#include "encode/modulo_rule.h"
 #include "encode/output_writer.h"
 #include "types/ascii_case.h"
 
@@ -15,9 +17,16 @@ OutputForm outputFormOf(const ConversionSettings& s) {
     form.cArray.header = cText && header;
     if (!cText) {
         form.cArray = CArrayStyle{};
-    } else if (form.cArray.header && !form.cArray.named()) {
-        // Two headers named alike would shadow each other's guard and array.
-        form.cArray.name = cNameFromPath(s.outputPath);
+        return form;
     }
+    // LVGL reads I1 rows MSB first: other bytes would draw another picture.
+    const OutputParams& p = s.params;
+    if (form.cArray.lvgl != 0 &&
+        ruleCode({p.scanMode, p.scanDirection, p.bitOrder, p.pixelOrder}) != kLvglRuleCode)
+        form.cArray.lvgl = 0;
+    // Two headers named alike would shadow each other's guard and array; LVGL's
+    // images are named after the file as its converter names them.
+    if ((form.cArray.header || form.cArray.lvgl != 0) && !form.cArray.named())
+        form.cArray.name = cNameFromPath(s.outputPath);
     return form;
 }

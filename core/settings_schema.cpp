@@ -322,6 +322,19 @@ std::vector<SettingRow> makeSchema() {
          "place the array in AVR flash (PROGMEM; still compiles elsewhere)", {}, {},
          [](const WindowSettings& s) -> std::string { return flagText(s.cArray.progmem); },
          [](WindowSettings& s, const std::string& v) { return flagIn(v, s.cArray.progmem); }},
+        {"lvgl", K::Enum, "--lvgl",
+         "write every frame as an LVGL 8 or 9 I1 image with its palette and descriptor "
+         "(C output, rule MHBH-LURD-M-N; --preset lvgl-i1 means 9)",
+         {"none", "8", "9"}, {},
+         [](const WindowSettings& s) {
+             return nameOf("lvgl", s.cArray.lvgl == 8 ? 1 : s.cArray.lvgl == 9 ? 2 : 0);
+         },
+         [](WindowSettings& s, const std::string& v) -> Refusal {
+             int index = 0;
+             if (auto refusal = nameIn("lvgl", v, index)) return refusal;
+             s.cArray.lvgl = index == 1 ? 8 : index == 2 ? 9 : 0;
+             return std::nullopt;
+         }},
         {"source-pane-fit", K::Enum, "", "how the window's source pane shows the frame",
          {"auto", "fill", "centre"}, {},
          [](const WindowSettings& s) {

@@ -10,6 +10,7 @@
 
 #include "encode/c_array_writer.h"
 #include "encode/data_file.h"
+#include "encode/lvgl_image.h"
 #include "encode/picture_files.h"
 #include "encode/staged_file.h"
 #include "types/ascii_case.h"
@@ -57,17 +58,20 @@ private:
     StagedFile staged_;
 };
 
-// The C array: the plain LCDData text, or a named array (CArrayStyle).
+// The C array: the plain LCDData text, a named array (CArrayStyle), or LVGL's
+// images.
 class CArrayWriter : public RawWriter {
 public:
     using RawWriter::RawWriter;
 
 protected:
     std::string head() const override {
+        if (lvgl()) return lvglHead(file_);
         return file_.cArray.named() ? namedCHead(file_) : std::string(kPlainCHead);
     }
     bool putFrame(const std::vector<uint8_t>& packed, uint32_t number,
                   std::string& error) override {
+        if (lvgl()) return put(lvglFrame(file_, packed.data(), packed.size(), number), error);
         return put(file_.cArray.named()
                        ? namedCFrameBlock(file_, packed.data(), packed.size(), number)
                        : cFrameBlock(packed.data(), packed.size(), number),
@@ -75,8 +79,12 @@ protected:
     }
     // The named forms state the frame count, known only now.
     std::string tail() const override {
+        if (lvgl()) return lvglTail(file_, frames_);
         return file_.cArray.named() ? namedCTail(file_, frames_) : std::string(kPlainCTail);
     }
+
+private:
+    bool lvgl() const { return file_.cArray.lvgl != 0 && file_.cArray.named(); }
 };
 
 // Every frame a picture file of its own, numbered beside the output path

@@ -508,6 +508,13 @@ void CGlyphexDlg::showPanelSettings() {
         settings_.invert = presetInverts(*preset);
         settings_.outWidth = preset->width;
         settings_.outHeight = preset->height;
+        // LVGL's preset writes LVGL's own images into C output, 9 unless a
+        // settings file chose 8; any other preset's rows are not LVGL's.
+        if (preset->name != std::string("lvgl-i1")) {
+            settings_.cArray.lvgl = 0;
+        } else if (settings_.cArray.lvgl == 0) {
+            settings_.cArray.lvgl = 9;
+        }
     }
     if (!job_.running) fillJob(settings_, job_);
     rebuildRuleCode();

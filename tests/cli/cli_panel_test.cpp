@@ -199,6 +199,105 @@ TEST_F(CliPanelTest, NamedFormsCompileAndHoldTheBinsBytes) {
     }
 }
 
+// Just enough of LVGL 8's and 9's headers for the images to compile: the
+// descriptor fields as LVGL declares them.
+constexpr char kLvglStub[] = R"(#include <stdint.h>
+#define LV_IMAGE_HEADER_MAGIC 0x19
+#define LV_COLOR_FORMAT_I1 0x07
+typedef struct {
+    uint32_t magic : 8; uint32_t cf : 8; uint32_t flags : 16;
+    uint32_t w : 16; uint32_t h : 16; uint32_t stride : 16; uint32_t reserved_2 : 16;
+} lv_image_header_t;
+typedef struct {
+    lv_image_header_t header; uint32_t data_size; const uint8_t* data; const void* reserved;
+} lv_image_dsc_t;
+#define LV_IMG_CF_INDEXED_1BIT 7
+typedef struct {
+    uint32_t cf : 5; uint32_t always_zero : 3; uint32_t reserved : 2; uint32_t w : 11; uint32_t h : 11;
+} lv_img_header_t;
+typedef struct { lv_img_header_t header; uint32_t data_size; const uint8_t* data; } lv_img_dsc_t;
+)";
+
+TEST_F(CliPanelTest, LvglImagesCompileAgainstLvglsTypesAndHoldTheBinsBytes) {
+    if (shell("command -v gcc >/dev/null") != 0) GTEST_SKIP() << "no gcc";
+    const std::string common = "--preset lvgl-i1 --size 20x12";
+    const std::string bin = bytesOf(common);
+    ASSERT_EQ(bin.size(), 6u * 36u);
+    writeText(dir.file("lvgl.h"), kLvglStub);
+    struct Case {
+        const char* file;
+        const char* options;
+        const char* name;
+        int version;
+    };
+    const Case cases[] = {
+        {"walk.c", "", "walk", 9},  // the preset's own default
+        {"walk9.h", "--lvgl 9", "walk9", 9},
+        {"clip8.c", "--lvgl 8 --name clip8", "clip8", 8},
+    };
+    for (const auto& c : cases) {
+        const std::string out = dir.file(c.file);
+        const Result r = convert(out, common + " " + c.options);
+        ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
+        const std::string text = fixture::readText(out);
+        EXPECT_NE(text.find(c.version == 8 ? "const lv_img_dsc_t " : "const lv_image_dsc_t "),
+                  std::string::npos)
+            << c.file;
+
+        // A client checks every descriptor and writes its pixels.
+        const std::string d = "(" + std::string(c.name) + "[i])";
+        const std::string P = c.name == std::string("walk")    ? "WALK"
+                              : c.name == std::string("walk9") ? "WALK9"
+                                                               : "CLIP8";
+        const std::string stride = c.version == 8 ? "((" + d + "->header.w + 7) / 8)"
+                                                  : d + "->header.stride";
+        const std::string format = c.version == 8 ? d + "->header.cf == LV_IMG_CF_INDEXED_1BIT"
+                                                  : d + "->header.cf == LV_COLOR_FORMAT_I1 && " +
+                                                        d + "->header.magic == LV_IMAGE_HEADER_MAGIC";
+        const std::string client = dir.file("lvgl_client.c");
+        writeText(client,
+                  "#include <stdio.h>\n#include <string.h>\n#include \"" + out +
+                      "\"\n"
+                      "static const uint8_t palette[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0xFF};\n"
+                      "int main(int argc, char** argv) {\n"
+                      "    FILE* f = fopen(argv[argc - 1], \"wb\");\n"
+                      "    unsigned i;\n"
+                      "    if (!f) return 1;\n"
+                      "    for (i = 0; i < " + P + "_FRAME_COUNT; ++i) {\n"
+                      "        const unsigned pixels = " + stride + " * " + d + "->header.h;\n"
+                      "        if (!(" + format + ")) return 2;\n"
+                      "        if (" + d + "->data_size != 8 + pixels) return 3;\n"
+                      "        if (memcmp(" + d + "->data, palette, 8) != 0) return 4;\n"
+                      "        if (fwrite(" + d + "->data + 8, 1, pixels, f) != pixels) return 5;\n"
+                      "    }\n"
+                      "    printf(\"%u %u %u %u\", (unsigned)" + std::string(c.name) +
+                      "[0]->header.w, (unsigned)" + std::string(c.name) + "[0]->header.h, " + P +
+                      "_WIDTH, " + P + "_FRAME_COUNT);\n"
+                      "    return fclose(f) != 0;\n}\n");
+        const std::string program = dir.file("lvgl_client");
+        ASSERT_EQ(shell("gcc -std=c99 -Wall -Wextra -pedantic -Werror -DLV_LVGL_H_INCLUDE_SIMPLE "
+                        "-I " + quote(dir.root()) + " -o " + quote(program) + " " + quote(client)),
+                  0)
+            << c.file << "\n" << text.substr(0, 800);
+        const std::string printed = dir.file("printed");
+        ASSERT_EQ(shell(quote(program) + " " + quote(dir.file("dumped.bin")) + " >" + printed), 0)
+            << c.file;
+        EXPECT_EQ(fixture::readText(printed), "20 12 20 6") << c.file;
+        EXPECT_EQ(fixture::readText(dir.file("dumped.bin")), bin) << c.file;
+    }
+
+    // Other bytes would draw another picture: LVGL's images need LVGL's rows.
+    for (const char* refused : {"--lvgl 9 --rule MHBV-LURD-L-N", "--lvgl 8"}) {
+        const Result r = convert(dir.file("refused.c"), std::string("--size 20x12 ") + refused);
+        EXPECT_EQ(r.status, 2) << refused;
+        EXPECT_NE(r.err.find("MHBH-LURD-M-N"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(convert(dir.file("refused.bin"), "--size 20x12 --rule MHBH-LURD-M-N --lvgl 9").status,
+              2);
+    // The preset alone still writes raw frames to a .bin.
+    EXPECT_EQ(bytesOf(common).size(), bin.size());
+}
+
 TEST_F(CliPanelTest, AppendAddsANamedArrayOrRefuses) {
     const std::string common = "--size 16x8 --rule MHBH-LURD-M-N";
     const std::string bin = bytesOf(common);

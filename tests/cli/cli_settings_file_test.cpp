@@ -119,6 +119,8 @@ TEST_F(CliTest, EverySettingsKeyMeansWhatItsOptionMeans) {
         {{"name"}, "name = logo\n", "--name logo", "out.c"},
         {{"c-layout", "progmem"}, "c-layout = frames\nprogmem = 1\n", "--c-layout frames --progmem",
          "out.c"},
+        {{"lvgl"}, "rule = mhbh-lurd-m-n\nname = anim\nlvgl = 8\n",
+         "--rule MHBH-LURD-M-N --name anim --lvgl 8", "out.c"},
     };
     // The table covers every key the command line takes, and the command
     // line's reading of a settings file covers them too.
