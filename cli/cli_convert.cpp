@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -113,6 +114,9 @@ std::optional<std::string> appendRefusal(const std::string& path, const WindowSe
                        " frames of " + std::to_string(frame) + " bytes";
             return std::nullopt;
         }
+        case DataFormat::Stream:
+            return path + " would take the stream after its own data: a compressed stream "
+                          "cannot be appended to";
         case DataFormat::Bmp:
             break;
     }
@@ -405,6 +409,15 @@ int runConvert(const CliOptions& o) {
         std::fprintf(stderr, "glyphex-cli: %s\n", error.c_str());
         return 1;
     }
+    if (o.panel.player) {
+        std::error_code ec;
+        std::filesystem::create_directories(*o.panel.player, ec);
+        if (ec) {
+            std::fprintf(stderr, "glyphex-cli: %s: %s\n", o.panel.player->c_str(),
+                         ec.message().c_str());
+            return 1;
+        }
+    }
     if (o.append && !o.force) {
         if (const auto refusal = appendRefusal(o.output, s)) {
             std::fprintf(stderr, "glyphex-cli: %s; --force appends anyway\n", refusal->c_str());
@@ -478,6 +491,13 @@ int runConvert(const CliOptions& o) {
                          written.files, written.firstFile.c_str(), written.lastFile.c_str());
         } else if (dataFormatOf(outputFormOf(s).type) == DataFormat::Bmp) {
             std::fprintf(stderr, "wrote no frames: no picture files were made\n");
+        } else if (written.streamBytes > 0) {
+            // What compression bought: the raw frames against the stream itself.
+            std::fprintf(stderr,
+                         "wrote %u frames as a compressed stream to %s: raw %ju bytes, stream "
+                         "%ju bytes, %.2f:1\n",
+                         written.frames, where, written.rawBytes, written.streamBytes,
+                         double(written.rawBytes) / double(written.streamBytes));
         } else if (written.bytes) {
             std::fprintf(stderr, "wrote %u frames, %ju bytes to %s\n", written.frames,
                          *written.bytes, where);

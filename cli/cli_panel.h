@@ -17,6 +17,11 @@ struct PanelOptions {
     std::optional<std::string> cLayout;  // --c-layout flat|frames
     bool progmem = false;                // --progmem
     bool noMark = false;                 // --no-mark
+    bool compress = false;               // --compress
+    uint32_t keyEvery = 0;               // --key-every
+    bool noDecoder = false;              // --no-decoder
+    std::optional<std::string> player;   // --player DIR
+    unsigned playerAddress = 0x3C;       // --player-address
 };
 
 void addPanelConvertOptions(CLI::App& convert, CliOptions& options);

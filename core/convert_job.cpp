@@ -11,10 +11,13 @@ OutputFile outputFileFor(const ConvertJob& job) {
     file.format = dataFormatOf(job.outputType.load());
     file.append = job.mode != RunMode::ConvertNew;
     file.cArray = job.cArray.load();
+    file.stream = job.stream.load();
+    file.maxBytes = job.maxBytes;
     const OutputParams params = job.params.load();
     file.frameWidth = static_cast<uint32_t>(std::max(0, params.outWidth));
     file.frameHeight = static_cast<uint32_t>(std::max(0, params.outHeight));
     file.frameBytes = packedSize(file.frameWidth, file.frameHeight, params.scanMode);
+    file.litOne = params.invert != 0;
     file.ruleCode =
         ruleCode({params.scanMode, params.scanDirection, params.bitOrder, params.pixelOrder});
     const double rate = job.outputRate;

@@ -46,6 +46,8 @@ struct ConvertJob {
     SharedValue<std::string> outputType;   // extension without its dot
     SharedValue<OutputParams> params;      // size, rule, algorithm, levels, invert
     SharedValue<CArrayStyle> cArray;       // the named C forms; read when the run starts
+    SharedValue<StreamStyle> stream;       // the compressed stream; read when the run starts
+    std::atomic<uint64_t> maxBytes{0};     // the most the data may take; 0: no limit
     std::atomic<bool> cropEnabled{false};  // "修改": the crop below applies
     // In source pixels; replaced whole, so no frame is cut with a mixed crop.
     SharedValue<CropRect> crop;

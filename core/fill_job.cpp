@@ -81,6 +81,8 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
     const OutputForm form = outputFormOf(w);
     job.outputType.store(form.type);
     job.cArray.store(form.cArray);
+    job.stream.store(form.stream);
+    job.maxBytes = w.maxBytes;
 
     job.window = w.window;
     job.cropEnabled = w.cropEnabled;

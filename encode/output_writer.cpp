@@ -11,6 +11,8 @@
 #include "encode/bmp_writer.h"
 #include "encode/c_array_writer.h"
 #include "encode/data_file.h"
+#include "encode/frame_stream.h"
+#include "encode/player_sketch.h"
 #include "encode/staged_file.h"
 #include "types/ascii_case.h"
 
@@ -162,6 +164,105 @@ private:
     size_t landed_ = 0;
 };
 
+// The compressed frame stream: built in memory, since its header states the
+// frame count, and written whole at the end, as raw bytes or as a named C
+// array. C text gets the decoder beside it, and for a player the sketch that
+// plays it.
+class StreamWriter : public OutputWriter {
+public:
+    StreamWriter(OutputFile file, const std::atomic<bool>* cancel)
+        : file_(std::move(file)), cancel_(cancel) {}
+
+    bool begin(std::string& error) override {
+        if (file_.append) {
+            error = file_.path + ": a compressed stream cannot be appended to";
+            return false;
+        }
+        if (file_.frameWidth > 0xFFFF || file_.frameHeight > 0xFFFF ||
+            file_.frameBytes > 0xFFFF || file_.frameBytes == 0) {
+            error = "a compressed stream holds frames of at most 65535 bytes, not " +
+                    std::to_string(file_.frameBytes);
+            return false;
+        }
+        StreamHead head;
+        head.width = static_cast<uint16_t>(file_.frameWidth);
+        head.height = static_cast<uint16_t>(file_.frameHeight);
+        head.frameBytes = static_cast<uint16_t>(file_.frameBytes);
+        head.frameMs = static_cast<uint16_t>(std::min<uint32_t>(file_.frameMs, 0xFFFF));
+        head.litOne = file_.litOne;
+        parseRuleCode(file_.ruleCode, head.rule);
+        encoder_.emplace(head, file_.stream.keyEvery);
+        return staged_.open(file_.path, false, error, cancel_);
+    }
+
+    bool frame(const cv::Mat&, const std::vector<uint8_t>& packed, uint32_t,
+               std::string& error) override {
+        if (packed.size() != file_.frameBytes || !encoder_->add(packed.data())) {
+            error = file_.path + ": a compressed stream holds at most " +
+                    std::to_string(kStreamMaxFrames) + " frames";
+            return false;
+        }
+        return true;
+    }
+
+    bool end(std::string& error) override {
+        const std::vector<uint8_t>& bytes = encoder_->bytes();
+        streamBytes_ = bytes.size();
+        const bool text = file_.cArray.named();
+        const std::string written =
+            text ? namedCStream(file_, bytes.data(), bytes.size(), encoder_->frames())
+                 : std::string(bytes.begin(), bytes.end());
+        if (file_.maxBytes > 0 && written.size() > file_.maxBytes) {
+            error = file_.path + ": the stream takes " + std::to_string(written.size()) +
+                    " bytes, more than the " + std::to_string(file_.maxBytes) + " allowed";
+            discard();
+            return false;
+        }
+        if (!staged_.write(written.data(), written.size(), error)) return false;
+        const fs::path folder = fs::path(file_.path).parent_path();
+        if (text && file_.stream.decoder &&
+            !beside(decoder_, folder / "glyphex_stream.h", kGlyphexStreamHeader, error))
+            return false;
+        if (text && file_.stream.player != PlayerPanel::None) {
+            // The IDE opens a sketch whose .ino is named after its folder.
+            const fs::path sketch =
+                folder / (fs::absolute(file_.path).parent_path().filename().string() + ".ino");
+            const std::string ino = playerSketch(file_, fs::path(file_.path).filename().string());
+            if (!beside(sketch_, sketch, ino, error)) return false;
+        }
+        if (!staged_.land(error)) return false;
+        for (StagedFile* extra : {&decoder_, &sketch_})
+            if (!extra->target().empty() && !extra->land(error)) return false;
+        return true;
+    }
+
+    void discard() override {
+        staged_.discard();
+        decoder_.discard();
+        sketch_.discard();
+    }
+
+    OutputSummary summary() const override {
+        OutputSummary s{encoder_ ? encoder_->frames() : 0, staged_.bytesAdded(), 0, {}, {}};
+        s.rawBytes = uintmax_t{s.frames} * file_.frameBytes;
+        s.streamBytes = streamBytes_;
+        return s;
+    }
+
+private:
+    bool beside(StagedFile& file, const fs::path& path, const std::string& text,
+                std::string& error) {
+        return file.open(path.string(), false, error) &&
+               file.write(text.data(), text.size(), error);
+    }
+
+    OutputFile file_;
+    const std::atomic<bool>* cancel_;
+    std::optional<StreamEncoder> encoder_;
+    StagedFile staged_, decoder_, sketch_;
+    uintmax_t streamBytes_ = 0;
+};
+
 template <typename Writer>
 std::unique_ptr<OutputWriter> make(const OutputFile& file, const std::atomic<bool>* cancel) {
     return std::make_unique<Writer>(file, cancel);
@@ -177,6 +278,7 @@ constexpr FormatRow kFormats[] = {
     {"bin", DataFormat::Raw, make<RawWriter>},
     {"c", DataFormat::CArray, make<CArrayWriter>},
     {"bmp", DataFormat::Bmp, make<BmpWriter>},
+    {"stream", DataFormat::Stream, make<StreamWriter>},
 };
 
 }  // namespace

@@ -20,6 +20,8 @@ struct OutputSummary {
     std::optional<uintmax_t> bytes;  // added to the data file; none for a pipe or device
     uint32_t files = 0;              // numbered picture files, for formats that write them
     std::string firstFile, lastFile;
+    // A compressed stream: the raw frames' bytes and the stream's own.
+    uintmax_t rawBytes = 0, streamBytes = 0;
 };
 
 class OutputWriter {
@@ -43,8 +45,12 @@ public:
 std::unique_ptr<OutputWriter> makeOutputWriter(const OutputFile& file,
                                                const std::atomic<bool>* cancel = nullptr);
 
-// The format an output type names ("bin", "c", "bmp"), in any ASCII case;
+// The format an output type names ("bin", "c", "bmp", "stream"), in any ASCII case;
 // Raw for anything else.
 DataFormat dataFormatOf(const std::string& outputType);
 // The output type names the table knows, in its order.
 std::vector<std::string> outputTypeNames();
+
+// The text of the stream's decoder, encode/glyphex_stream.h, as the build
+// found it: written beside a stream in C text.
+extern const char kGlyphexStreamHeader[];
