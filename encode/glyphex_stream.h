@@ -150,98 +150,122 @@ static inline int glyphex_stream_changed(const glyphex_stream *s, uint16_t *firs
  * being built: bytes before the current one are new, the others still those
  * of the frame before. A key frame copies from the frame only new bytes. */
 static inline int glyphex_stream_tokens_(glyphex_stream *s, uint8_t *frame, int key) {
-    const uint8_t *data = s->data;
-    uint32_t pos = s->pos;
-    const uint32_t size = s->size;
+    /* Pointers and 16-bit counts: on an 8-bit MCU every 32-bit step in the
+     * per-byte loops costs a frame several thousand cycles. */
+    const uint8_t *const data = s->data;
+    const uint8_t *p = data + s->pos;
+    const uint8_t *const end = data + s->size;
     const uint16_t n = s->frame_bytes;
-    uint16_t at = 0, first = 0xFFFFu, last = 0;
-    while (at < n) {
-        uint8_t token, kind, value = 0;
-        uint16_t run, limit;
-        int32_t from = 0;
-        const uint32_t token_at = pos;
-        if (pos >= size) return GLYPHEX_STREAM_TRUNCATED;
-        token = GLYPHEX_STREAM_READ(data + pos);
-        ++pos;
+    uint8_t *dst = frame;
+    uint8_t *const stop = frame + n;
+    uint8_t *first = 0, *last = 0;
+    while (dst < stop) {
+        const uint8_t *const token_at = p;
+        const uint16_t left = (uint16_t)(stop - dst);
+        uint8_t token, value = 0;
+        uint16_t run;
+        if (p >= end) return GLYPHEX_STREAM_TRUNCATED;
+        token = GLYPHEX_STREAM_READ(p);
+        ++p;
         if (token & 0x80u) {
-            kind = 3;
             run = (uint16_t)((token & 0x7Fu) + 1u);
-            limit = 128u;
-        } else if (token & 0x40u) {
-            kind = (token & 0x20u) ? 2 : 1;
-            run = (uint16_t)((token & 0x1Fu) + 1u);
-            limit = 32u;
-        } else {
-            kind = 0;
-            run = (uint16_t)((token & 0x3Fu) + 1u);
-            limit = 64u;
-        }
-        if (run == limit && kind != 3) {
-            if (size - pos < 2u) return GLYPHEX_STREAM_TRUNCATED;
-            run = glyphex_stream_u16_(data + pos);
-            pos += 2;
-            if (run < limit) return GLYPHEX_STREAM_CORRUPT;
-        }
-        if (run > n - at) return GLYPHEX_STREAM_CORRUPT;
-        if (kind == 3) {
-            if (size - pos < run) return GLYPHEX_STREAM_TRUNCATED;
-        } else if (kind == 1) {
-            if (pos >= size) return GLYPHEX_STREAM_TRUNCATED;
-            value = GLYPHEX_STREAM_READ(data + pos);
-            ++pos;
-        } else if (kind == 2) {
-            int32_t distance;
-            if (pos >= size) return GLYPHEX_STREAM_TRUNCATED;
-            distance = (int8_t)GLYPHEX_STREAM_READ(data + pos);
-            ++pos;
-            if (distance == 0) {
-                uint32_t offset;
-                if (size - pos < 3u) return GLYPHEX_STREAM_TRUNCATED;
-                offset = glyphex_stream_u16_(data + pos) |
-                         ((uint32_t)GLYPHEX_STREAM_READ(data + pos + 2) << 16);
-                pos += 3;
-                if (offset > token_at || token_at - offset < run) return GLYPHEX_STREAM_CORRUPT;
-                kind = 4;
-                from = (int32_t)offset;
-            } else if (distance == -128) {
-                if (size - pos < 2u) return GLYPHEX_STREAM_TRUNCATED;
-                distance = (int16_t)glyphex_stream_u16_(data + pos);
-                pos += 2;
-            }
-            if (kind == 2) {
-                from = (int32_t)at + distance;
-                /* Inside the frame, never the byte itself, and in a key
-                 * frame only bytes it has written. */
-                if (distance == 0 || from < 0 || from + run > (int32_t)n || (key && distance > 0))
-                    return GLYPHEX_STREAM_CORRUPT;
-            }
-        } else if (!key) {
-            at = (uint16_t)(at + run);
+            if (run > left) return GLYPHEX_STREAM_CORRUPT;
+            if ((uint32_t)(end - p) < run) return GLYPHEX_STREAM_TRUNCATED;
+            do {
+                const uint8_t b = GLYPHEX_STREAM_READ(p);
+                ++p;
+                if (b != *dst) {
+                    if (!first) first = dst;
+                    last = dst;
+                    *dst = b;
+                }
+                ++dst;
+            } while (--run);
             continue;
         }
-        while (run--) {
-            uint8_t now = value;
-            if (kind == 3) {
-                now = GLYPHEX_STREAM_READ(data + pos);
-                ++pos;
-            } else if (kind == 2) {
-                now = frame[from];
-                ++from;
-            } else if (kind == 4) {
-                now = GLYPHEX_STREAM_READ(data + from);
-                ++from;
+        {
+            const uint16_t limit = (token & 0x40u) ? 32u : 64u;
+            run = (uint16_t)((token & (limit - 1u)) + 1u);
+            if (run == limit) {
+                if (end - p < 2) return GLYPHEX_STREAM_TRUNCATED;
+                run = glyphex_stream_u16_(p);
+                p += 2;
+                if (run < limit) return GLYPHEX_STREAM_CORRUPT;
             }
-            if (now != frame[at]) {
-                if (first == 0xFFFFu) first = at;
-                last = at;
-                frame[at] = now;
-            }
-            ++at;
         }
+        if (run > left) return GLYPHEX_STREAM_CORRUPT;
+        if ((token & 0x60u) == 0x60u) {
+            const uint8_t *from;
+            int16_t distance;
+            if (p >= end) return GLYPHEX_STREAM_TRUNCATED;
+            distance = (int8_t)GLYPHEX_STREAM_READ(p);
+            ++p;
+            if (distance == 0) {
+                uint32_t offset;
+                if (end - p < 3) return GLYPHEX_STREAM_TRUNCATED;
+                offset = glyphex_stream_u16_(p) | ((uint32_t)GLYPHEX_STREAM_READ(p + 2) << 16);
+                p += 3;
+                if (offset > (uint32_t)(token_at - data) ||
+                    (uint32_t)(token_at - data) - offset < run)
+                    return GLYPHEX_STREAM_CORRUPT;
+                from = data + offset;
+                do {
+                    const uint8_t b = GLYPHEX_STREAM_READ(from);
+                    ++from;
+                    if (b != *dst) {
+                        if (!first) first = dst;
+                        last = dst;
+                        *dst = b;
+                    }
+                    ++dst;
+                } while (--run);
+                continue;
+            }
+            if (distance == -128) {
+                if (end - p < 2) return GLYPHEX_STREAM_TRUNCATED;
+                distance = (int16_t)glyphex_stream_u16_(p);
+                p += 2;
+            }
+            /* Inside the frame, never the byte itself, and in a key frame
+             * only bytes it has written. */
+            if (distance == 0 || (key && distance > 0) ||
+                (distance < 0 && (uint16_t)(-(int32_t)distance) > (uint16_t)(dst - frame)) ||
+                (distance > 0 && (uint16_t)distance > (uint16_t)(left - run)))
+                return GLYPHEX_STREAM_CORRUPT;
+            {
+                const uint8_t *src = dst + distance;
+                do {
+                    const uint8_t b = *src++;
+                    if (b != *dst) {
+                        if (!first) first = dst;
+                        last = dst;
+                        *dst = b;
+                    }
+                    ++dst;
+                } while (--run);
+            }
+            continue;
+        }
+        if (token & 0x40u) {
+            if (p >= end) return GLYPHEX_STREAM_TRUNCATED;
+            value = GLYPHEX_STREAM_READ(p);
+            ++p;
+        } else if (!key) {
+            dst += run; /* unchanged */
+            continue;
+        }
+        do {
+            if (value != *dst) {
+                if (!first) first = dst;
+                last = dst;
+                *dst = value;
+            }
+            ++dst;
+        } while (--run);
     }
-    s->pos = pos;
-    s->changed_first = first == 0xFFFFu ? 1u : first;
-    s->changed_last = first == 0xFFFFu ? 0u : last;
+    s->pos = (uint32_t)(p - data);
+    s->changed_first = first ? (uint16_t)(first - frame) : 1u;
+    s->changed_last = first ? (uint16_t)(last - frame) : 0u;
     return GLYPHEX_STREAM_FRAME;
 }
 
