@@ -472,6 +472,20 @@ int runConvert(const CliOptions& o) {
                      sigabbrev_np(signal));
         return 128 + signal;
     }
+    if (const auto over = job.outputOverLimit.load()) {
+        // What would fit: the first frames, or (the data growing about
+        // evenly with the frames) the whole range at a lower rate.
+        const double rate = s.outputRate;
+        std::fprintf(stderr,
+                     "glyphex-cli: %s would take %ju bytes, more than --max-bytes %ju; nothing was "
+                     "written. The first %u of its %u frames fit (%.2f s at %s fps), or the whole "
+                     "range at about %s fps\n",
+                     o.output.c_str(), over->bytes, over->limit, over->framesThatFit, over->frames,
+                     over->framesThatFit / rate, number(rate).c_str(),
+                     number(std::floor(rate * double(over->limit) / double(over->bytes) * 100) / 100)
+                         .c_str());
+        return 2;
+    }
     if (failure != RunFailure::None) {
         const std::string detail = job.outputError.load();
         std::fprintf(stderr, "glyphex-cli: %s: %s\n", failureText(failure),

@@ -61,6 +61,17 @@ constexpr char kPlayerArray[] = "frames";
 
 }  // namespace
 
+std::optional<uint64_t> parseByteCount(const std::string& text) {
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 10) return std::nullopt;
+    const std::string unit = lowerAscii(text.substr(digits));
+    const uint64_t scale = unit.empty() ? 1 : unit == "k" ? 1024 : unit == "m" ? 1048576 : 0;
+    const uint64_t value = std::stoull(text.substr(0, digits)) * scale;
+    if (value == 0 || value > (uint64_t{4} << 30)) return std::nullopt;
+    return value;
+}
+
 void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
     convert
         .add_option("--preset", o.panel.preset,
@@ -110,6 +121,20 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
             },
             "the panel's I2C address for --player (default 0x3C)")
         ->type_name("ADDR");
+    convert
+        .add_option_function<std::string>(
+            "--max-bytes",
+            [&o](const std::string& text) {
+                const auto bytes = parseByteCount(text);
+                if (!bytes)
+                    throw CLI::ValidationError("--max-bytes",
+                                               "expects bytes up to 4G, such as 30000, 32K or 1M, "
+                                               "got " + text);
+                o.panel.maxBytes = *bytes;
+            },
+            "fail with exit 2, replacing nothing, when the data would take more (32K: an Uno's "
+            "flash); says what would fit")
+        ->type_name("N");
 }
 
 std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
@@ -159,6 +184,7 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
     s.stream.decoder = !o.panel.noDecoder;
     s.stream.player = o.panel.player ? playerPanelOf(*o.panel.preset) : PlayerPanel::None;
     s.stream.playerAddress = static_cast<uint8_t>(o.panel.playerAddress);
+    s.maxBytes = o.panel.maxBytes;
     const OutputForm form = outputFormOf(s);
     const bool streamText = form.type == "stream" && form.cArray.named();
     if (o.panel.noDecoder && !streamText)

@@ -59,6 +59,7 @@ public:
     bool add(const uint8_t* frame, uint16_t durationMs = 0);
 
     uint32_t frames() const { return frames_; }
+    size_t size() const { return out_.size(); }
     // The whole stream, the header's frame count set.
     const std::vector<uint8_t>& bytes();
 

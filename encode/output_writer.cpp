@@ -33,11 +33,27 @@ public:
                std::string& error) override {
         if (!putFrame(packed, number, error)) return false;
         ++frames_;
+        dataBytes_ += packed.size();
         return true;
     }
-    bool end(std::string& error) override { return put(tail(), error) && staged_.land(error); }
+    // The limit is on the frames' bytes, what a board's flash holds, also
+    // when they are written as C text.
+    bool end(std::string& error) override {
+        if (!put(tail(), error)) return false;
+        if (file_.maxBytes > 0 && dataBytes_ > file_.maxBytes) {
+            const uint32_t fit =
+                file_.frameBytes == 0 ? 0 : static_cast<uint32_t>(file_.maxBytes / file_.frameBytes);
+            over_ = OverLimit{dataBytes_, file_.maxBytes, frames_, fit};
+            error = file_.path + ": the frames would take " + std::to_string(dataBytes_) +
+                    " bytes, more than the " + std::to_string(file_.maxBytes) + " allowed";
+            staged_.discard();
+            return false;
+        }
+        return staged_.land(error);
+    }
     void discard() override { staged_.discard(); }
     OutputSummary summary() const override { return {frames_, staged_.bytesAdded(), 0, {}, {}}; }
+    std::optional<OverLimit> overLimit() const override { return over_; }
 
 protected:
     virtual std::string head() const { return {}; }
@@ -57,6 +73,8 @@ protected:
 private:
     const std::atomic<bool>* cancel_;
     StagedFile staged_;
+    uintmax_t dataBytes_ = 0;
+    std::optional<OverLimit> over_;
 };
 
 // The C array: the plain LCDData text, or a named array (CArrayStyle).
@@ -202,6 +220,7 @@ public:
                     std::to_string(kStreamMaxFrames) + " frames";
             return false;
         }
+        if (file_.maxBytes > 0) taken_.push_back(encoder_->size());
         return true;
     }
 
@@ -212,8 +231,12 @@ public:
         const std::string written =
             text ? namedCStream(file_, bytes.data(), bytes.size(), encoder_->frames())
                  : std::string(bytes.begin(), bytes.end());
-        if (file_.maxBytes > 0 && written.size() > file_.maxBytes) {
-            error = file_.path + ": the stream takes " + std::to_string(written.size()) +
+        // The limit is on the stream's bytes, what a board's flash holds.
+        if (file_.maxBytes > 0 && bytes.size() > file_.maxBytes) {
+            uint32_t fit = 0;
+            while (fit < taken_.size() && taken_[fit] <= file_.maxBytes) ++fit;
+            over_ = OverLimit{bytes.size(), file_.maxBytes, encoder_->frames(), fit};
+            error = file_.path + ": the stream would take " + std::to_string(bytes.size()) +
                     " bytes, more than the " + std::to_string(file_.maxBytes) + " allowed";
             discard();
             return false;
@@ -242,6 +265,8 @@ public:
         sketch_.discard();
     }
 
+    std::optional<OverLimit> overLimit() const override { return over_; }
+
     OutputSummary summary() const override {
         OutputSummary s{encoder_ ? encoder_->frames() : 0, staged_.bytesAdded(), 0, {}, {}};
         s.rawBytes = uintmax_t{s.frames} * file_.frameBytes;
@@ -261,6 +286,8 @@ private:
     std::optional<StreamEncoder> encoder_;
     StagedFile staged_, decoder_, sketch_;
     uintmax_t streamBytes_ = 0;
+    std::vector<uintmax_t> taken_;  // the stream's size after each frame, under a limit
+    std::optional<OverLimit> over_;
 };
 
 template <typename Writer>

@@ -24,6 +24,13 @@ struct OutputSummary {
     uintmax_t rawBytes = 0, streamBytes = 0;
 };
 
+// A run whose data would pass the file's maxBytes: what it would take, and
+// how many of its first frames fit.
+struct OverLimit {
+    uintmax_t bytes = 0, limit = 0;
+    uint32_t frames = 0, framesThatFit = 0;
+};
+
 class OutputWriter {
 public:
     virtual ~OutputWriter() = default;
@@ -38,6 +45,8 @@ public:
     // Leaves the target as it was.
     virtual void discard() = 0;
     virtual OutputSummary summary() const = 0;
+    // Set once end has refused to land data past the file's maxBytes.
+    virtual std::optional<OverLimit> overLimit() const { return std::nullopt; }
 };
 
 // The writer for the file's format; never null. cancel, when given, ends a

@@ -150,4 +150,51 @@ TEST_F(CliStreamTest, WhatDoesNotFitIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(fixture::readText(dir.file("old.bin")), "old");
 }
 
+TEST_F(CliStreamTest, MaxBytesRefusesDataPastTheLimitAndSaysWhatFits) {
+    const std::string frames = raw();
+    const std::string size = std::to_string(frames.size());
+    const std::string below = std::to_string(frames.size() - 1);
+    const std::string count = std::to_string(frames.size() / 512);
+    std::string stream;
+    {
+        ASSERT_EQ(convert(dir.file("s.bin"), "--compress -q").status, 0);
+        stream = fixture::readText(dir.file("s.bin"));
+    }
+    struct Case {
+        const char* what;
+        std::string output, args;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"raw frames at the limit", "out.bin", "--max-bytes " + size, 0, ""},
+        {"raw frames a byte past it", "out.bin", "--max-bytes " + below, 2,
+         "The first " + std::to_string(frames.size() / 512 - 1) + " of its " + count + " frames fit"},
+        {"2 frames in 1K", "out.bin", "--max-bytes 1k", 2, "The first 2 of its " + count},
+        // C text counts the array's bytes, what flash holds, not its text.
+        {"C text of frames at the limit", "out.c", "--max-bytes " + size, 0, ""},
+        {"a stream at the limit", "out.h", "--compress --max-bytes " + std::to_string(stream.size()),
+         0, ""},
+        {"a stream past it", "out.h", "--compress --max-bytes " + std::to_string(stream.size() - 1),
+         2, "would take " + std::to_string(stream.size()) + " bytes"},
+        {"no unit we know", "out.bin", "--max-bytes 12Q", 2, "such as 30000, 32K or 1M"},
+        {"nothing", "out.bin", "--max-bytes 0", 2, "such as 30000, 32K or 1M"},
+        {"past 4 GB", "out.bin", "--max-bytes 5000M", 2, "such as 30000, 32K or 1M"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir.file("fits"));
+        std::filesystem::create_directory(dir.file("fits"));
+        const std::string out = dir.file("fits") + "/" + c.output;
+        std::ofstream(out) << "old";
+        const clitest::Result r = convert(out, c.args);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << ": " << r.err;
+        if (c.status != 0) {
+            // Nothing replaced, nothing written beside.
+            EXPECT_EQ(fixture::readText(out), "old") << c.what;
+            EXPECT_FALSE(std::filesystem::exists(dir.file("fits") + "/glyphex_stream.h")) << c.what;
+        }
+    }
+}
+
 }  // namespace
