@@ -14,7 +14,6 @@
 
 #include "core/fill_job.h"
 #include "core/pipeline.h"
-#include "core/platform/silent_window.h"
 #include "core/source_settings.h"
 #include "resources/demo_clip.h"
 #include "source/ffmpeg_reader.h"
@@ -69,8 +68,6 @@ Measure convert(const std::string& clip, const std::string& out, RunTiming timin
     s.outputRate = s.sourceRate;
     s.startFrame = 0;
     s.endFrame = 0;
-    SilentWindow window;
-    s.window = &window;
     static ConvertJob job;
     job.stop = false;
     job.mode = RunMode::ConvertNew;
@@ -110,7 +107,7 @@ int main(int argc, char* argv[]) {
     for (const auto& clip : clips) {
         decodeOnly(clip);  // warm the page cache
         const Measure decode = decodeOnly(clip);
-        const Measure quick = convert(clip, out, RunTiming{0, 0});
+        const Measure quick = convert(clip, out, RunTiming{0});
         const Measure waits = convert(clip, out, RunTiming{});
         std::printf("%-40s %8d %10.1f %12.1f %7.3f %12.1f %7.3f\n",
                     std::filesystem::path(clip).filename().c_str(), decode.frames, decode.fps(),

@@ -24,7 +24,6 @@
 #include "core/fill_job.h"
 #include "core/output_form.h"
 #include "core/pipeline.h"
-#include "core/platform/silent_window.h"
 #include "core/platform/ticks.h"
 #include "core/platform/worker_thread.h"
 #include "core/run_reporting.h"
@@ -428,8 +427,6 @@ int runConvert(const CliOptions& o) {
     // "-" is stdout, as for most tools; written directly like any descriptor.
     const bool toStdout = o.output == "-";
     s.outputPath = toStdout ? "/dev/stdout" : o.output;
-    SilentWindow window;
-    s.window = &window;
 
     ConvertJob job;
     job.stop = false;
@@ -447,7 +444,7 @@ int runConvert(const CliOptions& o) {
     WorkerThread run;
     // The fixed waits only stand in for frames that are not there yet; the
     // handshake does not need them, so a build script does not wait for them.
-    run.start([&job] { decodeThread(job, RunTiming{0, 0}); });
+    run.start([&job] { decodeThread(job, RunTiming{0}); });
     // Polled finely so a short run does not wait out a whole redraw period.
     bool stopSent = false;
     for (int tick = 0; !run.finished(); ++tick) {

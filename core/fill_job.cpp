@@ -84,7 +84,7 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
     job.stream.store(form.stream);
     job.maxBytes = w.maxBytes;
 
-    job.window = w.window;
+    job.observer = w.observer;
     job.cropEnabled = w.cropEnabled;
 
     job.captureRate = w.probedRate;

@@ -1,12 +1,11 @@
 #pragma once
 // The three threads that carry a run. The window (or the command line) starts
 // decodeThread on a thread of its own; it starts the other two, and returns
-// when all three have ended and the window has handled the Stop command.
+// when all three have ended and its observer has taken the run's end.
 #include "core/convert_job.h"
 
 struct RunTiming {
-    uint32_t firstPassMs = 300;  // the first round's pass, which has no frame yet
-    uint32_t shutdownMs = 500;   // pause before waking the other threads at the end
+    uint32_t firstPassMs = 300;  // the window's pause before the first frame
 };
 
 int decodeThread(ConvertJob& job, RunTiming timing = {});

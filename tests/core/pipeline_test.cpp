@@ -12,7 +12,6 @@
 #include "core/fill_job.h"
 #include "core/frame_timing.h"
 #include "core/pipeline.h"
-#include "core/platform/silent_window.h"
 #include "core/platform/ticks.h"
 #include "core/run_reporting.h"
 #include "encode/output_writer.h"
@@ -32,14 +31,15 @@ namespace {
 using fixture::kTraceHeight;
 using fixture::kTraceWidth;
 
-// Records what a run tells its window; can be slowed to stretch the encode stage.
-class RecordingWindow : public SilentWindow {
+// Counts what a run tells its observer; can be slowed to stretch the encode stage.
+class CountingObserver : public RunObserver {
 public:
-    void repaintPanes() override {
+    void frameHandled(const RunProgress&, bool panesChanged) override {
+        if (!panesChanged) return;
         ++repaints;
         if (repaintDelayMs) sleepMs(repaintDelayMs);
     }
-    void sendStop() override { ++stops; }
+    void runEnded() override { ++stops; }
     void runFailed(RunFailure f) override {
         std::lock_guard lock(mutex);
         failures.push_back(f);
@@ -62,7 +62,7 @@ int slowThreshold(const cv::Mat& s, cv::Mat& o, uint32_t c, double g, double T) 
     return thresholdFrame(s, o, c, g, T);
 }
 
-constexpr RunTiming kQuick{0, 0};
+constexpr RunTiming kQuick{0};
 
 struct RunSetup {
     std::string source, output;
@@ -73,7 +73,7 @@ struct RunSetup {
     BinariseFn binarise = thresholdFrame;
 };
 
-WindowSettings settingsFor(const RunSetup& s, WindowPort* window, PaneImages* panes) {
+WindowSettings settingsFor(const RunSetup& s, RunObserver* window, PaneImages* panes) {
     WindowSettings w;
     w.sourcePath = s.source;
     w.outputPath = s.output;
@@ -88,12 +88,12 @@ WindowSettings settingsFor(const RunSetup& s, WindowPort* window, PaneImages* pa
     w.outHeight = kTraceHeight;
     w.algorithm = BinariseAlgorithm::Threshold;
     w.threshold = 128;
-    w.window = window;
+    w.observer = window;
     w.panes = panes;
     return w;
 }
 
-void prepare(ConvertJob& job, const RunSetup& s, WindowPort* window, PaneImages* panes = nullptr) {
+void prepare(ConvertJob& job, const RunSetup& s, RunObserver* window, PaneImages* panes = nullptr) {
     WindowSettings w = settingsFor(s, window, panes);
     job.stop = false;
     job.paused = false;
@@ -106,7 +106,7 @@ void prepare(ConvertJob& job, const RunSetup& s, WindowPort* window, PaneImages*
 
 std::vector<int> runAndTrace(const RunSetup& s, RunTiming timing = kQuick) {
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     prepare(job, s, &window);
     decodeThread(job, timing);
     EXPECT_EQ(job.mode, RunMode::Idle);
@@ -164,7 +164,7 @@ TEST_F(PipelineTest, CountersAfterARunAddUp) {
     };
     for (const auto& c : cases) {
         ConvertJob job;
-        RecordingWindow window;
+        CountingObserver window;
         RunSetup s{clip, dir.file("count.bin"), c.sourceRate, c.outputRate};
         prepare(job, s, &window);
         decodeThread(job, kQuick);
@@ -188,14 +188,14 @@ TEST_F(PipelineTest, SlowStagesAndTheRealWaitsLoseNothing) {
 
     // The encode stage lags: every handled frame waits for a slow repaint.
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     window.repaintDelayMs = 15;
     PaneImages panes;
     panes.input = cv::Mat(240, 380, CV_8UC3);
     panes.output = cv::Mat(240, 380, CV_8UC1);
     RunSetup t{clip, dir.file("slow2.bin"), 15, 30};
     prepare(job, t, &window, &panes);
-    decodeThread(job, RunTiming{});  // the window's own 300 ms and 500 ms waits
+    decodeThread(job, RunTiming{});  // the window's own pause before the first frame
     EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(t.output)),
               (std::vector<int>{1, 2, 2, 3, 3, 4,  4,  5,  5,  6,  6, 7,
                                 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12}));
@@ -266,7 +266,7 @@ TEST_F(PipelineTest, RangeEndsAtExactlyItsFramesAtEveryRate) {
 TEST_F(PipelineTest, RangeEditedBehindTheRunEndsItAfterTheCurrentFrame) {
     ASSERT_TRUE(fixture::writeNumberedClip(clip, 30, 25));
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     RunSetup s{clip, dir.file("edit.bin")};
     gSlowMs = 10;
     s.binarise = slowThreshold;
@@ -352,7 +352,7 @@ TEST_F(PipelineTest, FailuresBeforeTheRunAreReported) {
     }
     for (const std::string& source : {dir.file("missing.avi"), garbage}) {
         ConvertJob job;
-        RecordingWindow window;
+        CountingObserver window;
         prepare(job, {source, dir.file("never.bin")}, &window);
         decodeThread(job, kQuick);
         EXPECT_EQ(job.mode, RunMode::Idle);
@@ -366,7 +366,7 @@ TEST_F(PipelineTest, FailuresBeforeTheRunAreReported) {
 
 TEST_F(PipelineTest, OutputThatCannotBeOpenedStopsTheRun) {
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     prepare(job, {clip, dir.file("no/such/folder/out.c")}, &window);
     decodeThread(job, kQuick);
     EXPECT_EQ(job.failure, RunFailure::OutputUnopenable);
@@ -379,7 +379,7 @@ TEST_F(PipelineTest, OutputThatCannotBeOpenedStopsTheRun) {
 TEST_F(PipelineTest, FullDiskIsAFailureNotASuccess) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     RunSetup s{clip, "/dev/full"};
     prepare(job, s, &window);
     job.outputType.store("bin");
@@ -394,7 +394,7 @@ TEST_F(PipelineTest, FullDiskIsAFailureNotASuccess) {
 
 TEST_F(PipelineTest, StopMidRunStillClosesTheCArray) {
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     const std::string out = dir.file("stopped.c");
     const std::string longClip = dir.file("long.avi");
     ASSERT_TRUE(fixture::writeNumberedClip(longClip, 200, 25));
@@ -426,7 +426,7 @@ TEST_F(PipelineTest, StopMidRunStillClosesTheCArray) {
 TEST_F(PipelineTest, StopEndsARunInTheMiddleOfTheRepeatsOfOneInput) {
     // At 0.01 fps in and 600 out, the first input alone repeats 60000 times.
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     gSlowMs = 1;
     RunSetup s{clip, dir.file("repeats.bin")};
     s.sourceRate = 0.01;
@@ -446,7 +446,7 @@ TEST_F(PipelineTest, StopEndsARunInTheMiddleOfTheRepeatsOfOneInput) {
 
 TEST_F(PipelineTest, StepWhilePausedAdvancesOneInputFrame) {
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     RunSetup s{clip, dir.file("step.bin"), 15, 30};
     prepare(job, s, &window);
     job.paused = true;  // paused from the first round boundary on
@@ -473,7 +473,7 @@ TEST_F(PipelineTest, StepWhilePausedAdvancesOneInputFrame) {
 
 TEST_F(PipelineTest, PauseHeldAtTheEndOfTheClipLosesNothing) {
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     RunSetup s{clip, dir.file("held.bin")};
     gSlowMs = 50;  // wide enough that the pause lands before the last round
     s.binarise = slowThreshold;
@@ -483,7 +483,7 @@ TEST_F(PipelineTest, PauseHeldAtTheEndOfTheClipLosesNothing) {
     // then holds the run at its last round while the source has ended.
     while (job.decodedCount < 12) sleepMs(1);
     job.setFlag(job.paused, true);
-    sleepMs(700);  // longer than the shutdown wait
+    sleepMs(700);  // time enough for a run that ignored the pause to end
     EXPECT_TRUE(job.running);
     job.setFlag(job.paused, false);
     run.join();
@@ -576,9 +576,9 @@ TEST_F(PipelineTest, ThreadedRunWritesWhatAPlainLoopWrites) {
         const auto expected = referenceConversion(reference);
 
         ConvertJob job;
-        RecordingWindow window;
+        CountingObserver window;
         w.outputPath = dir.file(std::string("run.") + c.type);
-        w.window = &window;
+        w.observer = &window;
         job.mode = RunMode::ConvertNew;
         fillJob(w, job);
         decodeThread(job, kQuick);
@@ -659,9 +659,9 @@ TEST_F(PipelineTest, LooksRunAsAPlainLoopRunsThem) {
         const auto expected = referenceConversion(reference);
 
         ConvertJob job;
-        RecordingWindow window;
+        CountingObserver window;
         w.outputPath = dir.file("looks-run.bin");
-        w.window = &window;
+        w.observer = &window;
         job.mode = RunMode::ConvertNew;
         fillJob(w, job);
         decodeThread(job, kQuick);
@@ -681,7 +681,7 @@ TEST_F(PipelineTest, LooksRunAsAPlainLoopRunsThem) {
 
 TEST_F(PipelineTest, PreviewPacesAndWritesNothing) {
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     PaneImages panes;
     panes.input = cv::Mat(240, 380, CV_8UC3, cv::Scalar::all(7));
     panes.output = cv::Mat(240, 380, CV_8UC1, cv::Scalar(7));
@@ -706,7 +706,7 @@ TEST_F(PipelineTest, PreviewPacesAndWritesNothing) {
 TEST_F(PipelineTest, APainterHoldingThePaneLockNeverSeesThePaneChange) {
     ASSERT_TRUE(fixture::writeNumberedClip(clip, 120, 25));
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     PaneImages panes;
     panes.input = cv::Mat(240, 380, CV_8UC3, cv::Scalar::all(7));
     panes.output = cv::Mat(240, 380, CV_8UC1, cv::Scalar(7));
@@ -748,7 +748,7 @@ TEST_F(PipelineTest, PreviewShowsTheInvertedFrameAConversionWrites) {
     ASSERT_TRUE(cv::imwrite(still, fixture::numberedFrame(5, {160, 120})));
     RunSetup converted{still, dir.file("inverted.bin")};
     ConvertJob conversion;
-    RecordingWindow window;
+    CountingObserver window;
     prepare(conversion, converted, &window);
     OutputParams p = conversion.params.load();
     p.invert = 1;
@@ -781,7 +781,7 @@ TEST_F(PipelineTest, RandomControlNeverHangsARun) {
     ASSERT_TRUE(fixture::writeNumberedClip(source, 30, 25));
     for (int round = 0; round < 12; ++round) {
         ConvertJob job;
-        RecordingWindow window;
+        CountingObserver window;
         const double rates[] = {10, 25, 50};
         RunSetup s{source, dir.file("stress.bin"), 25, rates[rng() % 3]};
         if (round % 4 == 3) s.mode = RunMode::Preview;
@@ -850,7 +850,7 @@ TEST_F(PipelineTest, TheReaderAndConversionFollowTheJobAndTheBytesStay) {
             RunSetup setup{source, dir.file("out.bin")};
             setup.startFrame = c.startFrame;
             ConvertJob job;
-            RecordingWindow window;
+            CountingObserver window;
             PaneImages panes;
             prepare(job, setup, &window, c.panes ? &panes : nullptr);
             job.decoder = c.decoder;

@@ -3,13 +3,11 @@
 #include "core/convert_job.h"
 #include "core/fill_job.h"
 #include "core/pipeline.h"
-#include "core/platform/silent_window.h"
 #include "tests/support/clip_fixture.h"
 
 namespace fixture {
 
 std::vector<int> traceRun(const TracedRun& run) {
-    SilentWindow window;
     WindowSettings w;
     w.sourcePath = run.source;
     w.outputPath = run.output;
@@ -21,12 +19,11 @@ std::vector<int> traceRun(const TracedRun& run) {
     w.outHeight = kTraceHeight;
     w.algorithm = BinariseAlgorithm::Threshold;
     w.threshold = 128;
-    w.window = &window;
     ConvertJob job;
     job.mode = RunMode::ConvertNew;
     fillJob(w, job);
     job.decoder = run.decoder;
-    decodeThread(job, RunTiming{0, 0});
+    decodeThread(job, RunTiming{0});
     if (job.failure != RunFailure::None) return {};
     return traceRawFrames(readFile(run.output));
 }
