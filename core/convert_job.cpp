@@ -5,14 +5,14 @@
 #include "encode/output_writer.h"
 #include "encode/modulo_rule.h"
 
-OutputFile outputFileFor(const ConvertJob& job) {
+OutputFile outputFileFor(const RunSpec& spec, const ConvertJob& job) {
     OutputFile file;
-    file.path = job.outputPath.load();
-    file.format = dataFormatOf(job.outputType.load());
+    file.path = spec.outputPath;
+    file.format = dataFormatOf(spec.outputType);
     file.append = job.mode != RunMode::ConvertNew;
-    file.cArray = job.cArray.load();
-    file.stream = job.stream.load();
-    file.maxBytes = job.maxBytes;
+    file.cArray = spec.cArray;
+    file.stream = spec.stream;
+    file.maxBytes = spec.maxBytes;
     const OutputParams params = job.params.load();
     file.frameWidth = static_cast<uint32_t>(std::max(0, params.outWidth));
     file.frameHeight = static_cast<uint32_t>(std::max(0, params.outHeight));

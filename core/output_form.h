@@ -7,14 +7,13 @@
 #include <string>
 
 #include "core/window_settings.h"
+#include "encode/c_array_writer.h"
 
 struct OutputForm {
-    std::string type;  // a name from the writers' table: bin, c, bmp or stream
+    std::string type;  // a name from the writers' table (encode/output_writer.cpp)
     CArrayStyle cArray;
     StreamStyle stream;  // compress set whenever type is stream
 };
 
 OutputForm outputFormOf(const ConversionSettings& s);
 
-// A C identifier made from a file name's stem ("walk-01.h" -> "walk_01").
-std::string cNameFromPath(const std::string& path);

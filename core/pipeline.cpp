@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/frame_feed.h"
+#include "core/frame_pool.h"
 #include "core/frame_timing.h"
 #include "core/platform/hand_off.h"
 #include "core/platform/ticks.h"
@@ -46,9 +47,8 @@
 //                                  came from, or the end of a round
 //
 // Each holds one item, so a paused run stops one round ahead at most, as a
-// Step moves it one input on. A frame's pixels are shared, not copied: each
-// item holds its own reference, and a buffer is written again only once no
-// item holds it (heldAlone).
+// Step moves it one input on. A frame's pixels are shared, not copied, and
+// its buffer is written again only once nothing holds it (FramePool).
 //
 // Every wait is on the job's FlagSignal, so a Stop wakes it. A stage that
 // ends closes what it feeds: the process stage ends when its inputs are closed
@@ -62,57 +62,40 @@ namespace {
 constexpr size_t kReadAheadFrames = 3;
 
 struct Input {
-    cv::Mat image;  // 8-bit BGR
+    SharedFrame image;  // 8-bit BGR
     // A step of the source's clock (FrameFeed), counted one output frame per input.
     bool clockStep = false;
 };
 
 struct Result {
-    cv::Mat frame;  // 0/255; empty: the round ends here
+    SharedFrame frame;  // 0/255; none: the round ends here
     OutputParams params;
     uint32_t number = 0;  // from 1, in the run's order
-    cv::Mat input;        // the source frame it came from, for the source pane
+    SharedFrame input;    // the source frame it came from, for the source pane
 };
+
+// Buffers kept for reuse: enough for what is in flight between the stages.
+constexpr size_t kSpareFrames = 4;
 
 // What the three threads of one run share besides the job.
 struct Run {
-    Run(ConvertJob& j, RunTiming t)
-        : job(j), timing(t), inputs(j.control, 1), results(j.control, 1) {}
+    Run(ConvertJob& j, RunSpec s, RunTiming t)
+        : job(j),
+          spec(std::move(s)),
+          timing(t),
+          inputFrames(kSpareFrames),
+          outputFrames(kSpareFrames),
+          inputs(j.control, 1),
+          results(j.control, 1) {}
 
     ConvertJob& job;
+    const RunSpec spec;
     const RunTiming timing;
     int outWidth = 1, outHeight = 1;  // fixed for the run
+    // Before the hand-offs: their items give their buffers back here.
+    FramePool inputFrames, outputFrames;
     HandOff<Input> inputs;
     HandOff<Result> results;
-};
-
-// A buffer no hand-off, stage or pane still holds, so it may be written again.
-bool heldAlone(const cv::Mat& image) {
-    return image.u != nullptr && __atomic_load_n(&image.u->refcount, __ATOMIC_ACQUIRE) == 1;
-}
-
-// Buffers once handed on, taken back for the next frame once they are free
-// again, so a run does not allocate a frame's memory for every frame.
-class Recycler {
-public:
-    void handedOn(const cv::Mat& image) {
-        if (given_.size() == kKept) given_.erase(given_.begin());
-        given_.push_back(image);
-    }
-    // A free buffer into image when one is back; image is left as it is otherwise.
-    void reclaim(cv::Mat& image) {
-        for (auto it = given_.begin(); it != given_.end(); ++it) {
-            if (heldAlone(*it)) {
-                image = std::move(*it);
-                given_.erase(it);
-                return;
-            }
-        }
-    }
-
-private:
-    static constexpr size_t kKept = 6;
-    std::vector<cv::Mat> given_;
 };
 
 RunObserver* observerOf(ConvertJob& job) { return job.observer.load(); }
@@ -167,7 +150,6 @@ void processThread(Run& run) {
     ConvertJob& job = run.job;
     RateState rates;
     std::unique_ptr<HeldDiffusion> held;
-    Recycler outputs;
     cv::Mat work(run.outHeight, run.outWidth, CV_8UC3, cv::Scalar::all(0));
     job.outputCount = 0;
     job.skippedCount = 0;
@@ -194,9 +176,9 @@ void processThread(Run& run) {
         bool paramsFresh = true;
         if (job.cropEnabled) {
             const CropRect crop = job.crop.load();
-            placeAndTone(in.image, work, &crop, params);
+            placeAndTone(*in.image, work, &crop, params);
         } else {
-            placeAndTone(in.image, work, nullptr, params);
+            placeAndTone(*in.image, work, nullptr, params);
         }
 
         // A step of the source's clock is one output frame: count it at equal rates.
@@ -209,14 +191,15 @@ void processThread(Run& run) {
         while (!decide(inputCount, job.outputCount, false)) {
             if (!paramsFresh) params = job.params.load();
             paramsFresh = false;
+            cv::Mat out;
+            run.outputFrames.reuse(out);
+            binariseFrame(work, out, job.outputCount, params, heldFor(held, params));
             Result result;
-            outputs.reclaim(result.frame);
-            binariseFrame(work, result.frame, job.outputCount, params, heldFor(held, params));
+            result.frame = run.outputFrames.share(std::move(out));
             result.params = params;
             result.number = ++job.outputCount;
             result.input = in.image;
             job.elapsedMs = tickMs() - t0;
-            outputs.handedOn(result.frame);
             const uint32_t produced = result.number;
             handedOn = handOn(std::move(result));
             if (!handedOn) break;
@@ -256,7 +239,7 @@ public:
 
     void operator()() {
         job_.writtenCount = 0;
-        if (RunObserver* o = observerOf(job_)) o->runStarted(startOf(job_));
+        if (RunObserver* o = observerOf(job_)) o->runStarted(startOf(run_.spec, job_));
         // The window's first frame comes after a pause of its own.
         if (run_.timing.firstPassMs > 0) {
             job_.control.waitUntilFor(run_.timing.firstPassMs,
@@ -271,7 +254,7 @@ public:
             // stage makes no frame more once it sees the Stop.
             Result result;
             while (run_.results.pop(result)) {
-                if (!result.frame.empty()) {
+                if (result.frame) {
                     handle(result);
                 } else if (!job_.stop) {
                     pauseBetweenRounds(job_);
@@ -285,7 +268,7 @@ public:
 
 private:
     bool startFile() {
-        writer_ = makeOutputWriter(outputFileFor(job_), &job_.stop);
+        writer_ = makeOutputWriter(outputFileFor(run_.spec, job_), &job_.stop);
         std::string error;
         if (writer_->begin(error)) return true;
         fail(RunFailure::OutputUnopenable, error);
@@ -327,9 +310,9 @@ private:
         const bool show =
             preview_ || (job_.showInput && (!job_.inputEveryTenth || result.number % 10 == 0));
         if (!show) return false;
-        const cv::Mat* source = &result.input;
+        const cv::Mat* source = result.input.get();
         if (job_.cropEnabled) {
-            result.input.copyTo(sourceCopy_);
+            source->copyTo(sourceCopy_);
             const CropRect crop = job_.crop.load();
             dimOutside(sourceCopy_, crop.x, crop.y, crop.width, crop.height);
             source = &sourceCopy_;
@@ -346,7 +329,7 @@ private:
         if (!show) return false;
         std::lock_guard lock(panes.mutex);
         if (panes.output.empty()) return false;
-        fitInto(result.frame, panes.output, job_.outputFit);
+        fitInto(*result.frame, panes.output, job_.outputFit);
         return true;
     }
 
@@ -364,7 +347,7 @@ private:
             if (writing_) {
                 std::string error;
                 const EncodeResult encoded =
-                    encodeFrame(result.frame, result.number, result.params, *writer_, error);
+                    encodeFrame(*result.frame, result.number, result.params, *writer_, error);
                 if (encoded == EncodeResult::WriteFailed) {
                     fail(RunFailure::OutputWriteFailed, error);
                     handled = false;
@@ -387,11 +370,12 @@ private:
 // capture was always set, and that changes what some streams give). The
 // capture takes a source the direct reader refuses. direct is the reader
 // when it is the direct one.
-std::unique_ptr<FrameReader> openReader(ConvertJob& job, FfmpegReader*& direct) {
-    const std::string path = job.sourcePath.load();
-    const double seekMs = seekPositionMs(job.startFrame, job.captureRate);
+std::unique_ptr<FrameReader> openReader(ConvertJob& job, const RunSpec& spec,
+                                        FfmpegReader*& direct) {
+    const std::string& path = spec.sourcePath;
+    const double seekMs = seekPositionMs(spec.startFrame, spec.captureRate);
     direct = nullptr;
-    if (job.decoder == SourceDecoder::Direct) {
+    if (spec.decoder == SourceDecoder::Direct) {
         auto reader = std::make_unique<FfmpegReader>();
         if (reader->open(path)) {
             reader->seek(seekMs);
@@ -430,10 +414,10 @@ bool placementReadsOnly(const cv::Mat& frame, const std::vector<bool>& rows, cv:
 // Lets the direct reader convert only the rows the process thread reads, when
 // the job promises a fixed placement and no pane shows the source, and the
 // first frame proves the rows.
-void convertOnlyPlacedRows(ConvertJob& job, FfmpegReader* direct, const cv::Mat& first,
-                           cv::Size out) {
+void convertOnlyPlacedRows(ConvertJob& job, const RunSpec& spec, FfmpegReader* direct,
+                           const cv::Mat& first, cv::Size out) {
     job.conversionUsed = FrameConversion::Whole;
-    if (!direct || !job.fixedPlacement || job.panes.load() != nullptr) return;
+    if (!direct || !spec.fixedPlacement || job.panes.load() != nullptr) return;
     const OutputParams params = job.params.load();
     const CropRect crop = job.crop.load();
     const CropRect* placed = job.cropEnabled ? &crop : nullptr;
@@ -463,18 +447,19 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     job.outputOverLimit.store({});
     job.sourceEnded = false;
     job.conversionUsed = FrameConversion::Whole;
+    const RunSpec spec = job.spec.load();
     FfmpegReader* direct = nullptr;
-    std::unique_ptr<FrameReader> reader = openReader(job, direct);
+    std::unique_ptr<FrameReader> reader = openReader(job, spec, direct);
     if (!reader) {
         endBeforeStart(job, RunFailure::SourceUnreadable);
         return 0;
     }
     job.running = true;
+    // The rate the reader reports, where it reports one, times the frames.
     const double reported = rateProperty(reader->rate());
-    if (reported > 0) job.captureRate = reported;
     cv::Mat frame;
     ReadAhead source(*reader, kReadAheadFrames);
-    FrameFeed feed(source, job.captureRate);
+    FrameFeed feed(source, reported > 0 ? reported : spec.captureRate);
     if (!feed.first(frame)) {
         reader->release();
         endBeforeStart(job, RunFailure::NoFirstFrame);
@@ -482,17 +467,17 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     }
     job.decodedCount = 1;
     // A still with alpha lies on white, as the probe showed it.
-    compositeStillAlpha(job.sourcePath.load(),
-                        static_cast<uint32_t>(std::max(0, job.frameCount.load())), frame);
+    compositeStillAlpha(spec.sourcePath, static_cast<uint32_t>(std::max(0, spec.frameCount)),
+                        frame);
 
-    auto run = std::make_unique<Run>(job, timing);
+    auto run = std::make_unique<Run>(job, spec, timing);
     const OutputParams params = job.params.load();
     run->outWidth = std::max(1, params.outWidth);
     run->outHeight = std::max(1, params.outHeight);
-    Input first;
-    copyAsBgr(frame, first.image);
-    first.clockStep = feed.clocked();
-    convertOnlyPlacedRows(job, direct, first.image, {run->outWidth, run->outHeight});
+    cv::Mat firstImage;
+    copyAsBgr(frame, firstImage);
+    convertOnlyPlacedRows(job, spec, direct, firstImage, {run->outWidth, run->outHeight});
+    Input first{run->inputFrames.share(std::move(firstImage)), feed.clocked()};
     // The reader is set up: from here on it decodes while the stages go on.
     source.start();
 
@@ -501,26 +486,23 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     std::thread encode(std::ref(encoder));
 
     const auto stopped = [&job] { return job.stop.load(); };
-    Recycler inputs;
-    inputs.handedOn(first.image);
     bool more = run->inputs.push(std::move(first), stopped);
     while (more && !job.stop) {
         // The decoder copies each frame out of its own storage into ours; a
         // buffer the stages have let go of takes the next one.
-        if (frame.empty()) inputs.reclaim(frame);
+        if (frame.empty()) run->inputFrames.reuse(frame);
         if (!feed.next(frame, job.sourceRate, job.outputRate)) {
             if (!job.stop) job.sourceEnded = true;
             break;
         }
         job.decodedCount = feed.sourceFrames();
-        Input next;
-        next.clockStep = feed.clocked();
+        cv::Mat image;
         if (frame.type() == CV_8UC3) {
-            next.image = std::move(frame);
+            image = std::move(frame);
         } else {
-            copyAsBgr(frame, next.image);
+            copyAsBgr(frame, image);
         }
-        inputs.handedOn(next.image);
+        Input next{run->inputFrames.share(std::move(image)), feed.clocked()};
         more = run->inputs.push(std::move(next), stopped);
     }
     run->inputs.close();

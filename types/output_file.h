@@ -6,10 +6,10 @@
 #include "types/c_array_style.h"
 #include "types/stream_style.h"
 
-// Stream: the compressed frame stream (encode/frame_stream.h), raw or as a
-// named C array. Bmp: no data file; every frame a picture of its own beside the output path
-// (encode/bmp_writer.h).
-enum class DataFormat { Raw, CArray, Bmp, Stream };
+// Bmp and Xbm: no data file; every frame a picture of its own beside the
+// output path (encode/picture_files.h). Stream: the compressed frame stream
+// (encode/frame_stream.h), raw or as a named C array.
+enum class DataFormat { Raw, CArray, Bmp, Xbm, Stream };
 
 struct OutputFile {
     std::string path;  // UTF-8
