@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <regex>
@@ -112,6 +113,9 @@ std::optional<std::string> appendRefusal(const std::string& path, const WindowSe
                        " frames of " + std::to_string(frame) + " bytes";
             return std::nullopt;
         }
+        case DataFormat::Stream:
+            return path + " would take the stream after its own data: a compressed stream "
+                          "cannot be appended to";
         default:  // picture files: a run never appends to them
             break;
     }
@@ -404,6 +408,15 @@ int runConvert(const CliOptions& o) {
         std::fprintf(stderr, "glyphex-cli: %s\n", error.c_str());
         return 1;
     }
+    if (o.panel.player) {
+        std::error_code ec;
+        std::filesystem::create_directories(*o.panel.player, ec);
+        if (ec) {
+            std::fprintf(stderr, "glyphex-cli: %s: %s\n", o.panel.player->c_str(),
+                         ec.message().c_str());
+            return 1;
+        }
+    }
     if (o.append && !o.force) {
         if (const auto refusal = appendRefusal(o.output, s)) {
             std::fprintf(stderr, "glyphex-cli: %s; --force appends anyway\n", refusal->c_str());
@@ -458,6 +471,20 @@ int runConvert(const CliOptions& o) {
                      sigabbrev_np(signal));
         return 128 + signal;
     }
+    if (const auto over = job.outputOverLimit.load()) {
+        // What would fit: the first frames, or (the data growing about
+        // evenly with the frames) the whole range at a lower rate.
+        const double rate = s.outputRate;
+        std::fprintf(stderr,
+                     "glyphex-cli: %s would take %ju bytes, more than --max-bytes %ju; nothing was "
+                     "written. The first %u of its %u frames fit (%.2f s at %s fps), or the whole "
+                     "range at about %s fps\n",
+                     o.output.c_str(), over->bytes, over->limit, over->framesThatFit, over->frames,
+                     over->framesThatFit / rate, number(rate).c_str(),
+                     number(std::floor(rate * double(over->limit) / double(over->bytes) * 100) / 100)
+                         .c_str());
+        return 2;
+    }
     if (failure != RunFailure::None) {
         const std::string detail = job.outputError.load();
         std::fprintf(stderr, "glyphex-cli: %s: %s\n", failureText(failure),
@@ -477,6 +504,13 @@ int runConvert(const CliOptions& o) {
                          written.files, written.firstFile.c_str(), written.lastFile.c_str());
         } else if (writesPictureFiles(outputFormOf(s).type)) {
             std::fprintf(stderr, "wrote no frames: no picture files were made\n");
+        } else if (written.streamBytes > 0) {
+            // What compression bought: the raw frames against the stream itself.
+            std::fprintf(stderr,
+                         "wrote %u frames as a compressed stream to %s: raw %ju bytes, stream "
+                         "%ju bytes, %.2f:1\n",
+                         written.frames, where, written.rawBytes, written.streamBytes,
+                         double(written.rawBytes) / double(written.streamBytes));
         } else if (written.bytes) {
             std::fprintf(stderr, "wrote %u frames, %ju bytes to %s\n", written.frames,
                          *written.bytes, where);

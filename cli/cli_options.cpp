@@ -227,6 +227,7 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
     CLI::App* presets =
         app.add_subcommand("presets", "list the panel presets with their modulo rules");
     CLI::App* view = addViewCommand(app, o.view);
+    CLI::App* unpack = addUnpackCommand(app, o.unpack);
 
     // CLI11 would call it an extra argument; a mistyped command is named as one.
     if (argc > 1 && argv[1][0] != '-') {
@@ -262,6 +263,7 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
     o.command = convert->parsed()   ? CliOptions::Command::Convert
                 : presets->parsed() ? CliOptions::Command::Presets
                 : view->parsed()    ? CliOptions::Command::View
+                : unpack->parsed()  ? CliOptions::Command::Unpack
                                     : CliOptions::Command::Probe;
     if (convert->parsed()) {
         std::string error = applySettingsFileOptions(*convert, o);

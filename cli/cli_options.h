@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "cli/cli_panel.h"
+#include "cli/cli_unpack.h"
 #include "cli/cli_view.h"
 
 struct CliOptions {
-    enum class Command { None, Convert, Probe, Presets, View } command = Command::None;
+    enum class Command { None, Convert, Probe, Presets, View, Unpack } command = Command::None;
     std::string source;
     std::string output;
     unsigned width = 128, height = 64;           // --size
@@ -36,6 +37,7 @@ struct CliOptions {
     std::optional<std::string> saveSettingsFile;  // --save-settings
     PanelOptions panel;
     ViewOptions view;
+    UnpackOptions unpack;
 };
 
 struct ParseOutcome {

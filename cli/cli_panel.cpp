@@ -15,6 +15,7 @@
 #include "encode/lvgl_image.h"
 #include "encode/modulo_rule.h"
 #include "encode/panel_presets.h"
+#include "encode/player_sketch.h"
 #include "types/ascii_case.h"
 
 namespace {
@@ -39,7 +40,38 @@ bool fileDefines(const std::string& path, const std::string& name) {
            s.find(upperAscii(name) + "_WIDTH") != std::string::npos;
 }
 
+// The panels the player sketch drives, by the preset's controller.
+PlayerPanel playerPanelOf(const std::string& preset) {
+    const std::string name = lowerAscii(preset);
+    if (name.rfind("ssd1306-", 0) == 0) return PlayerPanel::Ssd1306;
+    if (name.rfind("sh1106-", 0) == 0) return PlayerPanel::Sh1106;
+    if (name.rfind("ssd1309-", 0) == 0) return PlayerPanel::Ssd1309;
+    return PlayerPanel::None;
+}
+
+std::string playerPresetNames() {
+    std::string names;
+    for (const PanelPreset& p : panelPresets())
+        if (playerPanelOf(p.name) != PlayerPanel::None)
+            names += (names.empty() ? "" : ", ") + std::string(p.name);
+    return names;
+}
+
+// The stream's header in a player's folder, and the array it names.
+constexpr char kPlayerArray[] = "frames";
+
 }  // namespace
+
+std::optional<uint64_t> parseByteCount(const std::string& text) {
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 10) return std::nullopt;
+    const std::string unit = lowerAscii(text.substr(digits));
+    const uint64_t scale = unit.empty() ? 1 : unit == "k" ? 1024 : unit == "m" ? 1048576 : 0;
+    const uint64_t value = std::stoull(text.substr(0, digits)) * scale;
+    if (value == 0 || value > (uint64_t{4} << 30)) return std::nullopt;
+    return value;
+}
 
 void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
     convert
@@ -65,6 +97,48 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
     convert.add_flag_callback(
         "--mark", [&o] { o.panel.noMark = false; },
         "stamp the mark, also with a --preset (which leaves it out otherwise)");
+    convert.add_flag("--compress", o.panel.compress,
+                     "write the compressed frame stream: raw in a .bin, a named array in .c/.h "
+                     "(glyphex_stream.h beside it decodes it)");
+    convert.add_option("--key-every", o.panel.keyEvery,
+                       "with --compress: a key frame at least every N frames, so a player can "
+                       "start there (default: the first only)")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 65535u));
+    convert.add_flag("--no-decoder", o.panel.noDecoder,
+                     "with --compress and C output: leave glyphex_stream.h out");
+    convert
+        .add_option("--player", o.panel.player,
+                    "write an Arduino sketch folder DIR that plays the clip on an SSD1306, "
+                    "SH1106 or SSD1309 over I2C (with a --preset for one of them)")
+        ->type_name("DIR");
+    convert
+        .add_option_function<std::string>(
+            "--player-address",
+            [&o](const std::string& text) {
+                char* end = nullptr;
+                const unsigned long v = std::strtoul(text.c_str(), &end, 0);
+                if (text.empty() || *end != '\0' || v < 0x08 || v > 0x77)
+                    throw CLI::ValidationError("--player-address",
+                                               "expects a 7-bit I2C address 0x08..0x77, got " + text);
+                o.panel.playerAddress = static_cast<unsigned>(v);
+            },
+            "the panel's I2C address for --player (default 0x3C)")
+        ->type_name("ADDR");
+    convert
+        .add_option_function<std::string>(
+            "--max-bytes",
+            [&o](const std::string& text) {
+                const auto bytes = parseByteCount(text);
+                if (!bytes)
+                    throw CLI::ValidationError("--max-bytes",
+                                               "expects bytes up to 4G, such as 30000, 32K or 1M, "
+                                               "got " + text);
+                o.panel.maxBytes = *bytes;
+            },
+            "fail with exit 2, replacing nothing, when the data would take more (32K: an Uno's "
+            "flash); says what would fit")
+        ->type_name("N");
 }
 
 std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
@@ -84,6 +158,25 @@ std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
         // LVGL's preset draws from LVGL's own images where the output is C.
         if (preset->name == std::string("lvgl-i1") && !o.panel.lvgl) o.panel.lvgl = "9";
     }
+    if (o.panel.keyEvery > 0 && !o.panel.compress && !o.panel.player)
+        return "--key-every applies to --compress";
+    if (convert.count("--player-address") > 0 && !o.panel.player)
+        return "--player-address applies to --player";
+    if (o.panel.player) {
+        const PlayerPanel panel = o.panel.preset ? playerPanelOf(*o.panel.preset) : PlayerPanel::None;
+        if (panel == PlayerPanel::None)
+            return "--player drives the presets " + playerPresetNames() + "; give one as --preset";
+        if (convert.count("--output") > 0)
+            return "--player writes its files into DIR; leave out --output";
+        if (convert.count("--rule") > 0 || convert.count("--size") > 0 ||
+            convert.count("--no-invert") > 0 || convert.count("--invert") > 0)
+            return "--player sends the preset's page memory as it is: leave out --rule, --size "
+                   "and --invert";
+        const std::string name = o.panel.name.value_or(kPlayerArray);
+        o.output = (std::filesystem::path(*o.panel.player) / (name + ".h")).string();
+        o.panel.compress = true;
+        o.panel.progmem = true;
+    }
     ModuloRule rule;
     if (parseRuleCodeAnyCase(o.rule, rule)) o.rule = ruleCode(rule);
     if (o.panel.cLayout) o.panel.cLayout = lowerAscii(*o.panel.cLayout);
@@ -92,12 +185,25 @@ std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
 
 std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
     s.mark = !o.panel.noMark;
+    s.stream.compress = o.panel.compress;
+    s.stream.keyEvery = o.panel.keyEvery;
+    s.stream.decoder = !o.panel.noDecoder;
+    s.stream.player = o.panel.player ? playerPanelOf(*o.panel.preset) : PlayerPanel::None;
+    s.stream.playerAddress = static_cast<uint8_t>(o.panel.playerAddress);
+    s.maxBytes = o.panel.maxBytes;
+    const OutputForm form = outputFormOf(s);
+    const bool streamText = form.type == "stream" && form.cArray.named();
+    if (o.panel.noDecoder && !streamText)
+        return "--no-decoder applies to --compress with C output (.c or .h)";
     const bool asked = o.panel.name || o.panel.cLayout || o.panel.progmem;
     if (asked) {
-        if (outputFormOf(s).type != "c")
+        if (form.type != "c" && !streamText)
             return "--name, --c-layout and --progmem apply to C output (.c, .h or --format c)";
-        // Without a name a .c is still named, LCDData; a .h takes its stem.
-        s.cArray.name = o.panel.name.value_or(endsWithAnyCase(o.output, ".h") ? "" : "LCDData");
+        if (streamText && o.panel.cLayout == std::optional<std::string>("frames"))
+            return "--c-layout frames does not apply to --compress: records differ in size";
+        // Without a name a .c is still named, LCDData; a .h and a stream take the stem.
+        s.cArray.name = o.panel.name.value_or(
+            endsWithAnyCase(o.output, ".h") || form.type == "stream" ? "" : "LCDData");
         s.cArray.layout = o.panel.cLayout == std::optional<std::string>("frames")
                               ? CLayout::Frames
                               : CLayout::Flat;

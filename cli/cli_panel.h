@@ -2,6 +2,7 @@
 // The panel-facing options of convert (presets, the named C forms, the mark)
 // and the presets command. They are read after the common options and folded
 // into those, so the conversion sees ordinary settings.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -18,7 +19,17 @@ struct PanelOptions {
     bool progmem = false;                // --progmem
     std::optional<std::string> lvgl;     // --lvgl none|8|9
     bool noMark = false;                 // --no-mark
+    bool compress = false;               // --compress
+    uint32_t keyEvery = 0;               // --key-every
+    bool noDecoder = false;              // --no-decoder
+    std::optional<std::string> player;   // --player DIR
+    unsigned playerAddress = 0x3C;       // --player-address
+    uint64_t maxBytes = 0;               // --max-bytes; 0: no limit
 };
+
+// "32768", "32K" or "1M" (K 1024, M 1048576, in any case) as bytes; nothing
+// for anything else, 0 or past 4 GB.
+std::optional<uint64_t> parseByteCount(const std::string& text);
 
 void addPanelConvertOptions(CLI::App& convert, CliOptions& options);
 

@@ -205,7 +205,9 @@ std::string applySettingsFileOptions(const CLI::App& convert, CliOptions& o) {
         }
     }
     if (o.source.empty()) return "SOURCE is required, on the command line or in --settings' file";
-    if (o.output.empty()) return "--output is required, on the command line or in --settings' file";
+    // A player names its output inside its folder.
+    if (o.output.empty() && !o.panel.player)
+        return "--output is required, on the command line or in --settings' file";
     return {};
 }
 

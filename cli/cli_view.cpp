@@ -8,6 +8,7 @@
 
 #include "cli/cli_convert.h"
 #include "core/panel_view.h"
+#include "encode/frame_stream.h"
 #include "encode/frame_unpacker.h"
 #include "encode/gif_writer.h"
 #include "encode/modulo_rule.h"
@@ -151,6 +152,30 @@ int view(const ViewOptions& o) {
             return refuse(o.data + " holds no C array of byte values");
         case PanelDataError::NoSuchArray:
             return refuse(o.data + " holds no array named " + o.arrayName);
+    }
+    // A compressed stream states its size, rule and lit bit in its header.
+    if (isFrameStream(data.bytes.data(), data.bytes.size())) {
+        const auto head = readStreamHead(data.bytes.data(), data.bytes.size());
+        std::string error;
+        const auto raw = head ? unpackStream(data.bytes.data(), data.bytes.size(), error)
+                              : std::nullopt;
+        if (!raw)
+            return refuse(o.data + " is a damaged compressed stream" +
+                          (error.empty() ? std::string() : ": " + error));
+        data.bytes = *raw;
+        data.width = head->width;
+        data.height = head->height;
+        data.frameMs = head->frameMs;
+        data.ruleCode = ruleCode(head->rule);
+        if (!preset && !o.setBit && head->litOne != lit) {
+            lit = head->litOne;
+            const PanelLook asked = look;
+            look = defaultLook(lit);
+            look.scale = asked.scale;
+            look.showGrid = asked.showGrid;
+            if (o.litColor) look.on = asked.on;
+            if (o.unlitColor) look.off = asked.off;
+        }
     }
     // A named array states its size and rule; an explicit option or preset wins.
     if (!o.size && !preset && data.width && data.height) {

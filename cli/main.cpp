@@ -19,6 +19,8 @@ int main(int argc, char* argv[]) {
             return runPresets();
         case CliOptions::Command::View:
             return runView(parsed.options->view);
+        case CliOptions::Command::Unpack:
+            return runUnpack(parsed.options->unpack);
         case CliOptions::Command::None:
             break;
     }

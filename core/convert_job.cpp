@@ -11,10 +11,13 @@ OutputFile outputFileFor(const RunSpec& spec, const ConvertJob& job) {
     file.format = dataFormatOf(spec.outputType);
     file.append = job.mode != RunMode::ConvertNew;
     file.cArray = spec.cArray;
+    file.stream = spec.stream;
+    file.maxBytes = spec.maxBytes;
     const OutputParams params = job.params.load();
     file.frameWidth = static_cast<uint32_t>(std::max(0, params.outWidth));
     file.frameHeight = static_cast<uint32_t>(std::max(0, params.outHeight));
     file.frameBytes = packedSize(file.frameWidth, file.frameHeight, params.scanMode);
+    file.litOne = params.invert != 0;
     file.ruleCode =
         ruleCode({params.scanMode, params.scanDirection, params.bitOrder, params.pixelOrder});
     const double rate = job.outputRate;

@@ -3,6 +3,7 @@
 // run. Flags, counts and rates are atomics; texts and params are exchanged whole.
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/pane_images.h"
@@ -70,6 +71,8 @@ struct ConvertJob {
     // What the latest run landed, and why its output failed when it did.
     SharedValue<OutputSummary> outputSummary;
     SharedValue<std::string> outputError;
+    // Set when the run's data would pass OutputFile::maxBytes and was not landed.
+    SharedValue<std::optional<OverLimit>> outputOverLimit;
 
     // ---- Who shows the run: where it reports and shows its frames.
     std::atomic<RunObserver*> observer{nullptr};

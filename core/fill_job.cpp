@@ -83,6 +83,8 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
         spec.outputPath = w.outputPath;
         spec.outputType = form.type;
         spec.cArray = form.cArray;
+        spec.stream = form.stream;
+        spec.maxBytes = w.maxBytes;
         spec.captureRate = w.probedRate;
         spec.frameCount = w.frameCount;
         spec.startFrame = w.startFrame >= 0xFFFFFFF0u ? 0u : w.startFrame;

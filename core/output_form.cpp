@@ -14,6 +14,18 @@ OutputForm outputFormOf(const ConversionSettings& s) {
     // A .h is C text whatever reads it: raw bytes there would not compile.
     form.type = type == "h" ? "c" : type;
     const bool cText = dataFormatOf(form.type) == DataFormat::CArray;
+    if (s.stream.compress || dataFormatOf(form.type) == DataFormat::Stream) {
+        form.type = "stream";
+        form.stream = s.stream;
+        form.stream.compress = true;
+        if (!cText) return form;
+        // A stream's constants need a name, the plain LCDData text has none.
+        form.cArray.header = header;
+        form.cArray.layout = CLayout::Flat;
+        if (form.cArray.name.empty())
+            form.cArray.name = cNameFromPath(s.outputPath);
+        return form;
+    }
     form.cArray.header = cText && header;
     if (!cText) {
         form.cArray = CArrayStyle{};

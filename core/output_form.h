@@ -2,7 +2,8 @@
 // What a run writes, decided from the output path and the settings by one rule
 // for the window and the command line alike: a .h is C text with an include
 // guard, named after the file when no name is given; a .c keeps the plain
-// LCDData array unless a name or a C option asks for the named form.
+// LCDData array unless a name or a C option asks for the named form. A
+// compressed stream is raw bytes, or in .c/.h text always a named array.
 #include <string>
 
 #include "core/window_settings.h"
@@ -11,6 +12,7 @@
 struct OutputForm {
     std::string type;  // a name from the writers' table (encode/output_writer.cpp)
     CArrayStyle cArray;
+    StreamStyle stream;  // compress set whenever type is stream
 };
 
 OutputForm outputFormOf(const ConversionSettings& s);

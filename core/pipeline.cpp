@@ -284,6 +284,7 @@ private:
         } else if (writer_->end(error)) {
             job_.outputSummary.store(writer_->summary());
         } else {
+            job_.outputOverLimit.store(writer_->overLimit());
             fail(RunFailure::OutputWriteFailed, error);
         }
         writer_.reset();
@@ -443,6 +444,7 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     job.failure = RunFailure::None;
     job.outputSummary.store({});
     job.outputError.store({});
+    job.outputOverLimit.store({});
     job.sourceEnded = false;
     job.conversionUsed = FrameConversion::Whole;
     const RunSpec spec = job.spec.load();

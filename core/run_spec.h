@@ -7,12 +7,15 @@
 
 #include "types/c_array_style.h"
 #include "types/source_decoder.h"
+#include "types/stream_style.h"
 
 struct RunSpec {
     std::string sourcePath;  // UTF-8
     std::string outputPath;  // UTF-8
     std::string outputType;  // extension without its dot
     CArrayStyle cArray;      // the named C forms
+    StreamStyle stream;      // the compressed stream
+    uint64_t maxBytes = 0;   // the most the data may take; 0: no limit
     double captureRate = 0;  // the rate the source reports (seek, times)
     int32_t frameCount = 0;  // the source's frame count; 0 or -1 unknown
     uint32_t startFrame = 0;          // the range's first source frame (the seek)

@@ -11,6 +11,7 @@
 #include "types/c_array_style.h"
 #include "types/fit_mode.h"
 #include "types/output_params.h"
+#include "types/stream_style.h"
 
 struct PaneImages;
 class RunObserver;
@@ -54,6 +55,8 @@ struct ConversionSettings {
     bool invert = false;       // "反相"
     bool mark = true;          // stamp the Glyphex mark on every frame
     CArrayStyle cArray;        // the named C forms; unnamed by default
+    StreamStyle stream;        // the compressed stream instead of raw frames
+    uint64_t maxBytes = 0;     // the most the data may take; 0: no limit
     BinariseAlgorithm algorithm = BinariseAlgorithm::FourDirectionDiffusion;
     double grayLevel = 16.0;
     double threshold = 128.0;

@@ -80,6 +80,27 @@ std::string namedCTail(const OutputFile& file, uint32_t frameCount) {
     return tail;
 }
 
+std::string namedCStream(const OutputFile& file, const uint8_t* bytes, size_t n,
+                         uint32_t frameCount) {
+    std::string head = namedCHead(file);
+    // The head describes raw frames; a stream says so and states its size.
+    const std::string frames = " frames";
+    const size_t at = head.find(frames);
+    if (at != std::string::npos) head.replace(at, frames.size(), " frames as a compressed stream");
+    const std::string prefix = cConstantPrefix(file.cArray.name);
+    const size_t array = head.find(file.cArray.header ? "static const uint8_t " : "const uint8_t ");
+    head.insert(array, define(prefix, "SIZE", static_cast<uint32_t>(n)) +
+                           define(prefix, "FRAME_COUNT", frameCount));
+    std::string text = head;
+    // One block of data with no frame label: frames are records of any size.
+    std::string block = namedCFrameBlock(file, bytes, n, 0);
+    block.erase(0, block.find('\n') + 1);
+    text += block;
+    text += "};\n";
+    if (file.cArray.header) text += "#endif /* " + guardOf(file) + " */\n";
+    return text;
+}
+
 std::string cNameProblem(const std::string& name) {
     const auto word = [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

@@ -13,6 +13,11 @@ std::string namedCFrameBlock(const OutputFile& file, const uint8_t* bytes, size_
                              uint32_t frameNumber);
 std::string namedCTail(const OutputFile& file, uint32_t frameCount);
 
+// A compressed stream as a named array: the head's constants, NAME_SIZE and
+// NAME_FRAME_COUNT, and the bytes 16 to a line.
+std::string namedCStream(const OutputFile& file, const uint8_t* bytes, size_t n,
+                         uint32_t frameCount);
+
 // The prefix of the constants: the name in upper case.
 std::string cConstantPrefix(const std::string& name);
 

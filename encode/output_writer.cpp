@@ -10,7 +10,9 @@
 
 #include "encode/c_array_writer.h"
 #include "encode/data_file.h"
+#include "encode/frame_stream.h"
 #include "encode/lvgl_image.h"
+#include "encode/player_sketch.h"
 #include "encode/picture_files.h"
 #include "encode/staged_file.h"
 #include "types/ascii_case.h"
@@ -32,11 +34,27 @@ public:
                std::string& error) override {
         if (!putFrame(packed, number, error)) return false;
         ++frames_;
+        dataBytes_ += packed.size();
         return true;
     }
-    bool end(std::string& error) override { return put(tail(), error) && staged_.land(error); }
+    // The limit is on the frames' bytes, what a board's flash holds, also
+    // when they are written as C text.
+    bool end(std::string& error) override {
+        if (!put(tail(), error)) return false;
+        if (file_.maxBytes > 0 && dataBytes_ > file_.maxBytes) {
+            const uint32_t fit =
+                file_.frameBytes == 0 ? 0 : static_cast<uint32_t>(file_.maxBytes / file_.frameBytes);
+            over_ = OverLimit{dataBytes_, file_.maxBytes, frames_, fit};
+            error = file_.path + ": the frames would take " + std::to_string(dataBytes_) +
+                    " bytes, more than the " + std::to_string(file_.maxBytes) + " allowed";
+            staged_.discard();
+            return false;
+        }
+        return staged_.land(error);
+    }
     void discard() override { staged_.discard(); }
     OutputSummary summary() const override { return {frames_, staged_.bytesAdded(), 0, {}, {}}; }
+    std::optional<OverLimit> overLimit() const override { return over_; }
 
 protected:
     virtual std::string head() const { return {}; }
@@ -56,6 +74,8 @@ protected:
 private:
     const std::atomic<bool>* cancel_;
     StagedFile staged_;
+    uintmax_t dataBytes_ = 0;
+    std::optional<OverLimit> over_;
 };
 
 // The C array: the plain LCDData text, a named array (CArrayStyle), or LVGL's
@@ -198,6 +218,114 @@ protected:
     }
 };
 
+// The compressed frame stream: built in memory, since its header states the
+// frame count, and written whole at the end, as raw bytes or as a named C
+// array. C text gets the decoder beside it, and for a player the sketch that
+// plays it.
+class StreamWriter : public OutputWriter {
+public:
+    StreamWriter(OutputFile file, const std::atomic<bool>* cancel)
+        : file_(std::move(file)), cancel_(cancel) {}
+
+    bool begin(std::string& error) override {
+        if (file_.append) {
+            error = file_.path + ": a compressed stream cannot be appended to";
+            return false;
+        }
+        if (file_.frameWidth > 0xFFFF || file_.frameHeight > 0xFFFF ||
+            file_.frameBytes > 0xFFFF || file_.frameBytes == 0) {
+            error = "a compressed stream holds frames of at most 65535 bytes, not " +
+                    std::to_string(file_.frameBytes);
+            return false;
+        }
+        StreamHead head;
+        head.width = static_cast<uint16_t>(file_.frameWidth);
+        head.height = static_cast<uint16_t>(file_.frameHeight);
+        head.frameBytes = static_cast<uint16_t>(file_.frameBytes);
+        head.frameMs = static_cast<uint16_t>(std::min<uint32_t>(file_.frameMs, 0xFFFF));
+        head.litOne = file_.litOne;
+        parseRuleCode(file_.ruleCode, head.rule);
+        encoder_.emplace(head, file_.stream.keyEvery);
+        return staged_.open(file_.path, false, error, cancel_);
+    }
+
+    bool frame(const cv::Mat&, const std::vector<uint8_t>& packed, uint32_t,
+               std::string& error) override {
+        if (packed.size() != file_.frameBytes || !encoder_->add(packed.data())) {
+            error = file_.path + ": a compressed stream holds at most " +
+                    std::to_string(kStreamMaxFrames) + " frames";
+            return false;
+        }
+        if (file_.maxBytes > 0) taken_.push_back(encoder_->size());
+        return true;
+    }
+
+    bool end(std::string& error) override {
+        const std::vector<uint8_t>& bytes = encoder_->bytes();
+        streamBytes_ = bytes.size();
+        const bool text = file_.cArray.named();
+        const std::string written =
+            text ? namedCStream(file_, bytes.data(), bytes.size(), encoder_->frames())
+                 : std::string(bytes.begin(), bytes.end());
+        // The limit is on the stream's bytes, what a board's flash holds.
+        if (file_.maxBytes > 0 && bytes.size() > file_.maxBytes) {
+            uint32_t fit = 0;
+            while (fit < taken_.size() && taken_[fit] <= file_.maxBytes) ++fit;
+            over_ = OverLimit{bytes.size(), file_.maxBytes, encoder_->frames(), fit};
+            error = file_.path + ": the stream would take " + std::to_string(bytes.size()) +
+                    " bytes, more than the " + std::to_string(file_.maxBytes) + " allowed";
+            discard();
+            return false;
+        }
+        if (!staged_.write(written.data(), written.size(), error)) return false;
+        const fs::path folder = fs::path(file_.path).parent_path();
+        if (text && file_.stream.decoder &&
+            !beside(decoder_, folder / "glyphex_stream.h", kGlyphexStreamHeader, error))
+            return false;
+        if (text && file_.stream.player != PlayerPanel::None) {
+            // The IDE opens a sketch whose .ino is named after its folder.
+            const fs::path sketch =
+                folder / (fs::absolute(file_.path).parent_path().filename().string() + ".ino");
+            const std::string ino = playerSketch(file_, fs::path(file_.path).filename().string());
+            if (!beside(sketch_, sketch, ino, error)) return false;
+        }
+        if (!staged_.land(error)) return false;
+        for (StagedFile* extra : {&decoder_, &sketch_})
+            if (!extra->target().empty() && !extra->land(error)) return false;
+        return true;
+    }
+
+    void discard() override {
+        staged_.discard();
+        decoder_.discard();
+        sketch_.discard();
+    }
+
+    std::optional<OverLimit> overLimit() const override { return over_; }
+
+    OutputSummary summary() const override {
+        OutputSummary s{encoder_ ? encoder_->frames() : 0, staged_.bytesAdded(), 0, {}, {}};
+        s.rawBytes = uintmax_t{s.frames} * file_.frameBytes;
+        s.streamBytes = streamBytes_;
+        return s;
+    }
+
+private:
+    bool beside(StagedFile& file, const fs::path& path, const std::string& text,
+                std::string& error) {
+        return file.open(path.string(), false, error) &&
+               file.write(text.data(), text.size(), error);
+    }
+
+    OutputFile file_;
+    const std::atomic<bool>* cancel_;
+    std::optional<StreamEncoder> encoder_;
+    StagedFile staged_, decoder_, sketch_;
+    uintmax_t streamBytes_ = 0;
+    std::vector<uintmax_t> taken_;  // the stream's size after each frame, under a limit
+    std::optional<OverLimit> over_;
+};
+
 template <typename Writer>
 std::unique_ptr<OutputWriter> make(const OutputFile& file, const std::atomic<bool>* cancel) {
     return std::make_unique<Writer>(file, cancel);
@@ -215,6 +343,7 @@ constexpr FormatRow kFormats[] = {
     {"c", DataFormat::CArray, make<CArrayWriter>, false},
     {"bmp", DataFormat::Bmp, make<BmpWriter>, true},
     {"xbm", DataFormat::Xbm, make<XbmWriter>, true},
+    {"stream", DataFormat::Stream, make<StreamWriter>, false},
 };
 
 }  // namespace

@@ -20,6 +20,15 @@ struct OutputSummary {
     std::optional<uintmax_t> bytes;  // added to the data file; none for a pipe or device
     uint32_t files = 0;              // numbered picture files, for formats that write them
     std::string firstFile, lastFile;
+    // A compressed stream: the raw frames' bytes and the stream's own.
+    uintmax_t rawBytes = 0, streamBytes = 0;
+};
+
+// A run whose data would pass the file's maxBytes: what it would take, and
+// how many of its first frames fit.
+struct OverLimit {
+    uintmax_t bytes = 0, limit = 0;
+    uint32_t frames = 0, framesThatFit = 0;
 };
 
 class OutputWriter {
@@ -36,6 +45,8 @@ public:
     // Leaves the target as it was.
     virtual void discard() = 0;
     virtual OutputSummary summary() const = 0;
+    // Set once end has refused to land data past the file's maxBytes.
+    virtual std::optional<OverLimit> overLimit() const { return std::nullopt; }
 };
 
 // The writer for the file's format; never null. cancel, when given, ends a
@@ -43,7 +54,8 @@ public:
 std::unique_ptr<OutputWriter> makeOutputWriter(const OutputFile& file,
                                                const std::atomic<bool>* cancel = nullptr);
 
-// The format an output type names ("bin", "c", "bmp", "xbm"), in any ASCII case;
+// The format an output type names ("bin", "c", "bmp", "xbm", "stream"), in
+// any ASCII case;
 // Raw for anything else.
 DataFormat dataFormatOf(const std::string& outputType);
 // Whether the output type writes a picture file per frame beside the output
@@ -51,3 +63,7 @@ DataFormat dataFormatOf(const std::string& outputType);
 bool writesPictureFiles(const std::string& outputType);
 // The output type names the table knows, in its order.
 std::vector<std::string> outputTypeNames();
+
+// The text of the stream's decoder, encode/glyphex_stream.h, as the build
+// found it: written beside a stream in C text.
+extern const char kGlyphexStreamHeader[];

@@ -9,7 +9,7 @@ _glyphex_cli() {
     local command="" i
     for ((i = 1; i < cword; i++)); do
         case ${words[i]} in
-            convert | probe | presets | view)
+            convert | probe | presets | view | unpack)
                 command=${words[i]}
                 break
                 ;;
@@ -24,7 +24,7 @@ _glyphex_cli() {
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W 'bin c bmp' -- "$cur"))
+            COMPREPLY=($(compgen -W 'bin c bmp stream' -- "$cur"))
             return
             ;;
         --fit)
@@ -67,7 +67,7 @@ _glyphex_cli() {
     esac
 
     if [[ -z $command ]]; then
-        COMPREPLY=($(compgen -W 'convert probe presets view --help --version' -- "$cur"))
+        COMPREPLY=($(compgen -W 'convert probe presets view unpack --help --version' -- "$cur"))
         return
     fi
 
@@ -79,10 +79,12 @@ _glyphex_cli() {
                     --algorithm --gray --threshold --invert --no-invert --hold --brightness
                     --contrast --gamma --auto-levels --fit --bar-color --rule --format --append
                     --force --strict -q --quiet -v --verbose --preset --name --c-layout
-                    --progmem --no-mark --decoder --help'
+                    --progmem --no-mark --decoder --compress --key-every --no-decoder --player
+                    --player-address --max-bytes --help'
                 ;;
             probe) options='--json --help' ;;
             presets) options='--help' ;;
+            unpack) options='-o --output --help' ;;
             view)
                 options='-o --output --size --rule --preset --rate --scale --set-bit
                     --lit-color --unlit-color --grid --each --force --columns --name --help'

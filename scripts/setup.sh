@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Glyphex need
+<<<<<<< HEAD
+# (gcc compiles the generated C arrays in a test; avr-gcc, the Arduino core and
+# simavr build the player sketch and run it on an emulated ATmega328P with an
+# emulated SSD1306; the font draws the window's
+# Chinese texts; Qt's tools build the window's English translation).
+=======
 # (gcc compiles the generated C arrays in a test; ImageMagick reads back the
 # XBM pictures in one; the font draws the window's Chinese texts; Qt's tools
 # build the window's English translation).
+>>>>>>> main
 # Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
 
@@ -18,6 +25,8 @@ packages=(
     gcc
     fonts-wqy-microhei
     desktop-file-utils
+    gcc-avr avr-libc arduino-core-avr
+    simavr libsimavr-dev libsimavrparts1 libelf-dev
 )
 
 sudo_cmd=()

@@ -18,5 +18,5 @@ cmake --build --preset tsan -j"$jobs"
 ctest --preset tsan
 
 cmake --preset asan
-cmake --build --preset asan -j"$jobs" --target fuzz_settings_file fuzz_c_array
+cmake --build --preset asan -j"$jobs" --target fuzz_settings_file fuzz_c_array fuzz_frame_stream
 ctest --preset asan -L fuzz

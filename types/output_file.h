@@ -4,10 +4,12 @@
 #include <string>
 
 #include "types/c_array_style.h"
+#include "types/stream_style.h"
 
 // Bmp and Xbm: no data file; every frame a picture of its own beside the
-// output path (encode/picture_files.h).
-enum class DataFormat { Raw, CArray, Bmp, Xbm };
+// output path (encode/picture_files.h). Stream: the compressed frame stream
+// (encode/frame_stream.h), raw or as a named C array.
+enum class DataFormat { Raw, CArray, Bmp, Xbm, Stream };
 
 struct OutputFile {
     std::string path;  // UTF-8
@@ -18,4 +20,7 @@ struct OutputFile {
     uint32_t frameWidth = 0, frameHeight = 0, frameBytes = 0;
     uint32_t frameMs = 0;  // one frame's time, rounded to whole milliseconds
     std::string ruleCode;  // named in the head's comment, for reading the file back
+    StreamStyle stream;    // only Stream reads it
+    bool litOne = false;   // a 1 bit is a lit pixel (the frames were inverted)
+    uint64_t maxBytes = 0; // the data may not grow past this; 0: no limit
 };

@@ -1,0 +1,295 @@
+#include "encode/frame_stream.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+#include <cstring>
+
+#include "encode/glyphex_stream.h"
+
+namespace {
+
+constexpr uint8_t kRepeatMax = 128;  // one repeat record's count
+
+void putU16(std::vector<uint8_t>& out, uint32_t v) {
+    out.push_back(static_cast<uint8_t>(v & 0xFF));
+    out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+
+
+
+// The token bytes for a count: short counts in the token's own bits, the
+// rest as a 16-bit count after it (frames hold at most 65535 bytes).
+void putCounted(std::vector<uint8_t>& out, uint8_t kind, size_t bits, size_t run) {
+    const size_t limit = size_t{1} << bits;
+    if (run < limit) {
+        out.push_back(static_cast<uint8_t>(kind | (run - 1)));
+    } else {
+        out.push_back(static_cast<uint8_t>(kind | (limit - 1)));
+        putU16(out, static_cast<uint32_t>(run));
+    }
+}
+
+size_t countedCost(size_t bits, size_t run) { return run < (size_t{1} << bits) ? 1 : 3; }
+size_t distanceCost(long d) { return d >= -127 && d <= 127 ? 1 : 3; }
+
+struct Token {
+    enum Kind { Skip, Fill, Copy, Stream } kind = Skip;
+    size_t run = 0;
+    long distance = 0;
+    long gain = 0;  // bytes saved against literals
+};
+
+// Where a copy may come from: the bytes near by, and those a row of pages (a
+// stride) or two away, where an object moving up or down is found again.
+std::vector<long> copyDistances(long n, long stride) {
+    std::vector<long> d;
+    for (long k = -256; k <= 256; ++k)
+        if (k != 0) d.push_back(k);
+    for (long rows = 1; rows <= 2 && stride > 0; ++rows)
+        for (long j = -16; j <= 16; ++j)
+            for (const long sign : {-1L, 1L}) {
+                const long k = sign * rows * stride + j;
+                if (std::abs(k) > 256 && std::abs(k) < n) d.push_back(k);
+            }
+    return d;
+}
+
+}  // namespace
+
+uint32_t StreamDictionary::hash(const uint8_t* p) {
+    const uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                       uint32_t(p[3]) << 24;
+    return (v * 2654435761u) >> 16;
+}
+
+void StreamDictionary::indexUpTo(size_t end) {
+    const std::vector<uint8_t>& s = *stream;
+    for (size_t i = chain.size(); i + 4 <= end; ++i) {
+        const uint32_t h = hash(s.data() + i);
+        chain.push_back(head[h]);
+        head[h] = static_cast<int32_t>(i);
+    }
+}
+
+void appendTokens(const uint8_t* now, const uint8_t* before, size_t n, size_t stride,
+                  std::vector<uint8_t>& out, const StreamDictionary* dictionary) {
+    static thread_local std::vector<long> distances;
+    static thread_local std::pair<size_t, size_t> distancesFor{0, 0};
+    if (distancesFor != std::pair{n, stride}) {
+        distances = copyDistances(static_cast<long>(n), static_cast<long>(stride));
+        distancesFor = {n, stride};
+    }
+    // The byte the decoder finds at q while it writes at: new before at, the
+    // previous frame's from there on (a key frame has none).
+    const auto source = [&](size_t q, size_t at) -> int {
+        return q < at ? now[q] : before ? before[q] : -1;
+    };
+    size_t literalStart = 0, at = 0;
+    const auto flushLiterals = [&](size_t end) {
+        while (literalStart < end) {
+            const size_t k = std::min<size_t>(128, end - literalStart);
+            out.push_back(static_cast<uint8_t>(0x80 | (k - 1)));
+            out.insert(out.end(), now + literalStart, now + literalStart + k);
+            literalStart += k;
+        }
+    };
+    while (at < n) {
+        Token best;
+        {
+            size_t run = 0;
+            while (at + run < n && now[at + run] == (before ? before[at + run] : 0)) ++run;
+            if (run > 0) best = {Token::Skip, run, 0, long(run) - long(countedCost(6, run))};
+        }
+        {
+            size_t run = 1;
+            while (at + run < n && now[at + run] == now[at]) ++run;
+            const long gain = long(run) - long(countedCost(5, run)) - 1;
+            if (gain > best.gain) best = {Token::Fill, run, 0, gain};
+        }
+        for (const long d : distances) {
+            const long from = long(at) + d;
+            if (from < 0 || from >= long(n) || (!before && d > 0)) continue;
+            size_t run = 0;
+            // Bytes copied earlier in this token are new by the time they are read.
+            while (at + run < n && size_t(from) + run < n &&
+                   source(size_t(from) + run, at + run) == now[at + run])
+                ++run;
+            if (run == 0) continue;
+            const long gain = long(run) - long(countedCost(5, run)) - long(distanceCost(d)) - 1;
+            if (gain > best.gain) best = {Token::Copy, run, d, gain};
+        }
+        // A copy from the stream costs the token, a zero and a 24-bit offset.
+        if (dictionary && at + 4 <= n) {
+            const std::vector<uint8_t>& s = *dictionary->stream;
+            const size_t limit = dictionary->chain.size();
+            int32_t p = dictionary->head[StreamDictionary::hash(now + at)];
+            for (int tries = 0; p >= 0 && tries < 64; ++tries, p = dictionary->chain[size_t(p)]) {
+                size_t run = 0;
+                while (at + run < n && size_t(p) + run < limit && s[size_t(p) + run] == now[at + run])
+                    ++run;
+                const long gain = long(run) - long(countedCost(5, run)) - 4;
+                if (gain > best.gain) best = {Token::Stream, run, p, gain};
+            }
+        }
+        // A token that saves a byte is never worse than literals, even when
+        // literals follow it and need a header of their own again.
+        if (best.run == 0 || best.gain < 1) {
+            ++at;
+            if (at - literalStart == 128) flushLiterals(at);
+            continue;
+        }
+        flushLiterals(at);
+        switch (best.kind) {
+            case Token::Skip:
+                putCounted(out, 0x00, 6, best.run);
+                break;
+            case Token::Fill:
+                putCounted(out, 0x40, 5, best.run);
+                out.push_back(now[at]);
+                break;
+            case Token::Stream:
+                putCounted(out, 0x60, 5, best.run);
+                out.push_back(0x00);
+                out.push_back(static_cast<uint8_t>(best.distance & 0xFF));
+                out.push_back(static_cast<uint8_t>((best.distance >> 8) & 0xFF));
+                out.push_back(static_cast<uint8_t>((best.distance >> 16) & 0xFF));
+                break;
+            case Token::Copy:
+                putCounted(out, 0x60, 5, best.run);
+                if (distanceCost(best.distance) == 1) {
+                    out.push_back(static_cast<uint8_t>(static_cast<int8_t>(best.distance)));
+                } else {
+                    out.push_back(0x80);
+                    putU16(out, static_cast<uint16_t>(static_cast<int16_t>(best.distance)));
+                }
+                break;
+        }
+        at += best.run;
+        literalStart = at;
+    }
+    flushLiterals(n);
+}
+
+StreamEncoder::StreamEncoder(const StreamHead& head, uint32_t keyEvery)
+    : head_(head),
+      keyEvery_(keyEvery),
+      out_{uint8_t(kStreamMagic[0]), uint8_t(kStreamMagic[1]), uint8_t(kStreamMagic[2]),
+           uint8_t(kStreamMagic[3]), GLYPHEX_STREAM_VERSION} {
+    out_.push_back(static_cast<uint8_t>((head.litOne ? GLYPHEX_STREAM_LIT_ONE : 0) |
+                                        (head.durations ? GLYPHEX_STREAM_DURATIONS : 0)));
+    putU16(out_, head.width);
+    putU16(out_, head.height);
+    putU16(out_, head.frameBytes);
+    putU16(out_, head.frameMs);
+    putU16(out_, 0);  // the frame count, set by bytes()
+    for (const int32_t field :
+         {head.rule.scanMode, head.rule.scanDirection, head.rule.bitOrder, head.rule.pixelOrder})
+        out_.push_back(static_cast<uint8_t>(field));
+    previous_.assign(head.frameBytes, 0);
+    dictionary_.stream = &out_;
+    // The bytes between a byte and the one a line of pixels (or a page) below
+    // or beside it, where moving things are found again.
+    const uint32_t w = head.width, h = head.height;
+    switch (head.rule.scanMode) {
+        case MHBH: stride_ = (w + 7) / 8; break;
+        case MHBV: stride_ = w; break;
+        case MVBV: stride_ = (h + 7) / 8; break;
+        default: stride_ = h; break;
+    }
+}
+
+void StreamEncoder::record(uint8_t code, uint16_t durationMs) {
+    out_.push_back(code);
+    if (head_.durations) putU16(out_, durationMs);
+}
+
+bool StreamEncoder::add(const uint8_t* frame, uint16_t durationMs) {
+    if (frames_ >= kStreamMaxFrames) return false;
+    const size_t n = head_.frameBytes;
+    const bool keyDue = frames_ == 0 || (keyEvery_ > 0 && sinceKey_ >= keyEvery_);
+    const bool same = !keyDue && std::memcmp(frame, previous_.data(), n) == 0;
+    ++frames_;
+    if (same) {
+        ++sinceKey_;
+        // A run of repeats grows its record's count, up to what one byte holds.
+        if (repeatAt_ != 0 && (out_[repeatAt_] & 0x7F) + 1 < kRepeatMax &&
+            (!head_.durations || durationMs == repeatMs_)) {
+            ++out_[repeatAt_];
+            return true;
+        }
+        repeatAt_ = out_.size();
+        repeatMs_ = durationMs;
+        record(GLYPHEX_STREAM_REPEAT, durationMs);
+        return true;
+    }
+    repeatAt_ = 0;
+    key_.clear();
+    // Everything before this record may be copied from.
+    dictionary_.indexUpTo(out_.size());
+    appendTokens(frame, nullptr, n, stride_, key_, &dictionary_);
+    bool key = true;
+    if (!keyDue) {
+        delta_.clear();
+        appendTokens(frame, previous_.data(), n, stride_, delta_, &dictionary_);
+        // On a tie the key frame wins: a player can start there.
+        key = key_.size() <= delta_.size();
+    }
+    record(key ? GLYPHEX_STREAM_KEY : GLYPHEX_STREAM_DELTA, durationMs);
+    const std::vector<uint8_t>& tokens = key ? key_ : delta_;
+    out_.insert(out_.end(), tokens.begin(), tokens.end());
+    sinceKey_ = key ? 1 : sinceKey_ + 1;
+    std::memcpy(previous_.data(), frame, n);
+    return true;
+}
+
+const std::vector<uint8_t>& StreamEncoder::bytes() {
+    out_[14] = static_cast<uint8_t>(frames_ & 0xFF);
+    out_[15] = static_cast<uint8_t>(frames_ >> 8);
+    return out_;
+}
+
+bool isFrameStream(const uint8_t* data, size_t size) {
+    return size >= 4 && std::memcmp(data, kStreamMagic, 4) == 0;
+}
+
+std::optional<StreamHead> readStreamHead(const uint8_t* data, size_t size) {
+    glyphex_stream s;
+    if (size > UINT32_MAX ||
+        glyphex_stream_open(&s, data, static_cast<uint32_t>(size)) != 0)
+        return std::nullopt;
+    StreamHead head;
+    head.width = glyphex_stream_width(&s);
+    head.height = glyphex_stream_height(&s);
+    head.frameBytes = glyphex_stream_frame_bytes(&s);
+    head.frameMs = glyphex_stream_frame_ms(&s);
+    head.litOne = glyphex_stream_lit_one(&s) != 0;
+    head.durations = (data[5] & GLYPHEX_STREAM_DURATIONS) != 0;
+    head.rule = {data[16], data[17], data[18], data[19]};
+
+    return head;
+}
+
+std::optional<std::vector<uint8_t>> unpackStream(const uint8_t* data, size_t size,
+                                                 std::string& error) {
+    glyphex_stream s;
+    if (size > UINT32_MAX || glyphex_stream_open(&s, data, static_cast<uint32_t>(size)) != 0) {
+        error = "not a frame stream this version reads";
+        return std::nullopt;
+    }
+    const size_t n = glyphex_stream_frame_bytes(&s);
+    std::vector<uint8_t> raw;
+    raw.reserve(n * glyphex_stream_frame_count(&s));
+    std::vector<uint8_t> frame(n, 0);
+    for (;;) {
+        const int r = glyphex_stream_next(&s, frame.data());
+        if (r == GLYPHEX_STREAM_END) return raw;
+        if (r < 0) {
+            error = std::string(r == GLYPHEX_STREAM_TRUNCATED ? "truncated" : "corrupt") +
+                    " at frame " + std::to_string(s.frame_index) + " of " +
+                    std::to_string(glyphex_stream_frame_count(&s));
+            return std::nullopt;
+        }
+        raw.insert(raw.end(), frame.begin(), frame.end());
+    }
+}

@@ -1,0 +1,157 @@
+#include "encode/player_sketch.h"
+
+#include <cstdio>
+
+#include "encode/c_array_writer.h"
+
+namespace {
+
+std::string hex2(unsigned v) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", v & 0xFFu);
+    return text;
+}
+
+// The start-up commands: display off, clock, multiplex for the height,
+// offset 0, start line 0, then the panel's own supply and addressing, the
+// column and row order that puts column 0 and page 0 top left, COM pins,
+// contrast, precharge, VCOM level, follow the RAM, normal (not inverted),
+// display on. Only page addressing (B0+page, column low and high nibble) is
+// used for data, since the SH1106 knows no other.
+std::string initCommands(PlayerPanel panel, unsigned height) {
+    const std::string mux = hex2(height - 1);
+    const std::string pins = height > 32 ? "0x12" : "0x02";
+    std::string supply;
+    switch (panel) {
+        case PlayerPanel::Ssd1306:
+            supply = "0x8D, 0x14, 0x20, 0x02, ";  // charge pump on; page addressing
+            break;
+        case PlayerPanel::Sh1106:
+            supply = "0xAD, 0x8B, ";  // DC-DC on
+            break;
+        default:
+            supply = "0x20, 0x02, ";  // external VCC; page addressing
+            break;
+    }
+    return "0xAE, 0xD5, 0x80, 0xA8, " + mux + ", 0xD3, 0x00, 0x40, " + supply +
+           "0xA1, 0xC8, 0xDA, " + pins + ", 0x81, 0xCF, 0xD9, 0xF1, 0xDB, 0x40, 0xA4, 0xA6, 0xAF";
+}
+
+}  // namespace
+
+const char* playerPanelName(PlayerPanel panel) {
+    switch (panel) {
+        case PlayerPanel::Ssd1306:
+            return "SSD1306";
+        case PlayerPanel::Sh1106:
+            return "SH1106";
+        case PlayerPanel::Ssd1309:
+            return "SSD1309";
+        case PlayerPanel::None:
+            break;
+    }
+    return "";
+}
+
+std::string playerSketch(const OutputFile& file, const std::string& streamHeader) {
+    const PlayerPanel panel = file.stream.player;
+    const std::string prefix = cConstantPrefix(file.cArray.name);
+    const std::string size = std::to_string(file.frameWidth) + "x" + std::to_string(file.frameHeight);
+    std::string s;
+    s += "/* Plays the clip in " + streamHeader + " on a " + playerPanelName(panel) + " " + size +
+         " OLED over I2C at " + hex2(file.stream.playerAddress) +
+         ", in a loop at its frame rate. Written by Glyphex.\n"
+         " * Needs only the Arduino core and Wire: open this folder in the Arduino IDE,\n"
+         " * pick the board, upload. Wire the panel's SDA and SCL to the board's. */\n";
+    s += "#include <Arduino.h>\n#include <Wire.h>\n";
+    s += "#if defined(__AVR__)\n#include <avr/pgmspace.h>\n"
+         "#define GLYPHEX_STREAM_READ(p) pgm_read_byte(p)\n#endif\n";
+    s += "#include \"glyphex_stream.h\"\n#include \"" + streamHeader + "\"\n\n";
+    s += "/* A test harness marks the steps of a frame: 1 before decoding, 2 after,\n"
+         " * 3 once the panel has it. Nothing on a board. */\n"
+         "#ifndef GLYPHEX_PLAYER_MARK\n#define GLYPHEX_PLAYER_MARK(step)\n#endif\n\n";
+    s += "static const uint8_t kPanelAddress = " + hex2(file.stream.playerAddress) + ";\n";
+    s += std::string("/* ") +
+         (panel == PlayerPanel::Sh1106
+              ? "The SH1106's RAM is 132 columns wide; the glass shows columns 2..129."
+              : "The panel's RAM is as wide as the glass.") +
+         " */\n";
+    s += "static const uint8_t kColumnOffset = " +
+         std::string(panel == PlayerPanel::Sh1106 ? "2" : "0") + ";\n";
+    s += "static const uint8_t kWidth = " + prefix + "_WIDTH;\n";
+    s += "/* Wire buffers 32 bytes a transmission: a control byte and 31 of data. */\n"
+         "static const uint8_t kChunk = 31;\n";
+    s += "static const uint8_t kInit[] = {" + initCommands(panel, file.frameHeight) + "};\n\n";
+    s += "static glyphex_stream stream;\n";
+    s += "static uint8_t frame[" + prefix + "_FRAME_BYTES];\n";
+    s += "static unsigned long frameStart;\n";
+    s += "/* The panel's RAM holds anything at power-up: the first frame goes whole. */\n"
+         "static bool wholeFrame = true;\n\n";
+    s += R"(static void sendCommands(const uint8_t *commands, uint8_t n) {
+  Wire.beginTransmission(kPanelAddress);
+  Wire.write((uint8_t)0x00);
+  for (uint8_t i = 0; i < n; ++i) Wire.write(commands[i]);
+  Wire.endTransmission();
+}
+
+/* Frame bytes first..last, page by page: a page's bytes are its columns. */
+static void sendSpan(uint16_t first, uint16_t last) {
+  for (uint8_t page = first / kWidth; page <= last / kWidth; ++page) {
+    const uint16_t pageStart = (uint16_t)page * kWidth;
+    uint16_t at = first > pageStart ? first : pageStart;
+    const uint16_t end = last < pageStart + kWidth - 1 ? last : pageStart + kWidth - 1;
+    const uint8_t column = (uint8_t)(at - pageStart + kColumnOffset);
+    const uint8_t address[3] = {(uint8_t)(0xB0 | page), (uint8_t)(column & 0x0F),
+                                (uint8_t)(0x10 | (column >> 4))};
+    sendCommands(address, 3);
+    while (at <= end) {
+      Wire.beginTransmission(kPanelAddress);
+      Wire.write((uint8_t)0x40);
+      for (uint8_t k = 0; k < kChunk && at <= end; ++k) Wire.write(frame[at++]);
+      Wire.endTransmission();
+    }
+  }
+}
+
+void setup() {
+  Wire.begin();
+  Wire.setClock(400000);
+  sendCommands(kInit, sizeof kInit);
+)";
+    s += "  glyphex_stream_open(&stream, " + file.cArray.name + ", " + prefix + "_SIZE);\n";
+    s += R"(  frameStart = millis();
+}
+
+void loop() {
+  uint16_t first, last;
+  GLYPHEX_PLAYER_MARK(1);
+  const int result = glyphex_stream_next(&stream, frame);
+  GLYPHEX_PLAYER_MARK(2);
+  if (result == GLYPHEX_STREAM_END) {
+    glyphex_stream_rewind(&stream);
+    return;
+  }
+  if (result < 0) {
+    for (;;) {
+    } /* a damaged stream: keep the last good frame */
+  }
+#ifdef GLYPHEX_PLAYER_WHOLE_FRAMES
+  wholeFrame = true; /* for comparison: every frame sent whole */
+#endif
+  if (wholeFrame) {
+    sendSpan(0, sizeof frame - 1);
+    wholeFrame = false;
+  } else if (glyphex_stream_changed(&stream, &first, &last)) {
+    sendSpan(first, last);
+  }
+  GLYPHEX_PLAYER_MARK(3);
+  /* Each frame its own time after the one before, so sending does not slow
+   * the clip down until it takes longer than a frame. */
+  const uint16_t duration = glyphex_stream_duration_ms(&stream);
+  while (millis() - frameStart < duration) {
+  }
+  frameStart += duration;
+}
+)";
+    return s;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The Arduino sketch that plays a compressed stream in C text on an I2C
+// OLED (SSD1306, SH1106, SSD1309) in a loop at the clip's frame rate, sending
+// the panel only the bytes each frame changed. It needs only the Arduino core
+// and Wire, so the same text builds for AVR, ESP32, ESP8266 and RP2040.
+#include <string>
+
+#include "types/output_file.h"
+
+// The sketch for the stream file describes (its name, size, frame bytes and
+// file.stream's panel and address); streamHeader is the name the sketch
+// includes the stream's header by.
+std::string playerSketch(const OutputFile& file, const std::string& streamHeader);
+
+// The panel's name as the sketch's comment and the refusals name it.
+const char* playerPanelName(PlayerPanel panel);

@@ -1,0 +1,200 @@
+// The compressed stream end to end: convert --compress, unpack back to the
+// raw frames, the C array with its decoder compiled and run by a real C
+// compiler, view reading a stream by its magic, and what is refused.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/cli/cli_fixture.h"
+
+namespace {
+
+using clitest::quote;
+
+int shell(const std::string& command) {
+    const int raw = std::system(command.c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+class CliStreamTest : public clitest::CliTest {
+protected:
+    // The clip at the panel's size and rule, by threshold so frames repeat
+    // and change in places, as compression meets them.
+    clitest::Result convert(const std::string& output, const std::string& extra) {
+        return cli("convert " + quote(clip) + " -o " + quote(output) +
+                   " --preset ssd1306-128x32 --algorithm threshold " + extra);
+    }
+    std::string raw() {
+        const std::string out = dir.file("raw.bin");
+        EXPECT_EQ(convert(out, "-q").status, 0);
+        return fixture::readText(out);
+    }
+};
+
+TEST_F(CliStreamTest, UnpackGivesBackTheRawFramesByteForByte) {
+    const std::string frames = raw();
+    ASSERT_TRUE(frames.size() > 0 && frames.size() % 512 == 0);
+    const char* const options[] = {"", "--key-every 1", "--key-every 4", "--rate 10",
+                                   "--invert"};
+    for (const std::string extra : options) {
+        const std::string stream = dir.file("s.bin"), back = dir.file("back.bin");
+        const clitest::Result r = convert(stream, "--compress " + extra);
+        ASSERT_EQ(r.status, 0) << extra << ": " << r.err;
+        ASSERT_EQ(cli("unpack " + quote(stream) + " -o " + quote(back)).status, 0) << extra;
+        const std::string plain = dir.file("plain.bin");
+        ASSERT_EQ(convert(plain, "-q " + (extra.rfind("--key", 0) == 0 ? "" : extra)).status, 0);
+        EXPECT_EQ(fixture::readText(back), fixture::readText(plain)) << extra;
+        EXPECT_EQ(fixture::readText(stream).substr(0, 4), "GXST") << extra;
+    }
+    // The summary gives both sizes and what one is of the other.
+    const clitest::Result r = convert(dir.file("s.bin"), "--compress");
+    EXPECT_NE(r.err.find("raw " + std::to_string(frames.size()) + " bytes, stream "),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(CliStreamTest, TheCArrayAndItsDecoderCompileAndPlayEveryFrame) {
+    if (shell("command -v gcc >/dev/null") != 0) GTEST_SKIP() << "no gcc";
+    const std::string frames = raw();
+    const std::string header = dir.file("walk-01.h");
+    ASSERT_EQ(convert(header, "--compress --progmem -q").status, 0);
+    ASSERT_TRUE(std::filesystem::exists(dir.file("glyphex_stream.h")));
+    const std::string client = dir.file("client.c");
+    std::ofstream(client) << "#include <stdio.h>\n"
+                             "#include \"glyphex_stream.h\"\n"
+                             "#include \"walk-01.h\"\n"
+                             "int main(void) {\n"
+                             "    static uint8_t frame[WALK_01_FRAME_BYTES];\n"
+                             "    glyphex_stream s;\n"
+                             "    int r;\n"
+                             "    if (glyphex_stream_open(&s, walk_01, WALK_01_SIZE) != 0) return 1;\n"
+                             "    if (sizeof walk_01 != WALK_01_SIZE) return 2;\n"
+                             "    while ((r = glyphex_stream_next(&s, frame)) == 1)\n"
+                             "        fwrite(frame, 1, sizeof frame, stdout);\n"
+                             "    fprintf(stderr, \"%u %u %u %u %u\", WALK_01_WIDTH, WALK_01_HEIGHT,\n"
+                             "            WALK_01_FRAME_BYTES, WALK_01_FRAME_MS, WALK_01_FRAME_COUNT);\n"
+                             "    return r;\n"
+                             "}\n";
+    const std::string program = dir.file("client");
+    ASSERT_EQ(shell("gcc -std=c99 -Wall -Wextra -pedantic -Werror -o " + quote(program) + " " +
+                    quote(client)),
+              0);
+    const std::string played = dir.file("played.bin"), printed = dir.file("printed");
+    ASSERT_EQ(shell(quote(program) + " >" + quote(played) + " 2>" + quote(printed)), 0);
+    EXPECT_EQ(fixture::readText(played), frames);
+    EXPECT_EQ(fixture::readText(printed), "128 32 512 33 " + std::to_string(frames.size() / 512));
+
+    // Left out when asked; unpack reads the C array too.
+    const std::string bare = dir.file("bare") + "/clip.c";
+    std::filesystem::create_directory(dir.file("bare"));
+    ASSERT_EQ(convert(bare, "--compress --no-decoder -q").status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("bare") + "/glyphex_stream.h"));
+    ASSERT_EQ(cli("unpack " + quote(bare) + " -o " + quote(dir.file("back.bin"))).status, 0);
+    EXPECT_EQ(fixture::readText(dir.file("back.bin")), frames);
+}
+
+TEST_F(CliStreamTest, ViewReadsAStreamByItsHeader) {
+    raw();
+    ASSERT_EQ(convert(dir.file("s.bin"), "--compress -q").status, 0);
+    // No size, rule or lit colour given: the header holds them.
+    ASSERT_EQ(cli("view " + quote(dir.file("s.bin")) + " -o " + quote(dir.file("s.png"))).status, 0);
+    ASSERT_EQ(cli("view " + quote(dir.file("raw.bin")) + " --preset ssd1306-128x32 -o " +
+                  quote(dir.file("raw.png")))
+                  .status,
+              0);
+    EXPECT_EQ(fixture::readText(dir.file("s.png")), fixture::readText(dir.file("raw.png")));
+}
+
+TEST_F(CliStreamTest, WhatDoesNotFitIsRefusedAndNothingIsWritten) {
+    const std::string out = dir.file("s.bin");
+    std::ofstream(dir.file("old.bin")) << "old";
+    struct Case {
+        const char* args;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"--key-every 5", "--key-every applies to --compress"},
+        {"--compress --no-decoder", "--no-decoder applies to --compress with C output"},
+        {"--compress --name clip", "apply to C output"},
+        {"--player-address 0x3D", "--player-address applies to --player"},
+        {"--player x --preset sh1106-128x64", "leave out --output"},
+    };
+    // A player writes into its folder; these name no output.
+    const Case players[] = {
+        {"--player x --preset st7920-128x64",
+         "drives the presets ssd1306-128x64, ssd1306-128x32, ssd1309-128x64, sh1106-128x64, "
+         "sh1106-128x32"},
+        {"--player x", "give one as --preset"},
+        {"--player x --preset sh1106-128x64 --size 64x32", "leave out --rule, --size"},
+        {"--player x --preset ssd1306-128x64 --player-address 0x80", "0x08..0x77"},
+    };
+    for (const Case& c : players) {
+        const clitest::Result r = cli("convert " + quote(clip) + " " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_FALSE(std::filesystem::exists("x")) << c.args;
+    }
+    for (const Case& c : cases) {
+        const clitest::Result r =
+            cli("convert " + quote(clip) + " -o " + quote(out) + " --algorithm threshold " + c.args);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.args;
+    }
+    const clitest::Result r = cli("convert " + quote(clip) + " -o " + quote(dir.file("old.bin")) +
+                                  " --compress --append");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("cannot be appended to"), std::string::npos) << r.err;
+    EXPECT_EQ(fixture::readText(dir.file("old.bin")), "old");
+}
+
+TEST_F(CliStreamTest, MaxBytesRefusesDataPastTheLimitAndSaysWhatFits) {
+    const std::string frames = raw();
+    const std::string size = std::to_string(frames.size());
+    const std::string below = std::to_string(frames.size() - 1);
+    const std::string count = std::to_string(frames.size() / 512);
+    std::string stream;
+    {
+        ASSERT_EQ(convert(dir.file("s.bin"), "--compress -q").status, 0);
+        stream = fixture::readText(dir.file("s.bin"));
+    }
+    struct Case {
+        const char* what;
+        std::string output, args;
+        int status;
+        std::string said;
+    };
+    const Case cases[] = {
+        {"raw frames at the limit", "out.bin", "--max-bytes " + size, 0, ""},
+        {"raw frames a byte past it", "out.bin", "--max-bytes " + below, 2,
+         "The first " + std::to_string(frames.size() / 512 - 1) + " of its " + count + " frames fit"},
+        {"2 frames in 1K", "out.bin", "--max-bytes 1k", 2, "The first 2 of its " + count},
+        // C text counts the array's bytes, what flash holds, not its text.
+        {"C text of frames at the limit", "out.c", "--max-bytes " + size, 0, ""},
+        {"a stream at the limit", "out.h", "--compress --max-bytes " + std::to_string(stream.size()),
+         0, ""},
+        {"a stream past it", "out.h", "--compress --max-bytes " + std::to_string(stream.size() - 1),
+         2, "would take " + std::to_string(stream.size()) + " bytes"},
+        {"no unit we know", "out.bin", "--max-bytes 12Q", 2, "such as 30000, 32K or 1M"},
+        {"nothing", "out.bin", "--max-bytes 0", 2, "such as 30000, 32K or 1M"},
+        {"past 4 GB", "out.bin", "--max-bytes 5000M", 2, "such as 30000, 32K or 1M"},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(dir.file("fits"));
+        std::filesystem::create_directory(dir.file("fits"));
+        const std::string out = dir.file("fits") + "/" + c.output;
+        std::ofstream(out) << "old";
+        const clitest::Result r = convert(out, c.args);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << ": " << r.err;
+        if (c.status != 0) {
+            // Nothing replaced, nothing written beside.
+            EXPECT_EQ(fixture::readText(out), "old") << c.what;
+            EXPECT_FALSE(std::filesystem::exists(dir.file("fits") + "/glyphex_stream.h")) << c.what;
+        }
+    }
+}
+
+}  // namespace

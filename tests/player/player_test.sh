@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The player sketch on emulated hardware: a short clip converted with
+# --player, built for an ATmega328P at 16 MHz with the Arduino core and Wire,
+# run in simavr with a panel on its TWI bus; after every frame the panel's RAM
+# must equal that frame of the raw .bin of the same settings. A key-only and a
+# delta-heavy stream on simavr's SSD1306, and the SH1106 player on a model of
+# its 132-column RAM. Each sketch is built twice: sending only the bytes a
+# frame changed, and every frame whole, for the bus figures.
+#   player_test.sh GLYPHEX_CLI DEMO_CLIP SIM_PANEL SKETCH_MK WORK_DIR
+set -euo pipefail
+cli=$1 demo=$2 sim=$3 mk=$4 work=$5
+for tool in avr-gcc avr-g++ avr-size make; do
+    command -v "$tool" >/dev/null || { echo "player test: no $tool (scripts/setup.sh installs it)"; exit 1; }
+done
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+"$demo" clip.avi 160 80 10 2 >/dev/null  # 2 s at 10 fps: 20 frames
+settings=(--rate 10 --algorithm threshold)
+
+play() {
+    local name=$1 preset=$2 panel=$3
+    shift 3
+    "$cli" convert clip.avi --preset "$preset" "${settings[@]}" -q -o "$name.bin"
+    "$cli" convert clip.avi --preset "$preset" "${settings[@]}" --player "$name" "$@"
+    local frames=$(($(stat -c %s "$name.bin") / 1024))
+    for send in spans whole; do
+        local marks="-D'GLYPHEX_PLAYER_MARK(step)=(GPIOR0=(step))'"
+        [ "$send" = whole ] && marks="$marks -DGLYPHEX_PLAYER_WHOLE_FRAMES"
+        make -s -f "$mk" SKETCH="$work/$name" ELF="$work/$name-$send.elf" CORE="$work/core" \
+            MARKS="$marks"
+        echo "$name ($panel, $send): $(avr-size "$name-$send.elf" | awk 'NR == 2 {
+            printf "flash %d bytes, RAM %d bytes", $1 + $2, $2 + $3 }')"
+        # Once round the clip and its first frame again, after the rewind.
+        "$sim" "$name-$send.elf" "$name.bin" "$panel" 128 64 $((frames + 1)) 2>&1 |
+            grep -v -e '^Loaded' -e '^SSD1306: [0-9]*uS is' -e 'not implemented command'
+    done
+}
+
+play keys ssd1306-128x64 ssd1306 --key-every 1
+play deltas ssd1306-128x64 ssd1306
+play sh1106 sh1106-128x64 sh1106

@@ -1,0 +1,193 @@
+/* Runs a player sketch's firmware on an emulated ATmega328P (simavr) with an
+ * emulated panel on its TWI bus, and after every frame the sketch marks as
+ * shown compares the panel's display RAM with that frame of a raw .bin.
+ *
+ *   sim_panel FIRMWARE.elf FRAMES.bin ssd1306|sh1106 WIDTH HEIGHT FRAMES
+ *
+ * ssd1306: simavr's SSD1306 part holds the RAM. sh1106: simavr has no SH1106,
+ * so a model of its 132-column RAM (page and column addressing, as the
+ * player uses them) answers on the bus, and the glass is columns 2..129.
+ * The sketch marks its steps by writing GPIOR0 (1: decoding starts, 2: it
+ * ends, 3: the panel has the frame). Prints one line of figures; exits 0 when
+ * every frame matched. */
+#include <libelf.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "avr_twi.h"
+#include "sim_avr.h"
+#include "sim_elf.h"
+#include "parts/ssd1306_virt.h"
+
+#define GPIOR0_ADDRESS 0x3E /* data space address of GPIOR0 on the ATmega328P */
+#define PANEL_ADDRESS 0x3C
+#define SH1106_COLUMNS 132
+#define SH1106_OFFSET 2
+#define MAX_CYCLES 4000000000ull /* a stuck sketch fails instead of running on */
+
+static struct {
+    avr_t *avr;
+    ssd1306_t ssd1306;
+    int sh1106;
+    uint8_t ram[8][SH1106_COLUMNS]; /* the SH1106 model */
+    int selected, index, data, page, column;
+    avr_irq_t *twi_input;
+
+    const uint8_t *frames;
+    long frame_bytes, frame_count, width, pages, to_check;
+    long checked, failures;
+    avr_cycle_count_t decode_start, decode_cycles_max, decode_cycles_sum;
+    long decodes;
+    long bus_bytes, bus_bytes_first, bus_bytes_rest, transactions_rest;
+    int done;
+} sim;
+
+/* The SH1106 model: control byte 0x00 commands, 0x40 data; B0+page, column
+ * low nibble 00..0F, high nibble 10..1F; data written at page/column with
+ * the column counting up. Other commands are taken and ignored. */
+static void sh1106_byte(uint8_t b) {
+    if (sim.index++ == 0) {
+        sim.data = (b & 0x40) != 0;
+        return;
+    }
+    if (sim.data) {
+        if (sim.page < 8 && sim.column < SH1106_COLUMNS) sim.ram[sim.page][sim.column] = b;
+        ++sim.column;
+    } else if ((b & 0xF0) == 0xB0) {
+        sim.page = b & 0x0F;
+    } else if ((b & 0xF0) == 0x00) {
+        sim.column = (sim.column & 0xF0) | (b & 0x0F);
+    } else if ((b & 0xF0) == 0x10) {
+        sim.column = (sim.column & 0x0F) | ((b & 0x0F) << 4);
+    }
+}
+
+/* Every message on the bus: counted, and for the model answered. */
+static void twi_watch(struct avr_irq_t *irq, uint32_t value, void *param) {
+    avr_twi_msg_irq_t v;
+    (void)irq;
+    (void)param;
+    v.u.v = value;
+    /* simavr's master sends the address with the start condition. */
+    if (v.u.twi.msg & TWI_COND_START) {
+        ++sim.transactions_rest;
+        ++sim.bus_bytes;
+        sim.selected = (v.u.twi.addr >> 1) == PANEL_ADDRESS && !(v.u.twi.addr & 1);
+        sim.index = 0;
+        if (sim.selected && sim.sh1106)
+            avr_raise_irq(sim.twi_input, avr_twi_irq_msg(TWI_COND_ACK, v.u.twi.addr, 1));
+    }
+    if (v.u.twi.msg & TWI_COND_STOP) sim.selected = 0;
+    if (sim.selected && (v.u.twi.msg & TWI_COND_WRITE)) {
+        ++sim.bus_bytes;
+        if (sim.sh1106) {
+            avr_raise_irq(sim.twi_input, avr_twi_irq_msg(TWI_COND_ACK, v.u.twi.addr, 1));
+            sh1106_byte(v.u.twi.data);
+        }
+    }
+}
+
+static uint8_t shown(long page, long column) {
+    return sim.sh1106 ? sim.ram[page][column + SH1106_OFFSET] : sim.ssd1306.vram[page][column];
+}
+
+static void mark(struct avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param) {
+    (void)addr;
+    (void)param;
+    if (v == 1) sim.decode_start = avr->cycle;
+    if (v == 2) {
+        const avr_cycle_count_t c = avr->cycle - sim.decode_start;
+        sim.decode_cycles_sum += c;
+        ++sim.decodes;
+        if (c > sim.decode_cycles_max) sim.decode_cycles_max = c;
+    }
+    if (v != 3) return;
+    {
+        /* The clip loops: frame k of the run is frame k mod count of the file. */
+        const uint8_t *expected = sim.frames + (sim.checked % sim.frame_count) * sim.frame_bytes;
+        long p, c, wrong = 0;
+        for (p = 0; p < sim.pages; ++p)
+            for (c = 0; c < sim.width; ++c)
+                if (shown(p, c) != expected[p * sim.width + c]) ++wrong;
+        if (wrong) {
+            ++sim.failures;
+            fprintf(stderr, "frame %ld: %ld bytes differ from the .bin\n", sim.checked, wrong);
+        }
+        /* The first frame goes whole; the rest show what spans cost. */
+        if (sim.checked == 0)
+            sim.bus_bytes_first = sim.bus_bytes;
+        else
+            sim.bus_bytes_rest += sim.bus_bytes;
+        if (sim.checked == 0) sim.transactions_rest = 0;
+        sim.bus_bytes = 0;
+        if (++sim.checked == sim.to_check) sim.done = 1;
+    }
+}
+
+int main(int argc, char **argv) {
+    elf_firmware_t firmware;
+    FILE *f;
+    long size;
+    uint8_t *frames;
+    if (argc != 7) {
+        fprintf(stderr, "usage: %s FIRMWARE.elf FRAMES.bin ssd1306|sh1106 WIDTH HEIGHT FRAMES\n",
+                argv[0]);
+        return 2;
+    }
+    memset(&firmware, 0, sizeof firmware);
+    if (elf_read_firmware(argv[1], &firmware) != 0) {
+        fprintf(stderr, "cannot read %s\n", argv[1]);
+        return 2;
+    }
+    f = fopen(argv[2], "rb");
+    if (!f || fseek(f, 0, SEEK_END) != 0 || (size = ftell(f)) <= 0) return 2;
+    frames = malloc((size_t)size);
+    rewind(f);
+    if (!frames || fread(frames, 1, (size_t)size, f) != (size_t)size) return 2;
+    fclose(f);
+    sim.frames = frames;
+    sim.sh1106 = strcmp(argv[3], "sh1106") == 0;
+    sim.width = atol(argv[4]);
+    sim.pages = atol(argv[5]) / 8;
+    sim.frame_bytes = sim.width * sim.pages;
+    sim.frame_count = size / sim.frame_bytes;
+    sim.to_check = atol(argv[6]);
+
+    sim.avr = avr_make_mcu_by_name("atmega328p");
+    if (!sim.avr) return 2;
+    avr_init(sim.avr);
+    avr_load_firmware(sim.avr, &firmware);
+    sim.avr->frequency = 16000000;
+    sim.twi_input = avr_io_getirq(sim.avr, AVR_IOCTL_TWI_GETIRQ(0), TWI_IRQ_INPUT);
+    if (!sim.sh1106) {
+        /* The part wants a reset line even on TWI: a pin the sketch leaves alone. */
+        ssd1306_wiring_t wiring = {{'D', 5}, {'D', 6}, {'D', 7}};
+        ssd1306_init(sim.avr, &sim.ssd1306, 128, (int)sim.pages * 8);
+        ssd1306_connect_twi(&sim.ssd1306, &wiring);
+    }
+    avr_irq_register_notify(avr_io_getirq(sim.avr, AVR_IOCTL_TWI_GETIRQ(0), TWI_IRQ_OUTPUT),
+                            twi_watch, NULL);
+    avr_register_io_write(sim.avr, GPIOR0_ADDRESS, mark, NULL);
+
+    while (!sim.done && sim.avr->cycle < MAX_CYCLES) {
+        const int state = avr_run(sim.avr);
+        if (state == cpu_Done || state == cpu_Crashed) break;
+    }
+    if (!sim.done) {
+        fprintf(stderr, "the sketch showed %ld of %ld frames\n", sim.checked, sim.to_check);
+        return 1;
+    }
+    {
+        /* simavr's TWI takes no bus time: at 400 kHz a byte is 9 clocks (8
+         * bits and the acknowledge), a transaction adds its start and stop. */
+        const double bytes = (double)sim.bus_bytes_rest / (double)(sim.checked - 1);
+        const double transactions = (double)sim.transactions_rest / (double)(sim.checked - 1);
+        printf("frames %ld, wrong %ld; decode cycles mean %.0f, max %llu; bus bytes a frame %.1f "
+               "in %.1f transactions (first frame %ld): %.1f frames/s at 400 kHz\n",
+               sim.checked, sim.failures, (double)sim.decode_cycles_sum / (double)sim.decodes,
+               (unsigned long long)sim.decode_cycles_max, bytes, transactions,
+               sim.bus_bytes_first, 400000.0 / (bytes * 9 + transactions * 2));
+    }
+    return sim.failures == 0 ? 0 : 1;
+}

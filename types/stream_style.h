@@ -1,0 +1,15 @@
+#pragma once
+// How a run writes the compressed frame stream instead of raw frames, and
+// what it writes beside a stream in C text: the decoder, a player sketch.
+#include <cstdint>
+
+// The panels the player sketch drives over I2C.
+enum class PlayerPanel { None, Ssd1306, Sh1106, Ssd1309 };
+
+struct StreamStyle {
+    bool compress = false;
+    uint32_t keyEvery = 0;  // a key frame at least every N frames; 0: the first only
+    bool decoder = true;    // C text gets glyphex_stream.h beside it
+    PlayerPanel player = PlayerPanel::None;  // C text gets a sketch folder's .ino
+    uint8_t playerAddress = 0x3C;            // the panel's 7-bit I2C address
+};
