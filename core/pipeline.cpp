@@ -16,7 +16,6 @@
 #include "encode/frame_encoder.h"
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
-#include "imaging/held_diffusion.h"
 #include "imaging/tone.h"
 #include "source/capture_loader.h"
 #include "source/capture_property.h"
@@ -87,10 +86,8 @@ struct Run {
     std::array<cv::Mat, 3> output;
     std::array<OutputParams, 3> outputParams;  // what each output frame was binarised under
     RateState rates;                           // the process thread's alone
-    // The process thread's alone: the held diffusion of this run, made when a
-    // frame first asks for one and again when the kernel or band changes, so
-    // it sees the frames in order.
-    std::unique_ptr<HeldDiffusion> held;
+    // The process thread's alone, so it sees the frames in order.
+    Binariser binariser;
     std::atomic<int> currentInput{0};
     std::atomic<int> shownInput{0};
     std::atomic<int> nextOutput{0};
@@ -147,16 +144,6 @@ void pace(ConvertJob& job, uint32_t& deadline, uint32_t interval) {
     deadline = tickMs();
 }
 
-// The run's held diffusion for a frame binarised under params; none when the
-// params hold nothing or their algorithm is not a classic diffusion.
-HeldDiffusion* heldFor(Run& run, const OutputParams& params) {
-    const std::optional<ClassicKernel> kernel = classicKernelOf(params.binarise);
-    if (params.holdBand <= 0 || !kernel) return nullptr;
-    if (!run.held || run.held->kernel() != *kernel || run.held->band() != params.holdBand)
-        run.held = std::make_unique<HeldDiffusion>(*kernel, params.holdBand);
-    return run.held.get();
-}
-
 bool rangeDone(const ConvertJob& job, uint32_t outputCount) {
     return rangeEnded(job.startOut, outputCount, job.endOut, job.rangeOpen);
 }
@@ -210,7 +197,7 @@ void processThread(Run& run) {
             if (!paramsFresh) params = job.params.load();
             paramsFresh = false;
             const int target = run.nextOutput;
-            binariseFrame(work, run.output[target], job.outputCount, params, heldFor(run, params));
+            run.binariser.frame(work, run.output[target], job.outputCount, params);
             run.outputParams[target] = params;
             const uint32_t produced = ++job.outputCount;
             job.elapsedMs = tickMs() - t0;

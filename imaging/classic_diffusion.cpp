@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "imaging/diffusion_engine.h"
-#include "imaging/gray_frame.h"
+#include "types/algorithm.h"
 
 namespace {
 
@@ -177,20 +177,24 @@ void diffuseClassicGrayHeld(const cv::Mat& gray, const cv::Mat& previous, cv::Ma
     });
 }
 
-int diffuseFloydSteinberg(const cv::Mat& source, cv::Mat& output, uint32_t, double, double T) {
-    return inGrayFrame(source, output, [T](const cv::Mat& gray, cv::Mat& out) {
-        diffuseClassicGray(gray, out, ClassicKernel::FloydSteinberg, T);
-    });
+// The table's steps (imaging/binarise.cpp): held against the run's last frame
+// when the run gives one.
+namespace {
+void diffuseClassicStep(const cv::Mat& gray, cv::Mat& output, ClassicKernel kernel,
+                        const StepInput& in) {
+    if (in.previous != nullptr)
+        diffuseClassicGrayHeld(gray, *in.previous, output, kernel, in.threshold, in.holdBand);
+    else
+        diffuseClassicGray(gray, output, kernel, in.threshold);
 }
+}  // namespace
 
-int diffuseAtkinson(const cv::Mat& source, cv::Mat& output, uint32_t, double, double T) {
-    return inGrayFrame(source, output, [T](const cv::Mat& gray, cv::Mat& out) {
-        diffuseClassicGray(gray, out, ClassicKernel::Atkinson, T);
-    });
+void diffuseFloydSteinberg(const cv::Mat& gray, cv::Mat& output, const StepInput& in) {
+    diffuseClassicStep(gray, output, ClassicKernel::FloydSteinberg, in);
 }
-
-int diffuseSierraLite(const cv::Mat& source, cv::Mat& output, uint32_t, double, double T) {
-    return inGrayFrame(source, output, [T](const cv::Mat& gray, cv::Mat& out) {
-        diffuseClassicGray(gray, out, ClassicKernel::SierraLite, T);
-    });
+void diffuseAtkinson(const cv::Mat& gray, cv::Mat& output, const StepInput& in) {
+    diffuseClassicStep(gray, output, ClassicKernel::Atkinson, in);
+}
+void diffuseSierraLite(const cv::Mat& gray, cv::Mat& output, const StepInput& in) {
+    diffuseClassicStep(gray, output, ClassicKernel::SierraLite, in);
 }

@@ -88,7 +88,7 @@ void LooksDialogTest::menuEntryAndWhatTheDialogShows() {
         params.fit = static_cast<int32_t>(OutputFit::Fill);
         CLooksDlg looks(c.algorithm, params, &dlg);
         QCOMPARE(looks.algorithmBox()->currentIndex(), static_cast<int>(c.algorithm));
-        QCOMPARE(looks.algorithmBox()->count(), kAlgorithmCount);
+        QCOMPARE(looks.algorithmBox()->count(), algorithmCount());
         QCOMPARE(looks.holdBox()->isEnabled(), c.holdEnabled);
         QCOMPARE(looks.gammaBox()->value(), 2.0);
         QCOMPARE(looks.fitBox()->currentIndex(), 2);
@@ -125,7 +125,7 @@ void LooksDialogTest::okTakesTheLooksIntoTheRecordAndTheJob() {
 
     fillJob(dlg.settings(), job);
     const OutputParams p = job.params.load();
-    QVERIFY(p.binarise == diffuseSierraLite);
+    QVERIFY(p.algorithm == &algorithmOf(BinariseAlgorithm::SierraLite));
     QCOMPARE(p.holdBand, 24);
     QCOMPARE(p.gamma, 1.4);
     QCOMPARE(p.barLevel, 255);
