@@ -32,24 +32,30 @@ void multiThresholdStep(const cv::Mat& gray, cv::Mat& output, const StepInput& i
 // QT_TRANSLATE_NOOP: ui/CMakeLists.txt). The whole names are the looks
 // dialog's, the short ones the main window's radio buttons'.
 #define WINDOW_TEXT(context, text) text
-#define WHOLE(text) WINDOW_TEXT("GlyphexLooks", text)
-#define RADIO(text) WINDOW_TEXT("Glyphex", text)
 
 // In BinariseAlgorithm's order: the index is the window's and stays.
 constexpr Algorithm kAlgorithms[] = {
-    {"four-direction", WHOLE("四向误差扩散"), RADIO("四向误差扩散"), 10, 1600, false,
-     diffuseFourDirection},
-    {"standard", WHOLE("标准误差扩散"), RADIO("标准误差扩散"), 10, 1600, false, diffuseStandard},
-    {"multi-threshold", WHOLE("多阀值帧"), RADIO("多阀值帧"), 5, 200, false, multiThresholdStep},
-    {"threshold", WHOLE("阀值"), RADIO("阀值"), 0, 0, false, thresholdStep},
+    {"four-direction", WINDOW_TEXT("GlyphexLooks", "四向误差扩散"),
+     WINDOW_TEXT("Glyphex", "四向误差扩散"), 10, 1600, false, diffuseFourDirection},
+    {"standard", WINDOW_TEXT("GlyphexLooks", "标准误差扩散"),
+     WINDOW_TEXT("Glyphex", "标准误差扩散"), 10, 1600, false, diffuseStandard},
+    {"multi-threshold", WINDOW_TEXT("GlyphexLooks", "多阀值帧"), WINDOW_TEXT("Glyphex", "多阀值帧"),
+     5, 200, false, multiThresholdStep},
+    {"threshold", WINDOW_TEXT("GlyphexLooks", "阀值"), WINDOW_TEXT("Glyphex", "阀值"), 0, 0, false,
+     thresholdStep},
     // The gray level does not apply to these: their patterns are their own.
-    {"ordered-2x2", WHOLE("有序抖动 2×2"), nullptr, 0, 0, false, orderedDither2},
-    {"ordered-4x4", WHOLE("有序抖动 4×4"), nullptr, 0, 0, false, orderedDither4},
-    {"ordered-8x8", WHOLE("有序抖动 8×8"), nullptr, 0, 0, false, orderedDither8},
-    {"floyd-steinberg", WHOLE("Floyd-Steinberg 误差扩散"), nullptr, 0, 0, true,
-     diffuseFloydSteinberg},
-    {"atkinson", WHOLE("Atkinson 误差扩散"), nullptr, 0, 0, true, diffuseAtkinson},
-    {"sierra-lite", WHOLE("Sierra Lite 误差扩散"), nullptr, 0, 0, true, diffuseSierraLite},
+    {"ordered-2x2", WINDOW_TEXT("GlyphexLooks", "有序抖动 2×2"), nullptr, 0, 0, false,
+     orderedDither2},
+    {"ordered-4x4", WINDOW_TEXT("GlyphexLooks", "有序抖动 4×4"), nullptr, 0, 0, false,
+     orderedDither4},
+    {"ordered-8x8", WINDOW_TEXT("GlyphexLooks", "有序抖动 8×8"), nullptr, 0, 0, false,
+     orderedDither8},
+    {"floyd-steinberg", WINDOW_TEXT("GlyphexLooks", "Floyd-Steinberg 误差扩散"), nullptr, 0, 0,
+     true, diffuseFloydSteinberg},
+    {"atkinson", WINDOW_TEXT("GlyphexLooks", "Atkinson 误差扩散"), nullptr, 0, 0, true,
+     diffuseAtkinson},
+    {"sierra-lite", WINDOW_TEXT("GlyphexLooks", "Sierra Lite 误差扩散"), nullptr, 0, 0, true,
+     diffuseSierraLite},
 };
 
 }  // namespace
