@@ -110,7 +110,7 @@ int main(int argc, char* argv[]) {
     for (const auto& clip : clips) {
         decodeOnly(clip);  // warm the page cache
         const Measure decode = decodeOnly(clip);
-        const Measure quick = convert(clip, out, RunTiming{0, 0});
+        const Measure quick = convert(clip, out, RunTiming{0});
         const Measure waits = convert(clip, out, RunTiming{});
         std::printf("%-40s %8d %10.1f %12.1f %7.3f %12.1f %7.3f\n",
                     std::filesystem::path(clip).filename().c_str(), decode.frames, decode.fps(),

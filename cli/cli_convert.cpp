@@ -439,7 +439,7 @@ int runConvert(const CliOptions& o) {
     WorkerThread run;
     // The fixed waits only stand in for frames that are not there yet; the
     // handshake does not need them, so a build script does not wait for them.
-    run.start([&job] { decodeThread(job, RunTiming{0, 0}); });
+    run.start([&job] { decodeThread(job, RunTiming{0}); });
     // Polled finely so a short run does not wait out a whole redraw period.
     bool stopSent = false;
     for (int tick = 0; !run.finished(); ++tick) {

@@ -80,8 +80,6 @@ struct ConvertJob {
     // the source has opened (the conversion may fall back to Whole later).
     std::atomic<SourceDecoder> decoderUsed{SourceDecoder::Capture};
     std::atomic<FrameConversion> conversionUsed{FrameConversion::Whole};
-    // The process thread has more frames from the current input this round.
-    std::atomic<bool> moreOutputs{false};
     SharedValue<std::string> statusText;  // the line under the buttons
     // What the latest run landed, and why its output failed when it did.
     SharedValue<OutputSummary> outputSummary;

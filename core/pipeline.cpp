@@ -9,7 +9,7 @@
 
 #include "core/frame_feed.h"
 #include "core/frame_timing.h"
-#include "core/platform/manual_reset_event.h"
+#include "core/platform/hand_off.h"
 #include "core/platform/ticks.h"
 #include "core/read_ahead.h"
 #include "core/run_reporting.h"
@@ -23,97 +23,96 @@
 #include "source/frame_reader.h"
 #include "source/still_alpha.h"
 
-// A run is three threads that hand frames on in rounds; one round is one
+// A run is three threads joined by two bounded hand-offs; one round is one
 // input frame.
 //
 //   decode   reads source frames (FrameFeed over a FrameReader: FFmpeg's
 //            libraries directly, or OpenCV's capture when the job asks for
-//            it; openReader) into the input buffers, starts each round and
-//            ends the run. From the second frame on, a fourth thread
-//            (ReadAhead) decodes up to three frames ahead of the rounds, so
-//            the decoder never waits for a hand-over;
-//   process  crops and scales (or fits) the round's input and tones it
-//            (placeAndTone), decides with needNextInput
-//            how many output frames it yields (0, 1 or more), binarises each
-//            into an output buffer and publishes it;
-//   encode   shows and packs every published frame, writes it, refreshes the
-//            panes and holds a paused run between rounds.
+//            it; openReader) and hands each on as an Input. From the second
+//            frame on, a fourth thread (ReadAhead) decodes up to three frames
+//            ahead, so the decoder never waits for the stages after it;
+//   process  crops and scales (or fits) each input and tones it
+//            (placeAndTone), decides with needNextInput how many output
+//            frames it yields (0, 1 or more), binarises each and hands it on
+//            as a Result, then a Result that ends the round;
+//   encode   shows and packs every frame, writes it, refreshes the panes, and
+//            holds a paused run at the end of a round.
 //
-// Six manual-reset events carry the handshake:
+//   hand-off   from      to        holds
+//   inputs     decode    process   one Input: a source frame, 8-bit BGR
+//   results    process   encode    one Result: a binarised frame with the
+//                                  params it was made under and the input it
+//                                  came from, or the end of a round
 //
-//   event        set by    waited for by   means
-//   roundStart   decode    encode          a round begins (its input is ready)
-//   inputReady   decode    process         input[currentInput] may be read
-//   outputReady  process   encode          a frame is published, or the round
-//                                          has no more (moreOutputs false)
-//   outputDone   encode    process         the last published frame is handled;
-//                                          output[nextOutput] is free to write
-//   inputDone    process   decode          the process thread is done with its
-//                                          input for this round
-//   roundDone    encode    decode          the encode thread's passes are over
+// Each holds one item, so a paused run stops one round ahead at most, as a
+// Step moves it one input on. A frame's pixels are shared, not copied: each
+// item holds its own reference, and a buffer is written again only once no
+// item holds it (heldAlone).
 //
-// Buffers, three of each, in rotation (after(i) = (i + 1) mod 3). During a
-// round the process thread reads input[currentInput] while the decode thread
-// fills input[after(currentInput)]; the encode thread copies input[shownInput]
-// (the input of the frame it shows) for the source pane, and skips that when
-// it is the one being filled. The process thread writes output[nextOutput]
-// and the encode thread reads output[finishedOutput]; the roles move on only
-// at outputDone/outputReady, so no buffer is written while it is read. The
-// decode thread moves currentInput on only after both roundDone and inputDone.
-//
-// Every wait gives up once the thread that would set its event has ended
-// (await below), and the shutdown keeps setting the events until each thread
-// says it has ended: a partner may be between two checks when the first set
-// arrives, and a set event is reset by whoever takes it.
+// Every wait is on the job's FlagSignal, so a Stop wakes it. A stage that
+// ends closes what it feeds: the process stage ends when its inputs are closed
+// and taken (the source's end) or at a Stop; the encode stage writes every
+// frame handed to it before it ends, so a range's last frame is written
+// however the run ends.
 namespace {
-
-int after(int buffer) { return (buffer + 1) % 3; }
 
 // Frames decoded ahead of the rounds: enough to ride out a slow round (a pane
 // repaint, a write) without holding many whole frames.
 constexpr size_t kReadAheadFrames = 3;
 
-// What the three threads of one run share besides the job. The decode thread
-// owns it; the buffer roles change only at the handshake points.
+struct Input {
+    cv::Mat image;  // 8-bit BGR
+    // A step of the source's clock (FrameFeed), counted one output frame per input.
+    bool clockStep = false;
+};
+
+struct Result {
+    cv::Mat frame;  // 0/255; empty: the round ends here
+    OutputParams params;
+    uint32_t number = 0;  // from 1, in the run's order
+    cv::Mat input;        // the source frame it came from, for the source pane
+};
+
+// What the three threads of one run share besides the job.
 struct Run {
-    Run(ConvertJob& j, RunTiming t) : job(j), timing(t) {}
+    Run(ConvertJob& j, RunTiming t)
+        : job(j), timing(t), inputs(j.control, 1), results(j.control, 1) {}
 
     ConvertJob& job;
     const RunTiming timing;
     int outWidth = 1, outHeight = 1;  // fixed for the run
-
-    std::array<cv::Mat, 3> input;
-    std::array<cv::Mat, 3> output;
-    std::array<OutputParams, 3> outputParams;  // what each output frame was binarised under
-    RateState rates;                           // the process thread's alone
-    // The process thread's alone, so it sees the frames in order.
-    Binariser binariser;
-    std::atomic<int> currentInput{0};
-    std::atomic<int> shownInput{0};
-    std::atomic<int> nextOutput{0};
-    std::atomic<int> finishedOutput{0};
-    std::atomic<uint32_t> finishedNumber{0};  // 0: nothing published yet
-    // Per input buffer: the frame is a step of the source's clock (FrameFeed),
-    // counted one output frame per input.
-    std::array<std::atomic<bool>, 3> clockStep{};
-
-    ManualResetEvent roundStart, inputReady, outputReady, inputDone, outputDone, roundDone;
-    std::atomic<bool> processEnded{false};
-    std::atomic<bool> encodeEnded{false};
+    HandOff<Input> inputs;
+    HandOff<Result> results;
 };
 
-// Waits for an event and resets it. Gives up (returning false) once the thread
-// that would set it has ended, so no thread waits forever for a partner that
-// is gone.
-bool await(ManualResetEvent& event, const std::atomic<bool>& partnerEnded) {
-    for (;;) {
-        if (event.waitFor(10)) {
-            event.reset();
-            return true;
-        }
-        if (partnerEnded) return false;
-    }
+// A buffer no hand-off, stage or pane still holds, so it may be written again.
+bool heldAlone(const cv::Mat& image) {
+    return image.u != nullptr && __atomic_load_n(&image.u->refcount, __ATOMIC_ACQUIRE) == 1;
 }
+
+// Buffers once handed on, taken back for the next frame once they are free
+// again, so a run does not allocate a frame's memory for every frame.
+class Recycler {
+public:
+    void handedOn(const cv::Mat& image) {
+        if (given_.size() == kKept) given_.erase(given_.begin());
+        given_.push_back(image);
+    }
+    // A free buffer into image when one is back; image is left as it is otherwise.
+    void reclaim(cv::Mat& image) {
+        for (auto it = given_.begin(); it != given_.end(); ++it) {
+            if (heldAlone(*it)) {
+                image = std::move(*it);
+                given_.erase(it);
+                return;
+            }
+        }
+    }
+
+private:
+    static constexpr size_t kKept = 6;
+    std::vector<cv::Mat> given_;
+};
 
 WindowPort* windowOf(ConvertJob& job) { return job.window.load(); }
 
@@ -137,10 +136,13 @@ void copyAsBgr(const cv::Mat& frame, cv::Mat& target) {
     }
 }
 
+// Holds a preview to its rate; a Stop ends the wait.
 void pace(ConvertJob& job, uint32_t& deadline, uint32_t interval) {
     deadline += interval;
     // Wrap-safe form of "now < deadline" on a 32-bit tick.
-    while (static_cast<int32_t>(tickMs() - deadline) < 0 && !job.stop) sleepMs(1);
+    const auto left = [&] { return static_cast<int32_t>(deadline - tickMs()); };
+    while (left() > 0 && !job.stop)
+        job.control.waitUntilFor(static_cast<uint32_t>(left()), [&] { return job.stop.load(); });
     deadline = tickMs();
 }
 
@@ -150,63 +152,61 @@ bool rangeDone(const ConvertJob& job, uint32_t outputCount) {
 
 void processThread(Run& run) {
     ConvertJob& job = run.job;
-    RateState& rates = run.rates;
+    RateState rates;
+    Binariser binariser;  // this thread's alone, so it sees the frames in order
+    Recycler outputs;
     cv::Mat work(run.outHeight, run.outWidth, CV_8UC3, cv::Scalar::all(0));
     job.outputCount = 0;
     job.skippedCount = 0;
     job.inputCount = 0;
     job.repeatedCount = 0;
-    job.moreOutputs = false;
-
-    run.outputReady.set();
-    await(run.outputDone, run.encodeEnded);
-    run.inputDone.set();
-    run.inputReady.waitAndReset();
 
     const bool preview = job.mode == RunMode::Preview;
     const uint32_t t0 = tickMs();
     uint32_t deadline = t0;
     const uint32_t interval = preview ? previewIntervalMs(job.outputRate) : 0;
+    const auto stopped = [&job] { return job.stop.load(); };
+    // Every frame made is handed on, after a Stop too, so all that were
+    // counted are written; false once the encode stage has ended.
+    const auto handOn = [&](Result result) {
+        return run.results.push(std::move(result), [] { return false; });
+    };
 
-    while (!job.stop) {
+    Input in;
+    while (!job.stop && run.inputs.pop(in, stopped)) {
         const uint32_t inputCount = ++job.inputCount;
-        const cv::Mat& in = run.input[run.currentInput];
         // One copy of the params serves the placement and this input's first
         // frame; a repeat takes a fresh copy, so a refill still reaches the next frame.
         OutputParams params = job.params.load();
         bool paramsFresh = true;
         if (job.cropEnabled) {
             const CropRect crop = job.crop.load();
-            placeAndTone(in, work, &crop, params);
+            placeAndTone(in.image, work, &crop, params);
         } else {
-            placeAndTone(in, work, nullptr, params);
+            placeAndTone(in.image, work, nullptr, params);
         }
 
         // A step of the source's clock is one output frame: count it at equal rates.
-        const bool clockStep = run.clockStep[run.currentInput];
-        auto decide = [&](uint32_t inputs, uint32_t outputs, bool peek) {
+        auto decide = [&](uint32_t inputs, uint32_t outputCount, bool peek) {
             const double outputRate = job.outputRate;
-            const double sourceRate = clockStep ? outputRate : job.sourceRate.load();
-            return needNextInput(rates, inputs, outputs, sourceRate, outputRate, peek);
+            const double sourceRate = in.clockStep ? outputRate : job.sourceRate.load();
+            return needNextInput(rates, inputs, outputCount, sourceRate, outputRate, peek);
         };
-        for (;;) {
-            if (decide(inputCount, job.outputCount, false)) {
-                await(run.outputDone, run.encodeEnded);
-                break;
-            }
+        bool handedOn = true;
+        while (!decide(inputCount, job.outputCount, false)) {
             if (!paramsFresh) params = job.params.load();
             paramsFresh = false;
-            const int target = run.nextOutput;
-            run.binariser.frame(work, run.output[target], job.outputCount, params);
-            run.outputParams[target] = params;
-            const uint32_t produced = ++job.outputCount;
+            Result result;
+            outputs.reclaim(result.frame);
+            binariser.frame(work, result.frame, job.outputCount, params);
+            result.params = params;
+            result.number = ++job.outputCount;
+            result.input = in.image;
             job.elapsedMs = tickMs() - t0;
-
-            await(run.outputDone, run.encodeEnded);
-            run.shownInput = run.currentInput.load();
-            run.finishedOutput = target;
-            run.finishedNumber = produced;
-            run.nextOutput = after(target);
+            outputs.handedOn(result.frame);
+            const uint32_t produced = result.number;
+            handedOn = handOn(std::move(result));
+            if (!handedOn) break;
             if (preview) pace(job, deadline, interval);
 
             // Tested after every frame: a round of repeats can step past the end.
@@ -218,24 +218,22 @@ void processThread(Run& run) {
             if (job.stop) break;
             if (decide(inputCount, produced, false)) break;
             ++job.repeatedCount;
-            job.moreOutputs = true;
-            run.outputReady.set();
         }
 
         // Look ahead: will the next input be dropped? Only counted; the encode
-        // thread learns from the frame number whether a pass has a frame.
+        // stage learns from the results whether a round has a frame.
         if (decide(inputCount + 1, job.outputCount, true)) ++job.skippedCount;
-        run.outputReady.set();
+        if (!handedOn || !handOn(Result{})) break;
 
         // A range edited during the run may already be behind it.
-        if (job.stop || (job.outputCount > 0 && rangeDone(job, job.outputCount))) break;
-        run.inputDone.set();
-        run.inputReady.waitAndReset();
+        if (job.stop || (job.outputCount > 0 && rangeDone(job, job.outputCount))) {
+            job.setFlag(job.stop, true);
+            break;
+        }
     }
-    job.setFlag(job.stop, true);
-    run.processEnded = true;
-    run.inputDone.set();
-    run.outputReady.set();
+    // At the source's end the run is not stopped here: a paused encode stage
+    // still holds it at its last round.
+    run.results.close();
 }
 
 // The encode thread's side of a run.
@@ -246,60 +244,33 @@ public:
     void operator()() {
         prepareWindow(job_);
         job_.writtenCount = 0;
-        run_.outputDone.set();
-        await(run_.outputReady, run_.processEnded);
-        run_.roundDone.set();
-        run_.roundStart.waitAndReset();
+        // The window's first frame comes after a pause of its own.
+        if (run_.timing.firstPassMs > 0) {
+            job_.control.waitUntilFor(run_.timing.firstPassMs,
+                                      [this] { return job_.stop.load(); });
+        }
 
         const RunMode mode = job_.mode;
         preview_ = mode == RunMode::Preview;
         writing_ = mode == RunMode::ConvertAppend || mode == RunMode::ConvertNew;
-        if (writing_ && !startFile()) {
-            finish();
-            return;
+        if (!writing_ || startFile()) {
+            // Every result handed on is handled, after a Stop too: the process
+            // stage makes no frame more once it sees the Stop.
+            Result result;
+            while (run_.results.pop(result)) {
+                if (!result.frame.empty()) {
+                    handle(result);
+                } else if (!job_.stop) {
+                    pauseBetweenRounds(job_);
+                }
+                result = {};
+            }
+            if (writer_) endFile();
         }
-        rounds();
-        if (writer_) endFile();
         finish();
     }
 
 private:
-    void rounds() {
-        bool firstRound = true, finalRound = false;
-        for (;;) {
-            paneTouched_ = false;
-            if (!firstRound) refreshSourcePane();
-            if (finalRound) {
-                // The process thread has ended: only the pending frame is left.
-                handlePending();
-                return;
-            }
-            do {
-                job_.moreOutputs = false;
-                // A skipped input publishes nothing; the frame number alone tells
-                // whether a pass has a frame to handle, so a rate change after the
-                // look-ahead can neither lose nor repeat a frame.
-                if (firstRound && firstPass_) {
-                    sleepMs(run_.timing.firstPassMs);
-                } else {
-                    handlePending();
-                }
-                firstPass_ = false;
-                run_.outputDone.set();
-                if (!await(run_.outputReady, run_.processEnded)) break;
-            } while (job_.moreOutputs);
-            firstRound = false;
-
-            run_.roundDone.set();
-            run_.roundStart.waitAndReset();
-            if (job_.stop && run_.processEnded) {
-                finalRound = true;
-            } else if (!job_.stop) {
-                pauseBetweenRounds(job_);
-            }
-        }
-    }
-
     bool startFile() {
         writer_ = makeOutputWriter(outputFileFor(job_), &job_.stop);
         std::string error;
@@ -334,48 +305,43 @@ private:
     void finish() {
         job_.setFlag(job_.stop, true);
         restoreWindow(job_);
-        run_.encodeEnded = true;
-        run_.roundDone.set();
-        run_.outputDone.set();
+        // Nothing more is taken: let a process stage still handing on give up.
+        run_.results.close();
     }
 
-    void refreshSourcePane() {
-        PaneImages* panes = job_.panes;
-        if (!panes) return;
+    // Fits the frame's source into the source pane; true when it did.
+    bool showSource(const Result& result, PaneImages& panes) {
         const bool show =
-            preview_ || (job_.showInput && (!job_.inputEveryTenth || job_.outputCount % 10 == 0));
-        if (!show) return;
-        const int shown = run_.shownInput;
-        // The decode thread is refilling the buffer after currentInput right now.
-        if (shown == after(run_.currentInput)) return;
-        // Nobody writes the shown buffer until this round is over, so it is
-        // fitted as it stands; only the dimming of a crop needs a copy.
-        const cv::Mat* source = &run_.input[shown];
+            preview_ || (job_.showInput && (!job_.inputEveryTenth || result.number % 10 == 0));
+        if (!show) return false;
+        const cv::Mat* source = &result.input;
         if (job_.cropEnabled) {
-            source->copyTo(sourceCopy_);
+            result.input.copyTo(sourceCopy_);
             const CropRect crop = job_.crop.load();
             dimOutside(sourceCopy_, crop.x, crop.y, crop.width, crop.height);
             source = &sourceCopy_;
         }
-        std::lock_guard lock(panes->mutex);
-        if (!panes->input.empty()) fitInto(*source, panes->input, job_.inputFit);
-        paneTouched_ = true;
+        std::lock_guard lock(panes.mutex);
+        if (panes.input.empty()) return false;
+        fitInto(*source, panes.input, job_.inputFit);
+        return true;
     }
 
-    void handlePending() {
-        const uint32_t number = run_.finishedNumber;
-        if (number <= handled_) return;
-        handled_ = number;
-        const int buffer = run_.finishedOutput;
-        const cv::Mat& frame = run_.output[buffer];
-        PaneImages* panes = job_.panes;
-        const bool showResult =
-            panes && (preview_ ||
-                      (job_.showOutput && (!job_.outputEveryTenth || job_.outputCount % 10 == 0)));
-        if (showResult) {
-            std::lock_guard lock(panes->mutex);
-            if (!panes->output.empty()) fitInto(frame, panes->output, job_.outputFit);
-            paneTouched_ = true;
+    bool showResult(const Result& result, PaneImages& panes) {
+        const bool show =
+            preview_ || (job_.showOutput && (!job_.outputEveryTenth || result.number % 10 == 0));
+        if (!show) return false;
+        std::lock_guard lock(panes.mutex);
+        if (panes.output.empty()) return false;
+        fitInto(result.frame, panes.output, job_.outputFit);
+        return true;
+    }
+
+    void handle(const Result& result) {
+        bool paneTouched = false;
+        if (PaneImages* panes = job_.panes) {
+            paneTouched = showSource(result, *panes);
+            paneTouched = showResult(result, *panes) || paneTouched;
         }
         bool handled = true;
         if (!preview_) {
@@ -385,7 +351,7 @@ private:
             if (writing_) {
                 std::string error;
                 const EncodeResult encoded =
-                    encodeFrame(frame, number, run_.outputParams[buffer], *writer_, error);
+                    encodeFrame(result.frame, result.number, result.params, *writer_, error);
                 if (encoded == EncodeResult::WriteFailed) {
                     fail(RunFailure::OutputWriteFailed, error);
                     handled = false;
@@ -394,9 +360,8 @@ private:
         }
         if (handled) ++job_.writtenCount;
         formatStatus(job_);
-        if (paneTouched_) {
+        if (paneTouched) {
             if (WindowPort* w = windowOf(job_)) w->repaintPanes();
-            paneTouched_ = false;
         }
     }
 
@@ -404,9 +369,6 @@ private:
     ConvertJob& job_;
     bool preview_ = false;
     bool writing_ = false;
-    bool firstPass_ = true;
-    bool paneTouched_ = false;
-    uint32_t handled_ = 0;
     std::unique_ptr<OutputWriter> writer_;
     cv::Mat sourceCopy_;
 };
@@ -516,74 +478,43 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     const OutputParams params = job.params.load();
     run->outWidth = std::max(1, params.outWidth);
     run->outHeight = std::max(1, params.outHeight);
-    copyAsBgr(frame, run->input[0]);
-    run->clockStep[0] = feed.clocked();
-    convertOnlyPlacedRows(job, direct, run->input[0], {run->outWidth, run->outHeight});
-    // The reader is set up: from here on it decodes while the rounds go on.
+    Input first;
+    copyAsBgr(frame, first.image);
+    first.clockStep = feed.clocked();
+    convertOnlyPlacedRows(job, direct, first.image, {run->outWidth, run->outHeight});
+    // The reader is set up: from here on it decodes while the stages go on.
     source.start();
-    for (auto& buffer : run->output)
-        buffer = cv::Mat(run->outHeight, run->outWidth, CV_8UC1, cv::Scalar(255));
 
     std::thread process(processThread, std::ref(*run));
     Encoder encoder(*run);
     std::thread encode(std::ref(encoder));
 
-    // A round is over when the encode thread has made its passes and the process
-    // thread is done with its input (or either has ended).
-    auto awaitRound = [&run] {
-        await(run->roundDone, run->encodeEnded);
-        if (!run->encodeEnded) await(run->inputDone, run->processEnded);
-        run->inputDone.reset();
-    };
-    auto startRound = [&run] {
-        run->inputReady.set();
-        run->roundStart.set();
-    };
-
-    awaitRound();
-    bool roundOpen = false;
-    if (!job.stop) {
-        startRound();
-        roundOpen = true;
-    }
-    while (roundOpen) {
-        const bool stopped = job.stop;
-        const bool more = !stopped && feed.next(frame, job.sourceRate, job.outputRate);
-        if (!stopped && !more) job.sourceEnded = true;
-        const int next = after(run->currentInput);
-        if (more) {
-            job.decodedCount = feed.sourceFrames();
-            run->clockStep[next] = feed.clocked();
-            // The decoder already copied the frame out of its own storage into
-            // ours; swapping it in saves a second copy of every frame. The old
-            // storage becomes the next read's target, which no role names.
-            if (frame.type() == CV_8UC3) {
-                cv::swap(frame, run->input[next]);
-            } else {
-                copyAsBgr(frame, run->input[next]);
-            }
+    const auto stopped = [&job] { return job.stop.load(); };
+    Recycler inputs;
+    inputs.handedOn(first.image);
+    bool more = run->inputs.push(std::move(first), stopped);
+    while (more && !job.stop) {
+        // The decoder copies each frame out of its own storage into ours; a
+        // buffer the stages have let go of takes the next one.
+        if (frame.empty()) inputs.reclaim(frame);
+        if (!feed.next(frame, job.sourceRate, job.outputRate)) {
+            if (!job.stop) job.sourceEnded = true;
+            break;
         }
-        // Let the round in flight finish before anything changes hands, also at
-        // the end of the source, so its frames reach the encode thread.
-        awaitRound();
-        if (!more || job.stop) break;
-        run->currentInput = next;
-        startRound();
+        job.decodedCount = feed.sourceFrames();
+        Input next;
+        next.clockStep = feed.clocked();
+        if (frame.type() == CV_8UC3) {
+            next.image = std::move(frame);
+        } else {
+            copyAsBgr(frame, next.image);
+        }
+        inputs.handedOn(next.image);
+        more = run->inputs.push(std::move(next), stopped);
     }
+    run->inputs.close();
 
-    job.setFlag(job.stop, true);
-    sleepMs(timing.shutdownMs);
-    while (!run->processEnded) {
-        run->inputReady.set();
-        run->outputDone.set();
-        sleepMs(1);
-    }
     process.join();
-    while (!run->encodeEnded) {
-        run->roundStart.set();
-        run->outputReady.set();
-        sleepMs(1);
-    }
     encode.join();
     source.stop();
     // The rows-only conversion may have fallen back to whole frames.

@@ -5,8 +5,7 @@
 #include "core/convert_job.h"
 
 struct RunTiming {
-    uint32_t firstPassMs = 300;  // the first round's pass, which has no frame yet
-    uint32_t shutdownMs = 500;   // pause before waking the other threads at the end
+    uint32_t firstPassMs = 300;  // the window's pause before the first frame
 };
 
 int decodeThread(ConvertJob& job, RunTiming timing = {});

@@ -60,7 +60,10 @@ bool ReadAhead::read(cv::Mat& frame, double& ms) {
     filled_.wait(lock, [this] { return !queue_.empty() || ended_; });
     // A buffer shared with another header may still be looked at: only one
     // held by frame alone is written again.
-    if (frame.u != nullptr && frame.u->refcount == 1 && spare_.size() < depth_)
+    // The count is read atomically: the last other holder may have let go on
+    // another thread.
+    if (frame.u != nullptr && __atomic_load_n(&frame.u->refcount, __ATOMIC_ACQUIRE) == 1 &&
+        spare_.size() < depth_)
         spare_.push_back(std::move(frame));
     if (queue_.empty()) {
         frame.release();

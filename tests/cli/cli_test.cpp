@@ -32,7 +32,7 @@ void convertThroughTheCore(WindowSettings w) {
     ConvertJob job;
     job.mode = RunMode::ConvertNew;
     fillJob(w, job);
-    decodeThread(job, RunTiming{0, 0});
+    decodeThread(job, RunTiming{0});
 }
 
 TEST_F(CliTest, ConvertsTheWholeSourceFrameByFrame) {

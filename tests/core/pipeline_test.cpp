@@ -68,7 +68,7 @@ const Algorithm kSlowThreshold = [] {
 }();
 const Algorithm* const slowThreshold = &kSlowThreshold;
 
-constexpr RunTiming kQuick{0, 0};
+constexpr RunTiming kQuick{0};
 
 struct RunSetup {
     std::string source, output;
@@ -201,7 +201,7 @@ TEST_F(PipelineTest, SlowStagesAndTheRealWaitsLoseNothing) {
     panes.output = cv::Mat(240, 380, CV_8UC1);
     RunSetup t{clip, dir.file("slow2.bin"), 15, 30};
     prepare(job, t, &window, &panes);
-    decodeThread(job, RunTiming{});  // the window's own 300 ms and 500 ms waits
+    decodeThread(job, RunTiming{});  // the window's own pause before the first frame
     EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(t.output)),
               (std::vector<int>{1, 2, 2, 3, 3, 4,  4,  5,  5,  6,  6, 7,
                                 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12}));
@@ -489,7 +489,7 @@ TEST_F(PipelineTest, PauseHeldAtTheEndOfTheClipLosesNothing) {
     // then holds the run at its last round while the source has ended.
     while (job.decodedCount < 12) sleepMs(1);
     job.setFlag(job.paused, true);
-    sleepMs(700);  // longer than the shutdown wait
+    sleepMs(700);  // time enough for a run that ignored the pause to end
     EXPECT_TRUE(job.running);
     job.setFlag(job.paused, false);
     run.join();

@@ -26,7 +26,7 @@ std::vector<int> traceRun(const TracedRun& run) {
     job.mode = RunMode::ConvertNew;
     fillJob(w, job);
     job.decoder = run.decoder;
-    decodeThread(job, RunTiming{0, 0});
+    decodeThread(job, RunTiming{0});
     if (job.failure != RunFailure::None) return {};
     return traceRawFrames(readFile(run.output));
 }

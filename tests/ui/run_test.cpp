@@ -36,7 +36,7 @@ std::string headlessConversion(const WindowSettings& shown, const std::string& p
     ConvertJob job;
     job.mode = RunMode::ConvertNew;
     fillJob(s, job);
-    decodeThread(job, RunTiming{20, 20});
+    decodeThread(job, RunTiming{20});
     return readAll(path);
 }
 
@@ -360,7 +360,7 @@ void RunTest::closingBeforeTheSourceIsOpen() {
         entered = true;
         // The decode thread has not yet opened the source.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return decodeThread(j, RunTiming{20, 20});
+        return decodeThread(j, RunTiming{20});
     };
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -398,7 +398,7 @@ void RunTest::secondPreviewClickStartsNoSecondRun() {
     std::atomic<int> runs{0};
     dlg.runEntry = [&runs](ConvertJob& j) {
         ++runs;
-        return decodeThread(j, RunTiming{20, 20});
+        return decodeThread(j, RunTiming{20});
     };
     chooseFiles(dlg, shortClip_);
     button(dlg, "sourcePreviewButton")->click();

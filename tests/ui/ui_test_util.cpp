@@ -23,7 +23,7 @@ bool writeClip(const std::string& path, int count, double fps, int width, int he
 }
 
 void useQuickRuns(CGlyphexDlg& dlg) {
-    dlg.runEntry = [](ConvertJob& job) { return decodeThread(job, RunTiming{20, 20}); };
+    dlg.runEntry = [](ConvertJob& job) { return decodeThread(job, RunTiming{20}); };
 }
 
 void chooseFiles(CGlyphexDlg& dlg, const QString& source, const QString& output) {
