@@ -33,7 +33,8 @@ void multiThresholdStep(const cv::Mat& gray, cv::Mat& output, const StepInput& i
 // dialog's, the short ones the main window's radio buttons'.
 #define WINDOW_TEXT(context, text) text
 
-// In BinariseAlgorithm's order: the index is the window's and stays.
+// In BinariseAlgorithm's order: the index is the window's and stays, so a new
+// algorithm goes at the end.
 constexpr Algorithm kAlgorithms[] = {
     {"four-direction", WINDOW_TEXT("GlyphexLooks", "四向误差扩散"),
      WINDOW_TEXT("Glyphex", "四向误差扩散"), 10, 1600, false, diffuseFourDirection},

@@ -12,7 +12,6 @@
 
 #include "core/fill_job.h"
 #include "imaging/binarise.h"
-#include "imaging/ordered_dither.h"
 #include "imaging/tone.h"
 #include "tests/ui/ui_test_util.h"
 #include "types/output_fit.h"
@@ -178,14 +177,14 @@ void LooksDialogTest::theStillIsBinarisedAgainWithTheLooks() {
         looks.algorithmBox()->setCurrentIndex(static_cast<int>(BinariseAlgorithm::Ordered4x4));
     });
     cv::Mat want;
-    orderedDither4(source, want, 0, 0, 128);
+    binariseWith(algorithmOf(BinariseAlgorithm::Ordered4x4), source, want, 0, 0, 128);
     QVERIFY(same(stillResult(dlg), want));
     QVERIFY(!same(stillResult(dlg), before));
 
     openLooks(dlg, [](CLooksDlg& looks) { looks.brightnessBox()->setValue(60); });
     cv::Mat toned = source.clone();
     applyTone(toned, Tone{60, 1, 1, false});
-    orderedDither4(toned, want, 0, 0, 128);
+    binariseWith(algorithmOf(BinariseAlgorithm::Ordered4x4), toned, want, 0, 0, 128);
     QVERIFY(same(stillResult(dlg), want));
 }
 
