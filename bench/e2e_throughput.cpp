@@ -14,7 +14,6 @@
 
 #include "core/fill_job.h"
 #include "core/pipeline.h"
-#include "core/platform/silent_window.h"
 #include "core/source_settings.h"
 #include "resources/demo_clip.h"
 #include "source/ffmpeg_reader.h"
@@ -69,8 +68,6 @@ Measure convert(const std::string& clip, const std::string& out, RunTiming timin
     s.outputRate = s.sourceRate;
     s.startFrame = 0;
     s.endFrame = 0;
-    SilentWindow window;
-    s.window = &window;
     static ConvertJob job;
     job.stop = false;
     job.mode = RunMode::ConvertNew;

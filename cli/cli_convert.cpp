@@ -24,7 +24,6 @@
 #include "core/fill_job.h"
 #include "core/output_form.h"
 #include "core/pipeline.h"
-#include "core/platform/silent_window.h"
 #include "core/platform/ticks.h"
 #include "core/platform/worker_thread.h"
 #include "core/run_reporting.h"
@@ -420,8 +419,6 @@ int runConvert(const CliOptions& o) {
     // "-" is stdout, as for most tools; written directly like any descriptor.
     const bool toStdout = o.output == "-";
     s.outputPath = toStdout ? "/dev/stdout" : o.output;
-    SilentWindow window;
-    s.window = &window;
 
     ConvertJob job;
     job.stop = false;

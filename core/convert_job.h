@@ -8,7 +8,7 @@
 #include "core/pane_images.h"
 #include "core/platform/flag_signal.h"
 #include "core/platform/shared_value.h"
-#include "core/platform/window_port.h"
+#include "core/run_observer.h"
 #include "encode/output_writer.h"
 #include "types/c_array_style.h"
 #include "types/crop_rect.h"
@@ -68,7 +68,7 @@ struct ConvertJob {
     // leaves it off: its left pane shows whole frames and its crop moves.
     std::atomic<bool> fixedPlacement{false};
 
-    // ---- Progress, written by the threads, read by the window and the status line.
+    // ---- Progress, written by the threads, read by whoever shows the run.
     std::atomic<uint32_t> decodedCount{0};   // source frames read
     std::atomic<uint32_t> inputCount{0};     // input frames the process thread took
     std::atomic<uint32_t> outputCount{0};    // output frames binarised
@@ -80,13 +80,12 @@ struct ConvertJob {
     // the source has opened (the conversion may fall back to Whole later).
     std::atomic<SourceDecoder> decoderUsed{SourceDecoder::Capture};
     std::atomic<FrameConversion> conversionUsed{FrameConversion::Whole};
-    SharedValue<std::string> statusText;  // the line under the buttons
     // What the latest run landed, and why its output failed when it did.
     SharedValue<OutputSummary> outputSummary;
     SharedValue<std::string> outputError;
 
-    // ---- The window's side: where a run shows its frames and reports.
-    std::atomic<WindowPort*> window{nullptr};
+    // ---- Who shows the run: where it reports and shows its frames.
+    std::atomic<RunObserver*> observer{nullptr};
     // inputPreview and outputPreview: the window's pane images, both behind one lock.
     std::atomic<PaneImages*> panes{nullptr};
     std::atomic<bool> showInput{false};        // refresh the source pane

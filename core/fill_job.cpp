@@ -82,7 +82,7 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
     job.outputType.store(form.type);
     job.cArray.store(form.cArray);
 
-    job.window = w.window;
+    job.observer = w.observer;
     job.cropEnabled = w.cropEnabled;
 
     job.captureRate = w.probedRate;

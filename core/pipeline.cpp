@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/frame_feed.h"
+#include "core/frame_pool.h"
 #include "core/frame_timing.h"
 #include "core/platform/hand_off.h"
 #include "core/platform/ticks.h"
@@ -45,9 +46,8 @@
 //                                  came from, or the end of a round
 //
 // Each holds one item, so a paused run stops one round ahead at most, as a
-// Step moves it one input on. A frame's pixels are shared, not copied: each
-// item holds its own reference, and a buffer is written again only once no
-// item holds it (heldAlone).
+// Step moves it one input on. A frame's pixels are shared, not copied, and
+// its buffer is written again only once nothing holds it (FramePool).
 //
 // Every wait is on the job's FlagSignal, so a Stop wakes it. A stage that
 // ends closes what it feeds: the process stage ends when its inputs are closed
@@ -61,60 +61,41 @@ namespace {
 constexpr size_t kReadAheadFrames = 3;
 
 struct Input {
-    cv::Mat image;  // 8-bit BGR
+    SharedFrame image;  // 8-bit BGR
     // A step of the source's clock (FrameFeed), counted one output frame per input.
     bool clockStep = false;
 };
 
 struct Result {
-    cv::Mat frame;  // 0/255; empty: the round ends here
+    SharedFrame frame;  // 0/255; none: the round ends here
     OutputParams params;
     uint32_t number = 0;  // from 1, in the run's order
-    cv::Mat input;        // the source frame it came from, for the source pane
+    SharedFrame input;    // the source frame it came from, for the source pane
 };
+
+// Buffers kept for reuse: enough for what is in flight between the stages.
+constexpr size_t kSpareFrames = 4;
 
 // What the three threads of one run share besides the job.
 struct Run {
     Run(ConvertJob& j, RunTiming t)
-        : job(j), timing(t), inputs(j.control, 1), results(j.control, 1) {}
+        : job(j),
+          timing(t),
+          inputFrames(kSpareFrames),
+          outputFrames(kSpareFrames),
+          inputs(j.control, 1),
+          results(j.control, 1) {}
 
     ConvertJob& job;
     const RunTiming timing;
     int outWidth = 1, outHeight = 1;  // fixed for the run
+    // Before the hand-offs: their items give their buffers back here.
+    FramePool inputFrames, outputFrames;
     HandOff<Input> inputs;
     HandOff<Result> results;
 };
 
-// A buffer no hand-off, stage or pane still holds, so it may be written again.
-bool heldAlone(const cv::Mat& image) {
-    return image.u != nullptr && __atomic_load_n(&image.u->refcount, __ATOMIC_ACQUIRE) == 1;
-}
-
-// Buffers once handed on, taken back for the next frame once they are free
-// again, so a run does not allocate a frame's memory for every frame.
-class Recycler {
-public:
-    void handedOn(const cv::Mat& image) {
-        if (given_.size() == kKept) given_.erase(given_.begin());
-        given_.push_back(image);
-    }
-    // A free buffer into image when one is back; image is left as it is otherwise.
-    void reclaim(cv::Mat& image) {
-        for (auto it = given_.begin(); it != given_.end(); ++it) {
-            if (heldAlone(*it)) {
-                image = std::move(*it);
-                given_.erase(it);
-                return;
-            }
-        }
-    }
-
-private:
-    static constexpr size_t kKept = 6;
-    std::vector<cv::Mat> given_;
-};
-
-WindowPort* windowOf(ConvertJob& job) { return job.window.load(); }
+RunObserver* observerOf(ConvertJob& job) { return job.observer.load(); }
 
 // Decoders hand back gray or four-channel images for some sources; the run
 // works on 8-bit BGR throughout.
@@ -154,7 +135,6 @@ void processThread(Run& run) {
     ConvertJob& job = run.job;
     RateState rates;
     Binariser binariser;  // this thread's alone, so it sees the frames in order
-    Recycler outputs;
     cv::Mat work(run.outHeight, run.outWidth, CV_8UC3, cv::Scalar::all(0));
     job.outputCount = 0;
     job.skippedCount = 0;
@@ -181,9 +161,9 @@ void processThread(Run& run) {
         bool paramsFresh = true;
         if (job.cropEnabled) {
             const CropRect crop = job.crop.load();
-            placeAndTone(in.image, work, &crop, params);
+            placeAndTone(*in.image, work, &crop, params);
         } else {
-            placeAndTone(in.image, work, nullptr, params);
+            placeAndTone(*in.image, work, nullptr, params);
         }
 
         // A step of the source's clock is one output frame: count it at equal rates.
@@ -196,14 +176,15 @@ void processThread(Run& run) {
         while (!decide(inputCount, job.outputCount, false)) {
             if (!paramsFresh) params = job.params.load();
             paramsFresh = false;
+            cv::Mat out;
+            run.outputFrames.reuse(out);
+            binariser.frame(work, out, job.outputCount, params);
             Result result;
-            outputs.reclaim(result.frame);
-            binariser.frame(work, result.frame, job.outputCount, params);
+            result.frame = run.outputFrames.share(std::move(out));
             result.params = params;
             result.number = ++job.outputCount;
             result.input = in.image;
             job.elapsedMs = tickMs() - t0;
-            outputs.handedOn(result.frame);
             const uint32_t produced = result.number;
             handedOn = handOn(std::move(result));
             if (!handedOn) break;
@@ -242,8 +223,8 @@ public:
     explicit Encoder(Run& run) : run_(run), job_(run.job) {}
 
     void operator()() {
-        prepareWindow(job_);
         job_.writtenCount = 0;
+        if (RunObserver* o = observerOf(job_)) o->runStarted(startOf(job_));
         // The window's first frame comes after a pause of its own.
         if (run_.timing.firstPassMs > 0) {
             job_.control.waitUntilFor(run_.timing.firstPassMs,
@@ -258,7 +239,7 @@ public:
             // stage makes no frame more once it sees the Stop.
             Result result;
             while (run_.results.pop(result)) {
-                if (!result.frame.empty()) {
+                if (result.frame) {
                     handle(result);
                 } else if (!job_.stop) {
                     pauseBetweenRounds(job_);
@@ -299,12 +280,11 @@ private:
         job_.outputError.store(detail);
         job_.failure = failure;
         job_.setFlag(job_.stop, true);
-        if (WindowPort* w = windowOf(job_)) w->runFailed(failure);
+        if (RunObserver* o = observerOf(job_)) o->runFailed(failure);
     }
 
     void finish() {
         job_.setFlag(job_.stop, true);
-        restoreWindow(job_);
         // Nothing more is taken: let a process stage still handing on give up.
         run_.results.close();
     }
@@ -314,9 +294,9 @@ private:
         const bool show =
             preview_ || (job_.showInput && (!job_.inputEveryTenth || result.number % 10 == 0));
         if (!show) return false;
-        const cv::Mat* source = &result.input;
+        const cv::Mat* source = result.input.get();
         if (job_.cropEnabled) {
-            result.input.copyTo(sourceCopy_);
+            source->copyTo(sourceCopy_);
             const CropRect crop = job_.crop.load();
             dimOutside(sourceCopy_, crop.x, crop.y, crop.width, crop.height);
             source = &sourceCopy_;
@@ -333,7 +313,7 @@ private:
         if (!show) return false;
         std::lock_guard lock(panes.mutex);
         if (panes.output.empty()) return false;
-        fitInto(result.frame, panes.output, job_.outputFit);
+        fitInto(*result.frame, panes.output, job_.outputFit);
         return true;
     }
 
@@ -351,7 +331,7 @@ private:
             if (writing_) {
                 std::string error;
                 const EncodeResult encoded =
-                    encodeFrame(result.frame, result.number, result.params, *writer_, error);
+                    encodeFrame(*result.frame, result.number, result.params, *writer_, error);
                 if (encoded == EncodeResult::WriteFailed) {
                     fail(RunFailure::OutputWriteFailed, error);
                     handled = false;
@@ -359,10 +339,7 @@ private:
             }
         }
         if (handled) ++job_.writtenCount;
-        formatStatus(job_);
-        if (paneTouched) {
-            if (WindowPort* w = windowOf(job_)) w->repaintPanes();
-        }
+        if (RunObserver* o = observerOf(job_)) o->frameHandled(progressOf(job_), paneTouched);
     }
 
     Run& run_;
@@ -433,12 +410,12 @@ void convertOnlyPlacedRows(ConvertJob& job, FfmpegReader* direct, const cv::Mat&
         job.conversionUsed = FrameConversion::RowsOnly;
 }
 
-// Ends a run that never got going: the window learns why and restores itself.
+// Ends a run that never got going: its observer learns why.
 void endBeforeStart(ConvertJob& job, RunFailure failure) {
     job.failure = failure;
-    if (WindowPort* w = windowOf(job)) {
-        w->runFailed(failure);
-        w->sendStop();
+    if (RunObserver* o = observerOf(job)) {
+        o->runFailed(failure);
+        o->runEnded();
     }
     job.running = false;
     job.mode = RunMode::Idle;
@@ -478,10 +455,10 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     const OutputParams params = job.params.load();
     run->outWidth = std::max(1, params.outWidth);
     run->outHeight = std::max(1, params.outHeight);
-    Input first;
-    copyAsBgr(frame, first.image);
-    first.clockStep = feed.clocked();
-    convertOnlyPlacedRows(job, direct, first.image, {run->outWidth, run->outHeight});
+    cv::Mat firstImage;
+    copyAsBgr(frame, firstImage);
+    convertOnlyPlacedRows(job, direct, firstImage, {run->outWidth, run->outHeight});
+    Input first{run->inputFrames.share(std::move(firstImage)), feed.clocked()};
     // The reader is set up: from here on it decodes while the stages go on.
     source.start();
 
@@ -490,26 +467,23 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     std::thread encode(std::ref(encoder));
 
     const auto stopped = [&job] { return job.stop.load(); };
-    Recycler inputs;
-    inputs.handedOn(first.image);
     bool more = run->inputs.push(std::move(first), stopped);
     while (more && !job.stop) {
         // The decoder copies each frame out of its own storage into ours; a
         // buffer the stages have let go of takes the next one.
-        if (frame.empty()) inputs.reclaim(frame);
+        if (frame.empty()) run->inputFrames.reuse(frame);
         if (!feed.next(frame, job.sourceRate, job.outputRate)) {
             if (!job.stop) job.sourceEnded = true;
             break;
         }
         job.decodedCount = feed.sourceFrames();
-        Input next;
-        next.clockStep = feed.clocked();
+        cv::Mat image;
         if (frame.type() == CV_8UC3) {
-            next.image = std::move(frame);
+            image = std::move(frame);
         } else {
-            copyAsBgr(frame, next.image);
+            copyAsBgr(frame, image);
         }
-        inputs.handedOn(next.image);
+        Input next{run->inputFrames.share(std::move(image)), feed.clocked()};
         more = run->inputs.push(std::move(next), stopped);
     }
     run->inputs.close();
@@ -522,7 +496,7 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     reader->release();
     run.reset();
 
-    if (WindowPort* w = windowOf(job)) w->sendStop();
+    if (RunObserver* o = observerOf(job)) o->runEnded();
     job.running = false;
     job.mode = RunMode::Idle;
     return 0;

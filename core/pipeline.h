@@ -1,7 +1,7 @@
 #pragma once
 // The three threads that carry a run. The window (or the command line) starts
 // decodeThread on a thread of its own; it starts the other two, and returns
-// when all three have ended and the window has handled the Stop command.
+// when all three have ended and its observer has taken the run's end.
 #include "core/convert_job.h"
 
 struct RunTiming {

@@ -1,19 +1,17 @@
 #pragma once
-// How the encode thread reports a run through the window: buttons, progress,
-// the status line, and the pause between rounds.
+// How a run reports through its observer: its start, its counters, the pause
+// between rounds, and what its end says about the source.
 #include <cstdint>
 #include <optional>
-#include <string>
 
 #include "core/convert_job.h"
 
-void prepareWindow(ConvertJob& job);
+RunStart startOf(const ConvertJob& job);
+RunProgress progressOf(const ConvertJob& job);
+
 // Blocks while the run is paused (without spinning); returns when the run
 // continues, takes one step, or is stopped.
 void pauseBetweenRounds(ConvertJob& job);
-void restoreWindow(ConvertJob& job);
-// Composes the status line and stores it in job.statusText; returns it too.
-std::string formatStatus(ConvertJob& job);
 
 // After a run: the source frame its source ended at, when it gave out before
 // the frames its header promised and the range asked for (a cut-off clip, a

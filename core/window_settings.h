@@ -13,7 +13,7 @@
 #include "types/output_params.h"
 
 struct PaneImages;
-class WindowPort;
+class RunObserver;
 
 // A left-drag selection or right-drag pan on the source pane, waiting for fillJob.
 struct PaneDrag {
@@ -68,11 +68,11 @@ struct ConversionSettings {
 struct WindowSettings : ConversionSettings {
     std::string ruleCodeText;  // shown beside "取模规则:", built from params by ruleCode
 
-    // The panes and the window a run reports to.
+    // The panes and who a run reports to.
     uint32_t sourcePaneWidth = 380, sourcePaneHeight = 240;
     PaneDrag drag;
     PaneImages* panes = nullptr;
-    WindowPort* window = nullptr;
+    RunObserver* observer = nullptr;
 
     // ---- Settings rules (core/settings_rules.h, core/source_choice.h) ----
     // What the window shows and the state its rules keep, so the rules run and

@@ -1,18 +1,16 @@
 #pragma once
-// The main window's controls by their dialog ids. The ids a run touches are the
-// core's ControlId; these name the rest, with the same numbers.
-#include "core/platform/window_port.h"
+// The main window's controls by their dialog ids.
 
 enum class DlgItem : int {
     SourcePathEdit = 1000,
     SourceOpenButton = 1001,
     SourcePane = 1002,
     ResultPane = 1003,
-    ProgressBar = static_cast<int>(ControlId::ProgressBar),
-    StatusLabel = static_cast<int>(ControlId::StatusLabel),
+    ProgressBar = 1004,
+    StatusLabel = 1005,
     SourceGroup = 1006,
     OutputGroup = 1007,
-    SourcePreviewButton = static_cast<int>(ControlId::PreviewButton),
+    SourcePreviewButton = 1008,
     OutputPathEdit = 1009,
     OutputOpenButton = 1010,
     OutputPreviewButton = 1011,
@@ -32,9 +30,9 @@ enum class DlgItem : int {
     AppendCheck = 1033,
     SaveSettingsButton = 1034,
     LoadSettingsButton = 1035,
-    StartButton = static_cast<int>(ControlId::StartButton),
-    PauseStepButton = static_cast<int>(ControlId::PauseStepButton),
-    StopButton = static_cast<int>(ControlId::StopButton),
+    StartButton = 1036,
+    PauseStepButton = 1037,
+    StopButton = 1038,
     OutWidthEdit = 1041,
     OutHeightEdit = 1042,
     SizeLabel = 1045,
@@ -63,4 +61,3 @@ enum class DlgItem : int {
     ThresholdRadio = 1203,
 };
 
-inline DlgItem dlgItemOf(ControlId id) { return static_cast<DlgItem>(static_cast<int>(id)); }

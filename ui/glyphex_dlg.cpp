@@ -1,7 +1,7 @@
 // The main window's controls, its start, the panes, the About entry, closing,
 
 #include "ui/dialog_units.h"
-// and the WindowPort through which a run reaches the window.
+// and the RunObserver through which a run reaches the window.
 #include "ui/glyphex_dlg.h"
 
 #include <QAction>
@@ -43,6 +43,7 @@
 #include "ui/panel_texts.h"
 #include "ui/picture.h"
 #include "ui/rules_dlg.h"
+#include "ui/status_line.h"
 #include "ui/ui_texts.h"
 
 namespace {
@@ -212,7 +213,7 @@ CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), jo
     openLooks = [](CLooksDlg& dlg) { return dlg.exec(); };
     openPanel = [](CPanelDlg& dlg) { return dlg.exec(); };
     runEntry = [](ConvertJob& j) { return decodeThread(j); };
-    settings_.window = this;
+    settings_.observer = this;
     settings_.panes = &panes_;
     createControls();
     describeControls();
@@ -222,7 +223,7 @@ CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), jo
 
 CGlyphexDlg::~CGlyphexDlg() {
     finishRunBeforeClosing();
-    if (job_.window == static_cast<WindowPort*>(this)) job_.window = nullptr;
+    if (job_.observer == static_cast<RunObserver*>(this)) job_.observer = nullptr;
     if (job_.panes == &panes_) job_.panes = nullptr;
 }
 
@@ -562,7 +563,7 @@ void CGlyphexDlg::reapRunThread() {
     QTimer::singleShot(5, this, &CGlyphexDlg::reapRunThread);
 }
 
-// ---- WindowPort ----
+// ---- RunObserver ----
 
 void CGlyphexDlg::onGuiThread(std::function<void()> fn, bool wait) {
     if (QThread::currentThread() == thread()) {
@@ -573,69 +574,63 @@ void CGlyphexDlg::onGuiThread(std::function<void()> fn, bool wait) {
                               wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
-void CGlyphexDlg::enableControl(ControlId id, bool enabled) {
-    onGuiThread([this, id, enabled] { enable(dlgItemOf(id), enabled); }, false);
+void CGlyphexDlg::setStartCaption(const char* caption) {
+    static_cast<QAbstractButton*>(control(DlgItem::StartButton))->setText(uiText(caption));
 }
 
-void CGlyphexDlg::setStartCaption(StartCaption caption) {
+void CGlyphexDlg::runStarted(const RunStart& start) {
     onGuiThread(
-        [this, caption] {
-            static_cast<QAbstractButton*>(control(DlgItem::StartButton))
-                ->setText(
-                    uiText(caption == StartCaption::Continue ? kContinueCaption : kStartCaption));
+        [this, start] {
+            runMode_ = start.mode;
+            enable(DlgItem::SourcePreviewButton, false);
+            enable(DlgItem::StartButton, false);
+            setStartCaption(kContinueCaption);
+            enable(DlgItem::StopButton, true);
+            enable(DlgItem::PauseStepButton, true);
+            progressPos_ = 0;
+            marqueeStyle_ = !start.lengthKnown;
+            if (start.lengthKnown) {
+                // The bar's range holds two 16-bit ends; longer ranges keep their low bits.
+                progressLow_ = static_cast<int>(start.startOut & 0xFFFFu);
+                progressHigh_ = static_cast<int>(start.endOut & 0xFFFFu);
+            } else {
+                marqueeAnimating_ = true;
+            }
+            applyProgress();
         },
         false);
 }
 
-void CGlyphexDlg::setControlText(ControlId id, const std::string& text) {
+void CGlyphexDlg::frameHandled(const RunProgress& progress, bool panesChanged) {
+    runStatus_.store(statusLine(progress));
+    if (panesChanged) onGuiThread([this] { paintPanes(); }, true);
+}
+
+void CGlyphexDlg::runPaused() {
     onGuiThread(
-        [this, id, text] {
-            const QString t = QString::fromStdString(text);
-            QWidget* w = control(dlgItemOf(id));
-            if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-                button->setText(t);
-            } else if (auto* label = qobject_cast<QLabel*>(w)) {
-                label->setText(t);
+        [this] {
+            enable(DlgItem::StartButton, true);  // reads Continue
+            marqueeAnimating_ = false;
+            applyProgress();
+        },
+        false);
+}
+
+void CGlyphexDlg::runStepped() {
+    onGuiThread(
+        [this] {
+            enable(DlgItem::StartButton, false);
+            // A preview's bar stays still: its frames show where it is.
+            if (runMode_ == RunMode::ConvertNew || runMode_ == RunMode::ConvertAppend) {
+                marqueeAnimating_ = true;
+                applyProgress();
             }
         },
         false);
 }
 
-void CGlyphexDlg::setProgressRange(int low, int high) {
-    onGuiThread(
-        [this, low, high] {
-            progressLow_ = low & 0xFFFF;
-            progressHigh_ = high & 0xFFFF;
-            applyProgress();
-        },
-        false);
-}
-
-void CGlyphexDlg::setProgressPos(int pos) {
-    onGuiThread(
-        [this, pos] {
-            progressPos_ = pos;
-            applyProgress();
-        },
-        false);
-}
-
-void CGlyphexDlg::setMarqueeStyle(bool on) {
-    onGuiThread(
-        [this, on] {
-            marqueeStyle_ = on;
-            applyProgress();
-        },
-        false);
-}
-
-void CGlyphexDlg::setMarqueeAnimation(bool on, int) {
-    onGuiThread(
-        [this, on] {
-            marqueeAnimating_ = on;
-            applyProgress();
-        },
-        false);
+void CGlyphexDlg::runContinued() {
+    onGuiThread([this] { enable(DlgItem::StartButton, false); }, false);
 }
 
 // A QProgressBar with the range 0..0 is Qt's marquee; a marquee that stands
@@ -655,13 +650,15 @@ void CGlyphexDlg::applyProgress() {
     progress_->setValue(std::clamp(progressPos_, progressLow_, high));
 }
 
-void CGlyphexDlg::repaintPanes() {
-    onGuiThread([this] { paintPanes(); }, true);
-}
-
-void CGlyphexDlg::sendStop() {
+void CGlyphexDlg::runEnded() {
     onGuiThread(
         [this] {
+            setStartCaption(kStartCaption);
+            marqueeAnimating_ = false;
+            applyProgress();
+            enable(DlgItem::StartButton, true);
+            enable(DlgItem::StopButton, false);
+            enable(DlgItem::PauseStepButton, false);
             onStop();
             // Not a failure, the frames are good; the status line says it and
             // stays, as the progress timer has stopped.

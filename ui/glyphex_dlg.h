@@ -2,7 +2,7 @@
 // The main window: every setting of a conversion, the two preview panes, the
 // run buttons, progress bar and status line. It keeps its settings in one
 // WindowSettings record, moves them between record and widgets with
-// readControls / writeControls, and is the WindowPort through which a run
+// readControls / writeControls, and is the RunObserver through which a run
 // reaches it: calls from the run's threads are carried onto the GUI thread.
 #include <QDialog>
 #include <QMessageBox>
@@ -15,7 +15,8 @@
 
 #include "core/convert_job.h"
 #include "core/pane_images.h"
-#include "core/platform/window_port.h"
+#include "core/platform/shared_value.h"
+#include "core/run_observer.h"
 #include "core/platform/worker_thread.h"
 #include "core/settings_file.h"
 #include "core/window_settings.h"
@@ -41,7 +42,7 @@ struct DialogFolders {
 // The window's words for a refused settings file.
 QString settingsRefusalMessage(const SettingsFileOutcome& outcome);
 
-class CGlyphexDlg : public QDialog, public WindowPort {
+class CGlyphexDlg : public QDialog, public RunObserver {
     Q_OBJECT
 public:
     explicit CGlyphexDlg(ConvertJob& job, QWidget* parent = nullptr);
@@ -118,17 +119,14 @@ public:
     // and a source is open; false when it was left waiting for the next run.
     bool takeIdleDrag();
 
-    // WindowPort: any thread.
-    void enableControl(ControlId id, bool enabled) override;
-    void setControlText(ControlId id, const std::string& text) override;
-    void setStartCaption(StartCaption caption) override;
-    void setProgressRange(int low, int high) override;
-    void setProgressPos(int pos) override;
-    void setMarqueeStyle(bool on) override;
-    void setMarqueeAnimation(bool on, int intervalMs) override;
-    void repaintPanes() override;
-    void sendStop() override;
+    // RunObserver: any thread.
+    void runStarted(const RunStart& start) override;
+    void frameHandled(const RunProgress& progress, bool panesChanged) override;
+    void runPaused() override;
+    void runStepped() override;
+    void runContinued() override;
     void runFailed(RunFailure failure) override;
+    void runEnded() override;
 
 protected:
     // Escape, the close box and Alt+F4 all arrive here.
@@ -179,6 +177,7 @@ private:
     void showPaneImage(const cv::Mat& firstImage);
 
     void applyProgress();
+    void setStartCaption(const char* caption);
 
     ConvertJob& job_;
     WindowSettings settings_;
@@ -210,6 +209,10 @@ private:
     // The progress bar as the run set it: a 16-bit range, a position, a marquee.
     int progressLow_ = 0, progressHigh_ = 100, progressPos_ = 0;
     bool marqueeStyle_ = false, marqueeAnimating_ = false;
+    RunMode runMode_ = RunMode::Idle;  // of the run shown; set when it starts
+    // The latest run's status line, made on the encode thread after each
+    // frame; the progress timer shows it.
+    SharedValue<std::string> runStatus_;
 
     WorkerThread runThread_;
 };

@@ -24,7 +24,7 @@ constexpr DlgItem kOutputGroup[] = {
 
 constexpr int kProgressPeriodMs = 100;
 
-// The core words the status line; only its leading word is the window's to translate.
+// The status line is fixed to the byte; only its leading word is translated.
 QString shownStatus(const QString& status) {
     for (const char* prefix : {kPreviewingPrefix, kConvertingPrefix}) {
         const QString source = QString::fromUtf8(prefix);
@@ -161,7 +161,7 @@ void CGlyphexDlg::onStop() {
 
 void CGlyphexDlg::refreshProgress() {
     static_cast<QLabel*>(control(DlgItem::StatusLabel))
-        ->setText(shownStatus(QString::fromStdString(job_.statusText.load())));
+        ->setText(shownStatus(QString::fromStdString(runStatus_.load())));
     if (job_.running) {
         const uint64_t pos = uint64_t{job_.startOut} + job_.outputCount;
         progressPos_ = static_cast<int>(std::min<uint64_t>(pos, 0x7FFFFFFF));

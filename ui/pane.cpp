@@ -3,24 +3,24 @@
 #include <mutex>
 
 #include "core/pane_images.h"
-#include "ui/cvv_image.h"
+#include "ui/pane_image.h"
 
 namespace {
 
-void drawHolderCentred(CvvImage& holder, QPainter& painter, QSize client) {
+void drawHolderCentred(const PaneImage& holder, QPainter& painter, QSize client) {
     const cv::Mat& image = holder.image();
     if (image.empty()) return;
     const int left = (client.width() - image.cols) / 2;
     const int top = (client.height() - image.rows) / 2;
-    holder.PaintIntoRect(painter, QRect(left, top, image.cols, image.rows));
+    holder.paintInto(painter, QRect(left, top, image.cols, image.rows));
 }
 
 }  // namespace
 
 void drawImageCentred(const cv::Mat& image, QPainter& painter, QSize client) {
     if (image.empty()) return;
-    CvvImage holder;
-    holder.AssignImage(image, -1);
+    PaneImage holder;
+    holder.assign(image);
     drawHolderCentred(holder, painter, client);
 }
 
@@ -34,11 +34,11 @@ PaneFrame::PaneFrame(PaneImages& panes, Which which, QWidget* parent)
 void PaneFrame::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     // Copy under the lock so the encode thread never waits for the drawing.
-    CvvImage holder;
+    PaneImage holder;
     {
         std::lock_guard lock(panes_.mutex);
         const cv::Mat& image = which_ == Which::Input ? panes_.input : panes_.output;
-        if (!image.empty()) holder.AssignImage(image, -1);
+        if (!image.empty()) holder.assign(image);
     }
     if (holder.image().empty()) return;
     QPainter painter(this);

@@ -17,7 +17,6 @@
 #include "source/probe.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/clip_fixture.h"
-#include "tests/support/headless_window.h"
 
 namespace {
 
@@ -27,8 +26,6 @@ using clitest::Result;
 
 // The conversion the window would run for these settings, with no window.
 void convertThroughTheCore(WindowSettings w) {
-    HeadlessWindow window(false);
-    w.window = &window;
     ConvertJob job;
     job.mode = RunMode::ConvertNew;
     fillJob(w, job);

@@ -152,7 +152,6 @@ TEST(FillJob, CopiesSettingsAndLeavesTheRunAlone) {
     job.mode = RunMode::ConvertNew;
     job.outputCount = 42;
     job.skippedCount = 3;
-    job.statusText.store("status");
     fillJob(w, job);
 
     EXPECT_EQ(job.sourcePath.load(), "clip.avi");
@@ -180,7 +179,6 @@ TEST(FillJob, CopiesSettingsAndLeavesTheRunAlone) {
     EXPECT_EQ(job.mode, RunMode::ConvertNew);
     EXPECT_EQ(job.outputCount, 42u);
     EXPECT_EQ(job.skippedCount, 3u);
-    EXPECT_EQ(job.statusText.load(), "status");
 }
 
 }  // namespace

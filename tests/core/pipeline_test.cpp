@@ -12,7 +12,6 @@
 #include "core/fill_job.h"
 #include "core/frame_timing.h"
 #include "core/pipeline.h"
-#include "core/platform/silent_window.h"
 #include "core/platform/ticks.h"
 #include "core/run_reporting.h"
 #include "encode/output_writer.h"
@@ -31,14 +30,15 @@ namespace {
 using fixture::kTraceHeight;
 using fixture::kTraceWidth;
 
-// Records what a run tells its window; can be slowed to stretch the encode stage.
-class RecordingWindow : public SilentWindow {
+// Counts what a run tells its observer; can be slowed to stretch the encode stage.
+class CountingObserver : public RunObserver {
 public:
-    void repaintPanes() override {
+    void frameHandled(const RunProgress&, bool panesChanged) override {
+        if (!panesChanged) return;
         ++repaints;
         if (repaintDelayMs) sleepMs(repaintDelayMs);
     }
-    void sendStop() override { ++stops; }
+    void runEnded() override { ++stops; }
     void runFailed(RunFailure f) override {
         std::lock_guard lock(mutex);
         failures.push_back(f);
@@ -79,7 +79,7 @@ struct RunSetup {
     const Algorithm* algorithm = &algorithmOf(BinariseAlgorithm::Threshold);
 };
 
-WindowSettings settingsFor(const RunSetup& s, WindowPort* window, PaneImages* panes) {
+WindowSettings settingsFor(const RunSetup& s, RunObserver* window, PaneImages* panes) {
     WindowSettings w;
     w.sourcePath = s.source;
     w.outputPath = s.output;
@@ -94,12 +94,12 @@ WindowSettings settingsFor(const RunSetup& s, WindowPort* window, PaneImages* pa
     w.outHeight = kTraceHeight;
     w.algorithm = BinariseAlgorithm::Threshold;
     w.threshold = 128;
-    w.window = window;
+    w.observer = window;
     w.panes = panes;
     return w;
 }
 
-void prepare(ConvertJob& job, const RunSetup& s, WindowPort* window, PaneImages* panes = nullptr) {
+void prepare(ConvertJob& job, const RunSetup& s, RunObserver* window, PaneImages* panes = nullptr) {
     WindowSettings w = settingsFor(s, window, panes);
     job.stop = false;
     job.paused = false;
@@ -112,7 +112,7 @@ void prepare(ConvertJob& job, const RunSetup& s, WindowPort* window, PaneImages*
 
 std::vector<int> runAndTrace(const RunSetup& s, RunTiming timing = kQuick) {
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     prepare(job, s, &window);
     decodeThread(job, timing);
     EXPECT_EQ(job.mode, RunMode::Idle);
@@ -170,7 +170,7 @@ TEST_F(PipelineTest, CountersAfterARunAddUp) {
     };
     for (const auto& c : cases) {
         ConvertJob job;
-        RecordingWindow window;
+        CountingObserver window;
         RunSetup s{clip, dir.file("count.bin"), c.sourceRate, c.outputRate};
         prepare(job, s, &window);
         decodeThread(job, kQuick);
@@ -194,7 +194,7 @@ TEST_F(PipelineTest, SlowStagesAndTheRealWaitsLoseNothing) {
 
     // The encode stage lags: every handled frame waits for a slow repaint.
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     window.repaintDelayMs = 15;
     PaneImages panes;
     panes.input = cv::Mat(240, 380, CV_8UC3);
@@ -272,7 +272,7 @@ TEST_F(PipelineTest, RangeEndsAtExactlyItsFramesAtEveryRate) {
 TEST_F(PipelineTest, RangeEditedBehindTheRunEndsItAfterTheCurrentFrame) {
     ASSERT_TRUE(fixture::writeNumberedClip(clip, 30, 25));
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     RunSetup s{clip, dir.file("edit.bin")};
     gSlowMs = 10;
     s.algorithm = slowThreshold;
@@ -358,7 +358,7 @@ TEST_F(PipelineTest, FailuresBeforeTheRunAreReported) {
     }
     for (const std::string& source : {dir.file("missing.avi"), garbage}) {
         ConvertJob job;
-        RecordingWindow window;
+        CountingObserver window;
         prepare(job, {source, dir.file("never.bin")}, &window);
         decodeThread(job, kQuick);
         EXPECT_EQ(job.mode, RunMode::Idle);
@@ -372,7 +372,7 @@ TEST_F(PipelineTest, FailuresBeforeTheRunAreReported) {
 
 TEST_F(PipelineTest, OutputThatCannotBeOpenedStopsTheRun) {
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     prepare(job, {clip, dir.file("no/such/folder/out.c")}, &window);
     decodeThread(job, kQuick);
     EXPECT_EQ(job.failure, RunFailure::OutputUnopenable);
@@ -385,7 +385,7 @@ TEST_F(PipelineTest, OutputThatCannotBeOpenedStopsTheRun) {
 TEST_F(PipelineTest, FullDiskIsAFailureNotASuccess) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     RunSetup s{clip, "/dev/full"};
     prepare(job, s, &window);
     job.outputType.store("bin");
@@ -400,7 +400,7 @@ TEST_F(PipelineTest, FullDiskIsAFailureNotASuccess) {
 
 TEST_F(PipelineTest, StopMidRunStillClosesTheCArray) {
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     const std::string out = dir.file("stopped.c");
     const std::string longClip = dir.file("long.avi");
     ASSERT_TRUE(fixture::writeNumberedClip(longClip, 200, 25));
@@ -432,7 +432,7 @@ TEST_F(PipelineTest, StopMidRunStillClosesTheCArray) {
 TEST_F(PipelineTest, StopEndsARunInTheMiddleOfTheRepeatsOfOneInput) {
     // At 0.01 fps in and 600 out, the first input alone repeats 60000 times.
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     gSlowMs = 1;
     RunSetup s{clip, dir.file("repeats.bin")};
     s.sourceRate = 0.01;
@@ -452,7 +452,7 @@ TEST_F(PipelineTest, StopEndsARunInTheMiddleOfTheRepeatsOfOneInput) {
 
 TEST_F(PipelineTest, StepWhilePausedAdvancesOneInputFrame) {
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     RunSetup s{clip, dir.file("step.bin"), 15, 30};
     prepare(job, s, &window);
     job.paused = true;  // paused from the first round boundary on
@@ -479,7 +479,7 @@ TEST_F(PipelineTest, StepWhilePausedAdvancesOneInputFrame) {
 
 TEST_F(PipelineTest, PauseHeldAtTheEndOfTheClipLosesNothing) {
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     RunSetup s{clip, dir.file("held.bin")};
     gSlowMs = 50;  // wide enough that the pause lands before the last round
     s.algorithm = slowThreshold;
@@ -580,9 +580,9 @@ TEST_F(PipelineTest, ThreadedRunWritesWhatAPlainLoopWrites) {
         const auto expected = referenceConversion(reference);
 
         ConvertJob job;
-        RecordingWindow window;
+        CountingObserver window;
         w.outputPath = dir.file(std::string("run.") + c.type);
-        w.window = &window;
+        w.observer = &window;
         job.mode = RunMode::ConvertNew;
         fillJob(w, job);
         decodeThread(job, kQuick);
@@ -663,9 +663,9 @@ TEST_F(PipelineTest, LooksRunAsAPlainLoopRunsThem) {
         const auto expected = referenceConversion(reference);
 
         ConvertJob job;
-        RecordingWindow window;
+        CountingObserver window;
         w.outputPath = dir.file("looks-run.bin");
-        w.window = &window;
+        w.observer = &window;
         job.mode = RunMode::ConvertNew;
         fillJob(w, job);
         decodeThread(job, kQuick);
@@ -685,7 +685,7 @@ TEST_F(PipelineTest, LooksRunAsAPlainLoopRunsThem) {
 
 TEST_F(PipelineTest, PreviewPacesAndWritesNothing) {
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     PaneImages panes;
     panes.input = cv::Mat(240, 380, CV_8UC3, cv::Scalar::all(7));
     panes.output = cv::Mat(240, 380, CV_8UC1, cv::Scalar(7));
@@ -710,7 +710,7 @@ TEST_F(PipelineTest, PreviewPacesAndWritesNothing) {
 TEST_F(PipelineTest, APainterHoldingThePaneLockNeverSeesThePaneChange) {
     ASSERT_TRUE(fixture::writeNumberedClip(clip, 120, 25));
     ConvertJob job;
-    RecordingWindow window;
+    CountingObserver window;
     PaneImages panes;
     panes.input = cv::Mat(240, 380, CV_8UC3, cv::Scalar::all(7));
     panes.output = cv::Mat(240, 380, CV_8UC1, cv::Scalar(7));
@@ -752,7 +752,7 @@ TEST_F(PipelineTest, PreviewShowsTheInvertedFrameAConversionWrites) {
     ASSERT_TRUE(cv::imwrite(still, fixture::numberedFrame(5, {160, 120})));
     RunSetup converted{still, dir.file("inverted.bin")};
     ConvertJob conversion;
-    RecordingWindow window;
+    CountingObserver window;
     prepare(conversion, converted, &window);
     OutputParams p = conversion.params.load();
     p.invert = 1;
@@ -785,7 +785,7 @@ TEST_F(PipelineTest, RandomControlNeverHangsARun) {
     ASSERT_TRUE(fixture::writeNumberedClip(source, 30, 25));
     for (int round = 0; round < 12; ++round) {
         ConvertJob job;
-        RecordingWindow window;
+        CountingObserver window;
         const double rates[] = {10, 25, 50};
         RunSetup s{source, dir.file("stress.bin"), 25, rates[rng() % 3]};
         if (round % 4 == 3) s.mode = RunMode::Preview;
@@ -854,7 +854,7 @@ TEST_F(PipelineTest, TheReaderAndConversionFollowTheJobAndTheBytesStay) {
             RunSetup setup{source, dir.file("out.bin")};
             setup.startFrame = c.startFrame;
             ConvertJob job;
-            RecordingWindow window;
+            CountingObserver window;
             PaneImages panes;
             prepare(job, setup, &window, c.panes ? &panes : nullptr);
             job.decoder = c.decoder;

@@ -3,13 +3,11 @@
 #include "core/convert_job.h"
 #include "core/fill_job.h"
 #include "core/pipeline.h"
-#include "core/platform/silent_window.h"
 #include "tests/support/clip_fixture.h"
 
 namespace fixture {
 
 std::vector<int> traceRun(const TracedRun& run) {
-    SilentWindow window;
     WindowSettings w;
     w.sourcePath = run.source;
     w.outputPath = run.output;
@@ -21,7 +19,6 @@ std::vector<int> traceRun(const TracedRun& run) {
     w.outHeight = kTraceHeight;
     w.algorithm = BinariseAlgorithm::Threshold;
     w.threshold = 128;
-    w.window = &window;
     ConvertJob job;
     job.mode = RunMode::ConvertNew;
     fillJob(w, job);

@@ -18,6 +18,7 @@
 #include "ui/looks_dlg.h"
 #include "ui/panel_dlg.h"
 #include "ui/rules_dlg.h"
+#include "ui/status_line.h"
 #include "ui/ui_language.h"
 
 using namespace uitest;
@@ -230,25 +231,35 @@ void LanguageTest::noChineseLeftInTheEnglishWindowAndDialogs() {
 
 void LanguageTest::theStatusLineOfARunIsTranslatedToo() {
     struct Case {
-        const char* status;  // as the core words it
-        const char* chinese;
+        RunMode mode;
+        const char* chinese;  // the line's own leading word
         const char* english;
     };
     const Case cases[] = {
-        {"转换中...\t 1.00FPS", "转换中...\t 1.00FPS", "Converting...\t 1.00FPS"},
-        {"预览中...\t 2.00FPS", "预览中...\t 2.00FPS", "Previewing...\t 2.00FPS"},
-        {"", "", ""},
+        {RunMode::ConvertNew, "转换中...", "Converting..."},
+        {RunMode::Preview, "预览中...", "Previewing..."},
     };
     for (const bool english : {false, true}) {
         applyUiLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
         for (const auto& c : cases) {
             ConvertJob job;
             CGlyphexDlg dlg(job);
-            job.statusText.store(c.status);
+            RunProgress progress;
+            progress.mode = c.mode;
+            progress.outputs = 7;
+            const QString line = QString::fromStdString(statusLine(progress));
+            const QString word = QString::fromUtf8(c.chinese);
+            QVERIFY(line.startsWith(word));
+            dlg.frameHandled(progress, false);
             dlg.refreshProgress();
             QCOMPARE(child<QLabel>(dlg, "statusLabel")->text(),
-                     QString::fromUtf8(english ? c.english : c.chinese));
+                     (english ? QString::fromUtf8(c.english) : word) + line.mid(word.size()));
         }
+        // Before a run has a frame there is no line.
+        ConvertJob job;
+        CGlyphexDlg dlg(job);
+        dlg.refreshProgress();
+        QCOMPARE(child<QLabel>(dlg, "statusLabel")->text(), QString());
     }
 }
 

@@ -1,5 +1,5 @@
 // The main window without a run: its start state, the data exchange, Start's
-// refusals, closing, the About entry and the WindowPort seen from a worker.
+// refusals, closing, the About entry and the run's events seen from a worker.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -46,7 +46,7 @@ private slots:
     void aboutFromF1AndTheContextMenu();
     void inertButtonsDoNothing();
     void returnCommitsAFieldAndNeverStartsARun();
-    void portCallsFromAWorkerReachTheWindow();
+    void runEventsFromAWorkerReachTheWindow();
     void progressBarRangeAndMarquee();
 };
 
@@ -197,7 +197,7 @@ void MainWindowTest::startValues() {
     QVERIFY(!child<QProgressBar>(dlg, "progressBar")->isTextVisible());
     QVERIFY(!dlg.progressTimerActive());
     // The window touches no job until a run starts.
-    QVERIFY(job.window == nullptr);
+    QVERIFY(job.observer == nullptr);
     QVERIFY(job.mode == RunMode::Idle);
 }
 
@@ -480,7 +480,7 @@ void MainWindowTest::startRefusals() {
         QVERIFY(!dlg.runActive());
         QVERIFY(!dlg.progressTimerActive());
         QVERIFY(job.mode == RunMode::Idle);
-        QVERIFY(job.window == nullptr);  // no fill happened
+        QVERIFY(job.observer == nullptr);  // no fill happened
         QCOMPARE(button(dlg, "sourcePreviewButton")->isEnabled(), c.previewEnabledAfter);
         for (const char* name :
              {"sourcePathEdit", "sourceOpenButton", "modifyCheck", "outputPathEdit",
@@ -658,60 +658,102 @@ void MainWindowTest::returnCommitsAFieldAndNeverStartsARun() {
     QVERIFY(!dlg.runActive());
 }
 
-void MainWindowTest::portCallsFromAWorkerReachTheWindow() {
+void MainWindowTest::runEventsFromAWorkerReachTheWindow() {
     ConvertJob job;
     CGlyphexDlg dlg(job);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
-    WindowPort& port = dlg;
-    std::atomic<bool> stopSeenAfterSendStop{false};
-    std::atomic<bool> done{false};
+    RunObserver& observer = dlg;
+    auto* start = button(dlg, "startButton");
+    auto* stop = button(dlg, "stopButton");
+    auto* pause = button(dlg, "pauseStepButton");
+    auto* preview = button(dlg, "sourcePreviewButton");
+    std::atomic<int> step{0};
+    std::atomic<bool> stopSeenAfterRunEnded{false};
+    // Each event from the worker, then the window's state checked on the GUI
+    // thread before the next.
     std::thread worker([&] {
-        port.enableControl(ControlId::StartButton, true);
-        port.setControlText(ControlId::StartButton, "继续");
-        port.enableControl(ControlId::StopButton, true);
-        port.setControlText(ControlId::StatusLabel, "状态");
-        port.repaintPanes();
-        port.sendStop();
-        // The Stop command ran on the GUI thread before sendStop returned.
-        stopSeenAfterSendStop = job.stop.load();
-        done = true;
+        auto next = [&](int n) {
+            step = n;
+            while (step == n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        observer.runStarted({RunMode::ConvertNew, true, 0, 250});
+        next(1);
+        observer.runPaused();
+        next(2);
+        observer.runStepped();
+        next(3);
+        observer.runPaused();
+        observer.runContinued();
+        next(4);
+        observer.frameHandled(RunProgress{}, true);
+        observer.runEnded();
+        // The window took the end on the GUI thread before runEnded returned.
+        stopSeenAfterRunEnded = job.stop.load();
+        step = 5;
     });
-    // The GUI thread keeps handling events while the worker waits for it.
-    QTRY_VERIFY_WITH_TIMEOUT(done.load(), 5000);
+    auto at = [&](int n) {
+        QTRY_COMPARE_WITH_TIMEOUT(step.load(), n, 5000);
+        QCoreApplication::processEvents();
+    };
+    at(1);
+    QVERIFY(!preview->isEnabled());
+    QVERIFY(!start->isEnabled());
+    QCOMPARE(start->text(), QStringLiteral("继续"));
+    QVERIFY(stop->isEnabled());
+    QVERIFY(pause->isEnabled());
+    step = 0;
+    at(2);
+    QVERIFY(start->isEnabled());  // a paused run continues from Start
+    step = 0;
+    at(3);
+    QVERIFY(!start->isEnabled());
+    step = 0;
+    at(4);
+    QVERIFY(!start->isEnabled());
+    step = 0;
+    at(5);
     worker.join();
-    QVERIFY(stopSeenAfterSendStop.load());
-    QCOMPARE(button(dlg, "startButton")->text(), QStringLiteral("继续"));
-    QVERIFY(button(dlg, "startButton")->isEnabled());
-    QVERIFY(button(dlg, "stopButton")->isEnabled());
-    QCOMPARE(child<QLabel>(dlg, "statusLabel")->text(), QStringLiteral("状态"));
+    QVERIFY(stopSeenAfterRunEnded.load());
+    QCOMPARE(start->text(), QStringLiteral("开始"));
+    QVERIFY(start->isEnabled());
+    QVERIFY(!stop->isEnabled());
+    QVERIFY(!pause->isEnabled());
 }
 
 void MainWindowTest::progressBarRangeAndMarquee() {
     ConvertJob job;
     CGlyphexDlg dlg(job);
     auto* bar = child<QProgressBar>(dlg, "progressBar");
-    WindowPort& port = dlg;
-    // Called on the GUI thread, the port acts at once.
-    port.setMarqueeStyle(false);
-    port.setProgressRange(0x12345, 0x23456);
+    RunObserver& observer = dlg;
+    // Called on the GUI thread, the window acts at once. The bar's range
+    // holds two 16-bit ends; longer ranges keep their low bits.
+    observer.runStarted({RunMode::ConvertNew, true, 0x12345, 0x23456});
     QCOMPARE(bar->minimum(), 0x2345);
     QCOMPARE(bar->maximum(), 0x3456);
-    port.setProgressPos(0x3000);
-    QCOMPARE(bar->value(), 0x3000);
-    port.setProgressPos(0x7000);  // past the end: the bar is full
-    QCOMPARE(bar->value(), 0x3456);
-    port.setMarqueeStyle(true);
-    port.setMarqueeAnimation(true, 20);
-    QCOMPARE(bar->minimum(), 0);
-    QCOMPARE(bar->maximum(), 0);  // Qt's marquee
-    port.setMarqueeAnimation(false, 20);
-    QVERIFY(bar->maximum() > bar->minimum());
-    QCOMPARE(bar->value(), bar->minimum());
-    port.setMarqueeStyle(false);
+    QCOMPARE(bar->value(), 0x2345);
+    // A run's pause leaves a known range as it is.
+    observer.runPaused();
     QCOMPARE(bar->maximum(), 0x3456);
 
+    // A source that does not count its frames: a marquee, which runs while
+    // the conversion does and stands still while it is paused.
+    observer.runStarted({RunMode::ConvertNew, false, 0, 250});
+    QCOMPARE(bar->minimum(), 0);
+    QCOMPARE(bar->maximum(), 0);  // Qt's marquee
+    observer.runPaused();
+    QVERIFY(bar->maximum() > bar->minimum());
+    QCOMPARE(bar->value(), bar->minimum());
+    observer.runStepped();
+    QCOMPARE(bar->maximum(), 0);
+    // A preview's marquee stays still after a step.
+    observer.runStarted({RunMode::Preview, false, 0, 250});
+    observer.runPaused();
+    observer.runStepped();
+    QVERIFY(bar->maximum() > bar->minimum());
+
     // Stop puts the bar at the range's end, an open end included.
+    observer.runStarted({RunMode::ConvertNew, true, 0x12345, 0x23456});
     job.endOut = 0xFFFFFFFFu;
     dlg.onStop();
     QCOMPARE(bar->value(), 0x3456);

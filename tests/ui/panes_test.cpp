@@ -2,7 +2,6 @@
 // the job receives.
 #include <QApplication>
 #include <QImage>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -13,7 +12,7 @@
 #include "core/fill_job.h"
 #include "core/pane_images.h"
 #include "tests/ui/ui_test_util.h"
-#include "ui/cvv_image.h"
+#include "ui/pane_image.h"
 #include "ui/pane.h"
 #include "ui/picture.h"
 
@@ -53,17 +52,11 @@ constexpr QRgb kCanvas = 0xFF010203;
 class PanesTest : public QObject {
     Q_OBJECT
 private slots:
-    void allocateRefusesOddDepthsAndSizes();
-    void assignPicksTheChannelCount();
+    void assignKeepsTheChannelsAndRefusesWhatItCannotDraw();
     void rowsArePaddedToFourBytes();
-    void grayBlitUsesAGrayRamp();
-    void blitDrawsEveryChannelAsStored();
-    void blitCutsAtTheImageEdges();
-    void bottomUpImagesAreDrawnUpright();
+    void grayPaintUsesAGrayRamp();
+    void paintDrawsEveryChannelAsStored();
     void stretchedPaint();
-    void paintColourFillsChannelsFromTheLowByte();
-    void filesRoundTrip();
-    void displayInNamedWindow();
     void drawImageCentredOffsets();
     void dragRecording();
     void dragsReachTheJobCrop();
@@ -71,99 +64,69 @@ private slots:
     void anIdleDragCropsAtOnce();
 };
 
-void PanesTest::allocateRefusesOddDepthsAndSizes() {
-    struct Case {
-        int w, h, bits, origin;
-        bool ok;
-    };
-    const Case cases[] = {
-        {10, 10, 8, 0, true},    {10, 10, 24, 1, true},   {10, 10, 32, 0, true},
-        {10, 10, 16, 0, false},  {10, 10, 1, 0, false},   {9999, 1, 8, 0, true},
-        {10000, 1, 8, 0, false}, {1, 10000, 8, 0, false}, {-1, 10, 8, 0, false},
-        {10, 10, 8, 2, false},
-    };
-    for (const Case& c : cases) {
-        CvvImage holder;
-        QCOMPARE(holder.AllocateImage(c.w, c.h, c.bits, c.origin), c.ok);
-        if (c.ok) {
-            QCOMPARE(holder.BitsPerPixel(), c.bits);
-            QCOMPARE(holder.origin(), c.origin);
-        }
-    }
-    // A matching request keeps the image (and its pixels).
-    CvvImage holder;
-    QVERIFY(holder.AllocateImage(4, 2, 8, 0));
-    holder.PaintColour(77);
-    const uint8_t* pixels = holder.image().data;
-    QVERIFY(holder.AllocateImage(4, 2, 8, 1));
-    QCOMPARE(holder.image().data, pixels);
-    QCOMPARE(holder.image().at<uint8_t>(1, 3), uint8_t{77});
-    QCOMPARE(holder.origin(), 1);
-}
-
-void PanesTest::assignPicksTheChannelCount() {
+void PanesTest::assignKeepsTheChannelsAndRefusesWhatItCannotDraw() {
     const cv::Mat gray(3, 5, CV_8UC1, cv::Scalar(100));
     const cv::Mat colour(3, 5, CV_8UC3, cv::Scalar(10, 20, 30));
     const cv::Mat bgra(3, 5, CV_8UC4, cv::Scalar(10, 20, 30, 40));
-    struct Case {
-        const cv::Mat* source;
-        int colourMode;
-        int channels;
-    };
-    const Case cases[] = {
-        {&gray, -1, 1},  {&colour, -1, 3}, {&bgra, -1, 4},  {&gray, 0, 1},
-        {&colour, 0, 1}, {&gray, 1, 3},    {&colour, 1, 3}, {&bgra, 1, 4},
-    };
-    for (const Case& c : cases) {
-        CvvImage holder;
-        holder.AssignImage(*c.source, c.colourMode);
-        QCOMPARE(holder.image().channels(), c.channels);
-        QCOMPARE(holder.image().size(), c.source->size());
+    for (const cv::Mat* source : {&gray, &colour, &bgra}) {
+        PaneImage holder;
+        holder.assign(*source);
+        QCOMPARE(holder.image().channels(), source->channels());
+        QCOMPARE(holder.image().size(), source->size());
+        QCOMPARE(cv::norm(holder.image(), *source, cv::NORM_INF), 0.0);
     }
-    CvvImage holder;
-    holder.AssignImage(colour, 0);  // gray from colour, as the library converts it
-    QCOMPARE(int(holder.image().at<uint8_t>(0, 0)),
-             int(0.299 * 30 + 0.587 * 20 + 0.114 * 10 + 0.5));
-    holder.AssignImage(cv::Mat(), -1);  // no pixels: nothing changes
-    QCOMPARE(holder.image().channels(), 1);
-    CvvImage copy;
-    copy.AssignHolder(holder, 1);
-    QCOMPARE(copy.image().channels(), 3);
+    // Another depth is brought to 8 bits.
+    PaneImage wide;
+    wide.assign(cv::Mat(2, 2, CV_16UC1, cv::Scalar(300)));
+    QCOMPARE(wide.image().type(), CV_8UC1);
+    QCOMPARE(int(wide.image().at<uint8_t>(1, 1)), 255);
+
+    // Nothing, two channels, or a side of 10000: the image stays as it was.
+    PaneImage holder;
+    holder.assign(gray);
+    for (const cv::Mat& refused : {cv::Mat(), cv::Mat(2, 2, CV_8UC2), cv::Mat(1, 10000, CV_8UC1),
+                                   cv::Mat(10000, 1, CV_8UC1)}) {
+        holder.assign(refused);
+        QCOMPARE(holder.image().size(), gray.size());
+        QCOMPARE(int(holder.image().at<uint8_t>(0, 0)), 100);
+    }
 }
 
 void PanesTest::rowsArePaddedToFourBytes() {
     struct Case {
-        int width, bits;
+        int width, channels;
         size_t stride;
     };
-    const Case cases[] = {{5, 8, 8}, {8, 8, 8}, {5, 24, 16}, {3, 24, 12}, {7, 32, 28}};
+    const Case cases[] = {{5, 1, 8}, {8, 1, 8}, {5, 3, 16}, {3, 3, 12}, {7, 4, 28}};
     for (const Case& c : cases) {
-        CvvImage holder;
-        QVERIFY(holder.AllocateImage(c.width, 3, c.bits, 0));
+        PaneImage holder;
+        holder.assign(cv::Mat(3, c.width, CV_8UC(c.channels), cv::Scalar::all(9)));
         QCOMPARE(holder.image().step[0], c.stride);
-        QCOMPARE(size_t(holder.asQImage().bytesPerLine()), c.stride);
     }
 }
 
-void PanesTest::grayBlitUsesAGrayRamp() {
-    CvvImage holder;
-    holder.AssignImage(grayFrom({"#.5", "1.9"}), -1);
-    QCOMPARE(holder.asQImage().format(), QImage::Format_Indexed8);
-    const QImage out =
-        paintOnto(QSize(5, 4), [&](QPainter& p) { holder.BlitToDevice(p, 1, 1, 3, 2, 0, 0); });
-    QCOMPARE(out.pixel(1, 1), qRgb(0, 0, 0));
-    QCOMPARE(out.pixel(2, 1), qRgb(255, 255, 255));
-    QCOMPARE(out.pixel(3, 1), qRgb(125, 125, 125));
-    QCOMPARE(out.pixel(1, 2), qRgb(25, 25, 25));
-    QCOMPARE(out.pixel(3, 2), qRgb(225, 225, 225));
-    QCOMPARE(out.pixel(0, 0), kCanvas);
-    QCOMPARE(out.pixel(4, 3), kCanvas);
+void PanesTest::grayPaintUsesAGrayRamp() {
+    PaneImage holder;
+    holder.assign(grayFrom({"#.5", "1.9"}));
+    for (const QRect rect : {QRect(1, 1, 3, 2), QRect(1, 1, 6, 4)}) {
+        const bool stretched = rect.width() != 3;
+        const QImage out = paintOnto(QSize(7, 5), [&](QPainter& p) { holder.paintInto(p, rect); });
+        const auto at = [&](int x, int y) {
+            return stretched ? out.pixel(1 + 2 * x, 1 + 2 * y) : out.pixel(1 + x, 1 + y);
+        };
+        QCOMPARE(at(0, 0), qRgb(0, 0, 0));
+        QCOMPARE(at(1, 0), qRgb(255, 255, 255));
+        QCOMPARE(at(2, 0), qRgb(125, 125, 125));
+        QCOMPARE(at(0, 1), qRgb(25, 25, 25));
+        QCOMPARE(at(2, 1), qRgb(225, 225, 225));
+        QCOMPARE(out.pixel(0, 0), kCanvas);
+    }
 }
 
 // Pane images are BGR (or gray, or BGRA with the fourth byte ignored); on the
 // window's 32-bit surfaces each pixel shows its own colour, whatever the
-// surface's format, and a bottom-up image is cut in its on-screen rows.
-void PanesTest::blitDrawsEveryChannelAsStored() {
+// surface's format.
+void PanesTest::paintDrawsEveryChannelAsStored() {
     cv::Mat bgr(2, 3, CV_8UC3);
     const cv::Vec3b colours[2][3] = {{{10, 20, 30}, {200, 100, 0}, {0, 0, 255}},
                                      {{255, 255, 255}, {1, 2, 3}, {90, 60, 30}}};
@@ -176,167 +139,53 @@ void PanesTest::blitDrawsEveryChannelAsStored() {
     struct Case {
         const char* name;
         cv::Mat image;
-        int origin;
         QImage::Format surface;
     };
     const Case cases[] = {
-        {"BGR on RGB32", bgr, 0, QImage::Format_RGB32},
-        {"BGR on ARGB32 premultiplied", bgr, 0, QImage::Format_ARGB32_Premultiplied},
-        {"BGRA on RGB32", bgra, 0, QImage::Format_RGB32},
-        {"BGRA on ARGB32 premultiplied", bgra, 0, QImage::Format_ARGB32_Premultiplied},
-        {"bottom-up BGR", bgr, 1, QImage::Format_ARGB32_Premultiplied},
+        {"BGR on RGB32", bgr, QImage::Format_RGB32},
+        {"BGR on ARGB32 premultiplied", bgr, QImage::Format_ARGB32_Premultiplied},
+        {"BGRA on RGB32", bgra, QImage::Format_RGB32},
+        {"BGRA on ARGB32 premultiplied", bgra, QImage::Format_ARGB32_Premultiplied},
     };
     for (const Case& c : cases) {
-        CvvImage holder;
-        holder.AssignImage(c.image, -1, c.origin);
+        PaneImage holder;
+        holder.assign(c.image);
         QImage out(QSize(4, 3), c.surface);
         out.fill(kCanvas);
         {
             QPainter p(&out);
-            // The whole image at (1, 0), then its second on-screen row and
-            // last two columns again at (0, 2).
-            holder.BlitToDevice(p, 1, 0, 3, 2, 0, 0);
-            holder.BlitToDevice(p, 0, 2, 2, 1, 1, 1);
+            holder.paintInto(p, QRect(1, 0, 3, 2));
         }
-        for (int y = 0; y < 2; ++y) {
-            const int row = c.origin == 1 ? 1 - y : y;  // bottom-up: first stored row is lowest
+        for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
-                QVERIFY2(out.pixel(1 + x, y) == rgbOf(colours[row][x]), c.name);
-        }
-        const int secondRow = c.origin == 1 ? 0 : 1;
-        QVERIFY2(out.pixel(0, 2) == rgbOf(colours[secondRow][1]), c.name);
-        QVERIFY2(out.pixel(1, 2) == rgbOf(colours[secondRow][2]), c.name);
+                QVERIFY2(out.pixel(1 + x, y) == rgbOf(colours[y][x]), c.name);
         QVERIFY2(out.pixel(0, 0) == kCanvas, c.name);
         QVERIFY2(out.pixel(3, 2) == kCanvas, c.name);
     }
 }
 
-void PanesTest::blitCutsAtTheImageEdges() {
-    CvvImage holder;
-    holder.AssignImage(grayFrom({"#.", "..", "#."}), -1);
-    struct Case {
-        int width, height, fromX, fromY;
-        int drawnWidth, drawnHeight;
-        QRgb first;  // the pixel drawn at (0, 0)
-    };
-    const Case cases[] = {
-        {2, 3, 0, 0, 2, 3, qRgb(0, 0, 0)},
-        {9, 9, 0, 0, 2, 3, qRgb(0, 0, 0)},        // more than the image: cut
-        {9, 9, 1, 1, 1, 2, qRgb(255, 255, 255)},  // from inside
-        {9, 9, -5, 2, 2, 1, qRgb(0, 0, 0)},       // a negative start counts from 0
-        {9, 9, 7, 7, 1, 1, qRgb(255, 255, 255)},  // past the end: the last pixel
-        {0, 3, 0, 0, 0, 0, kCanvas},
-    };
-    for (const Case& c : cases) {
-        const QImage out = paintOnto(QSize(4, 4), [&](QPainter& p) {
-            holder.BlitToDevice(p, 0, 0, c.width, c.height, c.fromX, c.fromY);
-        });
-        int drawnW = 0, drawnH = 0;
-        while (drawnW < 4 && out.pixel(drawnW, 0) != kCanvas) ++drawnW;
-        while (drawnH < 4 && out.pixel(0, drawnH) != kCanvas) ++drawnH;
-        QCOMPARE(drawnW, c.drawnWidth);
-        QCOMPARE(drawnH, c.drawnHeight);
-        QCOMPARE(out.pixel(0, 0), c.first);
-    }
-}
-
-void PanesTest::bottomUpImagesAreDrawnUpright() {
-    CvvImage holder;
-    holder.AssignImage(grayFrom({"##", ".."}), -1, 1);
-    QCOMPARE(holder.origin(), 1);
-    const QImage out =
-        paintOnto(QSize(2, 2), [&](QPainter& p) { holder.PaintIntoRect(p, QRect(0, 0, 2, 2)); });
-    QCOMPARE(out.pixel(0, 0), qRgb(255, 255, 255));
-    QCOMPARE(out.pixel(0, 1), qRgb(0, 0, 0));
-}
-
 void PanesTest::stretchedPaint() {
-    CvvImage holder;
-    holder.AssignImage(grayFrom({"#.", ".#"}), -1);
+    PaneImage holder;
+    holder.assign(grayFrom({"#.", ".#"}));
     // Twice the size: every pixel becomes a 2 x 2 block.
     const QImage big =
-        paintOnto(QSize(4, 4), [&](QPainter& p) { holder.PaintIntoRect(p, QRect(0, 0, 4, 4)); });
+        paintOnto(QSize(4, 4), [&](QPainter& p) { holder.paintInto(p, QRect(0, 0, 4, 4)); });
     QCOMPARE(big.pixel(1, 1), qRgb(0, 0, 0));
     QCOMPARE(big.pixel(2, 1), qRgb(255, 255, 255));
     QCOMPARE(big.pixel(3, 3), qRgb(0, 0, 0));
     // A rectangle given right to left, bottom to top is normalised.
     const QImage flipped = paintOnto(QSize(4, 4), [&](QPainter& p) {
-        holder.PaintIntoRect(p, QRect(QPoint(2, 2), QSize(-2, -2)));
+        holder.paintInto(p, QRect(QPoint(2, 2), QSize(-2, -2)));
     });
     QCOMPARE(flipped.pixel(0, 0), qRgb(0, 0, 0));
     QCOMPARE(flipped.pixel(1, 0), qRgb(255, 255, 255));
     QCOMPARE(flipped.pixel(2, 2), kCanvas);
     // Colour, 1:1.
-    CvvImage colour;
-    colour.AssignImage(cv::Mat(1, 1, CV_8UC3, cv::Scalar(10, 20, 30)), -1);
+    PaneImage colour;
+    colour.assign(cv::Mat(1, 1, CV_8UC3, cv::Scalar(10, 20, 30)));
     const QImage one =
-        paintOnto(QSize(1, 1), [&](QPainter& p) { colour.PaintIntoRect(p, QRect(0, 0, 1, 1)); });
+        paintOnto(QSize(1, 1), [&](QPainter& p) { colour.paintInto(p, QRect(0, 0, 1, 1)); });
     QCOMPARE(one.pixel(0, 0), qRgb(30, 20, 10));
-}
-
-void PanesTest::paintColourFillsChannelsFromTheLowByte() {
-    CvvImage holder;
-    QVERIFY(holder.AllocateImage(2, 2, 32, 0));
-    holder.PaintColour(0x44332211u);
-    QCOMPARE(holder.image().at<cv::Vec4b>(1, 1), cv::Vec4b(0x11, 0x22, 0x33, 0x44));
-    CvvImage empty;
-    empty.PaintColour(1);  // nothing held, nothing happens
-    QVERIFY(empty.image().empty());
-}
-
-void PanesTest::filesRoundTrip() {
-    QTemporaryDir dir;
-    const std::string path = dir.filePath(QStringLiteral("f.png")).toStdString();
-    CvvImage none;
-    QVERIFY(!none.WriteToFile(path));
-    CvvImage holder;
-    holder.AssignImage(grayFrom({"#.#.", "....", "1234", "####"}), -1);
-    QVERIFY(holder.WriteToFile(path));
-    struct Case {
-        int x, y, w, h;
-        bool ok;
-        int readW, readH;
-        uint8_t first;
-    };
-    const Case cases[] = {
-        {0, 0, 0, 0, true, 4, 4, 0},                                    // 0 means the whole image
-        {1, 0, 2, 2, true, 2, 2, 255},  {-1, -1, 3, 3, true, 2, 2, 0},  // shifted to start at 0
-        {2, 2, 10, 10, true, 2, 2, 75},                                 // cut to the image
-        {5, 5, 2, 2, false, 0, 0, 0},                                   // outside
-        {0, 0, -1, 2, false, 0, 0, 0},
-    };
-    for (const Case& c : cases) {
-        CvvImage read;
-        QCOMPARE(read.ReadAreaFromFile(path, 0, c.x, c.y, c.w, c.h), c.ok);
-        if (!c.ok) continue;
-        QCOMPARE(read.image().cols, c.readW);
-        QCOMPARE(read.image().rows, c.readH);
-        QCOMPARE(read.image().at<uint8_t>(0, 0), c.first);
-    }
-    CvvImage rect;
-    QVERIFY(rect.ReadRectFromFile(path, 1, 1, 1, 3, 4));
-    QCOMPARE(rect.image().channels(), 3);
-    QCOMPARE(rect.image().size(), cv::Size(2, 3));
-    CvvImage missing;
-    QVERIFY(!missing.ReadFromFile(dir.filePath(QStringLiteral("none.png")).toStdString(), -1));
-}
-
-void PanesTest::displayInNamedWindow() {
-    CvvImage holder;
-    holder.AssignImage(grayFrom({"#.#", "..."}), -1);
-    holder.DisplayInNamedWindow(QStringLiteral("frame"));
-    holder.DisplayInNamedWindow(QStringLiteral("frame"));  // the same window again
-    int shown = 0;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->windowTitle() != QStringLiteral("frame") || !w->isVisible()) continue;
-        ++shown;
-        auto* label = qobject_cast<QLabel*>(w);
-        QVERIFY(label);
-        QCOMPARE(label->pixmap().size(), QSize(3, 2));
-        QCOMPARE(label->pixmap().toImage().pixel(1, 0), qRgb(255, 255, 255));
-        label->close();
-    }
-    QCOMPARE(shown, 1);
 }
 
 void PanesTest::drawImageCentredOffsets() {

@@ -270,7 +270,7 @@ void RulesDialogTest::okTakesTheRuleAndRebuildsTheCode() {
         QCOMPARE(edit(dlg, "ruleCodeEdit")->text(), QString::fromUtf8(c.code));
         QCOMPARE(dlg.settings().ruleCodeText, std::string(c.code));
         // Idle: the job has the rule at once.
-        QVERIFY(job.window == static_cast<WindowPort*>(&dlg));
+        QVERIFY(job.observer == static_cast<RunObserver*>(&dlg));
         verifyRule(job.params.load(), c.rule);
         // The next opening starts from the rule now in force.
         OutputParams shown;
@@ -299,7 +299,7 @@ void RulesDialogTest::cancelChangesNothing() {
         dlg.openRules = clickThenOk({RulesItem::MvbvRadio, RulesItem::MsbFirstRadio});
         button(dlg, "rulesButton")->click();
         QCOMPARE(edit(dlg, "ruleCodeEdit")->text(), QStringLiteral("MVBV-LURD-M-N"));
-        job.window = nullptr;
+        job.observer = nullptr;
 
         dlg.openRules = [&](CRulesDlg& rules) {
             rules.show();
@@ -312,7 +312,7 @@ void RulesDialogTest::cancelChangesNothing() {
         verifyRule(dlg.settings().params, ruleParams(MVBV, LURD, MsbFirst, Forward));
         QVERIFY2(edit(dlg, "ruleCodeEdit")->text() == QStringLiteral("MVBV-LURD-M-N"), c.how);
         // Whatever the result, the idle job is refilled, with the rule in force.
-        QVERIFY(job.window == static_cast<WindowPort*>(&dlg));
+        QVERIFY(job.observer == static_cast<RunObserver*>(&dlg));
         verifyRule(job.params.load(), ruleParams(MVBV, LURD, MsbFirst, Forward));
     }
 }

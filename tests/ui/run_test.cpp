@@ -30,7 +30,7 @@ std::string readAll(const std::string& path) {
 // The bytes a run over the same settings writes without any window.
 std::string headlessConversion(const WindowSettings& shown, const std::string& path) {
     WindowSettings s = shown;
-    s.window = nullptr;
+    s.observer = nullptr;
     s.panes = nullptr;
     s.outputPath = path;
     ConvertJob job;
@@ -388,7 +388,7 @@ void RunTest::destroyingTheWindowDuringARun() {
     delete dlg;
     QVERIFY(!job.running);
     QVERIFY(job.mode == RunMode::Idle);
-    QVERIFY(job.window == nullptr);
+    QVERIFY(job.observer == nullptr);
     QVERIFY(job.panes == nullptr);
 }
 

@@ -55,7 +55,7 @@ double lightShare(CGlyphexDlg& dlg) {
 }
 
 bool filled(const ConvertJob& job, CGlyphexDlg& dlg) {
-    return job.window == static_cast<WindowPort*>(&dlg);
+    return job.observer == static_cast<RunObserver*>(&dlg);
 }
 
 bool waitForRunEnd(CGlyphexDlg& dlg) {
@@ -387,13 +387,13 @@ void SettingsEditingTest::everyEditReachesARunningJobOrTheStillPicture() {
             QVERIFY(QTest::qWaitForWindowActive(&dlg));
             chooseFiles(dlg, smallClip_);
             button(dlg, "modifyCheck")->click();
-            QVERIFY(job.window == nullptr);
+            QVERIFY(job.observer == nullptr);
             markResultPane(dlg);
             job.running = running;  // as the decode thread sets it
 
             row.edit(dlg);
             if (row.settle) {
-                QVERIFY2(job.window == nullptr, what);
+                QVERIFY2(job.observer == nullptr, what);
                 QVERIFY2(resultPaneUntouched(dlg), what);
                 row.settle(dlg);
             }
@@ -533,7 +533,7 @@ void SettingsEditingTest::startAndPreviewRefuseARateOfZero() {
         QVERIFY(!dlg.runActive());
         QVERIFY(!dlg.progressTimerActive());
         QVERIFY(job.mode == RunMode::Idle);
-        QVERIFY(job.window == nullptr);
+        QVERIFY(job.observer == nullptr);
         QVERIFY(!QFile::exists(smallClip_ + QStringLiteral(".bin")));
         // Nothing stays locked.
         for (const char* name : {"sourcePreviewButton", "startButton", "sourceOpenButton",
