@@ -73,7 +73,7 @@ Measure convert(const std::string& clip, const std::string& out, RunTiming timin
     job.mode = RunMode::ConvertNew;
     fillJob(s, job);
     // As glyphex-cli: nothing shows the source, nothing moves the crop.
-    job.fixedPlacement = true;
+    job.spec.update([](RunSpec& spec) { spec.fixedPlacement = true; });
     decodeThread(job, timing);
     Measure m;
     m.frames = static_cast<int>(job.writtenCount.load());

@@ -117,7 +117,7 @@ std::optional<std::string> appendRefusal(const std::string& path, const WindowSe
                        " frames of " + std::to_string(frame) + " bytes";
             return std::nullopt;
         }
-        case DataFormat::Bmp:
+        default:  // picture files: a run never appends to them
             break;
     }
     return std::nullopt;
@@ -162,8 +162,8 @@ uint32_t expectedOutputs(const WindowSettings& s) {
 // An extension we do not write would get raw frames under a name that
 // promises something else; a path with none (or "-") is raw data.
 std::optional<std::string> unknownOutputType(const CliOptions& o) {
-    if (o.output == "-" && o.format && dataFormatOf(*o.format) == DataFormat::Bmp)
-        return "--format bmp writes a picture file per frame, which cannot go to stdout";
+    if (o.output == "-" && o.format && writesPictureFiles(*o.format))
+        return "--format " + *o.format + " writes a picture file per frame, which cannot go to stdout";
     if (o.format || o.output == "-") return std::nullopt;
     const std::string type = outputTypeOf(o.output);
     if (type.empty()) return std::nullopt;
@@ -426,9 +426,11 @@ int runConvert(const CliOptions& o) {
     job.discardOutput = false;
     job.mode = o.append ? RunMode::ConvertAppend : RunMode::ConvertNew;
     fillJob(s, job);
-    job.decoder = o.decoder == "opencv" ? SourceDecoder::Capture : SourceDecoder::Direct;
-    // Nothing shows the source and nothing changes the placement during the run.
-    job.fixedPlacement = true;
+    job.spec.update([&o](RunSpec& spec) {
+        spec.decoder = o.decoder == "opencv" ? SourceDecoder::Capture : SourceDecoder::Direct;
+        // Nothing shows the source and nothing changes the placement during the run.
+        spec.fixedPlacement = true;
+    });
 
     const bool showProgress = !o.quiet && isatty(STDERR_FILENO);
     const uint32_t expected = expectedOutputs(s);
@@ -478,7 +480,7 @@ int runConvert(const CliOptions& o) {
         if (written.files > 0) {
             std::fprintf(stderr, "wrote %u frames as %u files, %s .. %s\n", written.frames,
                          written.files, written.firstFile.c_str(), written.lastFile.c_str());
-        } else if (dataFormatOf(outputFormOf(s).type) == DataFormat::Bmp) {
+        } else if (writesPictureFiles(outputFormOf(s).type)) {
             std::fprintf(stderr, "wrote no frames: no picture files were made\n");
         } else if (written.bytes) {
             std::fprintf(stderr, "wrote %u frames, %ju bytes to %s\n", written.frames,
@@ -499,7 +501,7 @@ int runConvert(const CliOptions& o) {
     if (const auto ended = earlySourceEnd(job)) {
         std::fprintf(stderr,
                      "glyphex-cli: the source ended at frame %u of the %d its header promised\n",
-                     *ended, job.frameCount.load());
+                     *ended, job.spec.load().frameCount);
         if (o.strict) return 3;
     }
     return 0;

@@ -5,12 +5,12 @@
 #include "encode/output_writer.h"
 #include "encode/modulo_rule.h"
 
-OutputFile outputFileFor(const ConvertJob& job) {
+OutputFile outputFileFor(const RunSpec& spec, const ConvertJob& job) {
     OutputFile file;
-    file.path = job.outputPath.load();
-    file.format = dataFormatOf(job.outputType.load());
+    file.path = spec.outputPath;
+    file.format = dataFormatOf(spec.outputType);
     file.append = job.mode != RunMode::ConvertNew;
-    file.cArray = job.cArray.load();
+    file.cArray = spec.cArray;
     const OutputParams params = job.params.load();
     file.frameWidth = static_cast<uint32_t>(std::max(0, params.outWidth));
     file.frameHeight = static_cast<uint32_t>(std::max(0, params.outHeight));

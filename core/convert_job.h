@@ -9,6 +9,7 @@
 #include "core/platform/flag_signal.h"
 #include "core/platform/shared_value.h"
 #include "core/run_observer.h"
+#include "core/run_spec.h"
 #include "encode/output_writer.h"
 #include "types/c_array_style.h"
 #include "types/crop_rect.h"
@@ -39,34 +40,20 @@ struct ConvertJob {
     // the paused encode thread sleeps instead of spinning.
     FlagSignal control;
 
-    // ---- Settings, copied in by fillJob; a refill during a run reaches it at the
-    // next point where a thread reads the field.
-    SharedValue<std::string> sourcePath;   // UTF-8; read when the run starts
-    SharedValue<std::string> outputPath;   // UTF-8; read when the run starts
-    SharedValue<std::string> outputType;   // extension without its dot
+    // ---- Settings, copied in by fillJob. The spec is copied when a run
+    // starts; a refill during a run reaches the rest at the next point where
+    // a thread reads the value.
+    SharedValue<RunSpec> spec;
     SharedValue<OutputParams> params;      // size, rule, algorithm, levels, invert
-    SharedValue<CArrayStyle> cArray;       // the named C forms; read when the run starts
     std::atomic<bool> cropEnabled{false};  // "修改": the crop below applies
     // In source pixels; replaced whole, so no frame is cut with a mixed crop.
     SharedValue<CropRect> crop;
     std::atomic<double> sourceRate{0.0};   // the rate the user says the source has
-    std::atomic<double> captureRate{0.0};  // the rate the source reports (seek, times)
     std::atomic<double> outputRate{0.0};   // output frames per second
-    std::atomic<int32_t> frameCount{0};    // the source's frame count; 0 or -1 unknown
-    std::atomic<uint32_t> startFrame{0};   // the range's first source frame (the seek)
-    std::atomic<uint32_t> endFrame{0};     // its end in source frames; 4294967295: none
     std::atomic<uint32_t> startOut{0};     // the range in output frames: startOut ..
     std::atomic<uint32_t> endOut{0};       // .. endOut - 1 (low 32 bits of each)
     // The range has no end (endOut then only feeds the progress and status).
     std::atomic<bool> rangeOpen{true};
-    // Who decodes the source; read when the run starts. A source the direct
-    // reader refuses is decoded with the capture whatever this says.
-    std::atomic<SourceDecoder> decoder{SourceDecoder::Direct};
-    // The caller promises that the crop, the output size and the fit stay as
-    // they are for the whole run and that nothing shows the source frames, so
-    // the decoder may convert only the rows the scaling reads. The window
-    // leaves it off: its left pane shows whole frames and its crop moves.
-    std::atomic<bool> fixedPlacement{false};
 
     // ---- Progress, written by the threads, read by whoever shows the run.
     std::atomic<uint32_t> decodedCount{0};   // source frames read
@@ -102,5 +89,5 @@ struct ConvertJob {
     }
 };
 
-// The file a run of this job writes, as its mode and output type say.
-OutputFile outputFileFor(const ConvertJob& job);
+// The file a run of spec writes, as the job's mode, params and rate say.
+OutputFile outputFileFor(const RunSpec& spec, const ConvertJob& job);

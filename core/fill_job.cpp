@@ -76,21 +76,22 @@ OutputRange outputRange(uint32_t startFrame, uint32_t endFrame, double sourceRat
 }
 
 void fillJob(WindowSettings& w, ConvertJob& job) {
-    job.sourcePath.store(w.sourcePath);
-    job.outputPath.store(w.outputPath);
     const OutputForm form = outputFormOf(w);
-    job.outputType.store(form.type);
-    job.cArray.store(form.cArray);
+    // The decoder and the placement promise are the caller's, set on the job.
+    job.spec.update([&](RunSpec& spec) {
+        spec.sourcePath = w.sourcePath;
+        spec.outputPath = w.outputPath;
+        spec.outputType = form.type;
+        spec.cArray = form.cArray;
+        spec.captureRate = w.probedRate;
+        spec.frameCount = w.frameCount;
+        spec.startFrame = w.startFrame >= 0xFFFFFFF0u ? 0u : w.startFrame;
+        spec.endFrame = w.endFrame == 0 ? 0xFFFFFFFFu : w.endFrame;
+    });
 
     job.observer = w.observer;
     job.cropEnabled = w.cropEnabled;
-
-    job.captureRate = w.probedRate;
     job.sourceRate = w.sourceRate;
-    job.frameCount = w.frameCount;
-
-    job.startFrame = w.startFrame >= 0xFFFFFFF0u ? 0u : w.startFrame;
-    job.endFrame = w.endFrame == 0 ? 0xFFFFFFFFu : w.endFrame;
 
     const uint32_t W = w.sourceWidth, H = w.sourceHeight;
     const double PW = w.sourcePaneWidth, PH = w.sourcePaneHeight;
@@ -114,7 +115,8 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
 
     job.outputRate = w.outputRate;
 
-    const OutputRange range = outputRange(job.startFrame, job.endFrame, w.sourceRate, w.outputRate);
+    const RunSpec spec = job.spec.load();
+    const OutputRange range = outputRange(spec.startFrame, spec.endFrame, w.sourceRate, w.outputRate);
     job.startOut = range.startOut;
     job.endOut = range.endOut;
     job.rangeOpen = range.open;

@@ -6,13 +6,12 @@
 #include <string>
 
 #include "core/window_settings.h"
+#include "encode/c_array_writer.h"
 
 struct OutputForm {
-    std::string type;  // a name from the writers' table: bin, c or bmp
+    std::string type;  // a name from the writers' table (encode/output_writer.cpp)
     CArrayStyle cArray;
 };
 
 OutputForm outputFormOf(const ConversionSettings& s);
 
-// A C identifier made from a file name's stem ("walk-01.h" -> "walk_01").
-std::string cNameFromPath(const std::string& path);

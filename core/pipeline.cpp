@@ -78,8 +78,9 @@ constexpr size_t kSpareFrames = 4;
 
 // What the three threads of one run share besides the job.
 struct Run {
-    Run(ConvertJob& j, RunTiming t)
+    Run(ConvertJob& j, RunSpec s, RunTiming t)
         : job(j),
+          spec(std::move(s)),
           timing(t),
           inputFrames(kSpareFrames),
           outputFrames(kSpareFrames),
@@ -87,6 +88,7 @@ struct Run {
           results(j.control, 1) {}
 
     ConvertJob& job;
+    const RunSpec spec;
     const RunTiming timing;
     int outWidth = 1, outHeight = 1;  // fixed for the run
     // Before the hand-offs: their items give their buffers back here.
@@ -224,7 +226,7 @@ public:
 
     void operator()() {
         job_.writtenCount = 0;
-        if (RunObserver* o = observerOf(job_)) o->runStarted(startOf(job_));
+        if (RunObserver* o = observerOf(job_)) o->runStarted(startOf(run_.spec, job_));
         // The window's first frame comes after a pause of its own.
         if (run_.timing.firstPassMs > 0) {
             job_.control.waitUntilFor(run_.timing.firstPassMs,
@@ -253,7 +255,7 @@ public:
 
 private:
     bool startFile() {
-        writer_ = makeOutputWriter(outputFileFor(job_), &job_.stop);
+        writer_ = makeOutputWriter(outputFileFor(run_.spec, job_), &job_.stop);
         std::string error;
         if (writer_->begin(error)) return true;
         fail(RunFailure::OutputUnopenable, error);
@@ -354,11 +356,12 @@ private:
 // capture was always set, and that changes what some streams give). The
 // capture takes a source the direct reader refuses. direct is the reader
 // when it is the direct one.
-std::unique_ptr<FrameReader> openReader(ConvertJob& job, FfmpegReader*& direct) {
-    const std::string path = job.sourcePath.load();
-    const double seekMs = seekPositionMs(job.startFrame, job.captureRate);
+std::unique_ptr<FrameReader> openReader(ConvertJob& job, const RunSpec& spec,
+                                        FfmpegReader*& direct) {
+    const std::string& path = spec.sourcePath;
+    const double seekMs = seekPositionMs(spec.startFrame, spec.captureRate);
     direct = nullptr;
-    if (job.decoder == SourceDecoder::Direct) {
+    if (spec.decoder == SourceDecoder::Direct) {
         auto reader = std::make_unique<FfmpegReader>();
         if (reader->open(path)) {
             reader->seek(seekMs);
@@ -397,10 +400,10 @@ bool placementReadsOnly(const cv::Mat& frame, const std::vector<bool>& rows, cv:
 // Lets the direct reader convert only the rows the process thread reads, when
 // the job promises a fixed placement and no pane shows the source, and the
 // first frame proves the rows.
-void convertOnlyPlacedRows(ConvertJob& job, FfmpegReader* direct, const cv::Mat& first,
-                           cv::Size out) {
+void convertOnlyPlacedRows(ConvertJob& job, const RunSpec& spec, FfmpegReader* direct,
+                           const cv::Mat& first, cv::Size out) {
     job.conversionUsed = FrameConversion::Whole;
-    if (!direct || !job.fixedPlacement || job.panes.load() != nullptr) return;
+    if (!direct || !spec.fixedPlacement || job.panes.load() != nullptr) return;
     const OutputParams params = job.params.load();
     const CropRect crop = job.crop.load();
     const CropRect* placed = job.cropEnabled ? &crop : nullptr;
@@ -429,18 +432,19 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     job.outputError.store({});
     job.sourceEnded = false;
     job.conversionUsed = FrameConversion::Whole;
+    const RunSpec spec = job.spec.load();
     FfmpegReader* direct = nullptr;
-    std::unique_ptr<FrameReader> reader = openReader(job, direct);
+    std::unique_ptr<FrameReader> reader = openReader(job, spec, direct);
     if (!reader) {
         endBeforeStart(job, RunFailure::SourceUnreadable);
         return 0;
     }
     job.running = true;
+    // The rate the reader reports, where it reports one, times the frames.
     const double reported = rateProperty(reader->rate());
-    if (reported > 0) job.captureRate = reported;
     cv::Mat frame;
     ReadAhead source(*reader, kReadAheadFrames);
-    FrameFeed feed(source, job.captureRate);
+    FrameFeed feed(source, reported > 0 ? reported : spec.captureRate);
     if (!feed.first(frame)) {
         reader->release();
         endBeforeStart(job, RunFailure::NoFirstFrame);
@@ -448,16 +452,16 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     }
     job.decodedCount = 1;
     // A still with alpha lies on white, as the probe showed it.
-    compositeStillAlpha(job.sourcePath.load(),
-                        static_cast<uint32_t>(std::max(0, job.frameCount.load())), frame);
+    compositeStillAlpha(spec.sourcePath, static_cast<uint32_t>(std::max(0, spec.frameCount)),
+                        frame);
 
-    auto run = std::make_unique<Run>(job, timing);
+    auto run = std::make_unique<Run>(job, spec, timing);
     const OutputParams params = job.params.load();
     run->outWidth = std::max(1, params.outWidth);
     run->outHeight = std::max(1, params.outHeight);
     cv::Mat firstImage;
     copyAsBgr(frame, firstImage);
-    convertOnlyPlacedRows(job, direct, firstImage, {run->outWidth, run->outHeight});
+    convertOnlyPlacedRows(job, spec, direct, firstImage, {run->outWidth, run->outHeight});
     Input first{run->inputFrames.share(std::move(firstImage)), feed.clocked()};
     // The reader is set up: from here on it decodes while the stages go on.
     source.start();

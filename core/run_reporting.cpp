@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-RunStart startOf(const ConvertJob& job) {
-    const int32_t frameCount = job.frameCount;
+RunStart startOf(const RunSpec& spec, const ConvertJob& job) {
+    const int32_t frameCount = spec.frameCount;
     return {job.mode, frameCount != 0 && frameCount != -1, job.startOut, job.endOut};
 }
 
@@ -42,12 +42,13 @@ void pauseBetweenRounds(ConvertJob& job) {
 }
 
 std::optional<uint32_t> earlySourceEnd(const ConvertJob& job) {
-    const int32_t promised = job.frameCount;
+    const RunSpec spec = job.spec.load();
+    const int32_t promised = spec.frameCount;
     if (!job.sourceEnded || promised <= 0) return std::nullopt;
     const auto header = static_cast<uint32_t>(promised);
     // The job's end frame is the largest one when the range has none.
-    const uint32_t wanted = std::min(header, job.endFrame.load());
-    const uint32_t reached = job.startFrame + job.decodedCount;
+    const uint32_t wanted = std::min(header, spec.endFrame);
+    const uint32_t reached = spec.startFrame + job.decodedCount;
     if (reached >= wanted) return std::nullopt;
     return reached;
 }

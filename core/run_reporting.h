@@ -6,7 +6,7 @@
 
 #include "core/convert_job.h"
 
-RunStart startOf(const ConvertJob& job);
+RunStart startOf(const RunSpec& spec, const ConvertJob& job);
 RunProgress progressOf(const ConvertJob& job);
 
 // Blocks while the run is paused (without spinning); returns when the run

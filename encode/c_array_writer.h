@@ -22,3 +22,6 @@ std::string cConstantPrefix(const std::string& name);
 bool isUsableCName(const std::string& name);
 // Why name cannot be used, in a few words; empty when it can.
 std::string cNameProblem(const std::string& name);
+
+// A C identifier made from a file name's stem ("walk-01.h" -> "walk_01").
+std::string cNameFromPath(const std::string& path);

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "encode/bmp_writer.h"
 #include "encode/c_array_writer.h"
 #include "encode/data_file.h"
+#include "encode/picture_files.h"
 #include "encode/staged_file.h"
 #include "types/ascii_case.h"
 
@@ -79,13 +79,14 @@ protected:
     }
 };
 
-// Every frame a 1-bit BMP of its own, numbered beside the output path
+// Every frame a picture file of its own, numbered beside the output path
 // (out.bmp -> out_0001.bmp, ...). They are written into a hidden folder of
 // the run's own and moved into place together when the run lands.
-class BmpWriter : public OutputWriter {
+class PictureWriter : public OutputWriter {
 public:
-    BmpWriter(OutputFile file, const std::atomic<bool>*) : file_(std::move(file)) {}
-    ~BmpWriter() override { discard(); }
+    PictureWriter(OutputFile file, const char* extension)
+        : file_(std::move(file)), extension_(extension) {}
+    ~PictureWriter() override { discard(); }
 
     bool begin(std::string& error) override {
         const fs::path target(file_.path);
@@ -103,15 +104,14 @@ public:
 
     bool frame(const cv::Mat& binarised, const std::vector<uint8_t>&, uint32_t number,
                std::string& error) override {
-        const std::string finalPath = numberedBmpPath(file_.path, number);
+        const std::string finalPath = numberedPath(file_.path, number, extension_);
         const std::string staged =
             (fs::path(staging_) / fs::path(finalPath).filename()).string();
-        const std::vector<uint8_t> picture = bmpBytes(binarised);
+        const std::string bytes = picture(binarised, finalPath);
         // Straight into the run's own folder: it is the staging already.
         pictures_.push_back({staged, finalPath});
         std::FILE* out = std::fopen(staged.c_str(), "wb");
-        const bool written =
-            out && std::fwrite(picture.data(), 1, picture.size(), out) == picture.size();
+        const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
         const bool closed = out && std::fclose(out) == 0;
         if (written && closed) return true;
         error = finalPath + ": " + std::strerror(errno);
@@ -152,14 +152,42 @@ public:
         return s;
     }
 
+protected:
+    // The file's bytes for one frame, which lands at path.
+    virtual std::string picture(const cv::Mat& binarised, const std::string& path) const = 0;
+
 private:
     struct Picture {
         std::string staged, target;
     };
     OutputFile file_;
+    const char* extension_;
     std::string staging_;
     std::vector<Picture> pictures_;
     size_t landed_ = 0;
+};
+
+// 1-bit BMPs.
+class BmpWriter : public PictureWriter {
+public:
+    BmpWriter(OutputFile file, const std::atomic<bool>*) : PictureWriter(std::move(file), "bmp") {}
+
+protected:
+    std::string picture(const cv::Mat& binarised, const std::string&) const override {
+        const std::vector<uint8_t> bytes = bmpBytes(binarised);
+        return {bytes.begin(), bytes.end()};
+    }
+};
+
+// X11 bitmaps, each named after its own file.
+class XbmWriter : public PictureWriter {
+public:
+    XbmWriter(OutputFile file, const std::atomic<bool>*) : PictureWriter(std::move(file), "xbm") {}
+
+protected:
+    std::string picture(const cv::Mat& binarised, const std::string& path) const override {
+        return xbmText(binarised, cNameFromPath(path));
+    }
 };
 
 template <typename Writer>
@@ -171,12 +199,14 @@ struct FormatRow {
     const char* name;
     DataFormat format;
     std::unique_ptr<OutputWriter> (*make)(const OutputFile&, const std::atomic<bool>*);
+    bool pictureFiles;  // a file per frame beside the output path
 };
 
 constexpr FormatRow kFormats[] = {
-    {"bin", DataFormat::Raw, make<RawWriter>},
-    {"c", DataFormat::CArray, make<CArrayWriter>},
-    {"bmp", DataFormat::Bmp, make<BmpWriter>},
+    {"bin", DataFormat::Raw, make<RawWriter>, false},
+    {"c", DataFormat::CArray, make<CArrayWriter>, false},
+    {"bmp", DataFormat::Bmp, make<BmpWriter>, true},
+    {"xbm", DataFormat::Xbm, make<XbmWriter>, true},
 };
 
 }  // namespace
@@ -185,6 +215,12 @@ DataFormat dataFormatOf(const std::string& outputType) {
     for (const FormatRow& row : kFormats)
         if (equalsAnyCase(outputType, row.name)) return row.format;
     return DataFormat::Raw;
+}
+
+bool writesPictureFiles(const std::string& outputType) {
+    for (const FormatRow& row : kFormats)
+        if (equalsAnyCase(outputType, row.name)) return row.pictureFiles;
+    return false;
 }
 
 std::vector<std::string> outputTypeNames() {

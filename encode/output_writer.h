@@ -43,8 +43,11 @@ public:
 std::unique_ptr<OutputWriter> makeOutputWriter(const OutputFile& file,
                                                const std::atomic<bool>* cancel = nullptr);
 
-// The format an output type names ("bin", "c", "bmp"), in any ASCII case;
+// The format an output type names ("bin", "c", "bmp", "xbm"), in any ASCII case;
 // Raw for anything else.
 DataFormat dataFormatOf(const std::string& outputType);
+// Whether the output type writes a picture file per frame beside the output
+// path rather than one data file.
+bool writesPictureFiles(const std::string& outputType);
 // The output type names the table knows, in its order.
 std::vector<std::string> outputTypeNames();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Glyphex need
-# (gcc compiles the generated C arrays in a test; the font draws the window's
-# Chinese texts; Qt's tools build the window's English translation).
+# (gcc compiles the generated C arrays in a test; ImageMagick reads back the
+# XBM pictures in one; the font draws the window's Chinese texts; Qt's tools
+# build the window's English translation).
 # Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
 
@@ -12,6 +13,7 @@ packages=(
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev
+    imagemagick
     libavutil-dev libavformat-dev libavcodec-dev libswscale-dev
     gcc
     fonts-wqy-microhei

@@ -5,9 +5,9 @@
 
 #include "types/c_array_style.h"
 
-// Bmp: no data file; every frame a picture of its own beside the output path
-// (encode/bmp_writer.h).
-enum class DataFormat { Raw, CArray, Bmp };
+// Bmp and Xbm: no data file; every frame a picture of its own beside the
+// output path (encode/picture_files.h).
+enum class DataFormat { Raw, CArray, Bmp, Xbm };
 
 struct OutputFile {
     std::string path;  // UTF-8

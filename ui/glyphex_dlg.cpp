@@ -666,7 +666,7 @@ void CGlyphexDlg::runEnded() {
                 static_cast<QLabel*>(control(DlgItem::StatusLabel))
                     ->setText(uiText(kSourceEndedEarlyText)
                                   .arg(*ended)
-                                  .arg(job_.frameCount.load())
+                                  .arg(job_.spec.load().frameCount)
                                   .arg(job_.writtenCount.load()));
             }
             // The decode thread is still inside this call; join it afterwards.

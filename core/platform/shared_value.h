@@ -21,6 +21,12 @@ public:
         std::lock_guard lock(mutex_);
         value_ = std::move(value);
     }
+    // Changes some of the value under the lock: no reader sees half the change.
+    template <typename Fn>
+    void update(Fn fn) {
+        std::lock_guard lock(mutex_);
+        fn(value_);
+    }
 
 private:
     mutable std::mutex mutex_;

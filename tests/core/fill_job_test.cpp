@@ -50,8 +50,8 @@ TEST(FillJob, TimeRangeInOutputFrames) {
         w.outputRate = c.outputRate;
         ConvertJob job;
         fillJob(w, job);
-        EXPECT_EQ(job.startFrame, c.startFrameInJob) << c.startFrame;
-        EXPECT_EQ(job.endFrame, c.endFrameInJob) << c.endFrame;
+        EXPECT_EQ(job.spec.load().startFrame, c.startFrameInJob) << c.startFrame;
+        EXPECT_EQ(job.spec.load().endFrame, c.endFrameInJob) << c.endFrame;
         EXPECT_EQ(job.startOut, c.startOut) << c.startFrame << " " << c.sourceRate;
         EXPECT_EQ(job.endOut, c.endOut) << c.endFrame << " " << c.sourceRate;
     }
@@ -154,8 +154,8 @@ TEST(FillJob, CopiesSettingsAndLeavesTheRunAlone) {
     job.skippedCount = 3;
     fillJob(w, job);
 
-    EXPECT_EQ(job.sourcePath.load(), "clip.avi");
-    EXPECT_EQ(job.outputType.load(), "bin");
+    EXPECT_EQ(job.spec.load().sourcePath, "clip.avi");
+    EXPECT_EQ(job.spec.load().outputType, "bin");
     EXPECT_EQ(job.crop.load().x, 7u);
     EXPECT_EQ(job.crop.load().y, 9u);
     EXPECT_EQ(job.crop.load().width, 11u);
@@ -170,8 +170,8 @@ TEST(FillJob, CopiesSettingsAndLeavesTheRunAlone) {
     EXPECT_EQ(p.algorithm, &algorithmOf(BinariseAlgorithm::Threshold));
     EXPECT_EQ(p.grayLevel, 3.5);
     EXPECT_EQ(p.threshold, 99.25);
-    EXPECT_EQ(job.captureRate, 25.0);
-    EXPECT_EQ(job.frameCount, 250);
+    EXPECT_EQ(job.spec.load().captureRate, 25.0);
+    EXPECT_EQ(job.spec.load().frameCount, 250);
 
     EXPECT_TRUE(job.paused);
     EXPECT_TRUE(job.stop);

@@ -388,7 +388,7 @@ TEST_F(PipelineTest, FullDiskIsAFailureNotASuccess) {
     CountingObserver window;
     RunSetup s{clip, "/dev/full"};
     prepare(job, s, &window);
-    job.outputType.store("bin");
+    job.spec.update([](RunSpec& spec) { spec.outputType = "bin"; });
     decodeThread(job, kQuick);
     EXPECT_EQ(job.failure, RunFailure::OutputWriteFailed);
     EXPECT_EQ(window.failureList(), std::vector<RunFailure>{RunFailure::OutputWriteFailed});
@@ -498,8 +498,9 @@ TEST_F(PipelineTest, PauseHeldAtTheEndOfTheClipLosesNothing) {
 
 // The plain single-threaded loop the threaded run must match byte for byte.
 std::vector<uint8_t> referenceConversion(ConvertJob& job) {
-    cv::VideoCapture capture(job.sourcePath.load());
-    capture.set(cv::CAP_PROP_POS_MSEC, seekPositionMs(job.startFrame, job.captureRate));
+    const RunSpec spec = job.spec.load();
+    cv::VideoCapture capture(spec.sourcePath);
+    capture.set(cv::CAP_PROP_POS_MSEC, seekPositionMs(spec.startFrame, spec.captureRate));
     const OutputParams params = job.params.load();
     RateState rates;
     // One binariser for the whole run, as the process thread keeps it.
@@ -508,7 +509,7 @@ std::vector<uint8_t> referenceConversion(ConvertJob& job) {
     cv::Mat out(params.outHeight, params.outWidth, CV_8UC1);
     uint32_t inputs = 0, outputs = 0;
     job.mode = RunMode::ConvertNew;
-    const auto writer = makeOutputWriter(outputFileFor(job));
+    const auto writer = makeOutputWriter(outputFileFor(spec, job));
     std::string error;
     writer->begin(error);
     while (capture.read(frame)) {
@@ -526,7 +527,7 @@ std::vector<uint8_t> referenceConversion(ConvertJob& job) {
         if (ended) break;
     }
     writer->end(error);
-    return fixture::readFile(job.outputPath.load());
+    return fixture::readFile(spec.outputPath);
 }
 
 TEST_F(PipelineTest, ThreadedRunWritesWhatAPlainLoopWrites) {
@@ -857,8 +858,10 @@ TEST_F(PipelineTest, TheReaderAndConversionFollowTheJobAndTheBytesStay) {
             CountingObserver window;
             PaneImages panes;
             prepare(job, setup, &window, c.panes ? &panes : nullptr);
-            job.decoder = c.decoder;
-            job.fixedPlacement = c.fixedPlacement;
+            job.spec.update([&c](RunSpec& spec) {
+                spec.decoder = c.decoder;
+                spec.fixedPlacement = c.fixedPlacement;
+            });
             if (cropped) {
                 job.cropEnabled = true;
                 job.crop.store({17, 41, 250, 133});

@@ -23,10 +23,11 @@ TEST(RunStartOf, LengthIsKnownOnlyWhenTheSourceCountsItsFrames) {
     for (const auto& c : cases) {
         ConvertJob job;
         job.mode = RunMode::Preview;
-        job.frameCount = c.frameCount;
+        RunSpec spec;
+        spec.frameCount = c.frameCount;
         job.startOut = 70000;
         job.endOut = 140000;
-        const RunStart start = startOf(job);
+        const RunStart start = startOf(spec, job);
         EXPECT_EQ(start.lengthKnown, c.known) << c.frameCount;
         EXPECT_EQ(start.mode, RunMode::Preview);
         // Whole values: narrowing them to a bar's range is the window's business.

@@ -34,14 +34,16 @@ const std::string kRow30 =
     "0x32,0x43,0x54,0x65,0x76,0x87,0x98,0xA9,0xBA,0xCB,0xDC,0xED,";
 
 void setJob(ConvertJob& job, const std::string& path, const std::string& type, RunMode mode) {
-    job.outputPath.store(path);
-    job.outputType.store(type);
+    job.spec.update([&](RunSpec& spec) {
+        spec.outputPath = path;
+        spec.outputType = type;
+    });
     job.mode = mode;
 }
 
 // One conversion's three kinds of step, as the encode stage makes them.
 void writeRun(ConvertJob& job, const std::vector<Bytes>& frames) {
-    const auto writer = makeOutputWriter(outputFileFor(job));
+    const auto writer = makeOutputWriter(outputFileFor(job.spec.load(), job));
     std::string error;
     ASSERT_TRUE(writer->begin(error)) << error;
     uint32_t number = 0;
@@ -211,7 +213,7 @@ TEST(DataFile, NewRunTruncatesAndAppendingRunKeeps) {
 std::unique_ptr<OutputWriter> writerWithOneFrame(const std::string& path, const char* type) {
     ConvertJob job;
     setJob(job, path, type, RunMode::ConvertNew);
-    auto writer = makeOutputWriter(outputFileFor(job));
+    auto writer = makeOutputWriter(outputFileFor(job.spec.load(), job));
     std::string error;
     if (!writer->begin(error) || !writer->frame({}, kExampleFrame, 1, error)) return nullptr;
     return writer;
@@ -304,7 +306,7 @@ TEST(DataFile, FailuresAreReported) {
         for (const auto& c : cases) {
             ConvertJob job;
             setJob(job, c.path, c.type, mode);
-            const auto writer = makeOutputWriter(outputFileFor(job));
+            const auto writer = makeOutputWriter(outputFileFor(job.spec.load(), job));
             std::string error;
             const cv::Mat frame(2, 8, CV_8UC1, cv::Scalar(255));
             Step failed = Step::End;

@@ -50,8 +50,10 @@ bool samePixels(const cv::Mat& a, const cv::Mat& b) {
 
 void setRun(ConvertJob& job, const std::string& path, const std::string& type, int W, int H,
             int32_t mode = MHBH, int32_t direction = LURD, int32_t bits = LsbFirst) {
-    job.outputPath.store(path);
-    job.outputType.store(type);
+    job.spec.update([&](RunSpec& spec) {
+        spec.outputPath = path;
+        spec.outputType = type;
+    });
     job.mode = RunMode::ConvertNew;
     OutputParams p;
     p.outWidth = W;
@@ -107,7 +109,7 @@ TEST(EncodeFrame, CTextIsLabelledWithTheGivenNumber) {
     cv::Mat frame = frameFromArt(kRow);
     setRun(job, dir.file("out.c"), "c", frame.cols, frame.rows);
     job.outputCount = 99;  // the process stage may be ahead; the number comes with the call
-    const auto writer = makeOutputWriter(outputFileFor(job));
+    const auto writer = makeOutputWriter(outputFileFor(job.spec.load(), job));
     std::string error;
     ASSERT_TRUE(writer->begin(error)) << error;
     EXPECT_EQ(encodeFrame(frame, 7, job.params.load(), *writer, error), EncodeResult::Handled);

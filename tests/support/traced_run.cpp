@@ -22,7 +22,7 @@ std::vector<int> traceRun(const TracedRun& run) {
     ConvertJob job;
     job.mode = RunMode::ConvertNew;
     fillJob(w, job);
-    job.decoder = run.decoder;
+    job.spec.update([&run](RunSpec& spec) { spec.decoder = run.decoder; });
     decodeThread(job, RunTiming{0});
     if (job.failure != RunFailure::None) return {};
     return traceRawFrames(readFile(run.output));

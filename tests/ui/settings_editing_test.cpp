@@ -348,7 +348,7 @@ void SettingsEditingTest::everyEditReachesARunningJobOrTheStillPicture() {
          true, false, false},
         {"time field and the range timer", type("endTimeEdit", "0.2"),
          [](CGlyphexDlg&) { waitForSettling(); },
-         [](const ConvertJob& j) { return j.endFrame == 2u && j.endOut == 6u; }, true, false,
+         [](const ConvertJob& j) { return j.spec.load().endFrame == 2u && j.endOut == 6u; }, true, false,
          false},
         {"output width", type("outWidthEdit", "100"), nullptr,
          [](const ConvertJob& j) { return j.params.load().outWidth == 100; }, true, false, false},

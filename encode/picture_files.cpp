@@ -1,4 +1,4 @@
-#include "encode/bmp_writer.h"
+#include "encode/picture_files.h"
 
 #include <cstdio>
 
@@ -42,11 +42,38 @@ std::vector<uint8_t> bmpBytes(const cv::Mat& frame) {
     return out;
 }
 
-std::string numberedBmpPath(const std::string& path, uint32_t number) {
+std::string xbmText(const cv::Mat& frame, const std::string& name) {
+    const int W = frame.cols, H = frame.rows;
+    std::string text = "#define " + name + "_width " + std::to_string(W) + "\n#define " + name +
+                       "_height " + std::to_string(H) + "\nstatic unsigned char " + name +
+                       "_bits[] = {";
+    const int stride = (W + 7) / 8;
+    const long total = static_cast<long>(stride) * H;
+    long written = 0;
+    char hex[8];
+    for (int r = 0; r < H; ++r) {
+        const uint8_t* row = frame.ptr<uint8_t>(r);
+        for (int b = 0; b < stride; ++b) {
+            unsigned bits = 0;
+            for (int i = 0; i < 8 && b * 8 + i < W; ++i)
+                if (row[b * 8 + i] == 0) bits |= 1u << i;
+            // Twelve to a line, as X11 writes them.
+            text += written % 12 == 0 ? "\n   " : " ";
+            std::snprintf(hex, sizeof hex, "0x%02x", bits);
+            text += hex;
+            text += ++written < total ? "," : "";
+        }
+    }
+    text += "};\n";
+    return text;
+}
+
+std::string numberedPath(const std::string& path, uint32_t number, const std::string& extension) {
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
     const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
     char digits[16];
     std::snprintf(digits, sizeof digits, "_%04u", number);
-    return hasExt ? path.substr(0, dot) + digits + path.substr(dot) : path + digits + ".bmp";
+    return hasExt ? path.substr(0, dot) + digits + path.substr(dot)
+                  : path + digits + "." + extension;
 }
