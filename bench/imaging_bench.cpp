@@ -6,16 +6,13 @@
 // call divided by the frame's pixels.
 #include <benchmark/benchmark.h>
 
-#include <functional>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
 #include "imaging/binarise.h"
 #include "imaging/classic_diffusion.h"
-#include "imaging/diffusion.h"
 #include "imaging/diffusion_kernel.h"
-#include "imaging/held_diffusion.h"
 #include "imaging/ordered_dither.h"
 
 namespace {
@@ -37,16 +34,16 @@ void reportPerPixel(benchmark::State& state, int width, int height) {
 void BM_Binarise(benchmark::State& state) {
     const auto algorithm = static_cast<BinariseAlgorithm>(state.range(0));
     const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
-    const BinariseFn fn = binariseFnOf(algorithm);
+    const Algorithm& a = algorithmOf(algorithm);
     const double g = algorithm == BinariseAlgorithm::MultiThreshold ? 4 : 16;
     const cv::Mat source = randomFrame(width, height, CV_8UC3);
     cv::Mat output(height, width, CV_8UC1);
     uint32_t counter = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(fn(source, output, counter++, g, 128));
+        benchmark::DoNotOptimize(binariseWith(a, source, output, counter++, g, 128));
         benchmark::ClobberMemory();
     }
-    state.SetLabel(binariseInfo(algorithm).name);
+    state.SetLabel(a.name);
     reportPerPixel(state, width, height);
 }
 BENCHMARK(BM_Binarise)
@@ -83,12 +80,15 @@ BENCHMARK(BM_DiffusionStep<diffuseGrayDirect>)
 // argument.
 struct Dither {
     const char* label;
-    BinariseFn fn;
+    BinariseAlgorithm algorithm;
 };
 constexpr Dither kDithers[] = {
-    {"Bayer 2x2", orderedDither2}, {"Bayer 4x4", orderedDither4},
-    {"Bayer 8x8", orderedDither8}, {"Floyd-Steinberg", diffuseFloydSteinberg},
-    {"Atkinson", diffuseAtkinson}, {"Sierra Lite", diffuseSierraLite},
+    {"Bayer 2x2", BinariseAlgorithm::Ordered2x2},
+    {"Bayer 4x4", BinariseAlgorithm::Ordered4x4},
+    {"Bayer 8x8", BinariseAlgorithm::Ordered8x8},
+    {"Floyd-Steinberg", BinariseAlgorithm::FloydSteinberg},
+    {"Atkinson", BinariseAlgorithm::Atkinson},
+    {"Sierra Lite", BinariseAlgorithm::SierraLite},
 };
 
 void BM_Dither(benchmark::State& state) {
@@ -98,7 +98,8 @@ void BM_Dither(benchmark::State& state) {
     cv::Mat output(height, width, CV_8UC1);
     uint32_t counter = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(dither.fn(source, output, counter++, 16, 128));
+        benchmark::DoNotOptimize(
+            binariseWith(algorithmOf(dither.algorithm), source, output, counter++, 16, 128));
         benchmark::ClobberMemory();
     }
     state.SetLabel(dither.label);
@@ -188,34 +189,34 @@ std::vector<cv::Mat> noisyStillScene(int width, int height, int frames) {
 // flipped: the share of pixels that change from one frame to the next. Here
 // time_per_px also covers counting the flips.
 void BM_StillSceneFlicker(benchmark::State& state) {
-    using Fn = std::function<int(const cv::Mat&, cv::Mat&, uint32_t)>;
     struct Entry {
         const char* label;
-        BinariseFn plain;
-        ClassicKernel kernel;
+        BinariseAlgorithm algorithm;
         int band;  // 0: plain
     };
     const Entry entries[] = {
-        {"Bayer 4x4", orderedDither4, ClassicKernel::FloydSteinberg, 0},
-        {"Floyd-Steinberg", diffuseFloydSteinberg, ClassicKernel::FloydSteinberg, 0},
-        {"Floyd-Steinberg held 16", nullptr, ClassicKernel::FloydSteinberg, 16},
-        {"Floyd-Steinberg held 32", nullptr, ClassicKernel::FloydSteinberg, 32},
-        {"Atkinson", diffuseAtkinson, ClassicKernel::Atkinson, 0},
-        {"Atkinson held 16", nullptr, ClassicKernel::Atkinson, 16},
-        {"Sierra Lite", diffuseSierraLite, ClassicKernel::SierraLite, 0},
-        {"Sierra Lite held 32", nullptr, ClassicKernel::SierraLite, 32},
-        {"four-direction diffusion", diffuseFourDirection, ClassicKernel::FloydSteinberg, 0},
+        {"Bayer 4x4", BinariseAlgorithm::Ordered4x4, 0},
+        {"Floyd-Steinberg", BinariseAlgorithm::FloydSteinberg, 0},
+        {"Floyd-Steinberg held 16", BinariseAlgorithm::FloydSteinberg, 16},
+        {"Floyd-Steinberg held 32", BinariseAlgorithm::FloydSteinberg, 32},
+        {"Atkinson", BinariseAlgorithm::Atkinson, 0},
+        {"Atkinson held 16", BinariseAlgorithm::Atkinson, 16},
+        {"Sierra Lite", BinariseAlgorithm::SierraLite, 0},
+        {"Sierra Lite held 32", BinariseAlgorithm::SierraLite, 32},
+        {"four-direction diffusion", BinariseAlgorithm::FourDirectionDiffusion, 0},
     };
     const Entry& entry = entries[state.range(0)];
     const int width = 320, height = 240;
     const std::vector<cv::Mat> frames = noisyStillScene(width, height, 16);
-    HeldDiffusion held(entry.kernel, entry.band);
-    const Fn fn = entry.plain != nullptr ? Fn([&entry](const cv::Mat& s, cv::Mat& o, uint32_t c) {
-        return entry.plain(s, o, c, 16, 128);
-    })
-                                         : Fn([&held](const cv::Mat& s, cv::Mat& o, uint32_t c) {
-                                               return held(s, o, c, 16, 128);
-                                           });
+    OutputParams params;
+    params.algorithm = &algorithmOf(entry.algorithm);
+    params.grayLevel = 16;
+    params.threshold = 128;
+    params.holdBand = entry.band;
+    Binariser binariser;
+    const auto fn = [&](const cv::Mat& s, cv::Mat& o, uint32_t c) {
+        return binariser.frame(s, o, c, params);
+    };
     double flipped = 0;
     cv::Mat output, last;
     for (auto _ : state) {

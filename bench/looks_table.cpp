@@ -21,7 +21,6 @@
 
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
-#include "imaging/held_diffusion.h"
 #include "resources/demo_clip.h"
 
 namespace {
@@ -38,7 +37,7 @@ struct Row {
 };
 
 double levelFor(BinariseAlgorithm a) {
-    const BinariseInfo& info = binariseInfo(a);
+    const Algorithm& info = algorithmOf(a);
     return info.grayScale != 0 ? info.grayPosOnSelect / double(info.grayScale) / 10 : 16;
 }
 
@@ -62,21 +61,19 @@ std::vector<cv::Mat> movingClip() {
     return frames;
 }
 
-// A function that binarises frame after frame, with its own held state.
-struct Binariser {
-    Binariser(const Row& row) : fn(binariseFnOf(row.algorithm)), g(levelFor(row.algorithm)) {
-        if (row.holdBand > 0)
-            held = std::make_unique<HeldDiffusion>(*classicKernelOf(fn), row.holdBand);
+// Binarises frame after frame as a run does, with its own held state.
+struct RowRun {
+    RowRun(const Row& row) {
+        params.algorithm = &algorithmOf(row.algorithm);
+        params.grayLevel = levelFor(row.algorithm);
+        params.threshold = 128;
+        params.holdBand = row.holdBand;
     }
     void operator()(const cv::Mat& bgr, cv::Mat& out, uint32_t counter) {
-        if (held)
-            (*held)(bgr, out, counter, g, 128);
-        else
-            fn(bgr, out, counter, g, 128);
+        binariser.frame(bgr, out, counter, params);
     }
-    BinariseFn fn;
-    double g;
-    std::unique_ptr<HeldDiffusion> held;
+    OutputParams params;
+    Binariser binariser;
 };
 
 struct Quality {
@@ -84,7 +81,7 @@ struct Quality {
 };
 
 Quality measure(const Row& row, const std::vector<cv::Mat>& clip, cv::Size panel) {
-    Binariser binarise(row);
+    RowRun binarise(row);
     cv::Mat work(panel, CV_8UC3), out, previous, gray, blurredOut, blurredGray;
     double flips = 0, error = 0;
     for (int i = 0; i < static_cast<int>(clip.size()); ++i) {
@@ -103,7 +100,7 @@ Quality measure(const Row& row, const std::vector<cv::Mat>& clip, cv::Size panel
 }
 
 double nsPerPixel(const Row& row) {
-    Binariser binarise(row);
+    RowRun binarise(row);
     const cv::Mat frame = demoFrame(3, {1920, 1080}, kFps);
     cv::Mat out;
     std::vector<double> times;
@@ -126,16 +123,16 @@ int main(int argc, char** argv) {
     }
     cv::setNumThreads(1);
     std::vector<Row> rows;
-    for (int i = 0; i < kAlgorithmCount; ++i) {
+    for (int i = 0; i < algorithmCount(); ++i) {
         const auto a = static_cast<BinariseAlgorithm>(i);
-        rows.push_back({binariseInfo(a).name, a, 0});
+        rows.push_back({algorithmOf(a).name, a, 0});
     }
     for (const auto& [a, band] :
          {std::pair{BinariseAlgorithm::FloydSteinberg, 16},
           std::pair{BinariseAlgorithm::FloydSteinberg, 32},
           std::pair{BinariseAlgorithm::Atkinson, 16}, std::pair{BinariseAlgorithm::SierraLite, 16}})
         rows.push_back(
-            {std::string(binariseInfo(a).name) + " --hold " + std::to_string(band), a, band});
+            {std::string(algorithmOf(a).name) + " --hold " + std::to_string(band), a, band});
 
     const std::vector<cv::Mat> still = stillClip(), moving = movingClip();
     std::printf("%d frames of %dx%d scaled to %dx%d; still: noise sigma %.0f; T = 128\n\n", kFrames,

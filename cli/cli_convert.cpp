@@ -15,6 +15,7 @@
 #include <optional>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "cli/cli_panel.h"
 #include "cli/cli_probe.h"
@@ -56,12 +57,16 @@ bool wholeStep(const SettingSpec& spec, double value) {
     return spec.step != 1 || value == std::trunc(value);
 }
 
-BinariseAlgorithm algorithmNamed(const std::string& name) {
-    for (int i = 0; i < kAlgorithmCount; ++i) {
-        const auto algorithm = static_cast<BinariseAlgorithm>(i);
-        if (name == binariseInfo(algorithm).name) return algorithm;
-    }
-    return BinariseAlgorithm::FourDirectionDiffusion;
+// "floyd-steinberg, atkinson and sierra-lite": the algorithms that hold.
+std::string holdingAlgorithms() {
+    std::vector<std::string> names;
+    for (int i = 0; i < algorithmCount(); ++i)
+        if (const Algorithm& a = algorithmOf(static_cast<BinariseAlgorithm>(i)); a.holds)
+            names.emplace_back(a.name);
+    std::string text;
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return text;
 }
 
 // FFmpeg waits for a writer on a named pipe, and a run opens its source again
@@ -206,10 +211,10 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     if (!parseRuleCode(o.rule, rule))
         return refuse("--rule expects a code such as MHBH-LURD-L-N, got " + o.rule);
 
-    s.algorithm = algorithmNamed(o.algorithm);
+    s.algorithm = algorithmNamed(o.algorithm).value_or(BinariseAlgorithm::FourDirectionDiffusion);
     selectAlgorithm(s);
     if (o.gray) {
-        const BinariseInfo& info = binariseInfo(s.algorithm);
+        const Algorithm& info = algorithmOf(s.algorithm);
         if (info.grayScale == 0)
             return refuse("--gray does not apply to --algorithm " + o.algorithm);
         const double low = double(kGraySliderMin) / info.grayScale / 10;
@@ -231,8 +236,8 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
             return refuse(std::string("--") + spec.key + " must lie within " + rangeText(spec) +
                           (spec.step == 1 ? " in whole numbers" : "") + ", got " + number(*value));
     }
-    if (o.hold && *o.hold > 0 && !classicKernelOf(binariseFnOf(s.algorithm)))
-        return refuse("--hold applies to --algorithm floyd-steinberg, atkinson and sierra-lite");
+    if (o.hold && *o.hold > 0 && !algorithmOf(s.algorithm).holds)
+        return refuse("--hold applies to --algorithm " + holdingAlgorithms());
     s.params.holdBand = static_cast<int32_t>(o.hold.value_or(0));
     s.params.brightness = o.brightness.value_or(0);
     s.params.contrast = o.contrast.value_or(1);

@@ -125,11 +125,11 @@ const std::vector<SettingsFileOption>& settingsFileOptions() {
                                 s.params.pixelOrder});
          }},
         {"algorithm", "--algorithm",
-         [](S s, CliOptions& o) { o.algorithm = binariseInfo(s.algorithm).name; }},
+         [](S s, CliOptions& o) { o.algorithm = algorithmOf(s.algorithm).name; }},
         // The file's level belongs to its algorithm (see applySettingsFileOptions).
         {"gray", "--gray",
          [](S s, CliOptions& o) {
-             if (binariseInfo(s.algorithm).grayScale != 0) o.gray = s.grayLevel;
+             if (algorithmOf(s.algorithm).grayScale != 0) o.gray = s.grayLevel;
          }},
         {"threshold", "--threshold", [](S s, CliOptions& o) { o.threshold = s.threshold; }},
         {"invert", "--invert|--no-invert", [](S s, CliOptions& o) { o.invert = s.invert; }},

@@ -128,7 +128,7 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
     params.outHeight = static_cast<int32_t>(w.outHeight);
     params.invert = w.invert ? 1 : 0;
     params.mark = w.mark ? 1 : 0;
-    params.binarise = binariseFnOf(w.algorithm);
+    params.algorithm = &algorithmOf(w.algorithm);
     params.grayLevel = w.grayLevel;
     params.threshold = w.threshold;
     job.params.store(params);

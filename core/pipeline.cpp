@@ -17,7 +17,6 @@
 #include "encode/frame_encoder.h"
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
-#include "imaging/held_diffusion.h"
 #include "imaging/tone.h"
 #include "source/capture_loader.h"
 #include "source/capture_property.h"
@@ -130,18 +129,6 @@ void pace(ConvertJob& job, uint32_t& deadline, uint32_t interval) {
     deadline = tickMs();
 }
 
-// The run's held diffusion for a frame binarised under params; none when the
-// params hold nothing or their algorithm is not a classic diffusion. Made when
-// a frame first asks for one and again when the kernel or band changes, so it
-// sees the frames in order.
-HeldDiffusion* heldFor(std::unique_ptr<HeldDiffusion>& held, const OutputParams& params) {
-    const std::optional<ClassicKernel> kernel = classicKernelOf(params.binarise);
-    if (params.holdBand <= 0 || !kernel) return nullptr;
-    if (!held || held->kernel() != *kernel || held->band() != params.holdBand)
-        held = std::make_unique<HeldDiffusion>(*kernel, params.holdBand);
-    return held.get();
-}
-
 bool rangeDone(const ConvertJob& job, uint32_t outputCount) {
     return rangeEnded(job.startOut, outputCount, job.endOut, job.rangeOpen);
 }
@@ -149,7 +136,7 @@ bool rangeDone(const ConvertJob& job, uint32_t outputCount) {
 void processThread(Run& run) {
     ConvertJob& job = run.job;
     RateState rates;
-    std::unique_ptr<HeldDiffusion> held;
+    Binariser binariser;  // this thread's alone, so it sees the frames in order
     cv::Mat work(run.outHeight, run.outWidth, CV_8UC3, cv::Scalar::all(0));
     job.outputCount = 0;
     job.skippedCount = 0;
@@ -193,7 +180,7 @@ void processThread(Run& run) {
             paramsFresh = false;
             cv::Mat out;
             run.outputFrames.reuse(out);
-            binariseFrame(work, out, job.outputCount, params, heldFor(held, params));
+            binariser.frame(work, out, job.outputCount, params);
             Result result;
             result.frame = run.outputFrames.share(std::move(out));
             result.params = params;

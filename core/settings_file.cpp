@@ -106,7 +106,7 @@ SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSetting
     if (!versionSeen) return {SettingsFileError::NotOurs, 0, 0, {}};
 
     // The gray level's range is its algorithm's.
-    const BinariseInfo& info = binariseInfo(next.algorithm);
+    const Algorithm& info = algorithmOf(next.algorithm);
     const double gray = next.grayLevel;
     const double threshold = next.threshold;
     // The levels as a typed level settles: the algorithm's start first, then

@@ -25,8 +25,8 @@ double levelAt(int position, double scale) { return position / scale / 10; }
 
 void selectAlgorithm(WindowSettings& s) {
     const int index = static_cast<int>(s.algorithm);
-    if (index >= 0 && index < kAlgorithmCount) {
-        const BinariseInfo& info = binariseInfo(s.algorithm);
+    if (index >= 0 && index < algorithmCount()) {
+        const Algorithm& info = algorithmOf(s.algorithm);
         s.thresholdScale = 10;
         s.thresholdSliderPos = 12800;
         s.grayEnabled = info.grayScale != 0;

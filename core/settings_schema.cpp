@@ -61,8 +61,8 @@ std::string nameOf(std::string_view key, int index) {
 
 std::vector<std::string_view> algorithmNames() {
     std::vector<std::string_view> names;
-    for (int i = 0; i < kAlgorithmCount; ++i)
-        names.emplace_back(binariseInfo(static_cast<BinariseAlgorithm>(i)).name);
+    for (int i = 0; i < algorithmCount(); ++i)
+        names.emplace_back(algorithmOf(static_cast<BinariseAlgorithm>(i)).name);
     return names;
 }
 
@@ -215,7 +215,7 @@ std::vector<SettingRow> makeSchema() {
              return std::nullopt;
          }},
         {"algorithm", K::Enum, "--algorithm", "binarisation algorithm", algorithmNames(), {},
-         [](const WindowSettings& s) { return std::string(binariseInfo(s.algorithm).name); },
+         [](const WindowSettings& s) { return std::string(algorithmOf(s.algorithm).name); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              int index = 0;
              if (auto refusal = nameIn("algorithm", v, index)) return refusal;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "imaging/gray_frame.h"
+#include "imaging/diffusion_engine.h"
+#include "types/algorithm.h"
 
 namespace {
 
@@ -15,22 +16,6 @@ int32_t cutOf(double T) {
     if (T > 1024) return 1024;
     return static_cast<int32_t>(T);
 }
-
-// Error rows of W cells plus two pad cells on each side, which take the
-// shares that fall outside the frame so the inner loops need no edge tests.
-class ErrorRows {
-public:
-    ErrorRows(int rows, int width)
-        : stride_(static_cast<size_t>(width) + 2 * kPad),
-          cells_(static_cast<size_t>(rows) * stride_, 0) {}
-    // Cell 0 of row r (ring index), with cells -2 .. width + 1 addressable.
-    int32_t* row(int r) { return cells_.data() + static_cast<size_t>(r) * stride_ + kPad; }
-
-private:
-    static constexpr size_t kPad = 2;
-    size_t stride_;
-    std::vector<int32_t> cells_;
-};
 
 // The decisions below are written without a branch: on real images light and
 // dark follow no pattern a predictor could learn. Each gives -1 for light, 0
@@ -59,32 +44,24 @@ inline int32_t visit(int32_t v, int32_t light, uint8_t& out) {
     return v - (light & 255);
 }
 
-// Each row function visits one row in direction DX. in and out point at the
-// row's first pixel; err at the error it has received, below (and below2) at
-// the rows that receive its shares. A share for the cell just ahead is kept
-// in a register; shares for the row below are summed in registers so each
-// cell there is stored once per row.
+// Floyd-Steinberg runs on the engine of imaging/diffusion_engine.h. Each row
+// function below visits one row in direction DX as that engine does. in and
+// out point at the row's first pixel; err at the error it has received, below
+// (and below2) at the rows that receive its shares. A share for the cell just
+// ahead is kept in a register; shares for the row below are summed in
+// registers so each cell there is stored once per row.
 
-template <int DX, class Cut>
-void floydSteinbergRow(const uint8_t* in, uint8_t* out, int W, const Cut& cut, const int32_t* err,
-                       int32_t* below) {
-    int32_t ahead = 0;
-    int32_t behindCell = 0;  // shares so far for below[x - DX]
-    int32_t cell = 0;        // shares so far for below[x]
-    const int first = DX > 0 ? 0 : W - 1, end = DX > 0 ? W : -1;
-    for (int x = first; x != end; x += DX) {
-        const int32_t v = in[x] + err[x] + ahead;
-        const int32_t e = visit(v, cut.light(v, x), out[x]);
-        ahead = e * 7 / 16;
-        const int32_t behindBelow = e * 3 / 16, straightBelow = e * 5 / 16;
-        below[x - DX] = behindCell + behindBelow;
-        behindCell = cell + straightBelow;
-        cell = e - ahead - behindBelow - straightBelow;
+// Floyd-Steinberg's shares add up to the error exactly: the fourth takes
+// what the other three leave.
+template <class Cut>
+struct FloydSteinbergVisit {
+    Cut cut;
+    Shares7351 operator()(int32_t v, int x, uint8_t& out) const {
+        const int32_t e = visit(v, cut.light(v, x), out);
+        const int32_t ahead = e * 7 / 16, behindBelow = e * 3 / 16, below = e * 5 / 16;
+        return {ahead, behindBelow, below, e - ahead - behindBelow - below};
     }
-    const int last = end - DX;
-    below[last] = behindCell;
-    below[last + DX] = cell;
-}
+};
 
 template <int DX, class Cut>
 void sierraLiteRow(const uint8_t* in, uint8_t* out, int W, const Cut& cut, const int32_t* err,
@@ -138,8 +115,11 @@ void diffuseWith(const cv::Mat& gray, cv::Mat& output, ClassicKernel kernel, Cut
     const int W = gray.cols, H = gray.rows;
     switch (kernel) {
         case ClassicKernel::FloydSteinberg:
+            diffuse7351(gray, output, kStandardOrder, [&](int y) {
+                return FloydSteinbergVisit<decltype(cutOfRow(y))>{cutOfRow(y)};
+            });
+            break;
         case ClassicKernel::SierraLite: {
-            const bool fs = kernel == ClassicKernel::FloydSteinberg;
             ErrorRows rows(2, W);
             forEachSerpentineRow(H, [&](int y, int dx) {
                 const uint8_t* in = gray.ptr<uint8_t>(y);
@@ -147,11 +127,7 @@ void diffuseWith(const cv::Mat& gray, cv::Mat& output, ClassicKernel kernel, Cut
                 const int32_t* err = rows.row(y & 1);
                 int32_t* below = rows.row((y + 1) & 1);
                 const auto cut = cutOfRow(y);
-                if (fs && dx > 0)
-                    floydSteinbergRow<1>(in, out, W, cut, err, below);
-                else if (fs)
-                    floydSteinbergRow<-1>(in, out, W, cut, err, below);
-                else if (dx > 0)
+                if (dx > 0)
                     sierraLiteRow<1>(in, out, W, cut, err, below);
                 else
                     sierraLiteRow<-1>(in, out, W, cut, err, below);
@@ -201,20 +177,24 @@ void diffuseClassicGrayHeld(const cv::Mat& gray, const cv::Mat& previous, cv::Ma
     });
 }
 
-int diffuseFloydSteinberg(const cv::Mat& source, cv::Mat& output, uint32_t, double, double T) {
-    return inGrayFrame(source, output, [T](const cv::Mat& gray, cv::Mat& out) {
-        diffuseClassicGray(gray, out, ClassicKernel::FloydSteinberg, T);
-    });
+// The table's steps (imaging/binarise.cpp): held against the run's last frame
+// when the run gives one.
+namespace {
+void diffuseClassicStep(const cv::Mat& gray, cv::Mat& output, ClassicKernel kernel,
+                        const StepInput& in) {
+    if (in.previous != nullptr)
+        diffuseClassicGrayHeld(gray, *in.previous, output, kernel, in.threshold, in.holdBand);
+    else
+        diffuseClassicGray(gray, output, kernel, in.threshold);
 }
+}  // namespace
 
-int diffuseAtkinson(const cv::Mat& source, cv::Mat& output, uint32_t, double, double T) {
-    return inGrayFrame(source, output, [T](const cv::Mat& gray, cv::Mat& out) {
-        diffuseClassicGray(gray, out, ClassicKernel::Atkinson, T);
-    });
+void diffuseFloydSteinberg(const cv::Mat& gray, cv::Mat& output, const StepInput& in) {
+    diffuseClassicStep(gray, output, ClassicKernel::FloydSteinberg, in);
 }
-
-int diffuseSierraLite(const cv::Mat& source, cv::Mat& output, uint32_t, double, double T) {
-    return inGrayFrame(source, output, [T](const cv::Mat& gray, cv::Mat& out) {
-        diffuseClassicGray(gray, out, ClassicKernel::SierraLite, T);
-    });
+void diffuseAtkinson(const cv::Mat& gray, cv::Mat& output, const StepInput& in) {
+    diffuseClassicStep(gray, output, ClassicKernel::Atkinson, in);
+}
+void diffuseSierraLite(const cv::Mat& gray, cv::Mat& output, const StepInput& in) {
+    diffuseClassicStep(gray, output, ClassicKernel::SierraLite, in);
 }

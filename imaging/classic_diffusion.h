@@ -1,5 +1,5 @@
 #pragma once
-// Three classic error diffusions, as BinariseFn. All scan serpentine: rows top
+// Three classic error diffusions. All scan serpentine: rows top
 // to bottom, the first row left to right, each next row the other way. A cell's
 // value v is its gray value plus the error it has received; it is light when
 // v >= trunc(T) (T from 1 to 256; values beyond -1024..1024 count as those
@@ -34,8 +34,3 @@ void diffuseClassicGray(const cv::Mat& gray, cv::Mat& output, ClassicKernel kern
 // band <= 0 is the plain diffusion; band is held to at most 1024.
 void diffuseClassicGrayHeld(const cv::Mat& gray, const cv::Mat& previous, cv::Mat& output,
                             ClassicKernel kernel, double T, int band);
-
-int diffuseFloydSteinberg(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g,
-                          double T);
-int diffuseAtkinson(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g, double T);
-int diffuseSierraLite(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g, double T);

@@ -54,21 +54,29 @@ public:
     }
 
     int32_t errorOf(int32_t v) const { return v >= c_ ? v - 255 : v; }
-    static bool covers(int32_t v) {
-        return static_cast<uint32_t>(v - kLowestCell) <=
-               static_cast<uint32_t>(kHighestCell - kLowestCell);
+
+    // Written without a branch on the colour: on real images light and dark do
+    // not follow a pattern the predictor could learn.
+    Shares7351 operator()(int32_t v, int, uint8_t& out) const {
+        out = static_cast<uint8_t>(-static_cast<int32_t>(v >= c_));
+        if (static_cast<uint32_t>(v - kLowestCell) <=
+            static_cast<uint32_t>(kHighestCell - kLowestCell)) [[likely]] {
+            const auto i = static_cast<size_t>(v - kLowestCell);
+            const Rest& r = rest_[i];
+            return {ahead_[i], r.behindNext, r.next, r.aheadNext};
+        }
+        const Shares s = directShares(errorOf(v), D_);
+        return {s.ahead, s.behindNext, s.next, s.aheadNext};
     }
-    int32_t ahead(int32_t v) const { return ahead_[static_cast<size_t>(v - kLowestCell)]; }
-    struct Rest {
-        int32_t behindNext, next, aheadNext;
-    };
-    const Rest& rest(int32_t v) const { return rest_[static_cast<size_t>(v - kLowestCell)]; }
-    double D() const { return D_; }
 
 private:
     static constexpr size_t kSize = kHighestCell - kLowestCell + 1;
     double D_;
     int32_t c_;
+    // The ahead share apart: it is on the critical path, the rest is not.
+    struct Rest {
+        int32_t behindNext, next, aheadNext;
+    };
     std::array<int32_t, kSize> ahead_;
     std::array<Rest, kSize> rest_;
 };
@@ -99,60 +107,11 @@ void forEachRow(int H, ScanOrder order, Row row) {
     }
 }
 
-// Visits one row in direction DX. The ahead share stays in a register: the
-// only cell it reaches is the next one visited (or the border after the last).
-// Each next-row cell takes three shares from three successive visits; they are
-// summed in registers and added to the cell once.
-template <int DX>
-void scanRow(const CellTable& table, int32_t c, int W, const int32_t* cur, int32_t* nxt,
-             uint8_t* out) {
-    int32_t carry = 0;
-    int32_t behindCell = 0;  // shares so far for nxt[x - DX]
-    int32_t cell = 0;        // shares so far for nxt[x]
-    const int first = DX > 0 ? 1 : W, end = DX > 0 ? W + 1 : 0;
-    for (int x = first; x != end; x += DX) {
-        const int32_t v = cur[x] + carry;
-        // Written without a branch: on real images light and dark do not follow
-        // a pattern the predictor could learn.
-        out[x - 1] = static_cast<uint8_t>(-static_cast<int32_t>(v >= c));
-        int32_t behindNext, next, aheadNext;
-        if (CellTable::covers(v)) [[likely]] {
-            carry = table.ahead(v);
-            const CellTable::Rest& r = table.rest(v);
-            behindNext = r.behindNext;
-            next = r.next;
-            aheadNext = r.aheadNext;
-        } else {
-            const Shares s = directShares(table.errorOf(v), table.D());
-            carry = s.ahead;
-            behindNext = s.behindNext;
-            next = s.next;
-            aheadNext = s.aheadNext;
-        }
-        nxt[x - DX] += behindCell + behindNext;
-        behindCell = cell + next;
-        cell = aheadNext;
-    }
-    const int last = end - DX;
-    nxt[last] += behindCell;
-    nxt[last + DX] += cell;
-}
-
 }  // namespace
 
 void diffuseGray(const cv::Mat& gray, cv::Mat& output, ScanOrder order, double g, double T) {
-    Buffer b = makeBuffer(gray);
-    const auto c = static_cast<int32_t>(T);
-    const CellTable table(256 / g, c);
-    forEachRow(b.H, order, [&](int y, int next, int dx) {
-        const int32_t* cur = b.cells.ptr<int32_t>(y);
-        int32_t* nxt = b.cells.ptr<int32_t>(next);
-        uint8_t* out = output.ptr<uint8_t>(y - 1);
-        if (dx > 0)
-            scanRow<1>(table, c, b.W, cur, nxt, out);
-        else
-            scanRow<-1>(table, c, b.W, cur, nxt, out);
-    });
+    const CellTable table(256 / g, static_cast<int32_t>(T));
+    diffuse7351(gray, output, order, [&table](int) -> const CellTable& { return table; });
 }
 
 void diffuseGrayDirect(const cv::Mat& gray, cv::Mat& output, ScanOrder order, double g, double T) {

@@ -1,17 +1,12 @@
 #pragma once
-// Error diffusion of a gray image into 0 and 255: the weights 7, 3, 5 and 1 over
-// a serpentine scan, on a signed 32-bit working buffer of (H + 2) x (W + 2)
-// cells whose border takes the error that falls outside the image. The two
-// diffusion algorithms differ only in their ScanOrder.
+// The window's error diffusion of a gray image into 0 and 255: the weights 7,
+// 3, 5 and 1 over a serpentine scan (imaging/diffusion_engine.h), error that
+// falls outside the image dropped. The two diffusion algorithms differ only in
+// their ScanOrder.
 #include <cstdint>
 #include <opencv2/core.hpp>
 
-struct ScanOrder {
-    bool downward;            // rows top to bottom, else bottom to top
-    bool oddRowsLeftToRight;  // rows counted from 1 at the top; even rows run the other way
-};
-
-inline constexpr ScanOrder kStandardOrder{true, true};
+#include "imaging/diffusion_engine.h"
 
 // Bit 0 of the counter picks the vertical direction, bit 1 the row phase.
 constexpr ScanOrder fourDirectionOrder(uint32_t counter) {
@@ -26,6 +21,8 @@ constexpr ScanOrder fourDirectionOrder(uint32_t counter) {
 void diffuseGray(const cv::Mat& gray, cv::Mat& output, ScanOrder order, double grayLevel,
                  double threshold);
 
-// The direct form: four double divisions for every pixel.
+// The direct form: four double divisions for every pixel, on a signed 32-bit
+// buffer of (H + 2) x (W + 2) cells whose border takes the error that falls
+// outside the image.
 void diffuseGrayDirect(const cv::Mat& gray, cv::Mat& output, ScanOrder order, double grayLevel,
                        double threshold);

@@ -2,16 +2,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-namespace {
-thread_local bool tStampMark = true;
-}  // namespace
-
-bool markStamping() { return tStampMark; }
-
-MarkStampingScope::MarkStampingScope(bool stamp) : previous_(tStampMark) { tStampMark = stamp; }
-MarkStampingScope::~MarkStampingScope() { tStampMark = previous_; }
-
-bool beginGrayFrame(const cv::Mat& source, cv::Mat& output, cv::Mat& gray) {
+bool beginGrayFrame(const cv::Mat& source, cv::Mat& output, cv::Mat& gray, bool mark) {
     if (source.empty() || source.type() != CV_8UC3) return false;
     try {
         // The gray image is the call's own, made and released each time.
@@ -20,6 +11,6 @@ bool beginGrayFrame(const cv::Mat& source, cv::Mat& output, cv::Mat& gray) {
     } catch (const cv::Exception&) {
         return false;
     }
-    if (tStampMark) stampMark(gray, 1, 1);
+    if (mark) stampMark(gray, 1, 1);
     return true;
 }

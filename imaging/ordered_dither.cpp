@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "imaging/gray_frame.h"
+#include "types/algorithm.h"
 
 namespace {
 
@@ -44,12 +44,6 @@ void ditherWith(const cv::Mat& gray, cv::Mat& output, double T) {
     }
 }
 
-template <int N>
-int orderedDitherFrame(const cv::Mat& source, cv::Mat& output, double T) {
-    return inGrayFrame(source, output,
-                       [T](const cv::Mat& gray, cv::Mat& out) { ditherWith<N>(gray, out, T); });
-}
-
 }  // namespace
 
 void orderedDitherGray(const cv::Mat& gray, cv::Mat& output, int size, double T) {
@@ -66,14 +60,13 @@ void orderedDitherGray(const cv::Mat& gray, cv::Mat& output, int size, double T)
     }
 }
 
-int orderedDither2(const cv::Mat& source, cv::Mat& output, uint32_t, double, double T) {
-    return orderedDitherFrame<2>(source, output, T);
+// The table's steps (imaging/binarise.cpp).
+void orderedDither2(const cv::Mat& gray, cv::Mat& output, const StepInput& in) {
+    ditherWith<2>(gray, output, in.threshold);
 }
-
-int orderedDither4(const cv::Mat& source, cv::Mat& output, uint32_t, double, double T) {
-    return orderedDitherFrame<4>(source, output, T);
+void orderedDither4(const cv::Mat& gray, cv::Mat& output, const StepInput& in) {
+    ditherWith<4>(gray, output, in.threshold);
 }
-
-int orderedDither8(const cv::Mat& source, cv::Mat& output, uint32_t, double, double T) {
-    return orderedDitherFrame<8>(source, output, T);
+void orderedDither8(const cv::Mat& gray, cv::Mat& output, const StepInput& in) {
+    ditherWith<8>(gray, output, in.threshold);
 }

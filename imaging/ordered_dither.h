@@ -1,6 +1,6 @@
 #pragma once
-// Ordered dithering with the recursive Bayer index matrices, as BinariseFn: one
-// function per matrix size. The result depends only on the pixel's gray value
+// Ordered dithering with the recursive Bayer index matrices, one algorithm
+// per matrix size. The result depends only on the pixel's gray value
 // and its position, so a still scene gives the same bytes in every frame; the
 // counter and g are ignored.
 //
@@ -34,7 +34,3 @@ constexpr std::array<std::array<uint8_t, N>, N> bayerMatrix() {
 // gray and output: 8-bit one channel, the same size. size: 2, 4 or 8 (any other
 // value counts as 4).
 void orderedDitherGray(const cv::Mat& gray, cv::Mat& output, int size, double T);
-
-int orderedDither2(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g, double T);
-int orderedDither4(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g, double T);
-int orderedDither8(const cv::Mat& source, cv::Mat& output, uint32_t counter, double g, double T);

@@ -18,9 +18,11 @@ _glyphex_cli() {
 
     case $prev in
         --algorithm)
-            COMPREPLY=($(compgen -W 'four-direction standard multi-threshold threshold
-                ordered-2x2 ordered-4x4 ordered-8x8 floyd-steinberg atkinson sierra-lite' \
-                -- "$cur"))
+            # The names the program's help lists, from its table of algorithms.
+            local algorithms
+            algorithms=$("${words[0]}" convert --help 2>/dev/null |
+                sed -n 's/.*--algorithm [A-Z]*:{\([^}]*\)}.*/\1/p' | tr ',' ' ')
+            COMPREPLY=($(compgen -W "$algorithms" -- "$cur"))
             return
             ;;
         --format)

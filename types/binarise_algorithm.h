@@ -1,7 +1,8 @@
 #pragma once
 
-// The binarisation algorithms. The first four are the window's radio buttons,
-// in their order; the rest are chosen in the looks dialog and by name.
+// An algorithm's place in the table (imaging/binarise.h). The first four are
+// the window's radio buttons, in their order; the names below are those the
+// code chooses by name, and an algorithm needs none to be in the table.
 enum class BinariseAlgorithm : int {
     FourDirectionDiffusion = 0,
     StandardDiffusion = 1,
@@ -14,6 +15,5 @@ enum class BinariseAlgorithm : int {
     Atkinson = 8,
     SierraLite = 9,
 };
-inline constexpr int kAlgorithmCount = 10;
 // The algorithms with a radio button in the window: 0 .. kRadioAlgorithmCount - 1.
 inline constexpr int kRadioAlgorithmCount = 4;

@@ -138,14 +138,11 @@ constexpr ControlEntry kControls[] = {
      "rulesButton", true},
     {0, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "算法:"), 302, 19, 17, 19, "algorithmLabel",
      true},
-    {1200, Kind::Radio, QT_TRANSLATE_NOOP("Glyphex", "四向误差扩散"), 325, 18, 53, 10,
-     "fourDirectionRadio", true},
-    {1201, Kind::Radio, QT_TRANSLATE_NOOP("Glyphex", "标准误差扩散"), 388, 19, 52, 10,
-     "standardDiffusionRadio", true},
-    {1202, Kind::Radio, QT_TRANSLATE_NOOP("Glyphex", "多阀值帧"), 325, 36, 39, 10,
-     "multiThresholdRadio", true},
-    {1203, Kind::Radio, QT_TRANSLATE_NOOP("Glyphex", "阀值"), 388, 36, 25, 10, "thresholdRadio",
-     true},
+    // The radios' labels are their algorithms' (imaging/binarise.cpp).
+    {1200, Kind::Radio, "", 325, 18, 53, 10, "fourDirectionRadio", true},
+    {1201, Kind::Radio, "", 388, 19, 52, 10, "standardDiffusionRadio", true},
+    {1202, Kind::Radio, "", 325, 36, 39, 10, "multiThresholdRadio", true},
+    {1203, Kind::Radio, "", 388, 36, 25, 10, "thresholdRadio", true},
     {1054, Kind::Slider, "", 319, 67, 102, 15, "graySlider", true},
     {1055, Kind::Slider, "", 319, 84, 102, 15, "thresholdSlider", true},
     {1056, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "灰阶"), 303, 71, 14, 8, "grayLabel", true},
@@ -292,8 +289,10 @@ void CGlyphexDlg::createControls() {
                 break;
             }
             case Kind::Radio: {
-                auto* radio = new QRadioButton(text, this);
-                algorithms_->addButton(radio, c.id - static_cast<int>(DlgItem::FourDirectionRadio));
+                const int index = c.id - static_cast<int>(DlgItem::FourDirectionRadio);
+                auto* radio = new QRadioButton(
+                    uiText(algorithmOf(static_cast<BinariseAlgorithm>(index)).radioLabel), this);
+                algorithms_->addButton(radio, index);
                 w = radio;
                 break;
             }
@@ -431,9 +430,8 @@ void CGlyphexDlg::loadStartupPicture() {
     std::lock_guard lock(panes_.mutex);
     if (picture.empty() || picture.size() != panes_.input.size()) return;
     picture.copyTo(panes_.input);
-    if (BinariseFn binarise = binariseFnOf(settings_.algorithm)) {
-        binarise(panes_.input, panes_.output, 0, settings_.grayLevel, settings_.threshold);
-    }
+    binariseWith(algorithmOf(settings_.algorithm), panes_.input, panes_.output, 0,
+                 settings_.grayLevel, settings_.threshold);
 }
 
 void CGlyphexDlg::paintPanes() {
@@ -444,9 +442,12 @@ void CGlyphexDlg::paintPanes() {
 void CGlyphexDlg::rebinariseStill() {
     {
         std::lock_guard lock(panes_.mutex);
-        BinariseFn binarise = binariseFnOf(settings_.algorithm);
-        if (binarise && !panes_.input.empty() && !panes_.output.empty()) {
-            const MarkStampingScope stamping(settings_.mark);
+        const Algorithm& algorithm = algorithmOf(settings_.algorithm);
+        const auto binarise = [&](const cv::Mat& source, cv::Mat& output) {
+            binariseWith(algorithm, source, output, 0, settings_.grayLevel, settings_.threshold,
+                         settings_.mark);
+        };
+        if (!panes_.input.empty() && !panes_.output.empty()) {
             const OutputParams& looks = settings_.params;
             if (settings_.cropEnabled && !sourceFrame_.empty()) {
                 // The crop of the source's frame, shaped and shown as a run would.
@@ -456,7 +457,7 @@ void CGlyphexDlg::rebinariseStill() {
                              CV_8UC3),
                     result;
                 placeAndTone(sourceFrame_, work, &crop, looks);
-                binarise(work, result, 0, settings_.grayLevel, settings_.threshold);
+                binarise(work, result);
                 fitInto(result, panes_.output, settings_.outputFit);
             } else if (static_cast<OutputFit>(looks.fit) != OutputFit::Stretch) {
                 // Shaped as the output will be, then shown as a run shows it.
@@ -464,14 +465,14 @@ void CGlyphexDlg::rebinariseStill() {
                              CV_8UC3),
                     result;
                 placeAndTone(panes_.input, work, nullptr, looks);
-                binarise(work, result, 0, settings_.grayLevel, settings_.threshold);
+                binarise(work, result);
                 fitInto(result, panes_.output, settings_.outputFit);
             } else if (!isIdentity(toneOf(looks))) {
                 cv::Mat work = panes_.input.clone();
                 applyTone(work, toneOf(looks));
-                binarise(work, panes_.output, 0, settings_.grayLevel, settings_.threshold);
+                binarise(work, panes_.output);
             } else {
-                binarise(panes_.input, panes_.output, 0, settings_.grayLevel, settings_.threshold);
+                binarise(panes_.input, panes_.output);
             }
         }
     }

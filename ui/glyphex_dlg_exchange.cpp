@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <variant>
 
+#include "imaging/binarise.h"
 #include "ui/data_exchange.h"
 #include "ui/glyphex_dlg.h"
 #include "ui/ui_texts.h"
@@ -29,7 +30,7 @@ struct AlgorithmRadios {};
 // radio, chosen in the looks dialog, stays chosen while none is.
 BinariseAlgorithm algorithmOfRadios(int checked, BinariseAlgorithm current) {
     const int index = static_cast<int>(current);
-    if (checked < 0 && index >= kRadioAlgorithmCount && index < kAlgorithmCount) return current;
+    if (checked < 0 && index >= kRadioAlgorithmCount && index < algorithmCount()) return current;
     return static_cast<BinariseAlgorithm>(checked);
 }
 

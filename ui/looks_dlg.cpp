@@ -17,22 +17,9 @@
 
 namespace {
 
-// The labels in the table's order (BinariseAlgorithm).
-// Their own context: the window's radios have room for short names only, this
-// list for whole ones.
+// The algorithms' whole names, in the table (imaging/binarise.cpp), have
+// their own context: the window's radios have room for short names only.
 constexpr char kAlgorithmContext[] = "GlyphexLooks";
-constexpr const char* kAlgorithmLabels[kAlgorithmCount] = {
-    QT_TRANSLATE_NOOP("GlyphexLooks", "四向误差扩散"),
-    QT_TRANSLATE_NOOP("GlyphexLooks", "标准误差扩散"),
-    QT_TRANSLATE_NOOP("GlyphexLooks", "多阀值帧"),
-    QT_TRANSLATE_NOOP("GlyphexLooks", "阀值"),
-    QT_TRANSLATE_NOOP("GlyphexLooks", "有序抖动 2×2"),
-    QT_TRANSLATE_NOOP("GlyphexLooks", "有序抖动 4×4"),
-    QT_TRANSLATE_NOOP("GlyphexLooks", "有序抖动 8×8"),
-    QT_TRANSLATE_NOOP("GlyphexLooks", "Floyd-Steinberg 误差扩散"),
-    QT_TRANSLATE_NOOP("GlyphexLooks", "Atkinson 误差扩散"),
-    QT_TRANSLATE_NOOP("GlyphexLooks", "Sierra Lite 误差扩散"),
-};
 constexpr const char* kFitLabels[] = {QT_TRANSLATE_NOOP("Glyphex", "拉伸"),
                                       QT_TRANSLATE_NOOP("Glyphex", "适应 (保持比例, 加边)"),
                                       QT_TRANSLATE_NOOP("Glyphex", "填充 (保持比例, 裁剪)")};
@@ -60,11 +47,19 @@ QDoubleSpinBox* numberBox(Setting which, int decimals, double step, const char* 
     return box;
 }
 
-QComboBox* choiceBox(const char* const* labels, int count, const char* name, QWidget* parent,
-                     const char* context = kTextContext) {
+QComboBox* choiceBox(const char* const* labels, int count, const char* name, QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QString::fromLatin1(name));
-    for (int i = 0; i < count; ++i) box->addItem(QCoreApplication::translate(context, labels[i]));
+    for (int i = 0; i < count; ++i) box->addItem(uiText(labels[i]));
+    return box;
+}
+
+QComboBox* algorithmChoice(QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("algorithmBox"));
+    for (int i = 0; i < algorithmCount(); ++i)
+        box->addItem(QCoreApplication::translate(
+            kAlgorithmContext, algorithmOf(static_cast<BinariseAlgorithm>(i)).label));
     return box;
 }
 
@@ -77,8 +72,7 @@ CLooksDlg::CLooksDlg(BinariseAlgorithm algorithm, const OutputParams& params, QW
     setWindowTitle(uiText(kLooksCaption));
     setWindowIcon(QIcon(QStringLiteral(":/glyphex/glyphex.png")));
 
-    algorithmBox_ =
-        choiceBox(kAlgorithmLabels, kAlgorithmCount, "algorithmBox", this, kAlgorithmContext);
+    algorithmBox_ = algorithmChoice(this);
     hold_ = new QSpinBox(this);
     hold_->setObjectName(QStringLiteral("holdBox"));
     const SettingSpec& hold = settingSpec(Setting::HoldBand);
@@ -140,7 +134,7 @@ CLooksDlg::CLooksDlg(BinariseAlgorithm algorithm, const OutputParams& params, QW
 void CLooksDlg::enableHold() {
     // Only the classic diffusions hold a colour.
     const auto chosen = static_cast<BinariseAlgorithm>(algorithmBox_->currentIndex());
-    hold_->setEnabled(classicKernelOf(binariseFnOf(chosen)).has_value());
+    hold_->setEnabled(algorithmOf(chosen).holds);
 }
 
 void CLooksDlg::readControls() {
@@ -158,7 +152,7 @@ void CLooksDlg::readControls() {
 
 void CLooksDlg::writeControls() {
     const int index = static_cast<int>(algorithm_);
-    algorithmBox_->setCurrentIndex(index >= 0 && index < kAlgorithmCount ? index : -1);
+    algorithmBox_->setCurrentIndex(index >= 0 && index < algorithmCount() ? index : -1);
     hold_->setValue(params_.holdBand);
     brightness_->setValue(params_.brightness);
     contrast_->setValue(params_.contrast);

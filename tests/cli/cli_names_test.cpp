@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
+#include "imaging/binarise.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/clip_fixture.h"
 
@@ -49,6 +52,28 @@ TEST_F(CliTest, AnUnknownCommandIsNamed) {
         EXPECT_NE(r.err.find("convert, probe"), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
     }
+}
+
+// The completion asks the program for the names, so a new algorithm needs
+// nothing there.
+TEST_F(CliTest, TheCompletionOffersTheAlgorithmsOfTheTable) {
+    const std::string script = dir.file("complete.sh"), out = dir.file("offered");
+    std::ofstream(script) << "_init_completion() { words=(" << clitest::quote(GLYPHEX_CLI_PATH)
+                          << " convert --algorithm ''); cword=3; cur=''; prev=--algorithm; }\n"
+                          << "complete() { :; }\n"
+                          << "source " << clitest::quote(GLYPHEX_COMPLETION_PATH) << "\n"
+                          << "_glyphex_cli\n"
+                          << "printf '%s\\n' \"${COMPREPLY[@]}\"\n";
+    ASSERT_EQ(std::system(("bash " + script + " >" + out + " </dev/null").c_str()), 0);
+    std::vector<std::string> offered;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) offered.push_back(line);
+    std::vector<std::string> table;
+    for (int i = 0; i < algorithmCount(); ++i)
+        table.emplace_back(algorithmOf(static_cast<BinariseAlgorithm>(i)).name);
+    std::sort(offered.begin(), offered.end());
+    std::sort(table.begin(), table.end());
+    EXPECT_EQ(offered, table);
 }
 
 }  // namespace

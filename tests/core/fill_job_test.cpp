@@ -167,7 +167,7 @@ TEST(FillJob, CopiesSettingsAndLeavesTheRunAlone) {
     EXPECT_EQ(p.scanDirection, 1);
     EXPECT_EQ(p.bitOrder, 1);
     EXPECT_EQ(p.invert, 1);
-    EXPECT_EQ(p.binarise, binariseFnOf(BinariseAlgorithm::Threshold));
+    EXPECT_EQ(p.algorithm, &algorithmOf(BinariseAlgorithm::Threshold));
     EXPECT_EQ(p.grayLevel, 3.5);
     EXPECT_EQ(p.threshold, 99.25);
     EXPECT_EQ(job.spec.load().captureRate, 25.0);

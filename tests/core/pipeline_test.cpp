@@ -20,7 +20,6 @@
 #include "encode/modulo_rule.h"
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
-#include "imaging/held_diffusion.h"
 #include "imaging/tone.h"
 #include "tests/support/clip_fixture.h"
 #include "tests/support/gif_fixture.h"
@@ -57,10 +56,17 @@ public:
 
 // A threshold that takes its time, to stretch the process stage.
 std::atomic<uint32_t> gSlowMs{0};
-int slowThreshold(const cv::Mat& s, cv::Mat& o, uint32_t c, double g, double T) {
-    sleepMs(gSlowMs);
-    return thresholdFrame(s, o, c, g, T);
-}
+// The threshold, taking its time over every frame.
+const Algorithm kSlowThreshold = [] {
+    Algorithm slow = algorithmOf(BinariseAlgorithm::Threshold);
+    slow.name = "slow-threshold";
+    slow.step = [](const cv::Mat& gray, cv::Mat& output, const StepInput& in) {
+        sleepMs(gSlowMs);
+        algorithmOf(BinariseAlgorithm::Threshold).step(gray, output, in);
+    };
+    return slow;
+}();
+const Algorithm* const slowThreshold = &kSlowThreshold;
 
 constexpr RunTiming kQuick{0};
 
@@ -70,7 +76,7 @@ struct RunSetup {
     double probedRate = 0;  // the clip's own rate, where the user set another
     RunMode mode = RunMode::ConvertNew;
     uint32_t startFrame = 0, endFrame = 0;
-    BinariseFn binarise = thresholdFrame;
+    const Algorithm* algorithm = &algorithmOf(BinariseAlgorithm::Threshold);
 };
 
 WindowSettings settingsFor(const RunSetup& s, RunObserver* window, PaneImages* panes) {
@@ -100,7 +106,7 @@ void prepare(ConvertJob& job, const RunSetup& s, RunObserver* window, PaneImages
     job.mode = s.mode;
     fillJob(w, job);
     OutputParams p = job.params.load();
-    p.binarise = s.binarise;
+    p.algorithm = s.algorithm;
     job.params.store(p);
 }
 
@@ -182,7 +188,7 @@ TEST_F(PipelineTest, SlowStagesAndTheRealWaitsLoseNothing) {
     const std::vector<int> all = range(1, 12);
     RunSetup s{clip, dir.file("slow.bin")};
     gSlowMs = 15;  // the process stage lags behind the encode stage
-    s.binarise = slowThreshold;
+    s.algorithm = slowThreshold;
     EXPECT_EQ(runAndTrace(s), all);
     gSlowMs = 0;
 
@@ -269,7 +275,7 @@ TEST_F(PipelineTest, RangeEditedBehindTheRunEndsItAfterTheCurrentFrame) {
     CountingObserver window;
     RunSetup s{clip, dir.file("edit.bin")};
     gSlowMs = 10;
-    s.binarise = slowThreshold;
+    s.algorithm = slowThreshold;
     prepare(job, s, &window);
     std::thread run([&] { decodeThread(job, kQuick); });
     while (job.outputCount < 5) sleepMs(1);
@@ -400,7 +406,7 @@ TEST_F(PipelineTest, StopMidRunStillClosesTheCArray) {
     ASSERT_TRUE(fixture::writeNumberedClip(longClip, 200, 25));
     gSlowMs = 5;
     RunSetup s{longClip, out};
-    s.binarise = slowThreshold;
+    s.algorithm = slowThreshold;
     prepare(job, s, &window);
     std::thread run([&] { decodeThread(job, kQuick); });
     while (job.writtenCount < 5) sleepMs(1);
@@ -432,7 +438,7 @@ TEST_F(PipelineTest, StopEndsARunInTheMiddleOfTheRepeatsOfOneInput) {
     s.sourceRate = 0.01;
     s.outputRate = 600;
     s.probedRate = 25;
-    s.binarise = slowThreshold;
+    s.algorithm = slowThreshold;
     prepare(job, s, &window);
     std::thread run([&] { decodeThread(job, kQuick); });
     while (job.writtenCount < 3) sleepMs(1);
@@ -476,7 +482,7 @@ TEST_F(PipelineTest, PauseHeldAtTheEndOfTheClipLosesNothing) {
     CountingObserver window;
     RunSetup s{clip, dir.file("held.bin")};
     gSlowMs = 50;  // wide enough that the pause lands before the last round
-    s.binarise = slowThreshold;
+    s.algorithm = slowThreshold;
     prepare(job, s, &window);
     std::thread run([&] { decodeThread(job, RunTiming{}); });
     // The last frame is read while the round before it is in flight; the pause
@@ -497,10 +503,8 @@ std::vector<uint8_t> referenceConversion(ConvertJob& job) {
     capture.set(cv::CAP_PROP_POS_MSEC, seekPositionMs(spec.startFrame, spec.captureRate));
     const OutputParams params = job.params.load();
     RateState rates;
-    // One held diffusion for the whole run, as the process thread keeps it.
-    std::unique_ptr<HeldDiffusion> held;
-    if (const auto kernel = classicKernelOf(params.binarise); kernel && params.holdBand > 0)
-        held = std::make_unique<HeldDiffusion>(*kernel, params.holdBand);
+    // One binariser for the whole run, as the process thread keeps it.
+    Binariser binariser;
     cv::Mat frame, work(params.outHeight, params.outWidth, CV_8UC3);
     cv::Mat out(params.outHeight, params.outWidth, CV_8UC1);
     uint32_t inputs = 0, outputs = 0;
@@ -515,7 +519,7 @@ std::vector<uint8_t> referenceConversion(ConvertJob& job) {
         bool ended = false;
         while (!ended &&
                !needNextInput(rates, inputs, outputs, job.sourceRate, job.outputRate, false)) {
-            binariseFrame(work, out, outputs, params, held.get());
+            binariser.frame(work, out, outputs, params);
             ++outputs;
             encodeFrame(out, outputs, params, *writer, error);
             ended = rangeEnded(job.startOut, outputs, job.endOut, job.rangeOpen);

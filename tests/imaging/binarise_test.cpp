@@ -5,10 +5,7 @@
 #include <vector>
 
 #include "imaging/binarise.h"
-#include "imaging/classic_diffusion.h"
-#include "imaging/diffusion.h"
 #include "imaging/frame_mark.h"
-#include "imaging/ordered_dither.h"
 #include "tests/imaging/imaging_fixtures.h"
 
 namespace {
@@ -18,12 +15,13 @@ using fixtures::randomImage;
 using fixtures::sameImage;
 using fixtures::uniformBgr;
 
-const BinariseFn kAllAlgorithms[] = {diffuseFourDirection, diffuseStandard, multiThresholdFrame,
-                                     thresholdFrame};
+const BinariseAlgorithm kAllAlgorithms[] = {
+    BinariseAlgorithm::FourDirectionDiffusion, BinariseAlgorithm::StandardDiffusion,
+    BinariseAlgorithm::MultiThreshold, BinariseAlgorithm::Threshold};
 
-cv::Mat run(BinariseFn fn, const cv::Mat& source, uint32_t counter, double g, double T) {
+cv::Mat run(BinariseAlgorithm fn, const cv::Mat& source, uint32_t counter, double g, double T) {
     cv::Mat out;
-    EXPECT_EQ(fn(source, out, counter, g, T), 0);
+    EXPECT_EQ(binariseWith(algorithmOf(fn), source, out, counter, g, T), 0);
     return out;
 }
 
@@ -50,32 +48,40 @@ TEST(BinariseTable, DescribesEveryAlgorithm) {
     struct Case {
         BinariseAlgorithm algorithm;
         std::string name;
-        BinariseFn fn;
         int scale, positionOnSelect;
+        bool holds;
     };
     const Case cases[] = {
-        {BinariseAlgorithm::FourDirectionDiffusion, "four-direction", diffuseFourDirection, 10,
-         1600},
-        {BinariseAlgorithm::StandardDiffusion, "standard", diffuseStandard, 10, 1600},
-        {BinariseAlgorithm::MultiThreshold, "multi-threshold", multiThresholdFrame, 5, 200},
-        {BinariseAlgorithm::Threshold, "threshold", thresholdFrame, 0, 0},
-        {BinariseAlgorithm::Ordered2x2, "ordered-2x2", orderedDither2, 0, 0},
-        {BinariseAlgorithm::Ordered4x4, "ordered-4x4", orderedDither4, 0, 0},
-        {BinariseAlgorithm::Ordered8x8, "ordered-8x8", orderedDither8, 0, 0},
-        {BinariseAlgorithm::FloydSteinberg, "floyd-steinberg", diffuseFloydSteinberg, 0, 0},
-        {BinariseAlgorithm::Atkinson, "atkinson", diffuseAtkinson, 0, 0},
-        {BinariseAlgorithm::SierraLite, "sierra-lite", diffuseSierraLite, 0, 0},
+        {BinariseAlgorithm::FourDirectionDiffusion, "four-direction", 10, 1600, false},
+        {BinariseAlgorithm::StandardDiffusion, "standard", 10, 1600, false},
+        {BinariseAlgorithm::MultiThreshold, "multi-threshold", 5, 200, false},
+        {BinariseAlgorithm::Threshold, "threshold", 0, 0, false},
+        {BinariseAlgorithm::Ordered2x2, "ordered-2x2", 0, 0, false},
+        {BinariseAlgorithm::Ordered4x4, "ordered-4x4", 0, 0, false},
+        {BinariseAlgorithm::Ordered8x8, "ordered-8x8", 0, 0, false},
+        {BinariseAlgorithm::FloydSteinberg, "floyd-steinberg", 0, 0, true},
+        {BinariseAlgorithm::Atkinson, "atkinson", 0, 0, true},
+        {BinariseAlgorithm::SierraLite, "sierra-lite", 0, 0, true},
     };
+    ASSERT_EQ(algorithmCount(), static_cast<int>(std::size(cases)));
     for (const auto& c : cases) {
-        const BinariseInfo& info = binariseInfo(c.algorithm);
+        const Algorithm& info = algorithmOf(c.algorithm);
         EXPECT_EQ(info.name, c.name);
-        EXPECT_EQ(info.fn, c.fn) << c.name;
-        EXPECT_EQ(binariseFnOf(c.algorithm), c.fn) << c.name;
+        EXPECT_EQ(algorithmNamed(c.name), c.algorithm) << c.name;
         EXPECT_EQ(info.grayScale, c.scale) << c.name;
         EXPECT_EQ(info.grayPosOnSelect, c.positionOnSelect) << c.name;
+        EXPECT_EQ(info.holds, c.holds) << c.name;
+        EXPECT_NE(info.step, nullptr) << c.name;
+        EXPECT_STRNE(info.label, "") << c.name;
+        // The window's radio buttons are the first algorithms' own.
+        EXPECT_EQ(info.radioLabel != nullptr, static_cast<int>(c.algorithm) < kRadioAlgorithmCount)
+            << c.name;
     }
-    EXPECT_EQ(binariseFnOf(static_cast<BinariseAlgorithm>(kAlgorithmCount)), diffuseFourDirection);
-    EXPECT_EQ(binariseFnOf(static_cast<BinariseAlgorithm>(-1)), diffuseFourDirection);
+    EXPECT_FALSE(algorithmNamed("Threshold"));
+    EXPECT_FALSE(algorithmNamed(""));
+    const Algorithm& fallback = algorithmOf(BinariseAlgorithm::FourDirectionDiffusion);
+    EXPECT_EQ(&algorithmOf(static_cast<BinariseAlgorithm>(algorithmCount())), &fallback);
+    EXPECT_EQ(&algorithmOf(static_cast<BinariseAlgorithm>(-1)), &fallback);
 }
 
 // ---- Threshold ------------------------------------------------------------------
@@ -91,7 +97,8 @@ TEST(ThresholdFrame, UniformFramesGiveTheirCutPlusTheMark) {
         {255, 254.99, 255}, {255, 255, 0}, {255, 255.5, 0}, {255, 256, 0},
     };
     for (const auto& c : cases) {
-        const cv::Mat out = run(thresholdFrame, uniformBgr(64, 12, c.gray), 0, 4, c.T);
+        const cv::Mat out =
+            run(BinariseAlgorithm::Threshold, uniformBgr(64, 12, c.gray), 0, 4, c.T);
         EXPECT_TRUE(sameImage(out, markedUniform(64, 12, c.expected)))
             << "gray " << c.gray << " T " << c.T;
     }
@@ -111,14 +118,17 @@ TEST(ThresholdFrame, LightsOnlyAboveTheIntegerPartOfT) {
     };
     for (const auto& c : cases) {
         // One row: the mark has no row 1 to draw on.
-        const cv::Mat out = run(thresholdFrame, bgrOfGray(fixtures::grayOf({c.gray})), 0, 0, c.T);
+        const cv::Mat out =
+            run(BinariseAlgorithm::Threshold, bgrOfGray(fixtures::grayOf({c.gray})), 0, 0, c.T);
         EXPECT_EQ(fixtures::artOf(out)[0], c.expected) << "T " << c.T;
     }
 }
 
 TEST(ThresholdFrame, OnePixelFrameIsCutAndCarriesNoMark) {
-    EXPECT_EQ(run(thresholdFrame, uniformBgr(1, 1, 200), 0, 0, 128).at<uint8_t>(0, 0), 255);
-    EXPECT_EQ(run(thresholdFrame, uniformBgr(1, 1, 100), 0, 0, 128).at<uint8_t>(0, 0), 0);
+    EXPECT_EQ(run(BinariseAlgorithm::Threshold, uniformBgr(1, 1, 200), 0, 0, 128).at<uint8_t>(0, 0),
+              255);
+    EXPECT_EQ(run(BinariseAlgorithm::Threshold, uniformBgr(1, 1, 100), 0, 0, 128).at<uint8_t>(0, 0),
+              0);
 }
 
 TEST(ThresholdFrame, SmallFramesCarryAClippedMark) {
@@ -128,7 +138,8 @@ TEST(ThresholdFrame, SmallFramesCarryAClippedMark) {
     const Case cases[] = {{55, 9}, {54, 9}, {55, 8}, {30, 5}, {2, 12}, {80, 2}};
     for (const auto& c : cases) {
         const cv::Mat source = randomImage(c.width, c.height, CV_8UC3, 18);
-        EXPECT_TRUE(sameImage(run(thresholdFrame, source, 0, 0, 128), cutAndMark(source, 128)))
+        EXPECT_TRUE(sameImage(run(BinariseAlgorithm::Threshold, source, 0, 0, 128),
+                              cutAndMark(source, 128)))
             << c.width << "x" << c.height;
     }
 }
@@ -139,10 +150,10 @@ TEST(ThresholdFrame, UsesTheStandardLuma) {
     source.at<cv::Vec3b>(0, 0) = {255, 0, 0};
     source.at<cv::Vec3b>(0, 1) = {0, 255, 0};
     source.at<cv::Vec3b>(0, 2) = {0, 0, 255};
-    EXPECT_EQ(fixtures::artOf(run(thresholdFrame, source, 0, 0, 28))[0], "...");
-    EXPECT_EQ(fixtures::artOf(run(thresholdFrame, source, 0, 0, 29))[0], "#..");
-    EXPECT_EQ(fixtures::artOf(run(thresholdFrame, source, 0, 0, 76))[0], "#.#");
-    EXPECT_EQ(fixtures::artOf(run(thresholdFrame, source, 0, 0, 150))[0], "###");
+    EXPECT_EQ(fixtures::artOf(run(BinariseAlgorithm::Threshold, source, 0, 0, 28))[0], "...");
+    EXPECT_EQ(fixtures::artOf(run(BinariseAlgorithm::Threshold, source, 0, 0, 29))[0], "#..");
+    EXPECT_EQ(fixtures::artOf(run(BinariseAlgorithm::Threshold, source, 0, 0, 76))[0], "#.#");
+    EXPECT_EQ(fixtures::artOf(run(BinariseAlgorithm::Threshold, source, 0, 0, 150))[0], "###");
 }
 
 // ---- MultiThreshold -------------------------------------------------------------
@@ -187,10 +198,10 @@ TEST(MultiThresholdFrame, FramesOfARunUseTheCycle) {
     const cv::Mat source = bgrOfGray(ramp);
     const double cuts[] = {56, 113, 169, 56};
     for (uint32_t counter = 0; counter < 4; ++counter) {
-        const cv::Mat out = run(multiThresholdFrame, source, counter, 4, 128);
+        const cv::Mat out = run(BinariseAlgorithm::MultiThreshold, source, counter, 4, 128);
         EXPECT_TRUE(sameImage(out, cutAndMark(source, cuts[counter]))) << "frame " << counter;
     }
-    const cv::Mat at32 = run(multiThresholdFrame, source, 20, 32, 1);
+    const cv::Mat at32 = run(BinariseAlgorithm::MultiThreshold, source, 20, 32, 1);
     EXPECT_TRUE(sameImage(at32, markedUniform(256, 12, 0))) << "a cut above 254";
 }
 
@@ -199,8 +210,9 @@ TEST(MultiThresholdFrame, BelowOneAndAHalfLevelsIsThresholdAtTheIntegerPartOfT) 
     for (double g : {0.02, 1.0, 1.49})
         for (double T : {1.0, 100.7, 128.0, 254.99, 256.0})
             for (uint32_t counter : {0u, 1u, 7u}) {
-                EXPECT_TRUE(sameImage(run(multiThresholdFrame, source, counter, g, T),
-                                      run(thresholdFrame, source, 0, 0, std::trunc(T))))
+                EXPECT_TRUE(
+                    sameImage(run(BinariseAlgorithm::MultiThreshold, source, counter, g, T),
+                              run(BinariseAlgorithm::Threshold, source, 0, 0, std::trunc(T))))
                     << "g " << g << " T " << T << " counter " << counter;
             }
 }
@@ -210,7 +222,7 @@ TEST(MultiThresholdFrame, BelowOneAndAHalfLevelsIsThresholdAtTheIntegerPartOfT) 
 TEST(Binarise, EveryAlgorithmWritesOnly0And255AndTheMark) {
     const cv::Mat source = randomImage(70, 15, CV_8UC3, 12);
     const cv::Mat onlyMark = markedUniform(70, 15, 77);
-    for (BinariseFn fn : kAllAlgorithms)
+    for (BinariseAlgorithm fn : kAllAlgorithms)
         for (double T : {1.0, 128.0, 256.0}) {
             const cv::Mat out = run(fn, source, 5, 4, T);
             EXPECT_TRUE(fixtures::onlyZeroOr255(out));
@@ -223,7 +235,7 @@ TEST(Binarise, EveryAlgorithmWritesOnly0And255AndTheMark) {
 TEST(Binarise, SourceIsNotModified) {
     const cv::Mat source = randomImage(60, 10, CV_8UC3, 13);
     const cv::Mat copy = source.clone();
-    for (BinariseFn fn : kAllAlgorithms) {
+    for (BinariseAlgorithm fn : kAllAlgorithms) {
         run(fn, source, 0, 16, 128);
         EXPECT_TRUE(sameImage(source, copy));
     }
@@ -236,11 +248,11 @@ TEST(Binarise, ASourceOutsideTheContractLeavesTheOutputAlone) {
         cv::Mat(10, 10, CV_8UC4, cv::Scalar::all(100)),
         cv::Mat(10, 10, CV_16UC3, cv::Scalar::all(100)),
     };
-    for (BinariseFn fn : kAllAlgorithms)
+    for (BinariseAlgorithm fn : kAllAlgorithms)
         for (const cv::Mat& source : sources) {
             cv::Mat out(10, 10, CV_8UC1, cv::Scalar(7));
             const uint8_t* data = out.data;
-            EXPECT_EQ(fn(source, out, 0, 16, 128), -1);
+            EXPECT_EQ(binariseWith(algorithmOf(fn), source, out, 0, 16, 128), -1);
             EXPECT_EQ(out.data, data);
             EXPECT_EQ(cv::countNonZero(out != 7), 0);
         }
@@ -248,14 +260,14 @@ TEST(Binarise, ASourceOutsideTheContractLeavesTheOutputAlone) {
 
 TEST(Binarise, AnOutputOfAnotherSizeOrTypeIsRemadeAtTheSourceSize) {
     const cv::Mat source = randomImage(40, 20, CV_8UC3, 14);
-    for (BinariseFn fn : kAllAlgorithms) {
+    for (BinariseAlgorithm fn : kAllAlgorithms) {
         const cv::Mat expected = run(fn, source, 2, 8, 100);
         // A small view of a larger image must not be written past its edges.
         cv::Mat canvas(30, 30, CV_8UC1, cv::Scalar(7));
         cv::Mat outputs[] = {cv::Mat(), cv::Mat(20, 40, CV_8UC3), cv::Mat(5, 5, CV_8UC1),
                              canvas(cv::Rect(0, 0, 10, 10))};
         for (cv::Mat& out : outputs) {
-            EXPECT_EQ(fn(source, out, 2, 8, 100), 0);
+            EXPECT_EQ(binariseWith(algorithmOf(fn), source, out, 2, 8, 100), 0);
             EXPECT_TRUE(sameImage(out, expected));
         }
         EXPECT_EQ(cv::countNonZero(canvas != 7), 0);
@@ -267,21 +279,22 @@ TEST(Binarise, AnOutputOfAnotherSizeOrTypeIsRemadeAtTheSourceSize) {
 TEST(BinariseFrame, RunsTheChosenAlgorithmWithTheJobsSettings) {
     const cv::Mat source = randomImage(60, 12, CV_8UC3, 15);
     OutputParams params;
-    params.binarise = multiThresholdFrame;
+    params.algorithm = &algorithmOf(BinariseAlgorithm::MultiThreshold);
     params.grayLevel = 4;
     params.threshold = 128;
     for (uint32_t counter = 0; counter < 4; ++counter) {
         cv::Mat out;
         EXPECT_EQ(binariseFrame(source, out, counter, params), 0);
-        EXPECT_TRUE(sameImage(out, run(multiThresholdFrame, source, counter, 4, 128)));
+        EXPECT_TRUE(
+            sameImage(out, run(BinariseAlgorithm::MultiThreshold, source, counter, 4, 128)));
     }
 }
 
 TEST(BinariseFrame, InvertFlipsThePictureAndKeepsTheMarksPolarity) {
     const cv::Mat source = randomImage(70, 12, CV_8UC3, 16);
-    for (BinariseFn fn : kAllAlgorithms) {
+    for (BinariseAlgorithm fn : kAllAlgorithms) {
         OutputParams params;
-        params.binarise = fn;
+        params.algorithm = &algorithmOf(fn);
         params.grayLevel = 4;
         params.threshold = 100;
         params.invert = 1;
@@ -306,7 +319,7 @@ TEST(BinariseFrame, WithoutAnAlgorithmReportsAndLeavesTheOutput) {
 
 TEST(BinariseFrame, ABadSourceIsNotInverted) {
     OutputParams params;
-    params.binarise = thresholdFrame;
+    params.algorithm = &algorithmOf(BinariseAlgorithm::Threshold);
     params.threshold = 128;
     params.invert = 1;
     cv::Mat out(4, 4, CV_8UC1, cv::Scalar(7));

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "imaging/diffusion.h"
+#include "imaging/binarise.h"
 #include "imaging/diffusion_kernel.h"
 #include "imaging/frame_mark.h"
 #include "tests/imaging/imaging_fixtures.h"
@@ -15,15 +15,17 @@ using fixtures::bgrOfGray;
 using fixtures::randomImage;
 using fixtures::sameImage;
 
-// How a golden frame is dithered: diffuseStandard, or diffuseFourDirection
-// with a counter.
+// How a golden frame is dithered: BinariseAlgorithm::StandardDiffusion, or
+// BinariseAlgorithm::FourDirectionDiffusion with a counter.
 constexpr int kStandard = -1;
 
 cv::Mat dither(int how, const cv::Mat& source, double g, double T) {
     cv::Mat out;
-    const int result = how == kStandard
-                           ? diffuseStandard(source, out, 0, g, T)
-                           : diffuseFourDirection(source, out, static_cast<uint32_t>(how), g, T);
+    const int result =
+        how == kStandard
+            ? binariseWith(algorithmOf(BinariseAlgorithm::StandardDiffusion), source, out, 0, g, T)
+            : binariseWith(algorithmOf(BinariseAlgorithm::FourDirectionDiffusion), source, out,
+                           static_cast<uint32_t>(how), g, T);
     EXPECT_EQ(result, 0);
     return out;
 }
@@ -149,7 +151,9 @@ TEST(Diffusion, OnlyTheTwoLowCounterBitsMatterAndThreeIsTheStandardScan) {
     EXPECT_TRUE(sameImage(dither(3, source, 16, 128), standard));
     EXPECT_TRUE(sameImage(dither(7, source, 16, 128), standard));
     cv::Mat top;
-    EXPECT_EQ(diffuseFourDirection(source, top, 0xFFFFFFFFu, 16, 128), 0);
+    EXPECT_EQ(binariseWith(algorithmOf(BinariseAlgorithm::FourDirectionDiffusion), source, top,
+                           0xFFFFFFFFu, 16, 128),
+              0);
     EXPECT_TRUE(sameImage(top, standard));
     for (int k = 0; k < 4; ++k) {
         EXPECT_TRUE(sameImage(dither(k + 4, source, 16, 128), dither(k, source, 16, 128)));
@@ -158,7 +162,9 @@ TEST(Diffusion, OnlyTheTwoLowCounterBitsMatterAndThreeIsTheStandardScan) {
                 << "orders " << j << " and " << k << " should differ";
     }
     cv::Mat ignored;
-    EXPECT_EQ(diffuseStandard(source, ignored, 2, 16, 128), 0);
+    EXPECT_EQ(binariseWith(algorithmOf(BinariseAlgorithm::StandardDiffusion), source, ignored, 2,
+                           16, 128),
+              0);
     EXPECT_TRUE(sameImage(ignored, standard)) << "the standard scan ignores the counter";
 }
 

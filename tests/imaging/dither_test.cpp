@@ -6,10 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "types/binarise_fn.h"
+#include "imaging/binarise.h"
 #include "imaging/classic_diffusion.h"
 #include "imaging/frame_mark.h"
-#include "imaging/held_diffusion.h"
 #include "imaging/ordered_dither.h"
 #include "tests/imaging/imaging_fixtures.h"
 #include "tests/support/art_frame.h"
@@ -24,17 +23,20 @@ using fixtures::uniformBgr;
 
 struct NamedFn {
     const char* name;
-    BinariseFn fn;
+    BinariseAlgorithm fn;
 };
 const NamedFn kDithers[] = {
-    {"Bayer 2x2", orderedDither2}, {"Bayer 4x4", orderedDither4},
-    {"Bayer 8x8", orderedDither8}, {"Floyd-Steinberg", diffuseFloydSteinberg},
-    {"Atkinson", diffuseAtkinson}, {"Sierra Lite", diffuseSierraLite},
+    {"Bayer 2x2", BinariseAlgorithm::Ordered2x2},
+    {"Bayer 4x4", BinariseAlgorithm::Ordered4x4},
+    {"Bayer 8x8", BinariseAlgorithm::Ordered8x8},
+    {"Floyd-Steinberg", BinariseAlgorithm::FloydSteinberg},
+    {"Atkinson", BinariseAlgorithm::Atkinson},
+    {"Sierra Lite", BinariseAlgorithm::SierraLite},
 };
 
-cv::Mat run(BinariseFn fn, const cv::Mat& source, uint32_t counter, double g, double T) {
+cv::Mat run(BinariseAlgorithm fn, const cv::Mat& source, uint32_t counter, double g, double T) {
     cv::Mat out;
-    EXPECT_EQ(fn(source, out, counter, g, T), 0);
+    EXPECT_EQ(binariseWith(algorithmOf(fn), source, out, counter, g, T), 0);
     return out;
 }
 
@@ -201,10 +203,12 @@ TEST(OrderedDither, UniformGrayLightsItsShareOfEveryTile) {
 
 TEST(OrderedDither, OnePixelFramesUseTheFirstCell) {
     struct Case {
-        BinariseFn fn;
+        BinariseAlgorithm fn;
         int dark, light;  // the highest gray left dark, the lowest lit
     };
-    const Case cases[] = {{orderedDither2, 31, 32}, {orderedDither4, 7, 8}, {orderedDither8, 1, 2}};
+    const Case cases[] = {{BinariseAlgorithm::Ordered2x2, 31, 32},
+                          {BinariseAlgorithm::Ordered4x4, 7, 8},
+                          {BinariseAlgorithm::Ordered8x8, 1, 2}};
     for (const auto& c : cases) {
         EXPECT_EQ(run(c.fn, uniformBgr(1, 1, c.dark), 0, 0, 128).at<uint8_t>(0, 0), 0);
         EXPECT_EQ(run(c.fn, uniformBgr(1, 1, c.light), 0, 0, 128).at<uint8_t>(0, 0), 255);
@@ -247,24 +251,24 @@ TEST(ClassicDiffusion, GoldenFields) {
         EXPECT_EQ(artOf(classic(c.gray, c.kernel, 128)), c.expected) << c.name;
 }
 
-// Rows and columns through the whole BinariseFn: the mark has nothing to draw
+// Rows and columns through the whole BinariseAlgorithm: the mark has nothing to draw
 // on them.
 TEST(ClassicDiffusion, GoldenRowsAndColumns) {
     struct Case {
         const char* name;
-        BinariseFn fn;
+        BinariseAlgorithm fn;
         int width, height, gray;
         std::string expected;  // rows joined by '/'
     };
     const Case cases[] = {
-        {"Floyd-Steinberg 6x1", diffuseFloydSteinberg, 6, 1, 100, "#.##.#"},
-        {"Atkinson 6x1", diffuseAtkinson, 6, 1, 100, "###.##"},
-        {"Sierra Lite 6x1", diffuseSierraLite, 6, 1, 100, "#.##.#"},
+        {"Floyd-Steinberg 6x1", BinariseAlgorithm::FloydSteinberg, 6, 1, 100, "#.##.#"},
+        {"Atkinson 6x1", BinariseAlgorithm::Atkinson, 6, 1, 100, "###.##"},
+        {"Sierra Lite 6x1", BinariseAlgorithm::SierraLite, 6, 1, 100, "#.##.#"},
         // A column passes only the straight-down share: 5/16, 1/8 (twice), and
         // the rest after 1/2 and 1/4.
-        {"Floyd-Steinberg 1x4", diffuseFloydSteinberg, 1, 4, 100, "#/./#/#"},
-        {"Atkinson 1x4", diffuseAtkinson, 1, 4, 100, "#/#/#/."},
-        {"Sierra Lite 1x4", diffuseSierraLite, 1, 4, 100, "#/#/./#"},
+        {"Floyd-Steinberg 1x4", BinariseAlgorithm::FloydSteinberg, 1, 4, 100, "#/./#/#"},
+        {"Atkinson 1x4", BinariseAlgorithm::Atkinson, 1, 4, 100, "#/#/#/."},
+        {"Sierra Lite 1x4", BinariseAlgorithm::SierraLite, 1, 4, 100, "#/#/./#"},
     };
     for (const auto& c : cases) {
         const cv::Mat out = run(c.fn, uniformBgr(c.width, c.height, c.gray), 0, 16, 128);
@@ -282,8 +286,9 @@ TEST(ClassicDiffusion, LightsAtTheIntegerPartOfT) {
         {128, 128, 255}, {127, 128, 0},   {128, 128.9, 255}, {128, 129, 0},   {1, 1, 255},
         {0, 1, 0},       {255, 255, 255}, {255, 256, 0},     {0, -2000, 255}, {255, 1e12, 0},
     };
-    const BinariseFn fns[] = {diffuseFloydSteinberg, diffuseAtkinson, diffuseSierraLite};
-    for (BinariseFn fn : fns)
+    const BinariseAlgorithm fns[] = {BinariseAlgorithm::FloydSteinberg, BinariseAlgorithm::Atkinson,
+                                     BinariseAlgorithm::SierraLite};
+    for (BinariseAlgorithm fn : fns)
         for (const auto& c : cases)
             EXPECT_EQ(run(fn, uniformBgr(1, 1, c.gray), 0, 16, c.T).at<uint8_t>(0, 0), c.expected)
                 << "gray " << c.gray << " T " << c.T;
@@ -326,6 +331,20 @@ TEST(ClassicDiffusion, AtkinsonClipsShadowsAndHighlightsButKeepsMidGray) {
 
 const ClassicKernel kKernels[] = {ClassicKernel::FloydSteinberg, ClassicKernel::Atkinson,
                                   ClassicKernel::SierraLite};
+
+// A run's binariser, holding with algorithm and band.
+struct HeldRun {
+    HeldRun(BinariseAlgorithm algorithm, int band) {
+        params.algorithm = &algorithmOf(algorithm);
+        params.holdBand = band;
+    }
+    int operator()(const cv::Mat& source, cv::Mat& out, uint32_t counter, double T) {
+        params.threshold = T;
+        return binariser.frame(source, out, counter, params);
+    }
+    OutputParams params;
+    Binariser binariser;
+};
 
 cv::Mat held(const cv::Mat& gray, const cv::Mat& previous, ClassicKernel kernel, int band) {
     cv::Mat out(gray.size(), CV_8UC1, cv::Scalar(77));
@@ -405,16 +424,18 @@ TEST(HeldDiffusion, DampsTheFlickerOfANoisyStillScene) {
         frame.convertTo(frame, CV_8UC3);
         frames.push_back(frame);
     }
-    const BinariseFn plainFns[] = {diffuseFloydSteinberg, diffuseAtkinson, diffuseSierraLite};
+    const BinariseAlgorithm plainFns[] = {BinariseAlgorithm::FloydSteinberg,
+                                          BinariseAlgorithm::Atkinson,
+                                          BinariseAlgorithm::SierraLite};
     for (int k = 0; k < 3; ++k) {
-        HeldDiffusion steady(kKernels[k], 32);
+        HeldRun steady(plainFns[k], 32);
         int plainFlips = 0, heldFlips = 0;
         cv::Mat lastPlain, lastHeld;
         for (size_t f = 0; f < frames.size(); ++f) {
             const auto counter = static_cast<uint32_t>(f);
             const cv::Mat plain = run(plainFns[k], frames[f], counter, 16, 128);
             cv::Mat out;
-            ASSERT_EQ(steady(frames[f], out, counter, 16, 128), 0);
+            ASSERT_EQ(steady(frames[f], out, counter, 128), 0);
             if (f == 0) {
                 EXPECT_TRUE(sameImage(out, plain)) << "the first frame is plain";
             } else {
@@ -433,31 +454,66 @@ TEST(HeldDiffusion, DampsTheFlickerOfANoisyStillScene) {
 TEST(HeldDiffusion, StartsAfreshOnANewRunOrSizeAndIgnoresABadSource) {
     const cv::Mat a = randomImage(40, 20, CV_8UC3, 43), b = randomImage(40, 20, CV_8UC3, 44);
     const cv::Mat small = randomImage(30, 10, CV_8UC3, 45);
-    HeldDiffusion steady(ClassicKernel::Atkinson, 64);
+    HeldRun steady(BinariseAlgorithm::Atkinson, 64);
     cv::Mat out;
-    ASSERT_EQ(steady(a, out, 0, 0, 128), 0);
+    ASSERT_EQ(steady(a, out, 0, 128), 0);
     const cv::Mat fromA = out.clone();
-    ASSERT_EQ(steady(b, out, 1, 0, 128), 0);
+    ASSERT_EQ(steady(b, out, 1, 128), 0);
     const cv::Mat bAfterA = out.clone();
-    EXPECT_FALSE(sameImage(bAfterA, run(diffuseAtkinson, b, 0, 0, 128)));
+    EXPECT_FALSE(sameImage(bAfterA, run(BinariseAlgorithm::Atkinson, b, 0, 0, 128)));
     // Counter 0 starts a run: b is diffused plainly.
-    ASSERT_EQ(steady(b, out, 0, 0, 128), 0);
-    EXPECT_TRUE(sameImage(out, run(diffuseAtkinson, b, 0, 0, 128)));
+    ASSERT_EQ(steady(b, out, 0, 128), 0);
+    EXPECT_TRUE(sameImage(out, run(BinariseAlgorithm::Atkinson, b, 0, 0, 128)));
     // Another size is plain too, whatever the counter.
-    ASSERT_EQ(steady(small, out, 5, 0, 128), 0);
-    EXPECT_TRUE(sameImage(out, run(diffuseAtkinson, small, 0, 0, 128)));
+    ASSERT_EQ(steady(small, out, 5, 128), 0);
+    EXPECT_TRUE(sameImage(out, run(BinariseAlgorithm::Atkinson, small, 0, 0, 128)));
     // A bad source changes neither the output nor the kept frame.
-    steady.reset();
-    ASSERT_EQ(steady(a, out, 0, 0, 128), 0);
+    steady.binariser.reset();
+    ASSERT_EQ(steady(a, out, 0, 128), 0);
     cv::Mat untouched(3, 3, CV_8UC1, cv::Scalar(7));
-    EXPECT_EQ(steady(cv::Mat(), untouched, 1, 0, 128), -1);
+    EXPECT_EQ(steady(cv::Mat(), untouched, 1, 128), -1);
     EXPECT_EQ(cv::countNonZero(untouched != 7), 0);
-    ASSERT_EQ(steady(b, out, 2, 0, 128), 0);
+    ASSERT_EQ(steady(b, out, 2, 128), 0);
     EXPECT_TRUE(sameImage(out, bAfterA));
-    EXPECT_TRUE(sameImage(fromA, run(diffuseAtkinson, a, 0, 0, 128)));
+    EXPECT_TRUE(sameImage(fromA, run(BinariseAlgorithm::Atkinson, a, 0, 0, 128)));
 }
 
-// ---- Every new dither through BinariseFn ----------------------------------------
+// What a run keeps belongs to the algorithm and band that made it: after a
+// change mid-run the next frame is the new one's own first frame, not held
+// against a frame another kernel or band made.
+TEST(HeldDiffusion, AChangeOfAlgorithmOrBandStartsAfresh) {
+    const cv::Mat a = randomImage(40, 20, CV_8UC3, 46), b = randomImage(40, 20, CV_8UC3, 47);
+    struct Case {
+        const char* name;
+        BinariseAlgorithm next;
+        int nextBand;
+    };
+    const Case cases[] = {
+        {"to Atkinson", BinariseAlgorithm::Atkinson, 64},
+        {"to Sierra Lite", BinariseAlgorithm::SierraLite, 64},
+        {"to a narrower band", BinariseAlgorithm::FloydSteinberg, 8},
+    };
+    for (const auto& c : cases) {
+        HeldRun run(BinariseAlgorithm::FloydSteinberg, 64);
+        cv::Mat out;
+        ASSERT_EQ(run(a, out, 0, 128), 0);
+        run.params.algorithm = &algorithmOf(c.next);
+        run.params.holdBand = c.nextBand;
+        ASSERT_EQ(run(b, out, 1, 128), 0);
+        cv::Mat plain;
+        ASSERT_EQ(binariseWith(algorithmOf(c.next), b, plain, 0, 0, 128), 0);
+        EXPECT_TRUE(sameImage(out, plain)) << c.name;
+        // From then on it holds against its own frames.
+        HeldRun same(c.next, c.nextBand);
+        cv::Mat expected;
+        ASSERT_EQ(same(b, expected, 0, 128), 0);
+        ASSERT_EQ(same(a, expected, 1, 128), 0);
+        ASSERT_EQ(run(a, out, 2, 128), 0);
+        EXPECT_TRUE(sameImage(out, expected)) << c.name;
+    }
+}
+
+// ---- Every new dither through BinariseAlgorithm ----------------------------------------
 
 TEST(Dither, UniformBlackAndWhiteGiveOnlyTheMark) {
     for (const auto& d : kDithers)
@@ -514,7 +570,7 @@ TEST(Dither, ASourceOutsideTheContractLeavesTheOutputAlone) {
         for (const cv::Mat& source : sources) {
             cv::Mat out(10, 10, CV_8UC1, cv::Scalar(7));
             const uint8_t* data = out.data;
-            EXPECT_EQ(d.fn(source, out, 0, 16, 128), -1) << d.name;
+            EXPECT_EQ(binariseWith(algorithmOf(d.fn), source, out, 0, 16, 128), -1) << d.name;
             EXPECT_EQ(out.data, data) << d.name;
             EXPECT_EQ(cv::countNonZero(out != 7), 0) << d.name;
         }
@@ -528,7 +584,7 @@ TEST(Dither, AnOutputOfAnotherSizeOrTypeIsRemadeAtTheSourceSize) {
         cv::Mat outputs[] = {cv::Mat(), cv::Mat(20, 40, CV_8UC3), cv::Mat(5, 5, CV_8UC1),
                              canvas(cv::Rect(0, 0, 10, 10))};
         for (cv::Mat& out : outputs) {
-            EXPECT_EQ(d.fn(source, out, 0, 16, 100), 0) << d.name;
+            EXPECT_EQ(binariseWith(algorithmOf(d.fn), source, out, 0, 16, 100), 0) << d.name;
             EXPECT_TRUE(sameImage(out, expected)) << d.name;
         }
         EXPECT_EQ(cv::countNonZero(canvas != 7), 0) << d.name;

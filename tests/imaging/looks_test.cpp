@@ -8,10 +8,8 @@
 
 #include "imaging/binarise.h"
 #include "imaging/classic_diffusion.h"
-#include "imaging/diffusion.h"
 #include "imaging/frame_geometry.h"
 #include "imaging/frame_mark.h"
-#include "imaging/held_diffusion.h"
 #include "imaging/ordered_dither.h"
 #include "imaging/tone.h"
 #include "tests/imaging/imaging_fixtures.h"
@@ -211,36 +209,32 @@ TEST(PlaceAndTone, TonesThePictureAndLeavesTheBarsAtTheirLevel) {
 
 // ---- the held diffusion through binariseFrame --------------------------------
 
-TEST(HeldBinarise, FollowsTheHeldInstanceAndStillInverts) {
-    struct Case {
-        BinariseFn fn;
-        ClassicKernel kernel;
-    };
-    const Case cases[] = {
-        {diffuseFloydSteinberg, ClassicKernel::FloydSteinberg},
-        {diffuseAtkinson, ClassicKernel::Atkinson},
-        {diffuseSierraLite, ClassicKernel::SierraLite},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(classicKernelOf(c.fn), c.kernel);
-        OutputParams params;
-        params.binarise = c.fn;
-        params.threshold = 128;
+TEST(HeldBinarise, HoldsAgainstTheFrameBeforeInvertingAndStillInverts) {
+    const BinariseAlgorithm holding[] = {BinariseAlgorithm::FloydSteinberg,
+                                         BinariseAlgorithm::Atkinson,
+                                         BinariseAlgorithm::SierraLite};
+    for (const BinariseAlgorithm a : holding) {
+        EXPECT_TRUE(algorithmOf(a).holds);
+        OutputParams plain;
+        plain.algorithm = &algorithmOf(a);
+        plain.threshold = 128;
+        plain.holdBand = 16;
+        OutputParams params = plain;
         params.invert = 1;
-        HeldDiffusion held(c.kernel, 16), direct(c.kernel, 16);
+        Binariser held, direct;
         const cv::Mat first = randomImage(24, 12, CV_8UC3, 1);
         cv::Mat second = first.clone();
         second += cv::Scalar::all(3);
         cv::Mat out, want;
         for (uint32_t counter = 0; counter < 2; ++counter) {
             const cv::Mat& source = counter == 0 ? first : second;
-            ASSERT_EQ(binariseFrame(source, out, counter, params, &held), 0);
-            direct(source, want, counter, 0, 128);
+            ASSERT_EQ(held.frame(source, out, counter, params), 0);
+            direct.frame(source, want, counter, plain);
             invertImage(want);
             stampMark(want, 1, 1);
-            EXPECT_TRUE(sameImage(out, want)) << static_cast<int>(c.kernel) << " " << counter;
+            EXPECT_TRUE(sameImage(out, want)) << algorithmOf(a).name << " " << counter;
         }
     }
-    EXPECT_FALSE(classicKernelOf(diffuseFourDirection));
-    EXPECT_FALSE(classicKernelOf(orderedDither4));
+    EXPECT_FALSE(algorithmOf(BinariseAlgorithm::FourDirectionDiffusion).holds);
+    EXPECT_FALSE(algorithmOf(BinariseAlgorithm::Ordered4x4).holds);
 }

@@ -10,7 +10,7 @@ namespace {
 
 OutputParams paramsFor(BinariseAlgorithm algorithm, bool mark, bool invert) {
     OutputParams p;
-    p.binarise = binariseFnOf(algorithm);
+    p.algorithm = &algorithmOf(algorithm);
     p.grayLevel = algorithm == BinariseAlgorithm::MultiThreshold ? 4 : 16;
     p.threshold = 128;
     p.mark = mark ? 1 : 0;
@@ -27,24 +27,29 @@ int darkInside(const cv::Mat& frame, const cv::Rect& area) {
 TEST(MarkSwitch, WithoutTheMarkAPlainSourceGivesAPlainFrame) {
     const cv::Mat white(40, 80, CV_8UC3, cv::Scalar::all(255));
     const cv::Rect markArea(1, 1, kMarkWidth, kMarkHeight);
-    for (int a = 0; a < kAlgorithmCount; ++a) {
+    for (int a = 0; a < algorithmCount(); ++a) {
         const auto algorithm = static_cast<BinariseAlgorithm>(a);
         for (bool invert : {false, true}) {
             cv::Mat plain, marked;
             ASSERT_EQ(binariseFrame(white, plain, 0, paramsFor(algorithm, false, invert)), 0);
             EXPECT_EQ(cv::countNonZero(plain), invert ? 0 : plain.total())
-                << binariseInfo(algorithm).name << (invert ? " inverted" : "");
+                << algorithmOf(algorithm).name << (invert ? " inverted" : "");
             ASSERT_EQ(binariseFrame(white, marked, 0, paramsFor(algorithm, true, invert)), 0);
             const int dark = darkInside(marked, markArea);
-            EXPECT_GT(dark, 0) << binariseInfo(algorithm).name;
-            EXPECT_LT(dark, markArea.area()) << binariseInfo(algorithm).name;
+            EXPECT_GT(dark, 0) << algorithmOf(algorithm).name;
+            EXPECT_LT(dark, markArea.area()) << algorithmOf(algorithm).name;
         }
+        // The algorithm alone, as the window's still picture is made.
+        const OutputParams p = paramsFor(algorithm, false, false);
+        cv::Mat alone;
+        ASSERT_EQ(binariseWith(*p.algorithm, white, alone, 0, p.grayLevel, p.threshold, false), 0);
+        EXPECT_EQ(cv::countNonZero(alone), alone.total()) << algorithmOf(algorithm).name;
     }
 }
 
 // The threshold without the mark is OpenCV's cut of the gray image, pixel for
-// pixel, also over the corner the mark would cover; and the switch holds for
-// one call only.
+// pixel, also over the corner the mark would cover; and a frame without it
+// leaves the next one's mark alone.
 TEST(MarkSwitch, ThresholdWithoutTheMarkIsTheCutOfTheGrayImage) {
     cv::Mat source(24, 70, CV_8UC3);
     for (int y = 0; y < source.rows; ++y)

@@ -12,7 +12,6 @@
 
 #include "core/fill_job.h"
 #include "imaging/binarise.h"
-#include "imaging/ordered_dither.h"
 #include "imaging/tone.h"
 #include "tests/ui/ui_test_util.h"
 #include "types/output_fit.h"
@@ -88,7 +87,7 @@ void LooksDialogTest::menuEntryAndWhatTheDialogShows() {
         params.fit = static_cast<int32_t>(OutputFit::Fill);
         CLooksDlg looks(c.algorithm, params, &dlg);
         QCOMPARE(looks.algorithmBox()->currentIndex(), static_cast<int>(c.algorithm));
-        QCOMPARE(looks.algorithmBox()->count(), kAlgorithmCount);
+        QCOMPARE(looks.algorithmBox()->count(), algorithmCount());
         QCOMPARE(looks.holdBox()->isEnabled(), c.holdEnabled);
         QCOMPARE(looks.gammaBox()->value(), 2.0);
         QCOMPARE(looks.fitBox()->currentIndex(), 2);
@@ -125,7 +124,7 @@ void LooksDialogTest::okTakesTheLooksIntoTheRecordAndTheJob() {
 
     fillJob(dlg.settings(), job);
     const OutputParams p = job.params.load();
-    QVERIFY(p.binarise == diffuseSierraLite);
+    QVERIFY(p.algorithm == &algorithmOf(BinariseAlgorithm::SierraLite));
     QCOMPARE(p.holdBand, 24);
     QCOMPARE(p.gamma, 1.4);
     QCOMPARE(p.barLevel, 255);
@@ -178,14 +177,14 @@ void LooksDialogTest::theStillIsBinarisedAgainWithTheLooks() {
         looks.algorithmBox()->setCurrentIndex(static_cast<int>(BinariseAlgorithm::Ordered4x4));
     });
     cv::Mat want;
-    orderedDither4(source, want, 0, 0, 128);
+    binariseWith(algorithmOf(BinariseAlgorithm::Ordered4x4), source, want, 0, 0, 128);
     QVERIFY(same(stillResult(dlg), want));
     QVERIFY(!same(stillResult(dlg), before));
 
     openLooks(dlg, [](CLooksDlg& looks) { looks.brightnessBox()->setValue(60); });
     cv::Mat toned = source.clone();
     applyTone(toned, Tone{60, 1, 1, false});
-    orderedDither4(toned, want, 0, 0, 128);
+    binariseWith(algorithmOf(BinariseAlgorithm::Ordered4x4), toned, want, 0, 0, 128);
     QVERIFY(same(stillResult(dlg), want));
 }
 

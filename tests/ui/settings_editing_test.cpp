@@ -331,8 +331,10 @@ void SettingsEditingTest::everyEditReachesARunningJobOrTheStillPicture() {
     };
     const Row rows[] = {
         {"algorithm radio", click("thresholdRadio"), nullptr,
-         [](const ConvertJob& j) { return j.params.load().binarise == &thresholdFrame; }, true,
-         false, true},
+         [](const ConvertJob& j) {
+             return j.params.load().algorithm == &algorithmOf(BinariseAlgorithm::Threshold);
+         },
+         true, false, true},
         {"slider", [](CGlyphexDlg& dlg) { child<QSlider>(dlg, "thresholdSlider")->setValue(5000); },
          nullptr, [](const ConvertJob& j) { return j.params.load().threshold == 50; }, true, false,
          true},
