@@ -18,7 +18,7 @@
 
 #include "core/convert_job.h"
 #include "tests/ui/ui_test_util.h"
-#include "ui/glyphex_dlg.h"
+#include "ui/main_window.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     std::filesystem::remove(argv[2]);
 
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     dlg.show();
     if (!QTest::qWaitForWindowExposed(&dlg)) return 1;
     uitest::chooseFiles(dlg, clip, output);

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include "ui/glyphex_dlg.h"
+#include "ui/main_window.h"
 #include "ui/kept_state.h"
 #include "ui/launch_options.h"
 #include "ui/ui_language.h"
@@ -20,7 +20,7 @@ int CGlyphexApp::initInstance(ConvertJob& job) {
     if (launch.exitCode) return *launch.exitCode;
     // Before the window exists: its texts are looked up as they are made.
     applyUiLanguage(launch.language);
-    CGlyphexDlg dialog(job);
+    MainWindow dialog(job);
     // The last settings and folders come back unless the window is asked to start fresh.
     const QString folder = keptStateFolder();
     if (!launch.fresh) restoreKeptState(dialog, folder);

@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 
 #include "core/settings_file.h"
-#include "ui/glyphex_dlg.h"
+#include "ui/main_window.h"
 #include "ui/ui_texts.h"
 
 namespace {
@@ -34,7 +34,7 @@ QString keptStateFolder() {
            QStringLiteral("/glyphex");
 }
 
-void restoreKeptState(CGlyphexDlg& dialog, const QString& folder) {
+void restoreKeptState(MainWindow& dialog, const QString& folder) {
     const QString settings = settingsPath(folder);
     if (QFileInfo::exists(settings)) {
         // Starting from the defaults without a word would look like lost settings.
@@ -53,7 +53,7 @@ void restoreKeptState(CGlyphexDlg& dialog, const QString& folder) {
     }
 }
 
-void keepState(CGlyphexDlg& dialog, const QString& folder) {
+void keepState(MainWindow& dialog, const QString& folder) {
     if (!QDir().mkpath(folder)) return;
     dialog.saveLastSettings(settingsPath(folder));
     QSettings kept(foldersPath(folder), QSettings::IniFormat);

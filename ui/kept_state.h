@@ -4,13 +4,13 @@
 // choosers last chose in (folders.ini). glyphex --fresh neither reads nor keeps them.
 #include <QString>
 
-class CGlyphexDlg;
+class MainWindow;
 
 // $XDG_CONFIG_HOME/glyphex, or ~/.config/glyphex when it is not set.
 QString keptStateFolder();
 
 // Brings back what keepState kept in folder; what is missing stays as it is.
-void restoreKeptState(CGlyphexDlg& dialog, const QString& folder);
+void restoreKeptState(MainWindow& dialog, const QString& folder);
 
 // Keeps the window's settings and folders in folder, making it when needed.
-void keepState(CGlyphexDlg& dialog, const QString& folder);
+void keepState(MainWindow& dialog, const QString& folder);

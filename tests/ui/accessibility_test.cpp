@@ -51,18 +51,18 @@ QString spokenDescription(QWidget* w) {
 // The windows a user meets: the main window and each dialog it opens.
 struct Window {
     const char* what;
-    std::function<std::unique_ptr<QWidget>(CGlyphexDlg&)> make;
+    std::function<std::unique_ptr<QWidget>(MainWindow&)> make;
 };
 
 const Window kWindows[] = {
     {"window", nullptr},
-    {"rules", [](CGlyphexDlg& d) { return std::make_unique<CRulesDlg>(d.settings().params); }},
+    {"rules", [](MainWindow& d) { return std::make_unique<CRulesDlg>(d.settings().params); }},
     {"looks",
-     [](CGlyphexDlg& d) {
+     [](MainWindow& d) {
          return std::make_unique<CLooksDlg>(d.settings().algorithm, d.settings().params);
      }},
-    {"panel", [](CGlyphexDlg&) { return std::make_unique<CPanelDlg>(true); }},
-    {"about", [](CGlyphexDlg& d) { return std::make_unique<CAboutDlg>(d.versionText()); }},
+    {"panel", [](MainWindow&) { return std::make_unique<CPanelDlg>(true); }},
+    {"about", [](MainWindow& d) { return std::make_unique<CAboutDlg>(d.versionText()); }},
 };
 
 }  // namespace
@@ -82,7 +82,7 @@ void AccessibilityTest::everyFieldHasANameOfItsOwn() {
     for (const UiLanguage language : {UiLanguage::Chinese, UiLanguage::English}) {
         applyUiLanguage(language);
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         for (const Window& window : kWindows) {
             std::unique_ptr<QWidget> made = window.make ? window.make(dlg) : nullptr;
             QWidget* root = made ? made.get() : &dlg;
@@ -134,7 +134,7 @@ void AccessibilityTest::namesSayTheGroupInBothLanguages() {
     for (const bool english : {false, true}) {
         applyUiLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         for (const auto& c : cases) {
             QCOMPARE(child(dlg, c.control)->accessibleName(),
                      QString::fromUtf8(english ? c.english : c.chinese));
@@ -146,7 +146,7 @@ void AccessibilityTest::namesSayTheGroupInBothLanguages() {
 
 void AccessibilityTest::buttonsAreNamedByTheirTextAndToldApartByTheirGroup() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     std::map<QString, std::set<QString>> descriptions;  // name -> descriptions
     std::map<QString, int> count;
     for (QAbstractButton* b : dlg.findChildren<QAbstractButton*>()) {
@@ -171,7 +171,7 @@ void AccessibilityTest::everyControlHasATooltip() {
     for (const UiLanguage language : {UiLanguage::Chinese, UiLanguage::English}) {
         applyUiLanguage(language);
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         for (const Window& window : kWindows) {
             std::unique_ptr<QWidget> made = window.make ? window.make(dlg) : nullptr;
             QWidget* root = made ? made.get() : &dlg;
@@ -187,7 +187,7 @@ void AccessibilityTest::everyControlHasATooltip() {
     // A range comes from the settings table.
     applyUiLanguage(UiLanguage::Chinese);
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     QCOMPARE(child(dlg, "outputRateEdit")->toolTip(),
              QStringLiteral("输出每秒的帧数; 范围 0.01..600"));
     QCOMPARE(child(dlg, "outHeightEdit")->toolTip(),
@@ -204,7 +204,7 @@ void AccessibilityTest::everyControlHasATooltip() {
 
 void AccessibilityTest::tabReachesTheRulesDialogsRadios() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     CRulesDlg rules(dlg.settings().params);
     rules.show();
     QVERIFY(QTest::qWaitForWindowActive(&rules));

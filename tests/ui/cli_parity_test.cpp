@@ -28,7 +28,7 @@ namespace {
 constexpr int kRunTimeoutMs = 60000;
 
 // Chooses the rule in the rules dialog, as the user clicks it.
-void chooseRule(CGlyphexDlg& dlg, std::vector<RulesItem> radios) {
+void chooseRule(MainWindow& dlg, std::vector<RulesItem> radios) {
     dlg.openRules = [radios](CRulesDlg& rules) {
         for (RulesItem id : radios) rules.radio(id)->click();
         rules.okButton()->click();
@@ -38,14 +38,14 @@ void chooseRule(CGlyphexDlg& dlg, std::vector<RulesItem> radios) {
 }
 
 // Types a level and waits until it has settled on its slider.
-void typeLevel(CGlyphexDlg& dlg, const char* field, const char* slider, const char* value,
+void typeLevel(MainWindow& dlg, const char* field, const char* slider, const char* value,
                int position) {
     typeInto(edit(dlg, field), QString::fromUtf8(value));
     QTRY_COMPARE(child<QSlider>(dlg, slider)->value(), position);
 }
 
 // Makes choices in the looks dialog, reached from the context menu, and closes it with OK.
-void chooseLooks(CGlyphexDlg& dlg, std::function<void(CLooksDlg&)> choose) {
+void chooseLooks(MainWindow& dlg, std::function<void(CLooksDlg&)> choose) {
     dlg.openLooks = [choose](CLooksDlg& looks) {
         choose(looks);
         looks.okButton()->click();
@@ -76,7 +76,7 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
     struct Case {
         const char* name;
         const char* output;  // file name; its extension picks the format in both
-        std::function<void(CGlyphexDlg&)> setUp;
+        std::function<void(MainWindow&)> setUp;
         QStringList options;
         uint32_t frames;  // for the raw files: how many packed frames they hold
         uint32_t width, height;
@@ -85,7 +85,7 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
     const Case cases[] = {
         {"C array, threshold, inverted, a chosen rule, repeated frames",
          "c.c",
-         [](CGlyphexDlg& dlg) {
+         [](MainWindow& dlg) {
              typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("64"));
              typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("32"));
              typeInto(edit(dlg, "outputRateEdit"), QStringLiteral("15"));
@@ -104,7 +104,7 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
          MHBV},
         {"raw, cropped, multi-threshold, dropped frames",
          "crop.bin",
-         [](CGlyphexDlg& dlg) {
+         [](MainWindow& dlg) {
              button(dlg, "modifyCheck")->click();
              typeInto(edit(dlg, "cropXEdit"), QStringLiteral("20"));
              typeInto(edit(dlg, "cropYEdit"), QStringLiteral("10"));
@@ -127,7 +127,7 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
          MHBH},
         {"raw, four-direction diffusion, a time range, vertical bytes",
          "range.bin",
-         [](CGlyphexDlg& dlg) {
+         [](MainWindow& dlg) {
              button(dlg, "modifyCheck")->click();
              typeInto(edit(dlg, "startTimeEdit"), QStringLiteral("1"));
              typeInto(edit(dlg, "endTimeEdit"), QStringLiteral("2.5"));
@@ -147,7 +147,7 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
          MVBH},
         {"raw, standard diffusion, a threshold between two slider steps",
          "offstep.bin",
-         [](CGlyphexDlg& dlg) {
+         [](MainWindow& dlg) {
              typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("48"));
              typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("24"));
              button(dlg, "standardDiffusionRadio")->click();
@@ -161,7 +161,7 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
          MHBH},
         {"raw, a time range at a rate that repeats frames unevenly",
          "upsampled.bin",
-         [](CGlyphexDlg& dlg) {
+         [](MainWindow& dlg) {
              button(dlg, "modifyCheck")->click();
              typeInto(edit(dlg, "startTimeEdit"), QStringLiteral("0.5"));
              typeInto(edit(dlg, "endTimeEdit"), QStringLiteral("2.3"));
@@ -179,7 +179,7 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
          MHBH},
         {"raw, held Floyd-Steinberg, tone and a fit with white bars",
          "looks.bin",
-         [](CGlyphexDlg& dlg) {
+         [](MainWindow& dlg) {
              typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("64"));
              typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("24"));
              typeInto(edit(dlg, "outputRateEdit"), QStringLiteral("10"));
@@ -212,14 +212,14 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
          MHBH},
         // A header is C text named after its file, in both.
         {"header, unnamed", "walk-01.h",
-         [](CGlyphexDlg& dlg) {
+         [](MainWindow& dlg) {
              typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("32"));
              typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("16"));
          },
          {"--size", "32x16", "--end", "4"}, 0, 32, 16, MHBH},
         // The C options reach the window through a settings file.
         {"header, named, framed, PROGMEM, from a settings file", "framed.h",
-         [](CGlyphexDlg& dlg) {
+         [](MainWindow& dlg) {
              const QString ini = QDir::tempPath() + QStringLiteral("/glyphex-parity-c.ini");
              QFile file(ini);
              QVERIFY(file.open(QIODevice::WriteOnly));
@@ -233,7 +233,7 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
          {"--size", "24x16", "--name", "clip", "--c-layout", "frames", "--progmem", "--end", "4"},
          0, 24, 16, MHBH},
         {"C array, named", "named.c",
-         [](CGlyphexDlg& dlg) {
+         [](MainWindow& dlg) {
              const QString ini = QDir::tempPath() + QStringLiteral("/glyphex-parity-named.ini");
              QFile file(ini);
              QVERIFY(file.open(QIODevice::WriteOnly));
@@ -252,7 +252,7 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
         const QString cliOut = dir + QStringLiteral("/cli/") + QString::fromUtf8(c.output);
 
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         MessageLog log;
         log.attach(dlg);
         dlg.settleIntervalMs = 20;

@@ -17,7 +17,7 @@ using namespace uitest;
 namespace {
 
 // The folder the window's own chooser opens in when button is clicked.
-QString chooserFolder(CGlyphexDlg& dlg, const char* buttonName) {
+QString chooserFolder(MainWindow& dlg, const char* buttonName) {
     QString folder;
     QTimer::singleShot(0, &dlg, [&] {
         if (auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
@@ -70,7 +70,7 @@ void KeptStateTest::settingsAndFoldersSurviveARestart() {
 
     {
         ConvertJob job;
-        CGlyphexDlg first(job);
+        MainWindow first(job);
         MessageLog log;
         log.attach(first);
         chooseFiles(first, clip, output);
@@ -90,7 +90,7 @@ void KeptStateTest::settingsAndFoldersSurviveARestart() {
     };
     for (const Case& c : {Case{"restarted", true}, Case{"fresh", false}}) {
         ConvertJob job;
-        CGlyphexDlg next(job);
+        MainWindow next(job);
         if (c.restored) restoreKeptState(next, keptStateFolder());
         QCOMPARE(edit(next, "sourcePathEdit")->text(), c.restored ? clip : QString());
         QCOMPARE(edit(next, "outputPathEdit")->text(), c.restored ? output : QString());
@@ -115,14 +115,14 @@ void KeptStateTest::aFolderSinceRemovedIsNotBroughtBack() {
     QVERIFY(QDir().mkpath(gone));
     {
         ConvertJob job;
-        CGlyphexDlg first(job);
+        MainWindow first(job);
         first.folders().source = gone;
         first.folders().output = work.path();
         keepState(first, keptStateFolder());
     }
     QVERIFY(QDir(gone).removeRecursively());
     ConvertJob job;
-    CGlyphexDlg next(job);
+    MainWindow next(job);
     restoreKeptState(next, keptStateFolder());
     QCOMPARE(next.folders().source, QString());
     QCOMPARE(next.folders().output, work.path());
@@ -137,7 +137,7 @@ void KeptStateTest::refusedKeptSettingsAreSaid() {
     file.write("glyphex-settings = 1\nwidth = 64\nrate = 9000\n");
     file.close();
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     restoreKeptState(dlg, keptStateFolder());

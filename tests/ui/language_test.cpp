@@ -143,7 +143,7 @@ void LanguageTest::langForcesALanguage() {
     // --lang zh under an English locale keeps the Chinese texts.
     QVERIFY(!applyUiLanguage(UiLanguage::Chinese, QLocale(QLocale::English)));
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     QCOMPARE(button(dlg, "startButton")->text(), QStringLiteral("开始"));
 }
 
@@ -153,7 +153,7 @@ void LanguageTest::chineseTextsStayUnderChineseAndCLocales() {
         applyUiLanguage(UiLanguage::English);  // a translator to be taken down
         QVERIFY(!applyUiLanguage(UiLanguage::Auto, locale));
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         for (const Shown& s : kShown)
             QCOMPARE(shownText(child(dlg, s.name)), QString::fromUtf8(s.chinese));
         MessageLog log;
@@ -168,7 +168,7 @@ void LanguageTest::chineseTextsStayUnderChineseAndCLocales() {
 void LanguageTest::englishUnderAnEnglishLocale() {
     QVERIFY(applyUiLanguage(UiLanguage::Auto, QLocale(QLocale::English, QLocale::UnitedKingdom)));
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     for (const Shown& s : kShown)
         QCOMPARE(shownText(child(dlg, s.name)), QString::fromUtf8(s.english));
     QCOMPARE(dlg.aboutAction()->text(), QStringLiteral("&About Glyphex..."));
@@ -189,7 +189,7 @@ void LanguageTest::englishUnderAnEnglishLocale() {
 void LanguageTest::noChineseLeftInTheEnglishWindowAndDialogs() {
     QVERIFY(applyUiLanguage(UiLanguage::English));
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     const OutputParams params = dlg.settings().params;
     struct Case {
         const char* what;
@@ -243,7 +243,7 @@ void LanguageTest::theStatusLineOfARunIsTranslatedToo() {
         applyUiLanguage(english ? UiLanguage::English : UiLanguage::Chinese);
         for (const auto& c : cases) {
             ConvertJob job;
-            CGlyphexDlg dlg(job);
+            MainWindow dlg(job);
             RunProgress progress;
             progress.mode = c.mode;
             progress.outputs = 7;
@@ -257,7 +257,7 @@ void LanguageTest::theStatusLineOfARunIsTranslatedToo() {
         }
         // Before a run has a frame there is no line.
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         dlg.refreshProgress();
         QCOMPARE(child<QLabel>(dlg, "statusLabel")->text(), QString());
     }
@@ -271,7 +271,7 @@ void LanguageTest::englishTextsFitTheirPlaces() {
     for (const UiLanguage language : {UiLanguage::Chinese, UiLanguage::English}) {
         applyUiLanguage(language);
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         CRulesDlg rules(dlg.settings().params);
         QStringList cut;
         for (QWidget* root : {static_cast<QWidget*>(&dlg), static_cast<QWidget*>(&rules)}) {

@@ -62,7 +62,7 @@ void LaunchTest::aNamedFileIsOpenedAsTheChooserWould() {
     QVERIFY(!launch.exitCode);
 
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     dlg.openSource(launch.source);
@@ -70,7 +70,7 @@ void LaunchTest::aNamedFileIsOpenedAsTheChooserWould() {
 
     // The chooser's way, in a second window, for the same figures.
     ConvertJob chosenJob;
-    CGlyphexDlg chosen(chosenJob);
+    MainWindow chosen(chosenJob);
     chooseFiles(chosen, clip);
     struct Case {
         const char* field;
@@ -98,7 +98,7 @@ void LaunchTest::aNamedFileIsOpenedAsTheChooserWould() {
 
 void LaunchTest::aNamedFileThatDoesNotOpenIsTold() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     dlg.openSource(QDir::current().filePath(QStringLiteral("no-such-clip.avi")));

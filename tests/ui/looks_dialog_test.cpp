@@ -25,7 +25,7 @@ namespace {
 
 // Opens the dialog through the window's action; choose runs on it, then OK
 // (or Cancel) closes it.
-void openLooks(CGlyphexDlg& dlg, std::function<void(CLooksDlg&)> choose, bool ok = true) {
+void openLooks(MainWindow& dlg, std::function<void(CLooksDlg&)> choose, bool ok = true) {
     dlg.openLooks = [choose, ok](CLooksDlg& looks) {
         choose(looks);
         if (ok) {
@@ -38,12 +38,12 @@ void openLooks(CGlyphexDlg& dlg, std::function<void(CLooksDlg&)> choose, bool ok
     dlg.looksAction()->trigger();
 }
 
-cv::Mat stillResult(CGlyphexDlg& dlg) {
+cv::Mat stillResult(MainWindow& dlg) {
     std::lock_guard lock(dlg.panes().mutex);
     return dlg.panes().output.clone();
 }
 
-cv::Mat stillSource(CGlyphexDlg& dlg) {
+cv::Mat stillSource(MainWindow& dlg) {
     std::lock_guard lock(dlg.panes().mutex);
     return dlg.panes().input.clone();
 }
@@ -67,7 +67,7 @@ private slots:
 
 void LooksDialogTest::menuEntryAndWhatTheDialogShows() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     QCOMPARE(dlg.looksAction()->text(), QString::fromUtf8(kLooksMenuText));
     // The window's current choices, the held band only for the classic diffusions.
     struct Case {
@@ -97,7 +97,7 @@ void LooksDialogTest::menuEntryAndWhatTheDialogShows() {
 
 void LooksDialogTest::okTakesTheLooksIntoTheRecordAndTheJob() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     openLooks(dlg, [](CLooksDlg& looks) {
         looks.algorithmBox()->setCurrentIndex(static_cast<int>(BinariseAlgorithm::SierraLite));
         looks.holdBox()->setValue(24);
@@ -140,7 +140,7 @@ void LooksDialogTest::okTakesTheLooksIntoTheRecordAndTheJob() {
 
 void LooksDialogTest::aChosenAlgorithmClearsTheRadiosUntilOneIsClicked() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QVERIFY(button(dlg, "fourDirectionRadio")->isChecked());
@@ -167,7 +167,7 @@ void LooksDialogTest::aChosenAlgorithmClearsTheRadiosUntilOneIsClicked() {
 
 void LooksDialogTest::theStillIsBinarisedAgainWithTheLooks() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     const cv::Mat source = stillSource(dlg);
@@ -190,7 +190,7 @@ void LooksDialogTest::theStillIsBinarisedAgainWithTheLooks() {
 
 void LooksDialogTest::aFittedStillIsShapedAsTheOutput() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("100"));
@@ -217,7 +217,7 @@ void LooksDialogTest::aFittedStillIsShapedAsTheOutput() {
 
 void LooksDialogTest::cancelChangesNothing() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     const WindowSettings before = dlg.settings();
     const cv::Mat still = stillResult(dlg);
     openLooks(

@@ -52,7 +52,7 @@ private slots:
 
 void MainWindowTest::captionAndSize() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Glyphex v" GLYPHEX_VERSION " By Tavrin"));
     QCOMPARE(dlg.versionText(), QStringLiteral(GLYPHEX_VERSION));
     // Fixed size, minimise box, no maximise box.
@@ -65,7 +65,7 @@ void MainWindowTest::captionAndSize() {
 
 void MainWindowTest::controlTextsAndStartStates() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     struct Case {
         const char* name;
         const char* text;
@@ -153,7 +153,7 @@ void MainWindowTest::controlTextsAndStartStates() {
 
 void MainWindowTest::startValues() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     struct Case {
         const char* name;
         const char* text;
@@ -203,7 +203,7 @@ void MainWindowTest::startValues() {
 
 void MainWindowTest::panesAndStartupPicture() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     auto* source = child<PaneFrame>(dlg, "sourcePane");
     auto* result = child<PaneFrame>(dlg, "resultPane");
     QCOMPARE(source->clientSize(), QSize(380, 240));
@@ -243,7 +243,7 @@ void MainWindowTest::panesAndStartupPicture() {
 
 void MainWindowTest::tabOrderAndFocus() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     QCOMPARE(dlg.focusWidget(), child(dlg, "sourceOpenButton"));
@@ -301,7 +301,7 @@ void MainWindowTest::tabOrderAndFocus() {
 
 void MainWindowTest::readStopsAtTheFirstFieldThatDoesNotRead() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     dlg.show();
@@ -350,7 +350,7 @@ void MainWindowTest::readStopsAtTheFirstFieldThatDoesNotRead() {
 
 void MainWindowTest::numberConversions() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     struct Case {
@@ -404,7 +404,7 @@ void MainWindowTest::numberConversions() {
 
 void MainWindowTest::emptyingAFieldPutsTheOldValueBack() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     dlg.show();
@@ -433,7 +433,7 @@ void MainWindowTest::emptyingAFieldPutsTheOldValueBack() {
 
 void MainWindowTest::writeRaisesNoChangeHandling() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     // The width field's change handling would hold it to 1920; a write must not
     // run it.
     dlg.settings().outWidth = 5000;
@@ -465,7 +465,7 @@ void MainWindowTest::startRefusals() {
     };
     for (const Case& c : cases) {
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         MessageLog log;
         log.attach(dlg);
         dlg.settings().sourcePath = c.source;
@@ -500,7 +500,7 @@ void MainWindowTest::startRefusals() {
 void MainWindowTest::refusalMessageBoxIsTitledWithTheApplicationName() {
     QCoreApplication::setApplicationName(QStringLiteral("glyphex"));
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     QString title, text;
@@ -522,7 +522,7 @@ void MainWindowTest::refusalMessageBoxIsTitledWithTheApplicationName() {
 void MainWindowTest::closingWhileIdleCloses() {
     for (const bool byEscape : {true, false}) {
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
         if (byEscape) {
@@ -554,7 +554,7 @@ void MainWindowTest::aboutBox() {
 
 void MainWindowTest::aboutFromF1AndTheContextMenu() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     QCOMPARE(dlg.aboutAction()->text(), QStringLiteral("关于 Glyphex(&A)..."));
     QCOMPARE(dlg.aboutAction()->shortcut(), QKeySequence(Qt::Key_F1));
     dlg.show();
@@ -585,7 +585,7 @@ void MainWindowTest::aboutFromF1AndTheContextMenu() {
 
 void MainWindowTest::inertButtonsDoNothing() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     // A cancelled settings chooser leaves the window as it was.
@@ -605,7 +605,7 @@ void MainWindowTest::inertButtonsDoNothing() {
 // the typed file.
 void MainWindowTest::returnCommitsAFieldAndNeverStartsARun() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     dlg.show();
@@ -660,7 +660,7 @@ void MainWindowTest::returnCommitsAFieldAndNeverStartsARun() {
 
 void MainWindowTest::runEventsFromAWorkerReachTheWindow() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     RunObserver& observer = dlg;
@@ -723,7 +723,7 @@ void MainWindowTest::runEventsFromAWorkerReachTheWindow() {
 
 void MainWindowTest::progressBarRangeAndMarquee() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     auto* bar = child<QProgressBar>(dlg, "progressBar");
     RunObserver& observer = dlg;
     // Called on the GUI thread, the window acts at once. The bar's range

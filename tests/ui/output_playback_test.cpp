@@ -52,7 +52,7 @@ std::string writeData(const fixture::TempDir& dir) {
     return path;
 }
 
-void chooseOutput(CGlyphexDlg& dlg, const std::string& path, uint32_t W, uint32_t H, double rate) {
+void chooseOutput(MainWindow& dlg, const std::string& path, uint32_t W, uint32_t H, double rate) {
     WindowSettings& s = dlg.settings();
     s.outputPath = path;
     s.outWidth = W;
@@ -64,7 +64,7 @@ void chooseOutput(CGlyphexDlg& dlg, const std::string& path, uint32_t W, uint32_
 }
 
 // The result pane's centre shows the frame at 1:1.
-cv::Mat shownFrame(CGlyphexDlg& dlg) {
+cv::Mat shownFrame(MainWindow& dlg) {
     std::lock_guard lock(dlg.panes().mutex);
     const cv::Mat& pane = dlg.panes().output;
     const cv::Rect centre((pane.cols - 16) / 2, (pane.rows - 8) / 2, 16, 8);
@@ -73,7 +73,7 @@ cv::Mat shownFrame(CGlyphexDlg& dlg) {
     return shown;
 }
 
-int framePlayed(CGlyphexDlg& dlg) {
+int framePlayed(MainWindow& dlg) {
     const cv::Mat shown = shownFrame(dlg);
     for (size_t i = 0; i < frames().size(); ++i)
         if (cv::countNonZero(shown != frames()[i]) == 0) return static_cast<int>(i);
@@ -85,7 +85,7 @@ int framePlayed(CGlyphexDlg& dlg) {
 void OutputPlaybackTest::playsTheFileFrameByFrame() {
     fixture::TempDir dir;
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     // Four frames a second, so the checks below see every frame.
@@ -111,7 +111,7 @@ void OutputPlaybackTest::playsTheFileFrameByFrame() {
 void OutputPlaybackTest::stopEndsThePlayback() {
     fixture::TempDir dir;
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     chooseOutput(dlg, writeData(dir), 16, 8, 0.5);
     button(dlg, "outputPreviewButton")->setEnabled(true);
     button(dlg, "outputPreviewButton")->click();
@@ -126,7 +126,7 @@ void OutputPlaybackTest::stopEndsThePlayback() {
 void OutputPlaybackTest::aFileThatDoesNotFitSaysSo() {
     fixture::TempDir dir;
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     chooseOutput(dlg, writeData(dir), 20, 8, 10);  // 20 bytes a frame; the file has 48

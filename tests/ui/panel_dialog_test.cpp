@@ -45,7 +45,7 @@ void PanelDialogTest::presetSetsRuleInvertAndSize() {
     };
     for (const Case& c : cases) {
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         QCOMPARE(dlg.settings().mark, true);
         bool markShown = false;
         dlg.openPanel = [&](CPanelDlg& panel) {
@@ -68,7 +68,7 @@ void PanelDialogTest::presetSetsRuleInvertAndSize() {
 
 void PanelDialogTest::markBoxReachesTheJob() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     dlg.openPanel = [](CPanelDlg& panel) {
         panel.markBox()->setChecked(false);
         panel.okButton()->click();
@@ -88,7 +88,7 @@ void PanelDialogTest::markBoxReachesTheJob() {
 
 void PanelDialogTest::cancelChangesNothing() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     const QString code = edit(dlg, "ruleCodeEdit")->text();
     const QString width = edit(dlg, "outWidthEdit")->text();
     dlg.openPanel = [](CPanelDlg& panel) {

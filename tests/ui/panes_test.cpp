@@ -231,7 +231,7 @@ void move(CPicture* pane, QPoint client, Qt::MouseButtons buttons) {
 
 void PanesTest::dragRecording() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     auto* pane = child<CPicture>(dlg, "sourcePane");
     PaneDrag& drag = dlg.settings().drag;
 
@@ -285,7 +285,7 @@ void PanesTest::dragsReachTheJobCrop() {
     };
     for (const Case& c : cases) {
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         WindowSettings& s = dlg.settings();
         s.sourceWidth = 640;
         s.sourceHeight = 480;
@@ -314,7 +314,7 @@ void PanesTest::dragsReachTheJobCrop() {
 
 void PanesTest::dragDuringACropPreviewIsTakenAtOnce() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     WindowSettings& s = dlg.settings();
     s.sourceWidth = 640;
     s.sourceHeight = 480;
@@ -344,7 +344,7 @@ void PanesTest::anIdleDragCropsAtOnce() {
     QTemporaryDir dir;
     const QString clip = dir.filePath(QStringLiteral("clip.avi"));
     QVERIFY(writeClip(clip.toStdString(), 4, 10, 640, 480));
-    const auto resultOf = [](CGlyphexDlg& dlg) {
+    const auto resultOf = [](MainWindow& dlg) {
         std::lock_guard lock(dlg.panes().mutex);
         return dlg.panes().output.clone();
     };
@@ -368,7 +368,7 @@ void PanesTest::anIdleDragCropsAtOnce() {
     };
     for (const auto& c : cases) {
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         chooseFiles(dlg, clip);
         if (c.modify) button(dlg, "modifyCheck")->click();
         const cv::Mat before = resultOf(dlg);
@@ -385,7 +385,7 @@ void PanesTest::anIdleDragCropsAtOnce() {
         if (!c.modify) continue;
         // The result pane shows what the same crop typed in shows.
         ConvertJob typedJob;
-        CGlyphexDlg typed(typedJob);
+        MainWindow typed(typedJob);
         chooseFiles(typed, clip);
         button(typed, "modifyCheck")->click();
         setQuietly(edit(typed, "cropXEdit"), QString::fromLatin1(c.x));

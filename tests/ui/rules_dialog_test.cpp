@@ -229,7 +229,7 @@ void RulesDialogTest::valuesOutOfRangeLeaveTheGroupEmpty() {
 
 void RulesDialogTest::openedAtStartShowsTheWindowsRule() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     std::vector<RulesItem> checked;
     dlg.openRules = [&](CRulesDlg& rules) {
         checked = checkedRadios(rules);
@@ -263,7 +263,7 @@ void RulesDialogTest::okTakesTheRuleAndRebuildsTheCode() {
     };
     for (const Case& c : cases) {
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         dlg.openRules = clickThenOk(c.clicks);
         button(dlg, "rulesButton")->click();
         verifyRule(dlg.settings().params, c.rule);
@@ -295,7 +295,7 @@ void RulesDialogTest::cancelChangesNothing() {
     };
     for (const Case& c : cases) {
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         dlg.openRules = clickThenOk({RulesItem::MvbvRadio, RulesItem::MsbFirstRadio});
         button(dlg, "rulesButton")->click();
         QCOMPARE(edit(dlg, "ruleCodeEdit")->text(), QStringLiteral("MVBV-LURD-M-N"));
@@ -328,7 +328,7 @@ void RulesDialogTest::modalDialogAnswersEnterAndEscape() {
     };
     for (const Case& c : cases) {
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         bool answered = false;
@@ -355,7 +355,7 @@ void RulesDialogTest::ruleChosenDuringARunWaitsForTheNextRun() {
     const QString clip = dir.filePath(QStringLiteral("long.avi"));
     QVERIFY(writeClip(clip.toStdString(), 80, 10, 64, 48));
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     useQuickRuns(dlg);

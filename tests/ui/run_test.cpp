@@ -42,7 +42,7 @@ std::string headlessConversion(const WindowSettings& shown, const std::string& p
 
 // The layout after every run: Start reads "开始" and is enabled, the run buttons
 // are off, and every group is open again ("修改"'s edits only when it is checked).
-void verifyIdleLayout(CGlyphexDlg& dlg) {
+void verifyIdleLayout(MainWindow& dlg) {
     QCOMPARE(button(dlg, "startButton")->text(), QStringLiteral("开始"));
     QVERIFY(button(dlg, "startButton")->isEnabled());
     QVERIFY(!button(dlg, "pauseStepButton")->isEnabled());
@@ -63,7 +63,7 @@ void verifyIdleLayout(CGlyphexDlg& dlg) {
     QVERIFY(dlg.job().mode == RunMode::Idle);
 }
 
-bool waitForRunEnd(CGlyphexDlg& dlg) {
+bool waitForRunEnd(MainWindow& dlg) {
     // The Stop command arrives first; the thread ends just after it.
     return QTest::qWaitFor([&] { return !dlg.runActive() && !dlg.progressTimerActive(); },
                            kRunTimeoutMs);
@@ -104,7 +104,7 @@ void RunTest::initTestCase() {
 
 void RunTest::previewRunsAndEndsIdle() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     useQuickRuns(dlg);
@@ -142,7 +142,7 @@ void RunTest::previewRunsAndEndsIdle() {
 
 void RunTest::conversionWritesTheFileAHeadlessRunWrites() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     useQuickRuns(dlg);
@@ -190,7 +190,7 @@ void RunTest::aSourceThatEndsEarlyIsNamedInTheStatus() {
         QVERIFY(file.resize(file.size() / 2));
     }
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     useQuickRuns(dlg);
@@ -208,7 +208,7 @@ void RunTest::aSourceThatEndsEarlyIsNamedInTheStatus() {
 
 void RunTest::conversionToCAndAppend() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     useQuickRuns(dlg);
@@ -238,7 +238,7 @@ void RunTest::conversionToCAndAppend() {
 
 void RunTest::pauseStepContinueStop() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     useQuickRuns(dlg);
     chooseFiles(dlg, longClip_);
     typeInto(edit(dlg, "outputRateEdit"), QStringLiteral("10"));  // one output per input
@@ -283,7 +283,7 @@ void RunTest::pauseStepContinueStop() {
 
 void RunTest::stopWhilePaused() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     useQuickRuns(dlg);
     chooseFiles(dlg, longClip_, dir_.filePath(QStringLiteral("paused.bin")));
     typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("8"));
@@ -310,7 +310,7 @@ void RunTest::stopWhilePaused() {
 
 void RunTest::outputThatCannotBeOpened() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     useQuickRuns(dlg);
@@ -326,7 +326,7 @@ void RunTest::outputThatCannotBeOpened() {
 void RunTest::closingDuringARunOnlyStopsIt() {
     for (const bool byEscape : {true, false}) {
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         useQuickRuns(dlg);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -354,7 +354,7 @@ void RunTest::closingDuringARunOnlyStopsIt() {
 
 void RunTest::closingBeforeTheSourceIsOpen() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     std::atomic<bool> entered{false};
     dlg.runEntry = [&entered](ConvertJob& j) {
         entered = true;
@@ -379,7 +379,7 @@ void RunTest::closingBeforeTheSourceIsOpen() {
 
 void RunTest::destroyingTheWindowDuringARun() {
     ConvertJob job;
-    auto* dlg = new CGlyphexDlg(job);
+    auto* dlg = new MainWindow(job);
     useQuickRuns(*dlg);
     chooseFiles(*dlg, longClip_);
     button(*dlg, "sourcePreviewButton")->click();
@@ -394,7 +394,7 @@ void RunTest::destroyingTheWindowDuringARun() {
 
 void RunTest::secondPreviewClickStartsNoSecondRun() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     std::atomic<int> runs{0};
     dlg.runEntry = [&runs](ConvertJob& j) {
         ++runs;
@@ -411,7 +411,7 @@ void RunTest::secondPreviewClickStartsNoSecondRun() {
 
 void RunTest::aboutBoxDoesNotHoldUpARun() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     useQuickRuns(dlg);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));

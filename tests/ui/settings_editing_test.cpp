@@ -31,34 +31,34 @@ constexpr int kQuickSettleMs = 20;
 // binarisation of the still picture shows.
 constexpr uint8_t kUntouched = 77;
 
-void markResultPane(CGlyphexDlg& dlg) {
+void markResultPane(MainWindow& dlg) {
     std::lock_guard lock(dlg.panes().mutex);
     dlg.panes().output.setTo(cv::Scalar::all(kUntouched));
 }
 
-bool stillRebinarised(CGlyphexDlg& dlg) {
+bool stillRebinarised(MainWindow& dlg) {
     std::lock_guard lock(dlg.panes().mutex);
     return cv::countNonZero(dlg.panes().output == kUntouched) == 0;
 }
 
-bool resultPaneUntouched(CGlyphexDlg& dlg) {
+bool resultPaneUntouched(MainWindow& dlg) {
     std::lock_guard lock(dlg.panes().mutex);
     const cv::Mat& out = dlg.panes().output;
     return cv::countNonZero(out == kUntouched) == static_cast<int>(out.total());
 }
 
 // The share of light pixels in the result pane.
-double lightShare(CGlyphexDlg& dlg) {
+double lightShare(MainWindow& dlg) {
     std::lock_guard lock(dlg.panes().mutex);
     const cv::Mat& out = dlg.panes().output;
     return double(cv::countNonZero(out)) / double(out.total());
 }
 
-bool filled(const ConvertJob& job, CGlyphexDlg& dlg) {
+bool filled(const ConvertJob& job, MainWindow& dlg) {
     return job.observer == static_cast<RunObserver*>(&dlg);
 }
 
-bool waitForRunEnd(CGlyphexDlg& dlg) {
+bool waitForRunEnd(MainWindow& dlg) {
     return QTest::qWaitFor([&] { return !dlg.runActive() && !dlg.progressTimerActive(); },
                            kRunTimeoutMs);
 }
@@ -100,7 +100,7 @@ private:
 
 void SettingsEditingTest::algorithmRadiosSetTheLevels() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     struct Case {
         const char* radio;
         bool grayEnabled;
@@ -128,7 +128,7 @@ void SettingsEditingTest::algorithmRadiosSetTheLevels() {
 
 void SettingsEditingTest::typedLevelsSettleAfterASecond() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     struct Case {
@@ -155,7 +155,7 @@ void SettingsEditingTest::typedLevelsSettleAfterASecond() {
 
 void SettingsEditingTest::slidersRebinariseTheStillPicture() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     button(dlg, "thresholdRadio")->click();
     const cv::Mat before = dlg.panes().output.clone();
     child<QSlider>(dlg, "thresholdSlider")->setValue(300);  // threshold 3: almost all light
@@ -167,7 +167,7 @@ void SettingsEditingTest::slidersRebinariseTheStillPicture() {
 
 void SettingsEditingTest::outputFieldsAreClamped() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     struct Case {
         const char* field;
         const char* typed;
@@ -189,7 +189,7 @@ void SettingsEditingTest::cropFieldsAreClampedWhenModifying() {
     const QString clip = dir.filePath(QStringLiteral("c.avi"));
     QVERIFY(writeClip(clip.toStdString(), 3, 10, 64, 48));
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     chooseFiles(dlg, clip);
@@ -222,7 +222,7 @@ void SettingsEditingTest::cropFieldsAreClampedWhenModifying() {
 
 void SettingsEditingTest::modifyWithoutASource() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     button(dlg, "modifyCheck")->click();
@@ -235,7 +235,7 @@ void SettingsEditingTest::modifyWithoutASource() {
 
 void SettingsEditingTest::fitBoxesExcludeEachOther() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     struct Case {
         const char* box;
         bool autoFitInput, fillInput, autoFitOutput, fillOutput;
@@ -269,7 +269,7 @@ void SettingsEditingTest::initTestCase() {
 
 void SettingsEditingTest::firstDisplayTakesTheLevelsFromTheSliders() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     setQuietly(edit(dlg, "grayEdit"), QString());
     setQuietly(edit(dlg, "thresholdEdit"), QStringLiteral("7"));
     markResultPane(dlg);
@@ -287,7 +287,7 @@ void SettingsEditingTest::firstDisplayTakesTheLevelsFromTheSliders() {
 
 void SettingsEditingTest::typingIsNotOverwrittenByTheSlider() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     dlg.settleIntervalMs = 60000;  // the typed value must not settle meanwhile
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
@@ -313,9 +313,9 @@ void SettingsEditingTest::typingIsNotOverwrittenByTheSlider() {
 void SettingsEditingTest::everyEditReachesARunningJobOrTheStillPicture() {
     struct Row {
         const char* event;
-        std::function<void(CGlyphexDlg&)> edit;
+        std::function<void(MainWindow&)> edit;
         // Set for the edits that settle by a timer: nothing happens before it.
-        std::function<void(CGlyphexDlg&)> settle;
+        std::function<void(MainWindow&)> settle;
         // The edit as a fill shows it in the job.
         std::function<bool(const ConvertJob&)> inJob;
         bool fillsWhileRunning;
@@ -323,11 +323,11 @@ void SettingsEditingTest::everyEditReachesARunningJobOrTheStillPicture() {
         bool rebinarisesWhileIdle;
     };
     const auto click = [](const char* name) {
-        return [name](CGlyphexDlg& dlg) { button(dlg, name)->click(); };
+        return [name](MainWindow& dlg) { button(dlg, name)->click(); };
     };
     const auto type = [](const char* name, const char* text) {
         return
-            [name, text](CGlyphexDlg& dlg) { typeInto(edit(dlg, name), QString::fromUtf8(text)); };
+            [name, text](MainWindow& dlg) { typeInto(edit(dlg, name), QString::fromUtf8(text)); };
     };
     const Row rows[] = {
         {"algorithm radio", click("thresholdRadio"), nullptr,
@@ -335,19 +335,19 @@ void SettingsEditingTest::everyEditReachesARunningJobOrTheStillPicture() {
              return j.params.load().algorithm == &algorithmOf(BinariseAlgorithm::Threshold);
          },
          true, false, true},
-        {"slider", [](CGlyphexDlg& dlg) { child<QSlider>(dlg, "thresholdSlider")->setValue(5000); },
+        {"slider", [](MainWindow& dlg) { child<QSlider>(dlg, "thresholdSlider")->setValue(5000); },
          nullptr, [](const ConvertJob& j) { return j.params.load().threshold == 50; }, true, false,
          true},
         {"level field and its timer", type("thresholdEdit", "77"),
-         [](CGlyphexDlg& dlg) {
+         [](MainWindow& dlg) {
              QTRY_COMPARE(child<QSlider>(dlg, "thresholdSlider")->value(), 7700);
          },
          [](const ConvertJob& j) { return j.params.load().threshold == 77; }, true, false, true},
         {"crop field and the range timer", type("cropXEdit", "5"),
-         [](CGlyphexDlg&) { waitForSettling(); }, [](const ConvertJob& j) { return j.crop.load().x == 5u; },
+         [](MainWindow&) { waitForSettling(); }, [](const ConvertJob& j) { return j.crop.load().x == 5u; },
          true, false, false},
         {"time field and the range timer", type("endTimeEdit", "0.2"),
-         [](CGlyphexDlg&) { waitForSettling(); },
+         [](MainWindow&) { waitForSettling(); },
          [](const ConvertJob& j) { return j.spec.load().endFrame == 2u && j.endOut == 6u; }, true, false,
          false},
         {"output width", type("outWidthEdit", "100"), nullptr,
@@ -364,7 +364,7 @@ void SettingsEditingTest::everyEditReachesARunningJobOrTheStillPicture() {
          [](const ConvertJob& j) { return j.params.load().invert == 1; }, true, false, false},
         {"添加", click("appendCheck"), nullptr, nullptr, false, false, false},
         {"rules dialog",
-         [](CGlyphexDlg& dlg) {
+         [](MainWindow& dlg) {
              dlg.openRules = [](CRulesDlg& rules) {
                  rules.radio(RulesItem::MvbvRadio)->click();
                  rules.okButton()->click();
@@ -379,7 +379,7 @@ void SettingsEditingTest::everyEditReachesARunningJobOrTheStillPicture() {
         for (const bool running : {false, true}) {
             const QByteArray what = QByteArray(row.event) + (running ? " (running)" : " (idle)");
             ConvertJob job;
-            CGlyphexDlg dlg(job);
+            MainWindow dlg(job);
             MessageLog log;
             log.attach(dlg);
             dlg.settleIntervalMs = kQuickSettleMs;
@@ -411,7 +411,7 @@ void SettingsEditingTest::everyEditReachesARunningJobOrTheStillPicture() {
 
 void SettingsEditingTest::cropClampsOnA640x480Source() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     chooseFiles(dlg, vgaClip_);
@@ -439,7 +439,7 @@ void SettingsEditingTest::cropClampsOnA640x480Source() {
 
 void SettingsEditingTest::timeRangeOfA25FpsSource() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     chooseFiles(dlg, vgaClip_);
@@ -490,7 +490,7 @@ void SettingsEditingTest::timeRangeOfA25FpsSource() {
 
 void SettingsEditingTest::timesOfASourceWithoutARate() {
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     chooseFiles(dlg, smallClip_);
@@ -518,7 +518,7 @@ void SettingsEditingTest::startAndPreviewRefuseARateOfZero() {
     };
     for (const Case& c : cases) {
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         MessageLog log;
         log.attach(dlg);
         chooseFiles(dlg, smallClip_);
@@ -547,7 +547,7 @@ void SettingsEditingTest::invertDuringAPreviewChangesTheNextFrames() {
     const QString clip = dir_.filePath(QStringLiteral("long.avi"));
     QVERIFY(writeClip(clip.toStdString(), 80, 10, 64, 48));  // dark, with a light bar
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     useQuickRuns(dlg);
@@ -581,7 +581,7 @@ void SettingsEditingTest::sourceAndOutputChoices() {
     const QString smallOut = smallClip_ + QStringLiteral(".bin");
 
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     enum class Chooser { Source, Output };
@@ -664,7 +664,7 @@ void SettingsEditingTest::choosersOfferTheFileTypes() {
     };
     for (const Case& c : cases) {
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         MessageLog log;
         log.attach(dlg);
         dlg.show();
@@ -699,7 +699,7 @@ void SettingsEditingTest::aChineseFolderWorksFromTheWindow() {
     const QString clip = dir_.filePath(QStringLiteral("视频 素材/片段.avi"));
     QVERIFY(writeClip(clip.toStdString(), 4, 10, 64, 48));
     ConvertJob job;
-    CGlyphexDlg dlg(job);
+    MainWindow dlg(job);
     MessageLog log;
     log.attach(dlg);
     useQuickRuns(dlg);

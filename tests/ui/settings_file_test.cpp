@@ -20,14 +20,14 @@ namespace {
 
 constexpr int kRunTimeoutMs = 60000;
 
-void typeLevel(CGlyphexDlg& dlg, const char* field, const char* slider, const char* value,
+void typeLevel(MainWindow& dlg, const char* field, const char* slider, const char* value,
                int position) {
     typeInto(edit(dlg, field), QString::fromUtf8(value));
     QTRY_COMPARE(child<QSlider>(dlg, slider)->value(), position);
 }
 
 // Starts a conversion to output and waits for it to end.
-bool convert(CGlyphexDlg& dlg, const QString& output) {
+bool convert(MainWindow& dlg, const QString& output) {
     dlg.chooseOutputFile = [output] { return output; };
     button(dlg, "outputOpenButton")->click();
     button(dlg, "startButton")->click();
@@ -53,11 +53,11 @@ void SettingsFileTest::aSavedFileConvertsAlikeInTheWindowAndTheCommandLine() {
 
     struct Case {
         const char* name;
-        std::function<void(CGlyphexDlg&)> setUp;
+        std::function<void(MainWindow&)> setUp;
     };
     const Case cases[] = {
         {"threshold, inverted, repeated frames",
-         [](CGlyphexDlg& dlg) {
+         [](MainWindow& dlg) {
              typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("64"));
              typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("32"));
              typeInto(edit(dlg, "outputRateEdit"), QStringLiteral("15"));
@@ -66,7 +66,7 @@ void SettingsFileTest::aSavedFileConvertsAlikeInTheWindowAndTheCommandLine() {
              button(dlg, "invertCheck")->click();
          }},
         {"cropped multi-threshold over a time range",
-         [](CGlyphexDlg& dlg) {
+         [](MainWindow& dlg) {
              button(dlg, "modifyCheck")->click();
              typeInto(edit(dlg, "cropXEdit"), QStringLiteral("20"));
              typeInto(edit(dlg, "cropYEdit"), QStringLiteral("10"));
@@ -90,7 +90,7 @@ void SettingsFileTest::aSavedFileConvertsAlikeInTheWindowAndTheCommandLine() {
         ++n;
         {
             ConvertJob job;
-            CGlyphexDlg dlg(job);
+            MainWindow dlg(job);
             MessageLog log;
             log.attach(dlg);
             dlg.settleIntervalMs = 20;
@@ -107,7 +107,7 @@ void SettingsFileTest::aSavedFileConvertsAlikeInTheWindowAndTheCommandLine() {
 
         // A fresh window takes everything from the file, source included.
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         MessageLog log;
         log.attach(dlg);
         dlg.settleIntervalMs = 20;
@@ -150,7 +150,7 @@ void SettingsFileTest::aRefusedFileChangesNothing() {
         const std::string path = temp.file("refused.ini");
         std::ofstream(path, std::ios::binary) << c.text;
         ConvertJob job;
-        CGlyphexDlg dlg(job);
+        MainWindow dlg(job);
         MessageLog log;
         log.attach(dlg);
         const std::string before = settingsFileText(dlg.settings());

@@ -22,11 +22,11 @@ bool writeClip(const std::string& path, int count, double fps, int width, int he
     return true;
 }
 
-void useQuickRuns(CGlyphexDlg& dlg) {
+void useQuickRuns(MainWindow& dlg) {
     dlg.runEntry = [](ConvertJob& job) { return decodeThread(job, RunTiming{20}); };
 }
 
-void chooseFiles(CGlyphexDlg& dlg, const QString& source, const QString& output) {
+void chooseFiles(MainWindow& dlg, const QString& source, const QString& output) {
     dlg.chooseSourceFile = [source] { return source; };
     dlg.chooseOutputFile = [output] { return output; };
     button(dlg, "sourceOpenButton")->click();

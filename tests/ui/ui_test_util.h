@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/glyphex_dlg.h"
+#include "ui/main_window.h"
 
 namespace uitest {
 
@@ -31,7 +31,7 @@ inline QAbstractButton* button(QWidget& dlg, const char* name) {
 // Message boxes as the window would have shown them, without blocking.
 struct MessageLog {
     std::vector<std::pair<QString, QMessageBox::Icon>> shown;
-    void attach(CGlyphexDlg& dlg) {
+    void attach(MainWindow& dlg) {
         dlg.showMessage = [this](const QString& text, QMessageBox::Icon icon) {
             shown.emplace_back(text, icon);
         };
@@ -43,11 +43,11 @@ struct MessageLog {
 bool writeClip(const std::string& path, int count, double fps, int width = 160, int height = 120);
 
 // Settings that make a run quick: the same run, shorter fixed pauses.
-void useQuickRuns(CGlyphexDlg& dlg);
+void useQuickRuns(MainWindow& dlg);
 
 // Chooses the source (and, when given, the output) through the window's own
 // handlers, with the file choosers answered by these paths.
-void chooseFiles(CGlyphexDlg& dlg, const QString& source, const QString& output = {});
+void chooseFiles(MainWindow& dlg, const QString& source, const QString& output = {});
 
 // Sets a field's text as typing would, with its change handling.
 void typeInto(QLineEdit* edit, const QString& text);

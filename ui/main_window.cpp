@@ -2,7 +2,7 @@
 
 #include "ui/dialog_units.h"
 // and the RunObserver through which a run reaches the window.
-#include "ui/glyphex_dlg.h"
+#include "ui/main_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -177,7 +177,7 @@ constexpr ControlEntry kControls[] = {
 // and the macro must stand outside any namespace.
 static void initResources() { Q_INIT_RESOURCE(glyphex); }
 
-CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), job_(job) {
+MainWindow::MainWindow(ConvertJob& job, QWidget* parent) : QDialog(parent), job_(job) {
     initResources();
     showMessage = [this](const QString& text, QMessageBox::Icon icon) {
         QMessageBox box(icon, QCoreApplication::applicationName(), text, QMessageBox::Ok, this);
@@ -221,18 +221,18 @@ CGlyphexDlg::CGlyphexDlg(ConvertJob& job, QWidget* parent) : QDialog(parent), jo
     initDialog();
 }
 
-CGlyphexDlg::~CGlyphexDlg() {
+MainWindow::~MainWindow() {
     finishRunBeforeClosing();
     if (job_.observer == static_cast<RunObserver*>(this)) job_.observer = nullptr;
     if (job_.panes == &panes_) job_.panes = nullptr;
 }
 
-QWidget* CGlyphexDlg::control(DlgItem id) const {
+QWidget* MainWindow::control(DlgItem id) const {
     const auto it = items_.find(id);
     return it == items_.end() ? nullptr : it->second;
 }
 
-void CGlyphexDlg::createControls() {
+void MainWindow::createControls() {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
@@ -340,11 +340,11 @@ void CGlyphexDlg::createControls() {
     aboutAction_->setShortcut(QKeySequence(Qt::Key_F1));
     aboutAction_->setShortcutContext(Qt::WindowShortcut);
     addAction(aboutAction_);
-    connect(aboutAction_, &QAction::triggered, this, &CGlyphexDlg::showAboutBox);
+    connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAboutBox);
     looksAction_ = new QAction(uiText(kLooksMenuText), this);
-    connect(looksAction_, &QAction::triggered, this, &CGlyphexDlg::onLooks);
+    connect(looksAction_, &QAction::triggered, this, &MainWindow::onLooks);
     panelAction_ = new QAction(uiText(kPanelMenuText), this);
-    connect(panelAction_, &QAction::triggered, this, &CGlyphexDlg::showPanelSettings);
+    connect(panelAction_, &QAction::triggered, this, &MainWindow::showPanelSettings);
 
     auto* start = new QAction(this);
     start->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return),
@@ -362,7 +362,7 @@ void CGlyphexDlg::createControls() {
     });
 }
 
-void CGlyphexDlg::initDialog() {
+void MainWindow::initDialog() {
     writeControls();
 
     const QIcon icon(QStringLiteral(":/glyphex/glyphex.png"));
@@ -415,7 +415,7 @@ void CGlyphexDlg::initDialog() {
     }
 }
 
-void CGlyphexDlg::loadStartupPicture() {
+void MainWindow::loadStartupPicture() {
     QFile file(QStringLiteral(":/glyphex/startup.png"));
     if (!file.open(QIODevice::ReadOnly)) return;
     const QByteArray bytes = file.readAll();
@@ -434,12 +434,12 @@ void CGlyphexDlg::loadStartupPicture() {
                  settings_.grayLevel, settings_.threshold);
 }
 
-void CGlyphexDlg::paintPanes() {
+void MainWindow::paintPanes() {
     sourcePane_->repaint();
     resultPane_->repaint();
 }
 
-void CGlyphexDlg::rebinariseStill() {
+void MainWindow::rebinariseStill() {
     {
         std::lock_guard lock(panes_.mutex);
         const Algorithm& algorithm = algorithmOf(settings_.algorithm);
@@ -481,7 +481,7 @@ void CGlyphexDlg::rebinariseStill() {
 
 // A crop drawn or moved while no run takes it: the crop fields follow the
 // mouse and the result pane shows the new crop at once.
-bool CGlyphexDlg::takeIdleDrag() {
+bool MainWindow::takeIdleDrag() {
     if (runActive() || !settings_.cropEnabled || settings_.sourceWidth == 0) return false;
     fillJob(settings_, job_);
     writeControls();
@@ -489,14 +489,14 @@ bool CGlyphexDlg::takeIdleDrag() {
     return true;
 }
 
-void CGlyphexDlg::showAboutBox() {
+void MainWindow::showAboutBox() {
     CAboutDlg about(versionText_, this);
     about.exec();
 }
 
 // A preset sets the rule, invert and size as the rules dialog and the size
 // fields would; like them it reaches a running job only at its next start.
-void CGlyphexDlg::showPanelSettings() {
+void MainWindow::showPanelSettings() {
     CPanelDlg dlg(settings_.mark, this);
     if (!openPanel || openPanel(dlg) != QDialog::Accepted) return;
     if (!readControls()) return;
@@ -523,7 +523,7 @@ void CGlyphexDlg::showPanelSettings() {
     rebinariseStill();
 }
 
-void CGlyphexDlg::contextMenuEvent(QContextMenuEvent* event) {
+void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     // The source pane's right button pans; it offers no menu.
     if (sourcePane_->geometry().contains(event->pos())) return;
     QMenu menu(this);
@@ -533,11 +533,11 @@ void CGlyphexDlg::contextMenuEvent(QContextMenuEvent* event) {
     menu.exec(event->globalPos());
 }
 
-bool CGlyphexDlg::runActive() const {
+bool MainWindow::runActive() const {
     return job_.running || (runThread_.joinable() && !runThread_.finished());
 }
 
-void CGlyphexDlg::reject() {
+void MainWindow::reject() {
     // A close request during a run only stops it; the window stays. A run
     // counts from Start until its thread has ended, so a request made before
     // the decode thread has opened the source cannot free the window under it.
@@ -548,7 +548,7 @@ void CGlyphexDlg::reject() {
     QDialog::reject();
 }
 
-void CGlyphexDlg::finishRunBeforeClosing() {
+void MainWindow::finishRunBeforeClosing() {
     if (!runThread_.joinable()) return;
     job_.setFlag(job_.stop, true);
     // The run's last calls into this window are synchronous: keep handling
@@ -560,19 +560,19 @@ void CGlyphexDlg::finishRunBeforeClosing() {
     runThread_.join();
 }
 
-void CGlyphexDlg::reapRunThread() {
+void MainWindow::reapRunThread() {
     if (!runThread_.joinable()) return;
     if (runThread_.finished()) {
         runThread_.join();
         return;
     }
     // The decode thread is between its Stop command and its end.
-    QTimer::singleShot(5, this, &CGlyphexDlg::reapRunThread);
+    QTimer::singleShot(5, this, &MainWindow::reapRunThread);
 }
 
 // ---- RunObserver ----
 
-void CGlyphexDlg::onGuiThread(std::function<void()> fn, bool wait) {
+void MainWindow::onGuiThread(std::function<void()> fn, bool wait) {
     if (QThread::currentThread() == thread()) {
         fn();
         return;
@@ -581,11 +581,11 @@ void CGlyphexDlg::onGuiThread(std::function<void()> fn, bool wait) {
                               wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
 }
 
-void CGlyphexDlg::setStartCaption(const char* caption) {
+void MainWindow::setStartCaption(const char* caption) {
     static_cast<QAbstractButton*>(control(DlgItem::StartButton))->setText(uiText(caption));
 }
 
-void CGlyphexDlg::runStarted(const RunStart& start) {
+void MainWindow::runStarted(const RunStart& start) {
     onGuiThread(
         [this, start] {
             runMode_ = start.mode;
@@ -608,12 +608,12 @@ void CGlyphexDlg::runStarted(const RunStart& start) {
         false);
 }
 
-void CGlyphexDlg::frameHandled(const RunProgress& progress, bool panesChanged) {
+void MainWindow::frameHandled(const RunProgress& progress, bool panesChanged) {
     runStatus_.store(statusLine(progress));
     if (panesChanged) onGuiThread([this] { paintPanes(); }, true);
 }
 
-void CGlyphexDlg::runPaused() {
+void MainWindow::runPaused() {
     onGuiThread(
         [this] {
             enable(DlgItem::StartButton, true);  // reads Continue
@@ -623,7 +623,7 @@ void CGlyphexDlg::runPaused() {
         false);
 }
 
-void CGlyphexDlg::runStepped() {
+void MainWindow::runStepped() {
     onGuiThread(
         [this] {
             enable(DlgItem::StartButton, false);
@@ -636,13 +636,13 @@ void CGlyphexDlg::runStepped() {
         false);
 }
 
-void CGlyphexDlg::runContinued() {
+void MainWindow::runContinued() {
     onGuiThread([this] { enable(DlgItem::StartButton, false); }, false);
 }
 
 // A QProgressBar with the range 0..0 is Qt's marquee; a marquee that stands
 // still shows an empty bar. Out of the range the position goes to the nearer end.
-void CGlyphexDlg::applyProgress() {
+void MainWindow::applyProgress() {
     if (marqueeStyle_) {
         if (marqueeAnimating_) {
             progress_->setRange(0, 0);
@@ -657,7 +657,7 @@ void CGlyphexDlg::applyProgress() {
     progress_->setValue(std::clamp(progressPos_, progressLow_, high));
 }
 
-void CGlyphexDlg::runEnded() {
+void MainWindow::runEnded() {
     onGuiThread(
         [this] {
             setStartCaption(kStartCaption);
@@ -677,12 +677,12 @@ void CGlyphexDlg::runEnded() {
                                   .arg(job_.writtenCount.load()));
             }
             // The decode thread is still inside this call; join it afterwards.
-            QTimer::singleShot(0, this, &CGlyphexDlg::reapRunThread);
+            QTimer::singleShot(0, this, &MainWindow::reapRunThread);
         },
         true);
 }
 
-void CGlyphexDlg::runFailed(RunFailure failure) {
+void MainWindow::runFailed(RunFailure failure) {
     const char* text = nullptr;
     switch (failure) {
         case RunFailure::None:

@@ -7,7 +7,7 @@
 
 #include "imaging/binarise.h"
 #include "ui/data_exchange.h"
-#include "ui/glyphex_dlg.h"
+#include "ui/main_window.h"
 #include "ui/ui_texts.h"
 
 namespace {
@@ -100,7 +100,7 @@ private:
 
 }  // namespace
 
-bool CGlyphexDlg::readControls() {
+bool MainWindow::readControls() {
     Exchanging guard(exchanging_);
     for (const Binding& b : kBindings) {
         QWidget* w = control(b.id);
@@ -141,7 +141,7 @@ bool CGlyphexDlg::readControls() {
     return true;
 }
 
-void CGlyphexDlg::writeControls() {
+void MainWindow::writeControls() {
     Exchanging guard(exchanging_);
     for (const Binding& b : kBindings) {
         QWidget* w = control(b.id);

@@ -42,11 +42,11 @@ struct DialogFolders {
 // The window's words for a refused settings file.
 QString settingsRefusalMessage(const SettingsFileOutcome& outcome);
 
-class CGlyphexDlg : public QDialog, public RunObserver {
+class MainWindow : public QDialog, public RunObserver {
     Q_OBJECT
 public:
-    explicit CGlyphexDlg(ConvertJob& job, QWidget* parent = nullptr);
-    ~CGlyphexDlg() override;
+    explicit MainWindow(ConvertJob& job, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Seams for the tests; the defaults show Qt's dialogs or run the pipeline.
     std::function<void(const QString& text, QMessageBox::Icon icon)> showMessage;
@@ -137,7 +137,7 @@ protected:
 
 private:
     void createControls();
-    // Tooltips and accessible names and descriptions (glyphex_dlg_help.cpp).
+    // Tooltips and accessible names and descriptions (main_window_help.cpp).
     void describeControls();
     void describeGrayLevel();
     void connectControls();

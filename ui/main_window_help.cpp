@@ -8,7 +8,7 @@
 #include "core/setting_specs.h"
 #include "core/settings_levels.h"
 #include "core/settings_text.h"
-#include "ui/glyphex_dlg.h"
+#include "ui/main_window.h"
 #include "ui/ui_texts.h"
 
 namespace {
@@ -122,7 +122,7 @@ inline constexpr char kGrayEditTip[] =
 
 }  // namespace
 
-void CGlyphexDlg::describeControls() {
+void MainWindow::describeControls() {
     for (const ControlHelp& h : kHelp) {
         QWidget* w = control(h.id);
         if (!w) continue;
@@ -137,7 +137,7 @@ void CGlyphexDlg::describeControls() {
 }
 
 // The gray level's range follows the algorithm's scale of the slider.
-void CGlyphexDlg::describeGrayLevel() {
+void MainWindow::describeGrayLevel() {
     const double scale = settings_.grayScale * 10;
     const QString range = QString::fromStdString(shortestText(kGraySliderMin / scale) + ".." +
                                                  shortestText(kGraySliderMax / scale));

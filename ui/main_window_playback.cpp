@@ -7,11 +7,11 @@
 
 #include "core/panel_view.h"
 #include "imaging/frame_geometry.h"
-#include "ui/glyphex_dlg.h"
+#include "ui/main_window.h"
 #include "ui/panel_texts.h"
 #include "ui/ui_texts.h"
 
-void CGlyphexDlg::onOutputPreview() {
+void MainWindow::onOutputPreview() {
     if (runActive() || playbackTimer_.isActive()) return;
     if (!readControls()) return;
     // Nothing chosen yet: nothing to play.
@@ -38,14 +38,14 @@ void CGlyphexDlg::onOutputPreview() {
     const double rate = settings_.outputRate > 0 ? settings_.outputRate : 30.0;
     playbackTimer_.setInterval(std::max(1, static_cast<int>(std::lround(1000.0 / rate))));
     disconnect(&playbackTimer_, nullptr, this, nullptr);
-    connect(&playbackTimer_, &QTimer::timeout, this, &CGlyphexDlg::showNextPlaybackFrame);
+    connect(&playbackTimer_, &QTimer::timeout, this, &MainWindow::showNextPlaybackFrame);
     playbackNext_ = 0;
     enable(DlgItem::StopButton, true);
     showNextPlaybackFrame();
     playbackTimer_.start();
 }
 
-void CGlyphexDlg::showNextPlaybackFrame() {
+void MainWindow::showNextPlaybackFrame() {
     if (playbackNext_ >= playback_.size()) {
         stopPlayback();
         return;
@@ -59,7 +59,7 @@ void CGlyphexDlg::showNextPlaybackFrame() {
     paintPanes();
 }
 
-bool CGlyphexDlg::stopPlayback() {
+bool MainWindow::stopPlayback() {
     if (!playbackTimer_.isActive() && playback_.empty()) return false;
     playbackTimer_.stop();
     playback_.clear();

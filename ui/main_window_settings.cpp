@@ -4,7 +4,7 @@
 
 #include "core/settings_file.h"
 #include "core/source_choice.h"
-#include "ui/glyphex_dlg.h"
+#include "ui/main_window.h"
 #include "ui/ui_texts.h"
 
 namespace {
@@ -32,7 +32,7 @@ QString settingsRefusalMessage(const SettingsFileOutcome& outcome) {
     return refusalMessage(outcome);
 }
 
-void CGlyphexDlg::saveSettingsFile() {
+void MainWindow::saveSettingsFile() {
     if (!readControls()) return;
     const QString path = chooseSettingsToSave ? chooseSettingsToSave() : QString();
     if (path.isEmpty()) return;
@@ -42,7 +42,7 @@ void CGlyphexDlg::saveSettingsFile() {
         showMessage(refusalMessage(outcome), QMessageBox::Critical);
 }
 
-void CGlyphexDlg::loadSettingsFile() {
+void MainWindow::loadSettingsFile() {
     // A run holds its settings in the job; changing the source under it would not.
     if (job_.running) {
         showMessage(uiText(kSettingsDuringRunMessage), QMessageBox::Warning);
@@ -56,11 +56,11 @@ void CGlyphexDlg::loadSettingsFile() {
         showMessage(refusalMessage(outcome), QMessageBox::Warning);
 }
 
-void CGlyphexDlg::saveLastSettings(const QString& path) {
+void MainWindow::saveLastSettings(const QString& path) {
     if (readControls()) writeSettingsFile(path.toStdString(), settings_);
 }
 
-SettingsFileOutcome CGlyphexDlg::loadSettingsFrom(const QString& path) {
+SettingsFileOutcome MainWindow::loadSettingsFrom(const QString& path) {
     const std::string file = path.toStdString();
     WindowSettings trial = settings_;
     const SettingsFileOutcome outcome = readSettingsFile(file, trial);

@@ -18,32 +18,32 @@
 #include "encode/modulo_rule.h"
 #include "imaging/frame_geometry.h"
 #include "ui/data_exchange.h"
-#include "ui/glyphex_dlg.h"
+#include "ui/main_window.h"
 #include "ui/looks_dlg.h"
 #include "ui/picture.h"
 #include "ui/rules_dlg.h"
 #include "ui/ui_texts.h"
 
-void CGlyphexDlg::connectControls() {
+void MainWindow::connectControls() {
     const auto button = [this](DlgItem id) { return static_cast<QAbstractButton*>(control(id)); };
     const auto edit = [this](DlgItem id) { return static_cast<QLineEdit*>(control(id)); };
     // Every notification is ignored while the data exchange runs.
-    const auto onClick = [this, button](DlgItem id, void (CGlyphexDlg::*handler)()) {
+    const auto onClick = [this, button](DlgItem id, void (MainWindow::*handler)()) {
         connect(button(id), &QAbstractButton::clicked, this, [this, handler] {
             if (!muted()) (this->*handler)();
         });
     };
-    onClick(DlgItem::SourceOpenButton, &CGlyphexDlg::chooseSource);
-    onClick(DlgItem::OutputOpenButton, &CGlyphexDlg::chooseOutput);
-    onClick(DlgItem::ModifyCheck, &CGlyphexDlg::toggleModify);
-    onClick(DlgItem::SourcePreviewButton, &CGlyphexDlg::onPreview);
-    onClick(DlgItem::StartButton, &CGlyphexDlg::onStart);
-    onClick(DlgItem::PauseStepButton, &CGlyphexDlg::onPauseStep);
-    onClick(DlgItem::StopButton, &CGlyphexDlg::onStop);
-    onClick(DlgItem::OutputPreviewButton, &CGlyphexDlg::onOutputPreview);
-    onClick(DlgItem::RulesButton, &CGlyphexDlg::onRules);
-    onClick(DlgItem::SaveSettingsButton, &CGlyphexDlg::saveSettingsFile);
-    onClick(DlgItem::LoadSettingsButton, &CGlyphexDlg::loadSettingsFile);
+    onClick(DlgItem::SourceOpenButton, &MainWindow::chooseSource);
+    onClick(DlgItem::OutputOpenButton, &MainWindow::chooseOutput);
+    onClick(DlgItem::ModifyCheck, &MainWindow::toggleModify);
+    onClick(DlgItem::SourcePreviewButton, &MainWindow::onPreview);
+    onClick(DlgItem::StartButton, &MainWindow::onStart);
+    onClick(DlgItem::PauseStepButton, &MainWindow::onPauseStep);
+    onClick(DlgItem::StopButton, &MainWindow::onStop);
+    onClick(DlgItem::OutputPreviewButton, &MainWindow::onOutputPreview);
+    onClick(DlgItem::RulesButton, &MainWindow::onRules);
+    onClick(DlgItem::SaveSettingsButton, &MainWindow::saveSettingsFile);
+    onClick(DlgItem::LoadSettingsButton, &MainWindow::loadSettingsFile);
 
     connect(algorithms_, &QButtonGroup::idClicked, this, [this] {
         if (!muted()) algorithmClicked();
@@ -92,15 +92,15 @@ void CGlyphexDlg::connectControls() {
 
     levelTimer_.setSingleShot(true);
     rangeTimer_.setSingleShot(true);
-    connect(&levelTimer_, &QTimer::timeout, this, &CGlyphexDlg::settleLevelsNow);
-    connect(&rangeTimer_, &QTimer::timeout, this, &CGlyphexDlg::settleRangeNow);
-    connect(&progressTimer_, &QTimer::timeout, this, &CGlyphexDlg::refreshProgress);
+    connect(&levelTimer_, &QTimer::timeout, this, &MainWindow::settleLevelsNow);
+    connect(&rangeTimer_, &QTimer::timeout, this, &MainWindow::settleRangeNow);
+    connect(&progressTimer_, &QTimer::timeout, this, &MainWindow::refreshProgress);
     sourcePane_->dragRecorded = [this] {
         if (!takeIdleDrag()) refreshProgress();
     };
 }
 
-void CGlyphexDlg::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // The sliders' first drawing takes the levels from them, as every later
     // change of their positions does.
@@ -111,7 +111,7 @@ void CGlyphexDlg::showEvent(QShowEvent* event) {
     sliderChanged(DlgItem::ThresholdSlider);
 }
 
-bool CGlyphexDlg::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         if (watched == control(DlgItem::GrayEdit) || watched == control(DlgItem::ThresholdEdit)) {
             settings_.levelEditFocused = event->type() == QEvent::FocusIn;
@@ -120,7 +120,7 @@ bool CGlyphexDlg::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void CGlyphexDlg::fillOrRebinarise() {
+void MainWindow::fillOrRebinarise() {
     if (job_.running) {
         fillJob(settings_, job_);
     } else {
@@ -131,7 +131,7 @@ void CGlyphexDlg::fillOrRebinarise() {
 // The record's slider positions and the gray slider's enabled state into the
 // widgets, without their notifications: the record already holds what those
 // would compute.
-void CGlyphexDlg::applySliderState() {
+void MainWindow::applySliderState() {
     ++exchanging_;
     graySlider_->setValue(settings_.graySliderPos);
     thresholdSlider_->setValue(settings_.thresholdSliderPos);
@@ -143,7 +143,7 @@ void CGlyphexDlg::applySliderState() {
     --exchanging_;
 }
 
-void CGlyphexDlg::algorithmClicked() {
+void MainWindow::algorithmClicked() {
     readControls();
     selectAlgorithm(settings_);
     applySliderState();
@@ -151,7 +151,7 @@ void CGlyphexDlg::algorithmClicked() {
     writeControls();
 }
 
-void CGlyphexDlg::sliderChanged(DlgItem slider) {
+void MainWindow::sliderChanged(DlgItem slider) {
     if (settings_.levelEditFocused) {
         settings_.graySliderPos = graySlider_->value();
         settings_.thresholdSliderPos = thresholdSlider_->value();
@@ -166,14 +166,14 @@ void CGlyphexDlg::sliderChanged(DlgItem slider) {
     fillOrRebinarise();
 }
 
-void CGlyphexDlg::levelTextChanged() {
+void MainWindow::levelTextChanged() {
     if (!settings_.levelEditFocused) return;
     levelTimer_.stop();
     readControls();
     if (levelTextEdited(settings_)) levelTimer_.start(settleIntervalMs);
 }
 
-void CGlyphexDlg::settleLevelsNow() {
+void MainWindow::settleLevelsNow() {
     levelTimer_.stop();
     settleLevels(settings_);
     applySliderState();
@@ -181,7 +181,7 @@ void CGlyphexDlg::settleLevelsNow() {
     fillOrRebinarise();
 }
 
-void CGlyphexDlg::rangeEditChanged() {
+void MainWindow::rangeEditChanged() {
     rangeTimer_.stop();
     readControls();
     clampRangeEdits(settings_);
@@ -189,21 +189,21 @@ void CGlyphexDlg::rangeEditChanged() {
     rangeTimer_.start(settleIntervalMs);
 }
 
-void CGlyphexDlg::settleRangeNow() {
+void MainWindow::settleRangeNow() {
     rangeTimer_.stop();
     settleTimeRange(settings_);
     writeControls();
     if (job_.running) fillJob(settings_, job_);
 }
 
-void CGlyphexDlg::outputEditChanged() {
+void MainWindow::outputEditChanged() {
     readControls();
     clampOutputEdits(settings_);
     if (job_.running) fillJob(settings_, job_);
     writeControls();
 }
 
-void CGlyphexDlg::fitBoxToggled(DlgItem box) {
+void MainWindow::fitBoxToggled(DlgItem box) {
     readControls();
     FitBox which = FitBox::AutoFitInput;
     switch (box) {
@@ -224,12 +224,12 @@ void CGlyphexDlg::fitBoxToggled(DlgItem box) {
     if (job_.running) fillJob(settings_, job_);
 }
 
-void CGlyphexDlg::previewBoxClicked() {
+void MainWindow::previewBoxClicked() {
     readControls();
     if (job_.running) fillJob(settings_, job_);
 }
 
-void CGlyphexDlg::onRules() {
+void MainWindow::onRules() {
     CRulesDlg dlg(settings_.params, this);
     const int result = openRules ? openRules(dlg) : QDialog::Rejected;
     rulesClosed(result == QDialog::Accepted, dlg.params());
@@ -237,7 +237,7 @@ void CGlyphexDlg::onRules() {
 
 // The rule reaches the job only between runs: a run keeps the rule it started
 // with, and the next run takes the new one.
-void CGlyphexDlg::onLooks() {
+void MainWindow::onLooks() {
     if (!readControls()) return;
     CLooksDlg dlg(settings_.algorithm, settings_.params, this);
     const int result = openLooks ? openLooks(dlg) : QDialog::Rejected;
@@ -246,7 +246,7 @@ void CGlyphexDlg::onLooks() {
 
 // The looks travel in the record's params, so fillJob hands them to the job;
 // an algorithm chosen here is selected as a radio's click selects it.
-void CGlyphexDlg::looksClosed(BinariseAlgorithm algorithm, const OutputParams& params) {
+void MainWindow::looksClosed(BinariseAlgorithm algorithm, const OutputParams& params) {
     OutputParams& p = settings_.params;
     p.holdBand = params.holdBand;
     p.brightness = params.brightness;
@@ -264,14 +264,14 @@ void CGlyphexDlg::looksClosed(BinariseAlgorithm algorithm, const OutputParams& p
     fillOrRebinarise();
 }
 
-void CGlyphexDlg::rulesClosed(bool accepted, const OutputParams& params) {
+void MainWindow::rulesClosed(bool accepted, const OutputParams& params) {
     if (accepted) settings_.params = params;
     if (!job_.running) fillJob(settings_, job_);
     rebuildRuleCode();
     writeControls();
 }
 
-void CGlyphexDlg::rebuildRuleCode() {
+void MainWindow::rebuildRuleCode() {
     const OutputParams& p = settings_.params;
     settings_.ruleCodeText =
         ruleCode(ModuloRule{p.scanMode, p.scanDirection, p.bitOrder, p.pixelOrder});
@@ -279,7 +279,7 @@ void CGlyphexDlg::rebuildRuleCode() {
 
 // A newly opened source: its first frame placed in the cleared source pane,
 // and its binarisation in the result pane.
-void CGlyphexDlg::showPaneImage(const cv::Mat& firstImage) {
+void MainWindow::showPaneImage(const cv::Mat& firstImage) {
     sourceFrame_ = firstImage.clone();
     {
         std::lock_guard lock(panes_.mutex);
@@ -289,7 +289,7 @@ void CGlyphexDlg::showPaneImage(const cv::Mat& firstImage) {
     rebinariseStill();
 }
 
-void CGlyphexDlg::chooseSource() {
+void MainWindow::chooseSource() {
     const QString path = chooseSourceFile ? chooseSourceFile() : QString();
     if (path.isEmpty()) {
         writeControls();
@@ -299,7 +299,7 @@ void CGlyphexDlg::chooseSource() {
     openSource(path);
 }
 
-void CGlyphexDlg::openSource(const QString& path) {
+void MainWindow::openSource(const QString& path) {
     cv::Mat first;
     if (!chooseSourcePath(settings_, path.toStdString(), &first)) {
         showMessage(uiText(kOpenErrorMessage), QMessageBox::Critical);
@@ -311,7 +311,7 @@ void CGlyphexDlg::openSource(const QString& path) {
     writeControls();
 }
 
-void CGlyphexDlg::chooseOutput() {
+void MainWindow::chooseOutput() {
     const QString path = chooseOutputFile ? chooseOutputFile() : QString();
     if (!path.isEmpty()) {
         folders_.output = QFileInfo(path).absolutePath();
@@ -321,7 +321,7 @@ void CGlyphexDlg::chooseOutput() {
     writeControls();
 }
 
-void CGlyphexDlg::toggleModify() {
+void MainWindow::toggleModify() {
     if (!modifyAllowed(settings_)) {
         writeControls();
         showMessage(uiText(kNoSourceMessage), QMessageBox::Warning);

@@ -7,7 +7,7 @@
 #include "core/fill_job.h"
 #include "core/settings_rules.h"
 #include "source/source_capture.h"
-#include "ui/glyphex_dlg.h"
+#include "ui/main_window.h"
 #include "ui/ui_texts.h"
 
 namespace {
@@ -35,23 +35,23 @@ QString shownStatus(const QString& status) {
 
 }  // namespace
 
-void CGlyphexDlg::enable(DlgItem id, bool on) {
+void MainWindow::enable(DlgItem id, bool on) {
     if (QWidget* w = control(id)) w->setEnabled(on);
 }
 
-void CGlyphexDlg::enableSourceGroup(bool on) {
+void MainWindow::enableSourceGroup(bool on) {
     for (DlgItem id : kSourceGroup) enable(id, on);
 }
 
-void CGlyphexDlg::enableModifyGroup(bool on) {
+void MainWindow::enableModifyGroup(bool on) {
     for (DlgItem id : kModifyGroup) enable(id, on);
 }
 
-void CGlyphexDlg::enableOutputGroup(bool on) {
+void MainWindow::enableOutputGroup(bool on) {
     for (DlgItem id : kOutputGroup) enable(id, on);
 }
 
-bool CGlyphexDlg::refuseBySettings() {
+bool MainWindow::refuseBySettings() {
     if (runRefusal(settings_)) {
         // One refusal so far: a rate not above zero.
         showMessage(uiText(kZeroRateMessage), QMessageBox::Warning);
@@ -60,7 +60,7 @@ bool CGlyphexDlg::refuseBySettings() {
     return false;
 }
 
-void CGlyphexDlg::onStart() {
+void MainWindow::onStart() {
     readControls();
     if (job_.mode != RunMode::Idle) {  // "继续"
         job_.setFlag(job_.paused, false);
@@ -115,7 +115,7 @@ void CGlyphexDlg::onStart() {
     startRun();
 }
 
-void CGlyphexDlg::onPreview() {
+void MainWindow::onPreview() {
     // The button stays enabled until the run's encode thread disables it; a
     // second click meanwhile must not start a second run over the first.
     if (runActive()) return;
@@ -133,12 +133,12 @@ void CGlyphexDlg::onPreview() {
     progressTimer_.start(kProgressPeriodMs);
 }
 
-void CGlyphexDlg::startRun() {
+void MainWindow::startRun() {
     stopPlayback();
     runThread_.start([this] { runEntry(job_); });
 }
 
-void CGlyphexDlg::onPauseStep() {
+void MainWindow::onPauseStep() {
     if (job_.paused) {
         job_.setFlag(job_.stepRequested, true);
     } else {
@@ -146,7 +146,7 @@ void CGlyphexDlg::onPauseStep() {
     }
 }
 
-void CGlyphexDlg::onStop() {
+void MainWindow::onStop() {
     if (stopPlayback()) return;
     job_.setFlag(job_.paused, false);
     job_.setFlag(job_.stop, true);
@@ -159,7 +159,7 @@ void CGlyphexDlg::onStop() {
     applyProgress();
 }
 
-void CGlyphexDlg::refreshProgress() {
+void MainWindow::refreshProgress() {
     static_cast<QLabel*>(control(DlgItem::StatusLabel))
         ->setText(shownStatus(QString::fromStdString(runStatus_.load())));
     if (job_.running) {
