@@ -59,6 +59,44 @@ private:
     int bitCount_ = 0;
 };
 
+// The order a scan mode visits the pixels of a W x H frame, the one
+// definition the packer and the unpacker share: visit(x, y) for each pixel
+// in turn, endByte() where a byte ends early (the end of a row, a column or a
+// band; a byte that is full by then is ended already).
+template <typename Visit, typename EndByte>
+void scanOrder(int32_t scanMode, int W, int H, Visit visit, EndByte endByte) {
+    switch (scanMode) {
+        case MHBH:  // bytes along rows; rows from the top
+            for (int y = 0; y < H; ++y) {
+                for (int x = 0; x < W; ++x) visit(x, y);
+                endByte();
+            }
+            break;
+        case MVBV:  // bytes down columns; columns from the left
+            for (int x = 0; x < W; ++x) {
+                for (int y = 0; y < H; ++y) visit(x, y);
+                endByte();
+            }
+            break;
+        case MHBV:  // bytes down columns within bands of 8 rows; bands from the top
+            for (int y0 = 0; y0 < H; y0 += 8)
+                for (int x = 0; x < W; ++x) {
+                    for (int j = 0; j < 8 && y0 + j < H; ++j) visit(x, y0 + j);
+                    endByte();
+                }
+            break;
+        case MVBH:  // bytes along rows within bands of 8 columns; bands from the left
+            for (int x0 = 0; x0 < W; x0 += 8)
+                for (int y = 0; y < H; ++y) {
+                    for (int j = 0; j < 8 && x0 + j < W; ++j) visit(x0 + j, y);
+                    endByte();
+                }
+            break;
+        default:
+            break;
+    }
+}
+
 // Runs the scan of params.scanMode over an already oriented one-channel 8-bit
 // frame of params.outWidth x params.outHeight. Returns packedSize bytes, or
 // nullopt for an unknown scan mode or a frame that is not that size.

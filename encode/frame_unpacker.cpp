@@ -41,34 +41,9 @@ cv::Mat unpackFrame(const uint8_t* bytes, int W, int H, const ModuloRule& rule) 
     if (rule.scanMode < 0 || rule.scanMode > 3 || W <= 0 || H <= 0) return {};
     cv::Mat img(H, W, CV_8UC1);
     BitReader in(bytes, rule.bitOrder);
-    switch (rule.scanMode) {
-        case MHBH:
-            for (int y = 0; y < H; ++y) {
-                for (int x = 0; x < W; ++x) at(img, x, y) = in.pixel();
-                in.flush();
-            }
-            break;
-        case MVBV:
-            for (int x = 0; x < W; ++x) {
-                for (int y = 0; y < H; ++y) at(img, x, y) = in.pixel();
-                in.flush();
-            }
-            break;
-        case MHBV:
-            for (int y0 = 0; y0 < H; y0 += 8)
-                for (int x = 0; x < W; ++x) {
-                    for (int j = 0; j < 8 && y0 + j < H; ++j) at(img, x, y0 + j) = in.pixel();
-                    in.flush();
-                }
-            break;
-        case MVBH:
-            for (int x0 = 0; x0 < W; x0 += 8)
-                for (int y = 0; y < H; ++y) {
-                    for (int j = 0; j < 8 && x0 + j < W; ++j) at(img, x0 + j, y) = in.pixel();
-                    in.flush();
-                }
-            break;
-    }
+    scanOrder(
+        rule.scanMode, W, H, [&](int x, int y) { at(img, x, y) = in.pixel(); },
+        [&] { in.flush(); });
     // Each flip of orientFrame undoes itself.
     return orientFrame(img, rule.scanDirection);
 }
