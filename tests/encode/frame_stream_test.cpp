@@ -51,7 +51,8 @@ Decoded decodeAll(const Bytes& stream) {
     EXPECT_EQ(glyphex_stream_open(&s, stream.data(), static_cast<uint32_t>(stream.size())), 0);
     Bytes frame(glyphex_stream_frame_bytes(&s), 0);
     for (;;) {
-        const uint8_t code = s.repeats_left > 0 ? 0 : stream[s.pos];
+        // At the end there is no record to read.
+        const uint8_t code = s.repeats_left > 0 || s.pos >= stream.size() ? 0 : stream[s.pos];
         const int r = glyphex_stream_next(&s, frame.data());
         if (r != GLYPHEX_STREAM_FRAME) {
             EXPECT_EQ(r, GLYPHEX_STREAM_END);
