@@ -1,15 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Glyphex need
-<<<<<<< HEAD
-# (gcc compiles the generated C arrays in a test; avr-gcc, the Arduino core and
-# simavr build the player sketch and run it on an emulated ATmega328P with an
-# emulated SSD1306; the font draws the window's
-# Chinese texts; Qt's tools build the window's English translation).
-=======
 # (gcc compiles the generated C arrays in a test; ImageMagick reads back the
-# XBM pictures in one; the font draws the window's Chinese texts; Qt's tools
-# build the window's English translation).
->>>>>>> main
+# XBM pictures in one; avr-gcc, the Arduino core and simavr build the player
+# sketch and run it on an emulated ATmega328P with an emulated SSD1306; the
+# font draws the window's Chinese texts; Qt's tools build the window's English
+# translation).
 # Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
 
