@@ -156,7 +156,10 @@ std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
         // Frames for a panel: no mark in its corner unless asked for.
         if (convert.count("--no-mark") == 0 && convert.count("--mark") == 0) o.panel.noMark = true;
         // LVGL's preset draws from LVGL's own images where the output is C.
-        if (preset->name == std::string("lvgl-i1") && !o.panel.lvgl) o.panel.lvgl = "9";
+        if (!o.panel.lvgl) {
+            if (const int version = lvglVersionForPreset(preset->name, 0); version != 0)
+                o.panel.lvgl = std::to_string(version);
+        }
     }
     if (o.panel.keyEvery > 0 && !o.panel.compress && !o.panel.player)
         return "--key-every applies to --compress";

@@ -14,11 +14,26 @@ std::string define(const std::string& prefix, const char* what, uint32_t value) 
     return "#define " + prefix + "_" + what + " " + std::to_string(value) + "u\n";
 }
 
-std::string guardOf(const OutputFile& file) {
-    return "GLYPHEX_" + cConstantPrefix(file.cArray.name) + "_H";
-}
+std::string guardOf(const OutputFile& file) { return cHeaderGuard(file.cArray.name); }
 
 }  // namespace
+
+std::string cHeaderGuard(const std::string& name) {
+    return "GLYPHEX_" + cConstantPrefix(name) + "_H";
+}
+
+void appendCHexLines(std::string& text, const uint8_t* bytes, size_t n, const char* indent) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    text.reserve(text.size() + 6 * n + 4 * (n / kBytesPerLine) + 8);
+    for (size_t i = 0; i < n; ++i) {
+        if (i % kBytesPerLine == 0) text += indent;
+        text += "0x";
+        text += kHex[bytes[i] >> 4];
+        text += kHex[bytes[i] & 0x0F];
+        text += ',';
+        text += (i + 1) % kBytesPerLine == 0 || i + 1 == n ? '\n' : ' ';
+    }
+}
 
 std::string cConstantPrefix(const std::string& name) { return upperAscii(name); }
 
@@ -55,20 +70,10 @@ std::string namedCHead(const OutputFile& file) {
 
 std::string namedCFrameBlock(const OutputFile& file, const uint8_t* bytes, size_t n,
                              uint32_t frameNumber) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     const bool rows = file.cArray.layout == CLayout::Frames;
-    const std::string indent = rows ? "\t\t" : "\t";
     std::string block = rows ? "\t{ /* frame " : "\t/* frame ";
     block += std::to_string(frameNumber) + (rows ? " */\n" : " */\n");
-    block.reserve(block.size() + 6 * n + 4 * (n / kBytesPerLine) + 8);
-    for (size_t i = 0; i < n; ++i) {
-        if (i % kBytesPerLine == 0) block += indent;
-        block += "0x";
-        block += kHex[bytes[i] >> 4];
-        block += kHex[bytes[i] & 0x0F];
-        block += ',';
-        block += (i + 1) % kBytesPerLine == 0 || i + 1 == n ? '\n' : ' ';
-    }
+    appendCHexLines(block, bytes, n, rows ? "\t\t" : "\t");
     if (rows) block += "\t},\n";
     return block;
 }

@@ -20,6 +20,10 @@ std::string namedCStream(const OutputFile& file, const uint8_t* bytes, size_t n,
 
 // The prefix of the constants: the name in upper case.
 std::string cConstantPrefix(const std::string& name);
+// The include guard of a header whose array is name.
+std::string cHeaderGuard(const std::string& name);
+// n bytes as "0xHH," sixteen to a line, each line starting with indent.
+void appendCHexLines(std::string& text, const uint8_t* bytes, size_t n, const char* indent);
 
 // Whether name can name an array in C and C++ alike: an identifier of at most
 // 63 characters, no keyword of either, none reserved for the implementation,

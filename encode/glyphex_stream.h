@@ -60,6 +60,19 @@ typedef struct glyphex_stream {
 /* A C99 static assertion: the player keeps this in 2 KB of RAM. */
 typedef char glyphex_stream_state_fits_[sizeof(glyphex_stream) <= 32 ? 1 : -1];
 
+/* Writes byte b at dst and steps on, widening the changed span where it
+ * differs. A macro, not a function, so a small chip's compiler never makes
+ * the per-byte step a call. */
+#define GLYPHEX_STREAM_STORE_(b)       \
+    do {                               \
+        if ((b) != *dst) {             \
+            if (!first) first = dst;   \
+            last = dst;                \
+            *dst = (b);                \
+        }                              \
+        ++dst;                         \
+    } while (0)
+
 static inline uint16_t glyphex_stream_u16_(const uint8_t *p) {
     return (uint16_t)(GLYPHEX_STREAM_READ(p) | ((uint16_t)GLYPHEX_STREAM_READ(p + 1) << 8));
 }
@@ -174,12 +187,7 @@ static inline int glyphex_stream_tokens_(glyphex_stream *s, uint8_t *frame, int 
             do {
                 const uint8_t b = GLYPHEX_STREAM_READ(p);
                 ++p;
-                if (b != *dst) {
-                    if (!first) first = dst;
-                    last = dst;
-                    *dst = b;
-                }
-                ++dst;
+                GLYPHEX_STREAM_STORE_(b);
             } while (--run);
             continue;
         }
@@ -212,12 +220,7 @@ static inline int glyphex_stream_tokens_(glyphex_stream *s, uint8_t *frame, int 
                 do {
                     const uint8_t b = GLYPHEX_STREAM_READ(from);
                     ++from;
-                    if (b != *dst) {
-                        if (!first) first = dst;
-                        last = dst;
-                        *dst = b;
-                    }
-                    ++dst;
+                    GLYPHEX_STREAM_STORE_(b);
                 } while (--run);
                 continue;
             }
@@ -236,12 +239,7 @@ static inline int glyphex_stream_tokens_(glyphex_stream *s, uint8_t *frame, int 
                 const uint8_t *src = dst + distance;
                 do {
                     const uint8_t b = *src++;
-                    if (b != *dst) {
-                        if (!first) first = dst;
-                        last = dst;
-                        *dst = b;
-                    }
-                    ++dst;
+                    GLYPHEX_STREAM_STORE_(b);
                 } while (--run);
             }
             continue;
@@ -312,5 +310,7 @@ static inline int glyphex_stream_next(glyphex_stream *s, uint8_t *frame) {
     ++s->frame_index;
     return GLYPHEX_STREAM_FRAME;
 }
+
+#undef GLYPHEX_STREAM_STORE_
 
 #endif /* GLYPHEX_STREAM_H */

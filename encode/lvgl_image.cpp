@@ -4,26 +4,7 @@
 
 namespace {
 
-constexpr size_t kBytesPerLine = 16;
-
-std::string hexLines(const uint8_t* bytes, size_t n) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(6 * n + 2 * (n / kBytesPerLine) + 4);
-    for (size_t i = 0; i < n; ++i) {
-        if (i % kBytesPerLine == 0) text += "\t";
-        text += "0x";
-        text += kHex[bytes[i] >> 4];
-        text += kHex[bytes[i] & 0x0F];
-        text += ',';
-        text += (i + 1) % kBytesPerLine == 0 || i + 1 == n ? '\n' : ' ';
-    }
-    return text;
-}
-
-std::string guardOf(const OutputFile& file) {
-    return "GLYPHEX_" + cConstantPrefix(file.cArray.name) + "_H";
-}
+std::string guardOf(const OutputFile& file) { return cHeaderGuard(file.cArray.name); }
 
 // A header may be included by several files; each gets its own copy.
 const char* storage(const OutputFile& file) { return file.cArray.header ? "static " : ""; }
@@ -33,6 +14,11 @@ const char* descriptorType(const OutputFile& file) {
 }
 
 }  // namespace
+
+int lvglVersionForPreset(const std::string& preset, int chosen) {
+    if (preset != "lvgl-i1") return 0;
+    return chosen != 0 ? chosen : 9;
+}
 
 std::string lvglHead(const OutputFile& file) {
     const std::string& name = file.cArray.name;
@@ -62,7 +48,7 @@ std::string lvglFrame(const OutputFile& file, const uint8_t* bytes, size_t n,
     text += "const uint8_t " + id + "_map[] = {\n";
     text += "\t0xFF, 0xFF, 0xFF, 0xFF, /* index 0: white */\n";
     text += "\t0x00, 0x00, 0x00, 0xFF, /* index 1: black */\n";
-    text += hexLines(bytes, n);
+    appendCHexLines(text, bytes, n, "\t");
     text += "};\n";
     text += storage(file);
     text += "const " + std::string(descriptorType(file)) + " " + id + " = {\n";

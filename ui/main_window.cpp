@@ -30,6 +30,7 @@
 #include "core/pipeline.h"
 #include "core/run_reporting.h"
 #include "core/settings_levels.h"
+#include "encode/lvgl_image.h"
 #include "encode/panel_presets.h"
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
@@ -509,13 +510,7 @@ void MainWindow::showPanelSettings() {
         settings_.invert = presetInverts(*preset);
         settings_.outWidth = preset->width;
         settings_.outHeight = preset->height;
-        // LVGL's preset writes LVGL's own images into C output, 9 unless a
-        // settings file chose 8; any other preset's rows are not LVGL's.
-        if (preset->name != std::string("lvgl-i1")) {
-            settings_.cArray.lvgl = 0;
-        } else if (settings_.cArray.lvgl == 0) {
-            settings_.cArray.lvgl = 9;
-        }
+        settings_.cArray.lvgl = lvglVersionForPreset(preset->name, settings_.cArray.lvgl);
     }
     if (!job_.running) fillJob(settings_, job_);
     rebuildRuleCode();
