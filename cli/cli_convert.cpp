@@ -35,9 +35,9 @@
 #include "core/settings_text.h"
 #include "core/source_choice.h"
 #include "core/source_settings.h"
+#include "encode/modulo_rule.h"
 #include "encode/output_writer.h"
 #include "encode/staged_file.h"
-#include "encode/modulo_rule.h"
 #include "imaging/binarise.h"
 #include "source/capture_loader.h"
 #include "source/probe.h"
@@ -51,11 +51,6 @@ namespace {
 bool rateInRange(double rate, Setting which) { return withinSpec(settingSpec(which), rate); }
 
 std::string number(double v) { return shortestText(v); }
-
-// A setting counted in whole steps (step 1) takes whole numbers only.
-bool wholeStep(const SettingSpec& spec, double value) {
-    return spec.step != 1 || value == std::trunc(value);
-}
 
 // "floyd-steinberg, atkinson and sierra-lite": the algorithms that hold.
 std::string holdingAlgorithms() {
@@ -119,8 +114,9 @@ std::optional<std::string> appendRefusal(const std::string& path, const WindowSe
             return std::nullopt;
         }
         case DataFormat::Stream:
-            return path + " would take the stream after its own data: a compressed stream "
-                          "cannot be appended to";
+            return path +
+                   " would take the stream after its own data: a compressed stream "
+                   "cannot be appended to";
         default:  // picture files: a run never appends to them
             break;
     }
@@ -167,7 +163,8 @@ uint32_t expectedOutputs(const WindowSettings& s) {
 // promises something else; a path with none (or "-") is raw data.
 std::optional<std::string> unknownOutputType(const CliOptions& o) {
     if (o.output == "-" && o.format && writesPictureFiles(*o.format))
-        return "--format " + *o.format + " writes a picture file per frame, which cannot go to stdout";
+        return "--format " + *o.format +
+               " writes a picture file per frame, which cannot go to stdout";
     if (o.format || o.output == "-") return std::nullopt;
     const std::string type = outputTypeOf(o.output);
     if (type.empty()) return std::nullopt;
@@ -187,15 +184,14 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     WindowSettings s = probed;
     auto refuse = [](std::string line) { return SettingsOutcome{std::nullopt, std::move(line)}; };
 
-    const auto rateRefusal = [](Setting which, double rate) {
-        const SettingSpec& spec = settingSpec(which);
-        return std::string("--") + spec.key + " must lie within " + rangeText(spec) + ", got " +
-               number(rate);
+    const auto rateRefusal = [](const char* option, Setting which, double rate) {
+        return std::string(option) + " must lie within " + rangeText(settingSpec(which)) +
+               ", got " + number(rate);
     };
     if (!rateInRange(o.rate, Setting::OutputRate))
-        return refuse(rateRefusal(Setting::OutputRate, o.rate));
+        return refuse(rateRefusal("--rate", Setting::OutputRate, o.rate));
     if (o.sourceRate && !rateInRange(*o.sourceRate, Setting::SourceRate))
-        return refuse(rateRefusal(Setting::SourceRate, *o.sourceRate));
+        return refuse(rateRefusal("--source-rate", Setting::SourceRate, *o.sourceRate));
     const SettingSpec& threshold = settingSpec(Setting::Threshold);
     if (o.threshold && !withinSpec(threshold, *o.threshold))
         return refuse("--threshold must lie within " + rangeText(threshold) + ", got " +
@@ -228,25 +224,15 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     // Through the sliders, as a typed level settles in the window.
     settleLevels(s);
 
-    for (const auto& [which, value] :
-         {std::pair{Setting::HoldBand, o.hold}, std::pair{Setting::Brightness, o.brightness},
-          std::pair{Setting::Contrast, o.contrast}, std::pair{Setting::Gamma, o.gamma}}) {
-        const SettingSpec& spec = settingSpec(which);
-        if (value && !(withinSpec(spec, *value) && wholeStep(spec, *value)))
-            return refuse(std::string("--") + spec.key + " must lie within " + rangeText(spec) +
-                          (spec.step == 1 ? " in whole numbers" : "") + ", got " + number(*value));
+    // The settings the command line takes as their rows say.
+    for (const SettingRow& row : settingsSchema()) {
+        const auto given = o.rowSettings.find(row.key);
+        if (given == o.rowSettings.end()) continue;
+        if (const auto refusal = row.set(s, given->second))
+            return refuse(std::string("--") + row.key + " " + *refusal);
     }
-    if (o.hold && *o.hold > 0 && !algorithmOf(s.algorithm).holds)
+    if (s.params.holdBand > 0 && !algorithmOf(s.algorithm).holds)
         return refuse("--hold applies to --algorithm " + holdingAlgorithms());
-    s.params.holdBand = static_cast<int32_t>(o.hold.value_or(0));
-    s.params.brightness = o.brightness.value_or(0);
-    s.params.contrast = o.contrast.value_or(1);
-    s.params.gamma = o.gamma.value_or(1);
-    s.params.autoLevels = o.autoLevels ? 1 : 0;
-    s.params.fit = static_cast<int32_t>(o.fit == "fit"    ? OutputFit::Fit
-                                        : o.fit == "fill" ? OutputFit::Fill
-                                                          : OutputFit::Stretch);
-    s.params.barLevel = o.barColor == "white" ? 255 : 0;
 
     if (o.crop) {
         const auto& c = *o.crop;
@@ -480,23 +466,25 @@ int runConvert(const CliOptions& o) {
         // What would fit: the first frames, or (the data growing about
         // evenly with the frames) the whole range at a lower rate.
         const double rate = s.outputRate;
-        std::fprintf(stderr,
-                     "glyphex-cli: %s would take %ju bytes, more than --max-bytes %ju; nothing was "
-                     "written. The first %u of its %u frames fit (%.2f s at %s fps), or the whole "
-                     "range at about %s fps\n",
-                     o.output.c_str(), over->bytes, over->limit, over->framesThatFit, over->frames,
-                     over->framesThatFit / rate, number(rate).c_str(),
-                     number(std::floor(rate * double(over->limit) / double(over->bytes) * 100) / 100)
-                         .c_str());
+        std::fprintf(
+            stderr,
+            "glyphex-cli: %s would take %ju bytes, more than --max-bytes %ju; nothing was "
+            "written. The first %u of its %u frames fit (%.2f s at %s fps), or the whole "
+            "range at about %s fps\n",
+            o.output.c_str(), over->bytes, over->limit, over->framesThatFit, over->frames,
+            over->framesThatFit / rate, number(rate).c_str(),
+            number(std::floor(rate * double(over->limit) / double(over->bytes) * 100) / 100)
+                .c_str());
         return 2;
     }
     if (failure != RunFailure::None) {
         const std::string detail = job.outputError.load();
-        std::fprintf(stderr, "glyphex-cli: %s: %s\n", failureText(failure),
-                     !detail.empty() ? detail.c_str()
-                     : failure == RunFailure::SourceUnreadable || failure == RunFailure::NoFirstFrame
-                         ? o.source.c_str()
-                         : o.output.c_str());
+        std::fprintf(
+            stderr, "glyphex-cli: %s: %s\n", failureText(failure),
+            !detail.empty() ? detail.c_str()
+            : failure == RunFailure::SourceUnreadable || failure == RunFailure::NoFirstFrame
+                ? o.source.c_str()
+                : o.output.c_str());
         if (failure == RunFailure::SourceUnreadable) explainCaptureModule();
         return 1;
     }

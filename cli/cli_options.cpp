@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <regex>
@@ -38,7 +39,7 @@ std::string help(const char* key, const std::string& more = {}) {
         for (size_t i = 0; i < row.names.size(); ++i)
             text += (i == 0 ? "" : ", ") + std::string(row.names[i]);
     } else if (row.kind == SettingKind::Number && row.spec) {
-        const SettingSpec& spec = settingSpec(*row.spec);
+        const SettingSpec& spec = *row.spec;
         text += "; " + rangeText(spec) + ", default " + shortestText(spec.cliDefault);
     }
     return more.empty() ? text : text + "; " + more;
@@ -96,6 +97,37 @@ std::string nearestOptionHint(const CLI::App& app, int argc, const char* const* 
     return {};
 }
 
+// The settings whose rows say how the command line takes them: --KEY VALUE
+// (--KEY for a flag), refused at once as the settings file would refuse it.
+void addRowOptions(CLI::App& convert, CliOptions& o) {
+    const WindowSettings defaults;
+    for (const SettingRow& row : settingsSchema()) {
+        if (row.cli != CliForm::ByRow) continue;
+        const std::string name = std::string("--") + row.key;
+        if (row.kind == SettingKind::Flag) {
+            convert.add_flag_callback(
+                name, [&o, key = row.key] { o.rowSettings[key] = "1"; }, help(row.key));
+            continue;
+        }
+        // A number's help states its range and default already.
+        const std::string more =
+            row.kind == SettingKind::Number ? std::string() : "default " + row.get(defaults);
+        std::string typeName = row.key;
+        for (char& c : typeName) c = c == '-' ? '_' : static_cast<char>(std::toupper(c));
+        convert
+            .add_option_function<std::string>(
+                name,
+                [&o, &row, name](const std::string& text) {
+                    WindowSettings scratch;
+                    if (const auto refusal = row.set(scratch, text))
+                        throw CLI::ValidationError(name, *refusal);
+                    o.rowSettings[row.key] = text;
+                },
+                help(row.key, more))
+            ->type_name(typeName);
+    }
+}
+
 void addConvertOptions(CLI::App& convert, CliOptions& o) {
     // Required, but a --settings file may name them.
     convert.add_option("SOURCE", o.source, "source video or picture");
@@ -112,17 +144,17 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
                     throw CLI::ValidationError("--size", "must lie within " + rangeText(w) + " x " +
                                                              rangeText(h) + ", got " + text);
             },
-            "output size in pixels, WxH (" + rangeText(settingSpec(Setting::OutWidth)) +
-                " x " + rangeText(settingSpec(Setting::OutHeight)) + ", default " +
+            "output size in pixels, WxH (" + rangeText(settingSpec(Setting::OutWidth)) + " x " +
+                rangeText(settingSpec(Setting::OutHeight)) + ", default " +
                 shortestText(settingSpec(Setting::OutWidth).cliDefault) + "x" +
                 shortestText(settingSpec(Setting::OutHeight).cliDefault) + ")")
         ->type_name("WxH");
-    convert.add_option("--rate", o.rate, help("rate"))
-        ->type_name("FPS");
+    convert.add_option("--rate", o.rate, help("rate"))->type_name("FPS");
     convert
         .add_option("--source-rate", o.sourceRate,
-                    std::string(findSetting("source-rate")->help) + "; 0.01..600, default: the "
-                                                                     "probed rate")
+                    std::string(findSetting("source-rate")->help) +
+                        "; 0.01..600, default: the "
+                        "probed rate")
         ->type_name("FPS");
     for (const auto& [name, value, what] :
          {std::tuple{"--start", &o.start, "start"}, std::tuple{"--end", &o.end, "end"}}) {
@@ -164,40 +196,25 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
             },
             "crop rectangle in source pixels")
         ->type_name("X,Y,W,H");
-    convert
-        .add_option("--algorithm", o.algorithm, help("algorithm", "default four-direction"))
+    convert.add_option("--algorithm", o.algorithm, help("algorithm", "default four-direction"))
         ->check(CLI::IsMember(namesOf("algorithm")));
     convert
         .add_option("--gray", o.gray,
                     "gray level (0.01..16 for the diffusions, 0.02..32 for multi-threshold; "
                     "default 16 or 4)")
         ->type_name("G");
-    convert
-        .add_option("--threshold", o.threshold,
-                    help("threshold"))
-        ->type_name("T");
-    convert.add_flag_callback("--invert", [&o] { o.invert = true; }, help("invert"));
+    convert.add_option("--threshold", o.threshold, help("threshold"))->type_name("T");
+    convert.add_flag_callback(
+        "--invert", [&o] { o.invert = true; }, help("invert"));
     convert.add_flag_callback(
         "--no-invert", [&o] { o.invert = false; }, "do not invert, also with a --preset");
-    convert
-        .add_option("--hold", o.hold,
-                    help("hold", "for floyd-steinberg, atkinson and sierra-lite: damps flicker"))
-        ->type_name("BAND");
-    convert.add_option("--brightness", o.brightness, help("brightness"))->type_name("B");
-    convert.add_option("--contrast", o.contrast, help("contrast"))->type_name("C");
-    convert.add_option("--gamma", o.gamma, help("gamma"))->type_name("GAMMA");
-    convert.add_flag("--auto-levels", o.autoLevels, help("auto-levels"));
-    convert.add_option("--fit", o.fit, help("fit", "default stretch"))
-        ->check(CLI::IsMember(namesOf("fit")));
-    convert.add_option("--bar-color", o.barColor, help("bar-color", "default black"))
-        ->check(CLI::IsMember(namesOf("bar-color")));
+    addRowOptions(convert, o);
     convert
         .add_option("--decoder", o.decoder,
                     "ffmpeg (FFmpeg's libraries directly, default) or opencv (OpenCV's video "
                     "capture), which write the same bytes")
         ->check(CLI::IsMember({"ffmpeg", "opencv"}));
-    convert.add_option("--rule", o.rule, help("rule", "default MHBH-LURD-L-N"))
-        ->type_name("CODE");
+    convert.add_option("--rule", o.rule, help("rule", "default MHBH-LURD-L-N"))->type_name("CODE");
     convert.add_option("--format", o.format, help("format"))
         ->check(CLI::IsMember(namesOf("format"), CLI::ignore_case));
     convert.add_flag("--append", o.append,

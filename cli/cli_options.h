@@ -1,5 +1,6 @@
 #pragma once
 // The command line: what glyphex-cli was asked to do, read with CLI11.
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,10 +21,8 @@ struct CliOptions {
     std::string algorithm = "four-direction";
     std::optional<double> gray, threshold;
     bool invert = false;
-    std::optional<double> hold, brightness, contrast, gamma;  // the looks
-    bool autoLevels = false;
-    std::string fit = "stretch";     // stretch | fit | fill
-    std::string barColor = "black";  // black | white
+    // The settings taken as their schema rows say, by key, as given.
+    std::map<std::string, std::string> rowSettings;
     std::string decoder = "ffmpeg";  // ffmpeg | opencv
     std::string rule = "MHBH-LURD-L-N";
     std::optional<std::string> format;  // bin | c | bmp

@@ -7,9 +7,9 @@
 
 #include "cli/cli_options.h"
 #include "core/settings_file.h"
-#include "core/settings_schema.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
+#include "core/settings_schema.h"
 #include "core/settings_text.h"
 #include "encode/modulo_rule.h"
 #include "imaging/binarise.h"
@@ -134,20 +134,6 @@ const std::vector<SettingsFileOption>& settingsFileOptions() {
         {"threshold", "--threshold", [](S s, CliOptions& o) { o.threshold = s.threshold; }},
         {"invert", "--invert|--no-invert", [](S s, CliOptions& o) { o.invert = s.invert; }},
         {"mark", "--no-mark|--mark", [](S s, CliOptions& o) { o.panel.noMark = !s.mark; }},
-        {"hold", "--hold",
-         [](S s, CliOptions& o) {
-             if (s.params.holdBand != 0) o.hold = s.params.holdBand;
-         }},
-        {"brightness", "--brightness",
-         [](S s, CliOptions& o) { o.brightness = s.params.brightness; }},
-        {"contrast", "--contrast", [](S s, CliOptions& o) { o.contrast = s.params.contrast; }},
-        {"gamma", "--gamma", [](S s, CliOptions& o) { o.gamma = s.params.gamma; }},
-        {"auto-levels", "--auto-levels",
-         [](S s, CliOptions& o) { o.autoLevels = s.params.autoLevels != 0; }},
-        {"fit", "--fit",
-         [](S s, CliOptions& o) { o.fit = findSetting("fit")->get(s); }},
-        {"bar-color", "--bar-color",
-         [](S s, CliOptions& o) { o.barColor = findSetting("bar-color")->get(s); }},
         {"name", "--name",
          [](S s, CliOptions& o) {
              if (s.cArray.named()) o.panel.name = s.cArray.name;
@@ -183,12 +169,17 @@ std::string applySettingsFileOptions(const CLI::App& convert, CliOptions& o) {
             if (entry.key == std::string("gray") && given(convert, "--algorithm")) continue;
             entry.take(s, o);
         }
+        for (const SettingRow& row : settingsSchema()) {
+            const std::string option = std::string("--") + row.key;
+            if (row.cli == CliForm::ByRow && inFile(row.key) && !given(convert, option))
+                o.rowSettings[row.key] = row.get(s);
+        }
         o.source = given(convert, "SOURCE") ? o.source : besideFile(o.source, *o.settingsFile);
         o.output = given(convert, "--output") ? o.output : besideFile(o.output, *o.settingsFile);
         // The C options of a file saved from a C run do not stop a raw run.
-        const bool cOutput = o.format ? (*o.format == "c" || *o.format == "h")
-                                      : endsWithAnyCase(o.output, ".c") ||
-                                            endsWithAnyCase(o.output, ".h");
+        const bool cOutput =
+            o.format ? (*o.format == "c" || *o.format == "h")
+                     : endsWithAnyCase(o.output, ".c") || endsWithAnyCase(o.output, ".h");
         const bool cGiven = given(convert, "--name") || given(convert, "--c-layout") ||
                             given(convert, "--progmem") || given(convert, "--lvgl");
         if (!cOutput && !cGiven &&

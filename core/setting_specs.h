@@ -19,10 +19,7 @@ enum class Setting {
 };
 
 struct SettingSpec {
-    Setting id;
-    const char* key;   // the command line's flag without "--", and the settings-file key
-    const char* what;  // what it is, in the command line's words
-    double min, max;   // the range a value is held to (or refused outside)
+    double min, max;  // the range a value is held to (or refused outside)
     double windowDefault;
     double cliDefault;
     double step;  // the smallest change that counts (0: any)

@@ -23,13 +23,22 @@ bool readNumber(const std::string& text, double& value) {
     return end && *end == '\0' && std::isfinite(value);
 }
 
-Refusal numberIn(const std::string& text, Setting which, double& value, bool zeroAllowed = false) {
-    const SettingSpec& spec = settingSpec(which);
+Refusal numberIn(const std::string& text, const SettingSpec& spec, double& value,
+                 bool zeroAllowed = false) {
     if (!readNumber(text, value)) return "expects a number, got \"" + text + "\"";
     if (zeroAllowed && value == 0) return std::nullopt;
     if (!withinSpec(spec, value)) return "must lie within " + rangeText(spec) + ", got " + text;
     if (spec.step == 1 && value != std::trunc(value)) return "takes whole numbers, got " + text;
     return std::nullopt;
+}
+
+Refusal numberIn(const std::string& text, Setting which, double& value, bool zeroAllowed = false) {
+    return numberIn(text, settingSpec(which), value, zeroAllowed);
+}
+
+// A number held to the range its own row gives.
+Refusal numberIn(const std::string& text, const char* key, double& value) {
+    return numberIn(text, *findSetting(key)->spec, value);
 }
 
 Refusal flagIn(const std::string& text, bool& value) {
@@ -49,8 +58,8 @@ Refusal nameIn(std::string_view key, const std::string& text, int& index) {
             return std::nullopt;
         }
     }
-    return "expects " + (row ? valuesText(*row) : std::string("a known name")) + ", got \"" +
-           text + "\"";
+    return "expects " + (row ? valuesText(*row) : std::string("a known name")) + ", got \"" + text +
+           "\"";
 }
 
 std::string nameOf(std::string_view key, int index) {
@@ -83,21 +92,34 @@ ModuloRule ruleOf(const WindowSettings& s) {
 std::vector<SettingRow> makeSchema() {
     using K = SettingKind;
     return {
-        {"source", K::Path, "SOURCE", "source video or picture", {}, {},
+        {"source",
+         K::Path,
+         "SOURCE",
+         "source video or picture",
+         {},
+         {},
          [](const WindowSettings& s) { return s.sourcePath; },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              s.sourcePath = v;
              return std::nullopt;
          }},
-        {"output", K::Path, "--output", "output file; - for stdout", {}, {},
+        {"output",
+         K::Path,
+         "--output",
+         "output file; - for stdout",
+         {},
+         {},
          [](const WindowSettings& s) { return s.outputPath; },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              s.outputPath = v;
              return std::nullopt;
          }},
-        {"format", K::Enum, "--format",
+        {"format",
+         K::Enum,
+         "--format",
          "output type (default: from the output's extension; h is C text in a header)",
-         formatNames(), {},
+         formatNames(),
+         {},
          [](const WindowSettings& s) {
              // A type no writer knows is raw data, as an empty one is.
              const std::string type = lowerAscii(s.outputType);
@@ -114,19 +136,34 @@ std::vector<SettingRow> makeSchema() {
              s.outputType = lowerAscii(v);
              return std::nullopt;
          }},
-        {"append", K::Flag, "--append", "append to the output", {}, {},
+        {"append",
+         K::Flag,
+         "--append",
+         "append to the output",
+         {},
+         {},
          [](const WindowSettings& s) -> std::string { return flagText(s.append); },
          [](WindowSettings& s, const std::string& v) { return flagIn(v, s.append); }},
-        {"start", K::Number, "--start", "start of the time range in seconds", {},
-         Setting::StartTime, [](const WindowSettings& s) { return s.startTimeText; },
+        {"start",
+         K::Number,
+         "--start",
+         "start of the time range in seconds",
+         {},
+         settingSpec(Setting::StartTime),
+         [](const WindowSettings& s) { return s.startTimeText; },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
              if (auto refusal = numberIn(v, Setting::StartTime, n)) return refusal;
              s.startTimeText = fixedText(n, 3);
              return std::nullopt;
          }},
-        {"end", K::Number, "--end", "end of the time range in seconds", {},
-         Setting::EndTime, [](const WindowSettings& s) { return s.endTimeText; },
+        {"end",
+         K::Number,
+         "--end",
+         "end of the time range in seconds",
+         {},
+         settingSpec(Setting::EndTime),
+         [](const WindowSettings& s) { return s.endTimeText; },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
              if (auto refusal = numberIn(v, Setting::EndTime, n)) return refusal;
@@ -135,8 +172,12 @@ std::vector<SettingRow> makeSchema() {
          }},
         // Stored only when the user set one, so a file made on one clip does
         // not slow down the next: 0 is "as probed".
-        {"source-rate", K::Number, "--source-rate",
-         "source frame rate (0: as probed)", {}, Setting::SourceRate,
+        {"source-rate",
+         K::Number,
+         "--source-rate",
+         "source frame rate (0: as probed)",
+         {},
+         settingSpec(Setting::SourceRate),
          [](const WindowSettings& s) {
              return shortestText(s.sourceRate == s.probedRate ? 0 : s.sourceRate);
          },
@@ -146,10 +187,20 @@ std::vector<SettingRow> makeSchema() {
              s.sourceRate = n;
              return std::nullopt;
          }},
-        {"crop-enabled", K::Flag, "--crop", "the crop applies", {}, {},
+        {"crop-enabled",
+         K::Flag,
+         "--crop",
+         "the crop applies",
+         {},
+         {},
          [](const WindowSettings& s) -> std::string { return flagText(s.cropEnabled); },
          [](WindowSettings& s, const std::string& v) { return flagIn(v, s.cropEnabled); }},
-        {"crop", K::Text, "--crop", "crop rectangle in source pixels, X,Y,W,H", {}, {},
+        {"crop",
+         K::Text,
+         "--crop",
+         "crop rectangle in source pixels, X,Y,W,H",
+         {},
+         {},
          [](const WindowSettings& s) {
              return std::to_string(s.cropX) + "," + std::to_string(s.cropY) + "," +
                     std::to_string(s.cropWidth) + "," + std::to_string(s.cropHeight);
@@ -178,7 +229,12 @@ std::vector<SettingRow> makeSchema() {
              s.cropHeight = c[3];
              return std::nullopt;
          }},
-        {"width", K::Number, "--size", "output width in pixels", {}, Setting::OutWidth,
+        {"width",
+         K::Number,
+         "--size",
+         "output width in pixels",
+         {},
+         settingSpec(Setting::OutWidth),
          [](const WindowSettings& s) { return std::to_string(s.outWidth); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
@@ -186,15 +242,25 @@ std::vector<SettingRow> makeSchema() {
              s.outWidth = static_cast<uint32_t>(n);
              return std::nullopt;
          }},
-        {"height", K::Number, "--size", "output height in pixels", {},
-         Setting::OutHeight, [](const WindowSettings& s) { return std::to_string(s.outHeight); },
+        {"height",
+         K::Number,
+         "--size",
+         "output height in pixels",
+         {},
+         settingSpec(Setting::OutHeight),
+         [](const WindowSettings& s) { return std::to_string(s.outHeight); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
              if (auto refusal = numberIn(v, Setting::OutHeight, n)) return refusal;
              s.outHeight = static_cast<uint32_t>(n);
              return std::nullopt;
          }},
-        {"rate", K::Number, "--rate", "output frame rate", {}, Setting::OutputRate,
+        {"rate",
+         K::Number,
+         "--rate",
+         "output frame rate",
+         {},
+         settingSpec(Setting::OutputRate),
          [](const WindowSettings& s) { return shortestText(s.outputRate); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
@@ -202,8 +268,13 @@ std::vector<SettingRow> makeSchema() {
              s.outputRate = n;
              return std::nullopt;
          }},
-        {"rule", K::Text, "--rule", "modulo rule code, such as MHBH-LURD-L-N", {},
-         {}, [](const WindowSettings& s) { return ruleCode(ruleOf(s)); },
+        {"rule",
+         K::Text,
+         "--rule",
+         "modulo rule code, such as MHBH-LURD-L-N",
+         {},
+         {},
+         [](const WindowSettings& s) { return ruleCode(ruleOf(s)); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              ModuloRule rule;
              if (!parseRuleCodeAnyCase(v, rule))
@@ -214,7 +285,12 @@ std::vector<SettingRow> makeSchema() {
              s.params.pixelOrder = rule.pixelOrder;
              return std::nullopt;
          }},
-        {"algorithm", K::Enum, "--algorithm", "binarisation algorithm", algorithmNames(), {},
+        {"algorithm",
+         K::Enum,
+         "--algorithm",
+         "binarisation algorithm",
+         algorithmNames(),
+         {},
          [](const WindowSettings& s) { return std::string(algorithmOf(s.algorithm).name); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              int index = 0;
@@ -223,7 +299,12 @@ std::vector<SettingRow> makeSchema() {
              return std::nullopt;
          }},
         // Its range depends on the algorithm: held to it once both are read.
-        {"gray", K::Number, "--gray", "gray level", {}, {},
+        {"gray",
+         K::Number,
+         "--gray",
+         "gray level",
+         {},
+         {},
          [](const WindowSettings& s) { return shortestText(s.grayLevel); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
@@ -231,7 +312,12 @@ std::vector<SettingRow> makeSchema() {
              s.grayLevel = n;
              return std::nullopt;
          }},
-        {"threshold", K::Number, "--threshold", "threshold", {}, Setting::Threshold,
+        {"threshold",
+         K::Number,
+         "--threshold",
+         "threshold",
+         {},
+         settingSpec(Setting::Threshold),
          [](const WindowSettings& s) { return shortestText(s.threshold); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
@@ -239,76 +325,132 @@ std::vector<SettingRow> makeSchema() {
              s.threshold = n;
              return std::nullopt;
          }},
-        {"invert", K::Flag, "--invert", "invert the frames", {}, {},
+        {"invert",
+         K::Flag,
+         "--invert",
+         "invert the frames",
+         {},
+         {},
          [](const WindowSettings& s) -> std::string { return flagText(s.invert); },
          [](WindowSettings& s, const std::string& v) { return flagIn(v, s.invert); }},
-        {"mark", K::Flag, "--no-mark", "stamp the Glyphex mark in every frame's corner", {}, {},
+        {"mark",
+         K::Flag,
+         "--no-mark",
+         "stamp the Glyphex mark in every frame's corner",
+         {},
+         {},
          [](const WindowSettings& s) -> std::string { return flagText(s.mark); },
          [](WindowSettings& s, const std::string& v) { return flagIn(v, s.mark); }},
-        {"hold", K::Number, "--hold", "held diffusion band in gray levels (0: off)", {},
-         Setting::HoldBand, [](const WindowSettings& s) { return std::to_string(s.params.holdBand); },
+        {"hold",
+         K::Number,
+         "--hold",
+         "held diffusion band in gray levels (0: off); for floyd-steinberg, atkinson and "
+         "sierra-lite: damps flicker",
+         {},
+         settingSpec(Setting::HoldBand),
+         [](const WindowSettings& s) { return std::to_string(s.params.holdBand); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
-             if (auto refusal = numberIn(v, Setting::HoldBand, n)) return refusal;
+             if (auto refusal = numberIn(v, "hold", n)) return refusal;
              s.params.holdBand = static_cast<int32_t>(n);
              return std::nullopt;
-         }},
-        {"brightness", K::Number, "--brightness", "brightness, gray levels added", {},
-         Setting::Brightness,
+         },
+         CliForm::ByRow},
+        {"brightness",
+         K::Number,
+         "--brightness",
+         "brightness, gray levels added",
+         {},
+         settingSpec(Setting::Brightness),
          [](const WindowSettings& s) { return shortestText(s.params.brightness); },
          [](WindowSettings& s, const std::string& v) {
-             return numberIn(v, Setting::Brightness, s.params.brightness);
-         }},
-        {"contrast", K::Number, "--contrast", "contrast, a factor about mid-gray", {},
-         Setting::Contrast, [](const WindowSettings& s) { return shortestText(s.params.contrast); },
+             return numberIn(v, "brightness", s.params.brightness);
+         },
+         CliForm::ByRow},
+        {"contrast",
+         K::Number,
+         "--contrast",
+         "contrast, a factor about mid-gray",
+         {},
+         settingSpec(Setting::Contrast),
+         [](const WindowSettings& s) { return shortestText(s.params.contrast); },
          [](WindowSettings& s, const std::string& v) {
-             return numberIn(v, Setting::Contrast, s.params.contrast);
-         }},
-        {"gamma", K::Number, "--gamma", "gamma (above 1 lightens the mid-tones)", {},
-         Setting::Gamma, [](const WindowSettings& s) { return shortestText(s.params.gamma); },
+             return numberIn(v, "contrast", s.params.contrast);
+         },
+         CliForm::ByRow},
+        {"gamma",
+         K::Number,
+         "--gamma",
+         "gamma (above 1 lightens the mid-tones)",
+         {},
+         settingSpec(Setting::Gamma),
+         [](const WindowSettings& s) { return shortestText(s.params.gamma); },
          [](WindowSettings& s, const std::string& v) {
-             return numberIn(v, Setting::Gamma, s.params.gamma);
-         }},
-        {"auto-levels", K::Flag, "--auto-levels",
-         "stretch each frame's 1st..99th percentile of gray to the full range", {}, {},
+             return numberIn(v, "gamma", s.params.gamma);
+         },
+         CliForm::ByRow},
+        {"auto-levels",
+         K::Flag,
+         "--auto-levels",
+         "stretch each frame's 1st..99th percentile of gray to the full range",
+         {},
+         {},
          [](const WindowSettings& s) -> std::string { return flagText(s.params.autoLevels != 0); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              bool on = false;
              if (auto refusal = flagIn(v, on)) return refusal;
              s.params.autoLevels = on ? 1 : 0;
              return std::nullopt;
-         }},
-        {"fit", K::Enum, "--fit",
+         },
+         CliForm::ByRow},
+        {"fit",
+         K::Enum,
+         "--fit",
          "stretch (to the output size), fit (aspect kept, bars) or fill (aspect kept, the "
          "centre cut)",
-         {"stretch", "fit", "fill"}, {},
+         {"stretch", "fit", "fill"},
+         {},
          [](const WindowSettings& s) { return nameOf("fit", s.params.fit); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              int index = 0;
              if (auto refusal = nameIn("fit", v, index)) return refusal;
              s.params.fit = index;
              return std::nullopt;
-         }},
-        {"bar-color", K::Enum, "--bar-color", "the colour of --fit fit's bars",
-         {"black", "white"}, {},
+         },
+         CliForm::ByRow},
+        {"bar-color",
+         K::Enum,
+         "--bar-color",
+         "the colour of --fit fit's bars",
+         {"black", "white"},
+         {},
          [](const WindowSettings& s) { return nameOf("bar-color", s.params.barLevel == 255); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              int index = 0;
              if (auto refusal = nameIn("bar-color", v, index)) return refusal;
              s.params.barLevel = index == 1 ? 255 : 0;
              return std::nullopt;
-         }},
-        {"name", K::Text, "--name", "C array name (C output; a .h defaults to its file's stem)",
-         {}, {}, [](const WindowSettings& s) { return s.cArray.name; },
+         },
+         CliForm::ByRow},
+        {"name",
+         K::Text,
+         "--name",
+         "C array name (C output; a .h defaults to its file's stem)",
+         {},
+         {},
+         [](const WindowSettings& s) { return s.cArray.name; },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              if (const std::string problem = cNameProblem(v); !v.empty() && !problem.empty())
                  return "must be a C identifier, got \"" + v + "\": " + problem;
              s.cArray.name = v;
              return std::nullopt;
          }},
-        {"c-layout", K::Enum, "--c-layout",
+        {"c-layout",
+         K::Enum,
+         "--c-layout",
          "flat: one array of every byte; frames: NAME[frame][byte] (C output)",
-         {"flat", "frames"}, {},
+         {"flat", "frames"},
+         {},
          [](const WindowSettings& s) {
              return nameOf("c-layout", s.cArray.layout == CLayout::Frames);
          },
@@ -318,14 +460,21 @@ std::vector<SettingRow> makeSchema() {
              s.cArray.layout = index == 1 ? CLayout::Frames : CLayout::Flat;
              return std::nullopt;
          }},
-        {"progmem", K::Flag, "--progmem",
-         "place the array in AVR flash (PROGMEM; still compiles elsewhere)", {}, {},
+        {"progmem",
+         K::Flag,
+         "--progmem",
+         "place the array in AVR flash (PROGMEM; still compiles elsewhere)",
+         {},
+         {},
          [](const WindowSettings& s) -> std::string { return flagText(s.cArray.progmem); },
          [](WindowSettings& s, const std::string& v) { return flagIn(v, s.cArray.progmem); }},
-        {"lvgl", K::Enum, "--lvgl",
+        {"lvgl",
+         K::Enum,
+         "--lvgl",
          "write every frame as an LVGL 8 or 9 I1 image with its palette and descriptor "
          "(C output, rule MHBH-LURD-M-N; --preset lvgl-i1 means 9)",
-         {"none", "8", "9"}, {},
+         {"none", "8", "9"},
+         {},
          [](const WindowSettings& s) {
              return nameOf("lvgl", s.cArray.lvgl == 8 ? 1 : s.cArray.lvgl == 9 ? 2 : 0);
          },
@@ -335,8 +484,12 @@ std::vector<SettingRow> makeSchema() {
              s.cArray.lvgl = index == 1 ? 8 : index == 2 ? 9 : 0;
              return std::nullopt;
          }},
-        {"source-pane-fit", K::Enum, "", "how the window's source pane shows the frame",
-         {"auto", "fill", "centre"}, {},
+        {"source-pane-fit",
+         K::Enum,
+         "",
+         "how the window's source pane shows the frame",
+         {"auto", "fill", "centre"},
+         {},
          [](const WindowSettings& s) {
              return nameOf("source-pane-fit", static_cast<int>(s.inputFit));
          },
@@ -346,8 +499,12 @@ std::vector<SettingRow> makeSchema() {
              s.inputFit = static_cast<FitMode>(index);
              return std::nullopt;
          }},
-        {"result-pane-fit", K::Enum, "", "how the window's result pane shows the frame",
-         {"auto", "fill", "centre"}, {},
+        {"result-pane-fit",
+         K::Enum,
+         "",
+         "how the window's result pane shows the frame",
+         {"auto", "fill", "centre"},
+         {},
          [](const WindowSettings& s) {
              return nameOf("result-pane-fit", static_cast<int>(s.outputFit));
          },
@@ -384,7 +541,7 @@ std::string valuesText(const SettingRow& row) {
         case SettingKind::Flag:
             return "0 or 1";
         case SettingKind::Number:
-            return row.spec ? rangeText(settingSpec(*row.spec)) : "a number";
+            return row.spec ? rangeText(*row.spec) : "a number";
         case SettingKind::Text:
         case SettingKind::Path:
             break;

@@ -15,6 +15,12 @@
 
 enum class SettingKind { Number, Enum, Flag, Text, Path };
 
+// How glyphex-cli takes a setting.
+enum class CliForm {
+    Own,    // through an option of its own making (cliOption names it), or not at all
+    ByRow,  // "--KEY VALUE" ("--KEY" for a flag), checked and stored by the row's set
+};
+
 struct SettingRow {
     const char* key;
     SettingKind kind;
@@ -23,12 +29,14 @@ struct SettingRow {
     const char* cliOption;
     const char* help;
     std::vector<std::string_view> names;  // an enum's values, in the record's order
-    std::optional<Setting> spec;          // a number's range and defaults
+    std::optional<SettingSpec> spec;      // a number's range and defaults
     // The value as the settings file writes it.
     std::string (*get)(const WindowSettings&);
     // Reads a value into the record; the reason when it cannot be taken.
     // Nothing is clamped: a value outside its range is refused.
     std::optional<std::string> (*set)(WindowSettings&, const std::string&);
+    // Last, so a row the command line takes its own way need not say so.
+    CliForm cli = CliForm::Own;
 };
 
 std::span<const SettingRow> settingsSchema();

@@ -130,7 +130,8 @@ TEST_F(CliTest, EverySettingsKeyMeansWhatItsOptionMeans) {
         if (row.cliOption[0] == '\0') continue;  // the window's alone
         EXPECT_TRUE(covered.count(row.key)) << row.key << " has no case";
         const auto& table = settingsFileOptions();
-        EXPECT_TRUE(std::any_of(table.begin(), table.end(),
+        EXPECT_TRUE(row.cli == CliForm::ByRow ||
+                    std::any_of(table.begin(), table.end(),
                                 [&row](const auto& e) { return e.key == std::string(row.key); }))
             << row.key << " is not read from a settings file by the command line";
     }
