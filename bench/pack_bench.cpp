@@ -13,7 +13,7 @@ static void BM_PackFrame(benchmark::State& state) {
     OutputParams params;
     params.outWidth = W;
     params.outHeight = H;
-    params.scanMode = static_cast<int32_t>(state.range(2));
+    params.scanMode = static_cast<ScanMode>(state.range(2));
     params.bitOrder = MsbFirst;
     for (auto _ : state) {
         auto bytes = packFrame(frame, params);

@@ -17,7 +17,7 @@ OutputFile outputFileFor(const RunSpec& spec, const ConvertJob& job) {
     file.frameWidth = static_cast<uint32_t>(std::max(0, params.outWidth));
     file.frameHeight = static_cast<uint32_t>(std::max(0, params.outHeight));
     file.frameBytes = packedSize(file.frameWidth, file.frameHeight, params.scanMode);
-    file.litOne = params.invert != 0;
+    file.litOne = params.invert;
     file.ruleCode =
         ruleCode({params.scanMode, params.scanDirection, params.bitOrder, params.pixelOrder});
     const double rate = job.outputRate;

@@ -395,11 +395,11 @@ std::vector<SettingRow> makeSchema() {
          "stretch each frame's 1st..99th percentile of gray to the full range",
          {},
          {},
-         [](const WindowSettings& s) -> std::string { return flagText(s.params.autoLevels != 0); },
+         [](const WindowSettings& s) -> std::string { return flagText(s.params.autoLevels); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              bool on = false;
              if (auto refusal = flagIn(v, on)) return refusal;
-             s.params.autoLevels = on ? 1 : 0;
+             s.params.autoLevels = on;
              return std::nullopt;
          },
          CliForm::ByRow},
@@ -410,11 +410,11 @@ std::vector<SettingRow> makeSchema() {
          "centre cut)",
          {"stretch", "fit", "fill"},
          {},
-         [](const WindowSettings& s) { return nameOf("fit", s.params.fit); },
+         [](const WindowSettings& s) { return nameOf("fit", static_cast<int>(s.params.fit)); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              int index = 0;
              if (auto refusal = nameIn("fit", v, index)) return refusal;
-             s.params.fit = index;
+             s.params.fit = static_cast<OutputFit>(index);
              return std::nullopt;
          },
          CliForm::ByRow},

@@ -183,8 +183,8 @@ StreamEncoder::StreamEncoder(const StreamHead& head, uint32_t keyEvery)
     putU16(out_, head.frameBytes);
     putU16(out_, head.frameMs);
     putU16(out_, 0);  // the frame count, set by bytes()
-    for (const int32_t field :
-         {head.rule.scanMode, head.rule.scanDirection, head.rule.bitOrder, head.rule.pixelOrder})
+    for (const int32_t field : {int32_t{head.rule.scanMode}, int32_t{head.rule.scanDirection},
+                                int32_t{head.rule.bitOrder}, int32_t{head.rule.pixelOrder}})
         out_.push_back(static_cast<uint8_t>(field));
     previous_.assign(head.frameBytes, 0);
     dictionary_.stream = &out_;
@@ -265,7 +265,8 @@ std::optional<StreamHead> readStreamHead(const uint8_t* data, size_t size) {
     head.frameMs = glyphex_stream_frame_ms(&s);
     head.litOne = glyphex_stream_lit_one(&s) != 0;
     head.durations = (data[5] & GLYPHEX_STREAM_DURATIONS) != 0;
-    head.rule = {data[16], data[17], data[18], data[19]};
+    head.rule = {static_cast<ScanMode>(data[16]), static_cast<ScanDirection>(data[17]),
+                 static_cast<BitOrder>(data[18]), static_cast<PixelOrder>(data[19])};
 
     return head;
 }

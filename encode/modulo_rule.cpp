@@ -16,11 +16,11 @@ const char* pick(const std::array<const char*, N>& codes, int32_t value) {
     return value >= 0 && static_cast<size_t>(value) < N ? codes[value] : codes[0];
 }
 
-template <size_t N>
-bool find(const std::array<const char*, N>& codes, const std::string& part, int32_t& value) {
+template <size_t N, typename Field>
+bool find(const std::array<const char*, N>& codes, const std::string& part, Field& value) {
     for (size_t i = 0; i < N; ++i) {
         if (part == codes[i]) {
-            value = static_cast<int32_t>(i);
+            value = static_cast<Field>(i);
             return true;
         }
     }

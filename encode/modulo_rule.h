@@ -3,16 +3,13 @@
 #include <cstdint>
 #include <string>
 
-enum ScanMode : int32_t { MHBH = 0, MVBV = 1, MHBV = 2, MVBH = 3 };
-enum ScanDirection : int32_t { LURD = 0, RULD = 1, LDRU = 2, RDLU = 3 };
-enum BitOrder : int32_t { LsbFirst = 0, MsbFirst = 1 };
-enum PixelOrder : int32_t { Forward = 0, Reverse = 1 };
+#include "types/rule_fields.h"
 
 struct ModuloRule {
-    int32_t scanMode = MHBH;
-    int32_t scanDirection = LURD;
-    int32_t bitOrder = LsbFirst;
-    int32_t pixelOrder = Forward;
+    ScanMode scanMode = MHBH;
+    ScanDirection scanDirection = LURD;
+    BitOrder bitOrder = LsbFirst;
+    PixelOrder pixelOrder = Forward;
 };
 
 // "MHBH-LURD-L-N" and the like. Values outside their range read as the first

@@ -95,8 +95,8 @@ int Binariser::frame(const cv::Mat& source, cv::Mat& output, uint32_t counter,
     // The window may rewrite these during a run; each is read once.
     const Algorithm* algorithm = params.algorithm;
     const double g = params.grayLevel, T = params.threshold;
-    const bool invert = params.invert != 0;
-    const bool mark = params.mark != 0;
+    const bool invert = params.invert;
+    const bool mark = params.mark;
     const int band = params.holdBand;
     if (algorithm == nullptr) return -1;
     // A frame that does not hold leaves the kept one for the next that does.

@@ -7,7 +7,7 @@
 #include "imaging/frame_geometry.h"
 
 Tone toneOf(const OutputParams& params) {
-    return {params.brightness, params.contrast, params.gamma, params.autoLevels != 0};
+    return {params.brightness, params.contrast, params.gamma, params.autoLevels};
 }
 
 bool isIdentity(const Tone& tone) {

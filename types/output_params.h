@@ -4,16 +4,18 @@
 #include <cstdint>
 
 #include "types/algorithm.h"
+#include "types/output_fit.h"
+#include "types/rule_fields.h"
 
 struct OutputParams {
     int32_t outWidth = 0;
     int32_t outHeight = 0;
-    int32_t scanMode = 0;                  // ScanMode
-    int32_t scanDirection = 0;             // ScanDirection
-    int32_t bitOrder = 0;                  // BitOrder
-    int32_t pixelOrder = 0;                // PixelOrder; shown in the rule code only
-    int32_t invert = 0;                    // flag
-    int32_t mark = 1;                      // flag: stamp the Glyphex mark
+    ScanMode scanMode = MHBH;
+    ScanDirection scanDirection = LURD;
+    BitOrder bitOrder = LsbFirst;
+    PixelOrder pixelOrder = Forward;       // shown in the rule code only
+    bool invert = false;
+    bool mark = true;                      // stamp the Glyphex mark
     const Algorithm* algorithm = nullptr;  // a row of the table (imaging/binarise.h)
     double grayLevel = 0.0;
     double threshold = 0.0;
@@ -23,7 +25,7 @@ struct OutputParams {
     double brightness = 0.0;  // added to every gray level
     double contrast = 1.0;    // gray levels spread by this factor about mid-gray
     double gamma = 1.0;       // above 1 lightens the mid-tones
-    int32_t autoLevels = 0;   // flag: stretch the frame's 1st..99th percentile first
-    int32_t fit = 0;          // OutputFit
+    bool autoLevels = false;  // stretch the frame's 1st..99th percentile first
+    OutputFit fit = OutputFit::Stretch;
     int32_t barLevel = 0;     // gray level of the bars OutputFit::Fit leaves (0 or 255)
 };

@@ -145,8 +145,8 @@ void CLooksDlg::readControls() {
     params_.brightness = brightness_->value();
     params_.contrast = contrast_->value();
     params_.gamma = gamma_->value();
-    params_.autoLevels = autoLevels_->isChecked() ? 1 : 0;
-    params_.fit = fit_->currentIndex();
+    params_.autoLevels = autoLevels_->isChecked();
+    params_.fit = static_cast<OutputFit>(fit_->currentIndex());
     params_.barLevel = bar_->currentIndex() == 1 ? 255 : 0;
 }
 
@@ -157,8 +157,8 @@ void CLooksDlg::writeControls() {
     brightness_->setValue(params_.brightness);
     contrast_->setValue(params_.contrast);
     gamma_->setValue(params_.gamma);
-    autoLevels_->setChecked(params_.autoLevels != 0);
-    fit_->setCurrentIndex(params_.fit >= 0 && params_.fit < 3 ? params_.fit : 0);
+    autoLevels_->setChecked(params_.autoLevels);
+    fit_->setCurrentIndex(static_cast<int>(params_.fit));
     bar_->setCurrentIndex(params_.barLevel >= 128 ? 1 : 0);
     enableHold();
     bar_->setEnabled(fit_->currentIndex() == static_cast<int>(OutputFit::Fit));

@@ -397,10 +397,10 @@ void MainWindow::initDialog() {
     settings_.outHeight = static_cast<uint32_t>(resultSize.height());
     settings_.inputFit = FitMode::AutoFit;
     settings_.outputFit = FitMode::Centre;
-    settings_.params.scanMode = 0;
-    settings_.params.scanDirection = 0;
-    settings_.params.bitOrder = 0;
-    settings_.params.pixelOrder = 0;
+    settings_.params.scanMode = MHBH;
+    settings_.params.scanDirection = LURD;
+    settings_.params.bitOrder = LsbFirst;
+    settings_.params.pixelOrder = Forward;
     rebuildRuleCode();
     writeControls();
 

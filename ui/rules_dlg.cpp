@@ -132,7 +132,7 @@ CRulesDlg::CRulesDlg(const OutputParams& params, QWidget* parent)
     ok_->setFocus();
 }
 
-int32_t& CRulesDlg::field(Group group) {
+int32_t CRulesDlg::field(Group group) const {
     switch (group) {
         case ScanModeGroup:
             return params_.scanMode;
@@ -147,6 +147,24 @@ int32_t& CRulesDlg::field(Group group) {
     return params_.pixelOrder;
 }
 
+void CRulesDlg::setField(Group group, int32_t value) {
+    switch (group) {
+        case ScanModeGroup:
+            params_.scanMode = static_cast<ScanMode>(value);
+            return;
+        case DirectionGroup:
+            params_.scanDirection = static_cast<ScanDirection>(value);
+            return;
+        case BitOrderGroup:
+            params_.bitOrder = static_cast<BitOrder>(value);
+            return;
+        case PixelOrderGroup:
+        case GroupCount:
+            break;
+    }
+    params_.pixelOrder = static_cast<PixelOrder>(value);
+}
+
 QRadioButton* CRulesDlg::radio(RulesItem id) const {
     const auto it = radios_.find(id);
     return it == radios_.end() ? nullptr : it->second;
@@ -154,7 +172,7 @@ QRadioButton* CRulesDlg::radio(RulesItem id) const {
 
 void CRulesDlg::readControls() {
     for (int g = 0; g < GroupCount; ++g) {
-        field(static_cast<Group>(g)) = groups_[static_cast<size_t>(g)]->checkedId();
+        setField(static_cast<Group>(g), groups_[static_cast<size_t>(g)]->checkedId());
     }
 }
 

@@ -60,7 +60,8 @@ private:
     // Scan mode, scan direction, bit order, pixel order: the exchange's order.
     enum Group { ScanModeGroup, DirectionGroup, BitOrderGroup, PixelOrderGroup, GroupCount };
 
-    int32_t& field(Group group);
+    int32_t field(Group group) const;
+    void setField(Group group, int32_t value);
 
     OutputParams params_;
     std::array<QButtonGroup*, GroupCount> groups_{};

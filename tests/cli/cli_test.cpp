@@ -145,15 +145,19 @@ TEST_F(CliTest, LooksWriteWhatTheCoreWritesForTheSameSettings) {
     struct Case {
         const char* args;
         BinariseAlgorithm algorithm;
-        int32_t hold, fit, barLevel, autoLevels;
+        int32_t hold;
+        OutputFit fit;
+        int32_t barLevel;
+        bool autoLevels;
         double brightness, contrast, gamma;
     };
     const Case cases[] = {
         {"--algorithm floyd-steinberg --hold 16 --fit fit --bar-color white --gamma 1.5",
-         BinariseAlgorithm::FloydSteinberg, 16, 1, 255, 0, 0, 1, 1.5},
+         BinariseAlgorithm::FloydSteinberg, 16, OutputFit::Fit, 255, false, 0, 1, 1.5},
         {"--algorithm ordered-8x8 --fit fill --brightness -20 --contrast 1.25 --auto-levels",
-         BinariseAlgorithm::Ordered8x8, 0, 2, 0, 1, -20, 1.25, 1},
-        {"--algorithm atkinson --hold 32", BinariseAlgorithm::Atkinson, 32, 0, 0, 0, 0, 1, 1},
+         BinariseAlgorithm::Ordered8x8, 0, OutputFit::Fill, 0, true, -20, 1.25, 1},
+        {"--algorithm atkinson --hold 32", BinariseAlgorithm::Atkinson, 32, OutputFit::Stretch, 0,
+         false, 0, 1, 1},
     };
     for (const auto& c : cases) {
         WindowSettings w;

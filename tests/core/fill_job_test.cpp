@@ -135,11 +135,11 @@ TEST(FillJob, CopiesSettingsAndLeavesTheRunAlone) {
     w.cropHeight = 13;
     w.outWidth = 128;
     w.outHeight = 64;
-    w.params.scanMode = 2;
-    w.params.scanDirection = 1;
-    w.params.bitOrder = 1;
+    w.params.scanMode = MHBV;
+    w.params.scanDirection = RULD;
+    w.params.bitOrder = MsbFirst;
     w.params.outWidth = 999;  // the window's own size wins
-    w.params.invert = 0;
+    w.params.invert = false;
     w.invert = true;
     w.algorithm = BinariseAlgorithm::Threshold;
     w.grayLevel = 3.5;

@@ -651,7 +651,7 @@ TEST_F(PipelineTest, LooksRunAsAPlainLoopRunsThem) {
         w.cropWidth = 100;
         w.cropHeight = 120;
         w.params.holdBand = c.hold;
-        w.params.fit = static_cast<int32_t>(c.fit);
+        w.params.fit = c.fit;
         w.params.barLevel = c.barLevel;
         w.params.brightness = c.brightness;
         w.params.contrast = c.contrast;
@@ -756,7 +756,7 @@ TEST_F(PipelineTest, PreviewShowsTheInvertedFrameAConversionWrites) {
     CountingObserver window;
     prepare(conversion, converted, &window);
     OutputParams p = conversion.params.load();
-    p.invert = 1;
+    p.invert = true;
     conversion.params.store(p);
     decodeThread(conversion, kQuick);
     const auto written = fixture::readFile(converted.output);

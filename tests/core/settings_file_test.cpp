@@ -91,9 +91,9 @@ TEST(SettingsFile, EverySettingComesBack) {
         {"threshold in hundredths", [](auto& s) { s.threshold = 100.25; },
          [](auto& s) { return s.threshold == 100.25; }},
         {"invert", [](auto& s) { s.invert = true; },
-         [](auto& s) { return s.invert && s.params.invert == 1; }},
+         [](auto& s) { return s.invert && s.params.invert; }},
         {"mark", [](auto& s) { s.mark = false; },
-         [](auto& s) { return !s.mark && s.params.mark == 0; }},
+         [](auto& s) { return !s.mark && !s.params.mark; }},
         {"rule",
          [](auto& s) {
              s.params.scanMode = MVBH, s.params.scanDirection = RDLU;
@@ -107,18 +107,18 @@ TEST(SettingsFile, EverySettingComesBack) {
          [](auto& s) {
              s.algorithm = BinariseAlgorithm::Atkinson;
              s.params.holdBand = 6, s.params.brightness = -20.5, s.params.contrast = 1.25;
-             s.params.gamma = 0.8, s.params.autoLevels = 1;
+             s.params.gamma = 0.8, s.params.autoLevels = true;
          },
          [](auto& s) {
              return s.params.holdBand == 6 && s.params.brightness == -20.5 &&
-                    s.params.contrast == 1.25 && s.params.gamma == 0.8 && s.params.autoLevels == 1;
+                    s.params.contrast == 1.25 && s.params.gamma == 0.8 && s.params.autoLevels;
          }},
         {"output fit and bars",
          [](auto& s) {
-             s.params.fit = static_cast<int>(OutputFit::Fit);
+             s.params.fit = OutputFit::Fit;
              s.params.barLevel = 255;
          },
-         [](auto& s) { return s.params.fit == 1 && s.params.barLevel == 255; }},
+         [](auto& s) { return s.params.fit == OutputFit::Fit && s.params.barLevel == 255; }},
         // Whether it is a header follows the output's name, in both front ends.
         {"C array",
          [](auto& s) {

@@ -49,7 +49,7 @@ bool samePixels(const cv::Mat& a, const cv::Mat& b) {
 }
 
 void setRun(ConvertJob& job, const std::string& path, const std::string& type, int W, int H,
-            int32_t mode = MHBH, int32_t direction = LURD, int32_t bits = LsbFirst) {
+            ScanMode mode = MHBH, ScanDirection direction = LURD, BitOrder bits = LsbFirst) {
     job.spec.update([&](RunSpec& spec) {
         spec.outputPath = path;
         spec.outputType = type;
@@ -73,7 +73,9 @@ TEST(EncodeFrame, PacksOrientsAndAppendsRawBytes) {
     struct Case {
         const char* name;
         const std::vector<std::string>& art;
-        int32_t mode, direction, bits;
+        ScanMode mode;
+        ScanDirection direction;
+        BitOrder bits;
         std::string expected;
     };
     const Case cases[] = {
@@ -172,11 +174,11 @@ TEST(EncodeFrame, RefusesWhatItCannotPack) {
         const char* name;
         cv::Mat frame;
         int W, H;
-        int32_t mode;
+        ScanMode mode;
     };
     const Case cases[] = {
-        {"scan mode 4", frameFromArt(kRow), 10, 1, 4},
-        {"scan mode -1", frameFromArt(kRow), 10, 1, -1},
+        {"scan mode 4", frameFromArt(kRow), 10, 1, static_cast<ScanMode>(4)},
+        {"scan mode -1", frameFromArt(kRow), 10, 1, static_cast<ScanMode>(-1)},
         {"narrower than the output size", frameFromArt(kRow), 11, 1, MHBH},
         {"shorter than the output size", frameFromArt(kRow), 10, 2, MHBH},
         {"three channels", cv::Mat(1, 10, CV_8UC3, cv::Scalar::all(255)), 10, 1, MHBH},

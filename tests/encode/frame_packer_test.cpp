@@ -15,9 +15,9 @@ std::vector<uint8_t> pack(const cv::Mat& frame, int32_t mode, int32_t direction,
     OutputParams p;
     p.outWidth = frame.cols;
     p.outHeight = frame.rows;
-    p.scanMode = mode;
-    p.scanDirection = direction;
-    p.bitOrder = bits;
+    p.scanMode = static_cast<ScanMode>(mode);
+    p.scanDirection = static_cast<ScanDirection>(direction);
+    p.bitOrder = static_cast<BitOrder>(bits);
     auto out = packFrame(orientFrame(frame, direction), p);
     EXPECT_TRUE(out.has_value());
     return out.value_or(std::vector<uint8_t>{});
@@ -150,7 +150,7 @@ TEST(FramePacker, RefusesUnknownScanModeAndWrongSize) {
     p.outWidth = 10;
     p.outHeight = 3;
     for (int32_t mode : {-1, 4, 99}) {
-        p.scanMode = mode;
+        p.scanMode = static_cast<ScanMode>(mode);
         EXPECT_FALSE(packFrame(frame10x3(), p).has_value()) << mode;
     }
     p.scanMode = MHBH;

@@ -30,9 +30,9 @@ TEST(FrameUnpacker, UndoesThePackerForEveryRule) {
     unsigned seed = 1;
     for (const cv::Size& size : sizes) {
         const cv::Mat frame = randomFrame(size.width, size.height, seed++);
-        for (int32_t mode : {MHBH, MVBV, MHBV, MVBH})
-            for (int32_t direction : {LURD, RULD, LDRU, RDLU})
-                for (int32_t bits : {LsbFirst, MsbFirst}) {
+        for (ScanMode mode : {MHBH, MVBV, MHBV, MVBH})
+            for (ScanDirection direction : {LURD, RULD, LDRU, RDLU})
+                for (BitOrder bits : {LsbFirst, MsbFirst}) {
                     const ModuloRule rule{mode, direction, bits, Forward};
                     OutputParams p;
                     p.outWidth = size.width;

@@ -297,7 +297,7 @@ TEST(BinariseFrame, InvertFlipsThePictureAndKeepsTheMarksPolarity) {
         params.algorithm = &algorithmOf(fn);
         params.grayLevel = 4;
         params.threshold = 100;
-        params.invert = 1;
+        params.invert = true;
         cv::Mat inverted;
         ASSERT_EQ(binariseFrame(source, inverted, 3, params), 0);
         const cv::Mat plain = run(fn, source, 3, 4, 100);
@@ -321,7 +321,7 @@ TEST(BinariseFrame, ABadSourceIsNotInverted) {
     OutputParams params;
     params.algorithm = &algorithmOf(BinariseAlgorithm::Threshold);
     params.threshold = 128;
-    params.invert = 1;
+    params.invert = true;
     cv::Mat out(4, 4, CV_8UC1, cv::Scalar(7));
     EXPECT_EQ(binariseFrame(cv::Mat(4, 4, CV_8UC1), out, 0, params), -1);
     EXPECT_EQ(cv::countNonZero(out != 7), 0);

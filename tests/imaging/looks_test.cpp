@@ -192,7 +192,7 @@ TEST(OutputFit, StretchIsCropAndScaleAndFitHonoursTheCrop) {
 
 TEST(PlaceAndTone, TonesThePictureAndLeavesTheBarsAtTheirLevel) {
     OutputParams params;
-    params.fit = static_cast<int32_t>(OutputFit::Fit);
+    params.fit = OutputFit::Fit;
     params.barLevel = 0;
     params.brightness = 50;
     cv::Mat work(8, 8, CV_8UC3);
@@ -220,7 +220,7 @@ TEST(HeldBinarise, HoldsAgainstTheFrameBeforeInvertingAndStillInverts) {
         plain.threshold = 128;
         plain.holdBand = 16;
         OutputParams params = plain;
-        params.invert = 1;
+        params.invert = true;
         Binariser held, direct;
         const cv::Mat first = randomImage(24, 12, CV_8UC3, 1);
         cv::Mat second = first.clone();

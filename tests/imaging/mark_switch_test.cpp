@@ -13,8 +13,8 @@ OutputParams paramsFor(BinariseAlgorithm algorithm, bool mark, bool invert) {
     p.algorithm = &algorithmOf(algorithm);
     p.grayLevel = algorithm == BinariseAlgorithm::MultiThreshold ? 4 : 16;
     p.threshold = 128;
-    p.mark = mark ? 1 : 0;
-    p.invert = invert ? 1 : 0;
+    p.mark = mark;
+    p.invert = invert;
     return p;
 }
 

@@ -84,7 +84,7 @@ void LooksDialogTest::menuEntryAndWhatTheDialogShows() {
     for (const Case& c : cases) {
         OutputParams params;
         params.gamma = 2;
-        params.fit = static_cast<int32_t>(OutputFit::Fill);
+        params.fit = OutputFit::Fill;
         CLooksDlg looks(c.algorithm, params, &dlg);
         QCOMPARE(looks.algorithmBox()->currentIndex(), static_cast<int>(c.algorithm));
         QCOMPARE(looks.algorithmBox()->count(), algorithmCount());
@@ -116,7 +116,7 @@ void LooksDialogTest::okTakesTheLooksIntoTheRecordAndTheJob() {
     QCOMPARE(s.params.contrast, 0.8);
     QCOMPARE(s.params.gamma, 1.4);
     QCOMPARE(s.params.autoLevels, 1);
-    QCOMPARE(s.params.fit, static_cast<int32_t>(OutputFit::Fit));
+    QVERIFY(s.params.fit == OutputFit::Fit);
     QCOMPARE(s.params.barLevel, 255);
     // Selected as a radio's click selects: no gray level, the threshold at 128.
     QVERIFY(!child(dlg, "graySlider")->isEnabled());
@@ -134,7 +134,7 @@ void LooksDialogTest::okTakesTheLooksIntoTheRecordAndTheJob() {
         return rules.result();
     };
     button(dlg, "rulesButton")->click();
-    QCOMPARE(dlg.settings().params.fit, static_cast<int32_t>(OutputFit::Fit));
+    QVERIFY(dlg.settings().params.fit == OutputFit::Fit);
     QCOMPARE(dlg.settings().params.holdBand, 24);
 }
 

@@ -34,10 +34,11 @@ auto clickThenOk(std::vector<RulesItem> radios) {
 
 OutputParams ruleParams(int32_t mode, int32_t direction, int32_t bits, int32_t pixels) {
     OutputParams p;
-    p.scanMode = mode;
-    p.scanDirection = direction;
-    p.bitOrder = bits;
-    p.pixelOrder = pixels;
+    // Out-of-range values on purpose too: the dialog must show them as no choice.
+    p.scanMode = static_cast<ScanMode>(mode);
+    p.scanDirection = static_cast<ScanDirection>(direction);
+    p.bitOrder = static_cast<BitOrder>(bits);
+    p.pixelOrder = static_cast<PixelOrder>(pixels);
     return p;
 }
 
@@ -181,7 +182,7 @@ void RulesDialogTest::radioValuesFollowTheirPlaceNotTheirId() {
     CRulesDlg rules(OutputParams{});
     QTest::mouseClick(rules.radio(RulesItem::ReversePixelsRadio), Qt::LeftButton);
     QVERIFY(!rules.radio(RulesItem::ReversePixelsRadio)->isChecked());
-    QCOMPARE(rules.params().pixelOrder, int32_t{Forward});
+    QCOMPARE(rules.params().pixelOrder, Forward);
 }
 
 void RulesDialogTest::aClickReadsAllFourGroups() {

@@ -361,7 +361,7 @@ void SettingsEditingTest::everyEditReachesARunningJobOrTheStillPicture() {
         {"输出跳帧", click("outputEveryTenthCheck"), nullptr,
          [](const ConvertJob& j) { return j.outputEveryTenth.load(); }, true, false, false},
         {"反相", click("invertCheck"), nullptr,
-         [](const ConvertJob& j) { return j.params.load().invert == 1; }, true, false, false},
+         [](const ConvertJob& j) { return j.params.load().invert; }, true, false, false},
         {"添加", click("appendCheck"), nullptr, nullptr, false, false, false},
         {"rules dialog",
          [](MainWindow& dlg) {
