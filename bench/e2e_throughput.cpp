@@ -63,8 +63,8 @@ Measure convert(const std::string& clip, const std::string& out, RunTiming timin
     s.sourcePath = clip;
     s.outputPath = out;
     s.outputType = "bin";
-    s.outWidth = 128;
-    s.outHeight = 64;
+    s.params.outWidth = 128;
+    s.params.outHeight = 64;
     s.outputRate = s.sourceRate;
     s.startFrame = 0;
     s.endFrame = 0;

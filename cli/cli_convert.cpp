@@ -106,11 +106,13 @@ std::optional<std::string> appendRefusal(const std::string& path, const WindowSe
             return std::nullopt;
         }
         case DataFormat::Raw: {
-            const uint32_t frame = packedSize(s.outWidth, s.outHeight, s.params.scanMode);
+            const uint32_t frame =
+                packedSize(s.params.outWidth, s.params.outHeight, s.params.scanMode);
             if (frame != 0 && size % frame != 0)
                 return path + " holds " + std::to_string(size) + " bytes, not a whole number of " +
-                       std::to_string(s.outWidth) + "x" + std::to_string(s.outHeight) +
-                       " frames of " + std::to_string(frame) + " bytes";
+                       std::to_string(s.params.outWidth) + "x" +
+                       std::to_string(s.params.outHeight) + " frames of " + std::to_string(frame) +
+                       " bytes";
             return std::nullopt;
         }
         case DataFormat::Stream:
@@ -218,9 +220,9 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
         if (!(*o.gray >= low && *o.gray <= high))
             return refuse("--gray must lie within " + number(low) + ".." + number(high) +
                           " for --algorithm " + o.algorithm + ", got " + number(*o.gray));
-        s.grayLevel = *o.gray;
+        s.params.grayLevel = *o.gray;
     }
-    if (o.threshold) s.threshold = *o.threshold;
+    if (o.threshold) s.params.threshold = *o.threshold;
     // Through the sliders, as a typed level settles in the window.
     settleLevels(s);
 
@@ -251,8 +253,8 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
         s.cropHeight = static_cast<uint32_t>(c[3]);
     }
 
-    s.outWidth = o.width;
-    s.outHeight = o.height;
+    s.params.outWidth = o.width;
+    s.params.outHeight = o.height;
     s.outputRate = o.rate;
     if (o.sourceRate) s.sourceRate = *o.sourceRate;
     if (!rateInRange(s.sourceRate, Setting::SourceRate))
@@ -288,7 +290,7 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     s.params.scanDirection = rule.scanDirection;
     s.params.bitOrder = rule.bitOrder;
     s.params.pixelOrder = rule.pixelOrder;
-    s.invert = o.invert;
+    s.params.invert = o.invert;
     s.outputPath = o.output;
     s.outputType = o.format ? *o.format : outputTypeOf(o.output);
     s.append = o.append;

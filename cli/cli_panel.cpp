@@ -83,10 +83,8 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
             return findPanelPreset(name) ? std::string()
                                          : "unknown preset " + name + "; known: " + presetNames();
         });
-    convert.add_option("--name", o.panel.name, findSetting("name")->help)
-        ->type_name("IDENT");
-    convert
-        .add_option("--c-layout", o.panel.cLayout, findSetting("c-layout")->help)
+    convert.add_option("--name", o.panel.name, findSetting("name")->help)->type_name("IDENT");
+    convert.add_option("--c-layout", o.panel.cLayout, findSetting("c-layout")->help)
         ->check(CLI::IsMember({"flat", "frames"}, CLI::ignore_case));
     convert.add_flag("--progmem", o.panel.progmem, findSetting("progmem")->help);
     const auto& lvglNames = findSetting("lvgl")->names;
@@ -100,9 +98,10 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
     convert.add_flag("--compress", o.panel.compress,
                      "write the compressed frame stream: raw in a .bin, a named array in .c/.h "
                      "(glyphex_stream.h beside it decodes it)");
-    convert.add_option("--key-every", o.panel.keyEvery,
-                       "with --compress: a key frame at least every N frames, so a player can "
-                       "start there (default: the first only)")
+    convert
+        .add_option("--key-every", o.panel.keyEvery,
+                    "with --compress: a key frame at least every N frames, so a player can "
+                    "start there (default: the first only)")
         ->type_name("N")
         ->check(CLI::Range(1u, 65535u));
     convert.add_flag("--no-decoder", o.panel.noDecoder,
@@ -119,8 +118,8 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
                 char* end = nullptr;
                 const unsigned long v = std::strtoul(text.c_str(), &end, 0);
                 if (text.empty() || *end != '\0' || v < 0x08 || v > 0x77)
-                    throw CLI::ValidationError("--player-address",
-                                               "expects a 7-bit I2C address 0x08..0x77, got " + text);
+                    throw CLI::ValidationError(
+                        "--player-address", "expects a 7-bit I2C address 0x08..0x77, got " + text);
                 o.panel.playerAddress = static_cast<unsigned>(v);
             },
             "the panel's I2C address for --player (default 0x3C)")
@@ -133,7 +132,8 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
                 if (!bytes)
                     throw CLI::ValidationError("--max-bytes",
                                                "expects bytes up to 4G, such as 30000, 32K or 1M, "
-                                               "got " + text);
+                                               "got " +
+                                                   text);
                 o.panel.maxBytes = *bytes;
             },
             "fail with exit 2, replacing nothing, when the data would take more (32K: an Uno's "
@@ -166,7 +166,8 @@ std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
     if (convert.count("--player-address") > 0 && !o.panel.player)
         return "--player-address applies to --player";
     if (o.panel.player) {
-        const PlayerPanel panel = o.panel.preset ? playerPanelOf(*o.panel.preset) : PlayerPanel::None;
+        const PlayerPanel panel =
+            o.panel.preset ? playerPanelOf(*o.panel.preset) : PlayerPanel::None;
         if (panel == PlayerPanel::None)
             return "--player drives the presets " + playerPresetNames() + "; give one as --preset";
         if (convert.count("--output") > 0)
@@ -187,7 +188,7 @@ std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
 }
 
 std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
-    s.mark = !o.panel.noMark;
+    s.params.mark = !o.panel.noMark;
     s.stream.compress = o.panel.compress;
     s.stream.keyEvery = o.panel.keyEvery;
     s.stream.decoder = !o.panel.noDecoder;
@@ -207,9 +208,8 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
         // Without a name a .c is still named, LCDData; a .h and a stream take the stem.
         s.cArray.name = o.panel.name.value_or(
             endsWithAnyCase(o.output, ".h") || form.type == "stream" ? "" : "LCDData");
-        s.cArray.layout = o.panel.cLayout == std::optional<std::string>("frames")
-                              ? CLayout::Frames
-                              : CLayout::Flat;
+        s.cArray.layout = o.panel.cLayout == std::optional<std::string>("frames") ? CLayout::Frames
+                                                                                  : CLayout::Flat;
         s.cArray.progmem = o.panel.progmem;
     }
     if (o.panel.lvgl && *o.panel.lvgl != "none") {

@@ -116,8 +116,8 @@ const std::vector<SettingsFileOption>& settingsFileOptions() {
              if (s.cropEnabled)
                  o.crop = std::vector<long long>{s.cropX, s.cropY, s.cropWidth, s.cropHeight};
          }},
-        {"width", "--size", [](S s, CliOptions& o) { o.width = s.outWidth; }},
-        {"height", "--size", [](S s, CliOptions& o) { o.height = s.outHeight; }},
+        {"width", "--size", [](S s, CliOptions& o) { o.width = s.params.outWidth; }},
+        {"height", "--size", [](S s, CliOptions& o) { o.height = s.params.outHeight; }},
         {"rate", "--rate", [](S s, CliOptions& o) { o.rate = s.outputRate; }},
         {"rule", "--rule",
          [](S s, CliOptions& o) {
@@ -129,11 +129,11 @@ const std::vector<SettingsFileOption>& settingsFileOptions() {
         // The file's level belongs to its algorithm (see applySettingsFileOptions).
         {"gray", "--gray",
          [](S s, CliOptions& o) {
-             if (algorithmOf(s.algorithm).grayScale != 0) o.gray = s.grayLevel;
+             if (algorithmOf(s.algorithm).grayScale != 0) o.gray = s.params.grayLevel;
          }},
-        {"threshold", "--threshold", [](S s, CliOptions& o) { o.threshold = s.threshold; }},
-        {"invert", "--invert|--no-invert", [](S s, CliOptions& o) { o.invert = s.invert; }},
-        {"mark", "--no-mark|--mark", [](S s, CliOptions& o) { o.panel.noMark = !s.mark; }},
+        {"threshold", "--threshold", [](S s, CliOptions& o) { o.threshold = s.params.threshold; }},
+        {"invert", "--invert|--no-invert", [](S s, CliOptions& o) { o.invert = s.params.invert; }},
+        {"mark", "--no-mark|--mark", [](S s, CliOptions& o) { o.panel.noMark = !s.params.mark; }},
         {"name", "--name",
          [](S s, CliOptions& o) {
              if (s.cArray.named()) o.panel.name = s.cArray.name;

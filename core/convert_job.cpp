@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "encode/output_writer.h"
 #include "encode/modulo_rule.h"
+#include "encode/output_writer.h"
 
 OutputFile outputFileFor(const RunSpec& spec, const ConvertJob& job) {
     OutputFile file;
@@ -14,8 +14,8 @@ OutputFile outputFileFor(const RunSpec& spec, const ConvertJob& job) {
     file.stream = spec.stream;
     file.maxBytes = spec.maxBytes;
     const OutputParams params = job.params.load();
-    file.frameWidth = static_cast<uint32_t>(std::max(0, params.outWidth));
-    file.frameHeight = static_cast<uint32_t>(std::max(0, params.outHeight));
+    file.frameWidth = params.outWidth;
+    file.frameHeight = params.outHeight;
     file.frameBytes = packedSize(file.frameWidth, file.frameHeight, params.scanMode);
     file.litOne = params.invert;
     file.ruleCode =

@@ -118,19 +118,14 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
     job.outputRate = w.outputRate;
 
     const RunSpec spec = job.spec.load();
-    const OutputRange range = outputRange(spec.startFrame, spec.endFrame, w.sourceRate, w.outputRate);
+    const OutputRange range =
+        outputRange(spec.startFrame, spec.endFrame, w.sourceRate, w.outputRate);
     job.startOut = range.startOut;
     job.endOut = range.endOut;
     job.rangeOpen = range.open;
 
     OutputParams params = w.params;
-    params.outWidth = static_cast<int32_t>(w.outWidth);
-    params.outHeight = static_cast<int32_t>(w.outHeight);
-    params.invert = w.invert ? 1 : 0;
-    params.mark = w.mark ? 1 : 0;
     params.algorithm = &algorithmOf(w.algorithm);
-    params.grayLevel = w.grayLevel;
-    params.threshold = w.threshold;
     job.params.store(params);
 
     job.panes = w.panes;

@@ -229,8 +229,7 @@ public:
         if (RunObserver* o = observerOf(job_)) o->runStarted(startOf(run_.spec, job_));
         // The window's first frame comes after a pause of its own.
         if (run_.timing.firstPassMs > 0) {
-            job_.control.waitUntilFor(run_.timing.firstPassMs,
-                                      [this] { return job_.stop.load(); });
+            job_.control.waitUntilFor(run_.timing.firstPassMs, [this] { return job_.stop.load(); });
         }
 
         const RunMode mode = job_.mode;
@@ -459,8 +458,8 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
 
     auto run = std::make_unique<Run>(job, spec, timing);
     const OutputParams params = job.params.load();
-    run->outWidth = std::max(1, params.outWidth);
-    run->outHeight = std::max(1, params.outHeight);
+    run->outWidth = static_cast<int>(std::max(1u, params.outWidth));
+    run->outHeight = static_cast<int>(std::max(1u, params.outHeight));
     cv::Mat firstImage;
     copyAsBgr(frame, firstImage);
     convertOnlyPlacedRows(job, spec, direct, firstImage, {run->outWidth, run->outHeight});

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/setting_specs.h"
-#include "core/settings_schema.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
+#include "core/settings_schema.h"
 #include "core/settings_text.h"
 #include "encode/staged_file.h"
 #include "imaging/binarise.h"
@@ -82,14 +82,17 @@ SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSetting
         const std::string key = eq == std::string::npos ? content : trimmed(content.substr(0, eq));
         const std::string value = eq == std::string::npos ? "" : trimmed(content.substr(eq + 1));
         if (!versionSeen) {
-            if (key != kFormatKey || eq == std::string::npos) return {SettingsFileError::NotOurs, 0, 0, {}};
+            if (key != kFormatKey || eq == std::string::npos)
+                return {SettingsFileError::NotOurs, 0, 0, {}};
             char* end = nullptr;
             const double version = value.empty() ? 0 : cNumber(value.c_str(), &end);
             if (!end || *end != '\0' || !(version >= 1) || version != std::floor(version))
                 return {SettingsFileError::Damaged, line, 0, "expects a version number"};
             if (version > kSettingsFileVersion)
-                return {SettingsFileError::Newer, 0,
-                        version > 1e9 ? 1000000000 : static_cast<int>(version), {}};
+                return {SettingsFileError::Newer,
+                        0,
+                        version > 1e9 ? 1000000000 : static_cast<int>(version),
+                        {}};
             versionSeen = true;
             continue;
         }
@@ -107,12 +110,12 @@ SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSetting
 
     // The gray level's range is its algorithm's.
     const Algorithm& info = algorithmOf(next.algorithm);
-    const double gray = next.grayLevel;
-    const double threshold = next.threshold;
+    const double gray = next.params.grayLevel;
+    const double threshold = next.params.threshold;
     // The levels as a typed level settles: the algorithm's start first, then
     // the file's levels through the sliders.
     selectAlgorithm(next);
-    if (thresholdSeen) next.threshold = threshold;
+    if (thresholdSeen) next.params.threshold = threshold;
     if (grayLine != 0) {
         if (info.grayScale != 0) {
             const double low = double(kGraySliderMin) / info.grayScale / 10;
@@ -122,7 +125,7 @@ SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSetting
                         "gray must lie within " + shortestText(low) + ".." + shortestText(high) +
                             " for algorithm " + info.name + ", got " + shortestText(gray)};
         }
-        next.grayLevel = gray;
+        next.params.grayLevel = gray;
     }
     settleLevels(next);
     clampOutputEdits(next);
@@ -131,8 +134,6 @@ SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSetting
     if (next.sourceRate == 0 && usableRate(next.probedRate)) next.sourceRate = next.probedRate;
     if (usableRate(next.probedRate)) settleTimeRange(next);
     showPaneFits(next);
-    next.params.invert = next.invert ? 1 : 0;
-    next.params.mark = next.mark ? 1 : 0;
     s = std::move(next);
     if (keys) *keys = std::move(seen);
     return {};

@@ -35,8 +35,8 @@ void selectAlgorithm(WindowSettings& s) {
             s.graySliderPos = info.grayPosOnSelect;
         }
     }
-    s.threshold = levelAt(s.thresholdSliderPos, s.thresholdScale);
-    s.grayLevel = levelAt(s.graySliderPos, s.grayScale);
+    s.params.threshold = levelAt(s.thresholdSliderPos, s.thresholdScale);
+    s.params.grayLevel = levelAt(s.graySliderPos, s.grayScale);
     sliderMoved(s, LevelSlider::Gray);
     sliderMoved(s, LevelSlider::Threshold);
 }
@@ -44,28 +44,28 @@ void selectAlgorithm(WindowSettings& s) {
 bool sliderMoved(WindowSettings& s, LevelSlider slider) {
     if (s.levelEditFocused) return false;
     if (slider == LevelSlider::Gray) {
-        s.grayLevel = levelAt(s.graySliderPos, s.grayScale);
-        s.grayText = fixedText(s.grayLevel, 0);
+        s.params.grayLevel = levelAt(s.graySliderPos, s.grayScale);
+        s.grayText = fixedText(s.params.grayLevel, 0);
     } else {
-        s.threshold = levelAt(s.thresholdSliderPos, s.thresholdScale);
-        s.thresholdText = fixedText(s.threshold, 0);
+        s.params.threshold = levelAt(s.thresholdSliderPos, s.thresholdScale);
+        s.thresholdText = fixedText(s.params.threshold, 0);
     }
     return true;
 }
 
 bool levelTextEdited(WindowSettings& s) {
     if (!s.levelEditFocused) return false;
-    s.grayLevel = leadingNumber(s.grayText);
-    s.threshold = leadingNumber(s.thresholdText);
+    s.params.grayLevel = leadingNumber(s.grayText);
+    s.params.threshold = leadingNumber(s.thresholdText);
     return true;
 }
 
 void settleLevels(WindowSettings& s) {
-    s.graySliderPos = positionFor(s.grayLevel, s.grayScale, kGraySliderMin, kGraySliderMax);
-    s.grayLevel = levelAt(s.graySliderPos, s.grayScale);
-    s.grayText = fixedText(s.grayLevel, 0);
+    s.graySliderPos = positionFor(s.params.grayLevel, s.grayScale, kGraySliderMin, kGraySliderMax);
+    s.params.grayLevel = levelAt(s.graySliderPos, s.grayScale);
+    s.grayText = fixedText(s.params.grayLevel, 0);
     s.thresholdSliderPos =
-        positionFor(s.threshold, s.thresholdScale, kThresholdSliderMin, kThresholdSliderMax);
-    s.threshold = levelAt(s.thresholdSliderPos, s.thresholdScale);
-    s.thresholdText = fixedText(s.threshold, 0);
+        positionFor(s.params.threshold, s.thresholdScale, kThresholdSliderMin, kThresholdSliderMax);
+    s.params.threshold = levelAt(s.thresholdSliderPos, s.thresholdScale);
+    s.thresholdText = fixedText(s.params.threshold, 0);
 }

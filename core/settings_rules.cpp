@@ -83,8 +83,8 @@ void settleTimeRange(WindowSettings& s) {
 
 void clampOutputEdits(WindowSettings& s) {
     s.outputRate = clampRate(s.outputRate, Setting::OutputRate);
-    s.outWidth = clampSize(s.outWidth, Setting::OutWidth);
-    s.outHeight = clampSize(s.outHeight, Setting::OutHeight);
+    s.params.outWidth = clampSize(s.params.outWidth, Setting::OutWidth);
+    s.params.outHeight = clampSize(s.params.outHeight, Setting::OutHeight);
 }
 
 void fitBoxClicked(WindowSettings& s, FitBox box) {

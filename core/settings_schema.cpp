@@ -235,11 +235,11 @@ std::vector<SettingRow> makeSchema() {
          "output width in pixels",
          {},
          settingSpec(Setting::OutWidth),
-         [](const WindowSettings& s) { return std::to_string(s.outWidth); },
+         [](const WindowSettings& s) { return std::to_string(s.params.outWidth); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
              if (auto refusal = numberIn(v, Setting::OutWidth, n)) return refusal;
-             s.outWidth = static_cast<uint32_t>(n);
+             s.params.outWidth = static_cast<uint32_t>(n);
              return std::nullopt;
          }},
         {"height",
@@ -248,11 +248,11 @@ std::vector<SettingRow> makeSchema() {
          "output height in pixels",
          {},
          settingSpec(Setting::OutHeight),
-         [](const WindowSettings& s) { return std::to_string(s.outHeight); },
+         [](const WindowSettings& s) { return std::to_string(s.params.outHeight); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
              if (auto refusal = numberIn(v, Setting::OutHeight, n)) return refusal;
-             s.outHeight = static_cast<uint32_t>(n);
+             s.params.outHeight = static_cast<uint32_t>(n);
              return std::nullopt;
          }},
         {"rate",
@@ -305,11 +305,11 @@ std::vector<SettingRow> makeSchema() {
          "gray level",
          {},
          {},
-         [](const WindowSettings& s) { return shortestText(s.grayLevel); },
+         [](const WindowSettings& s) { return shortestText(s.params.grayLevel); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
              if (!readNumber(v, n)) return "expects a number, got \"" + v + "\"";
-             s.grayLevel = n;
+             s.params.grayLevel = n;
              return std::nullopt;
          }},
         {"threshold",
@@ -318,11 +318,11 @@ std::vector<SettingRow> makeSchema() {
          "threshold",
          {},
          settingSpec(Setting::Threshold),
-         [](const WindowSettings& s) { return shortestText(s.threshold); },
+         [](const WindowSettings& s) { return shortestText(s.params.threshold); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
              if (auto refusal = numberIn(v, Setting::Threshold, n)) return refusal;
-             s.threshold = n;
+             s.params.threshold = n;
              return std::nullopt;
          }},
         {"invert",
@@ -331,16 +331,16 @@ std::vector<SettingRow> makeSchema() {
          "invert the frames",
          {},
          {},
-         [](const WindowSettings& s) -> std::string { return flagText(s.invert); },
-         [](WindowSettings& s, const std::string& v) { return flagIn(v, s.invert); }},
+         [](const WindowSettings& s) -> std::string { return flagText(s.params.invert); },
+         [](WindowSettings& s, const std::string& v) { return flagIn(v, s.params.invert); }},
         {"mark",
          K::Flag,
          "--no-mark",
          "stamp the Glyphex mark in every frame's corner",
          {},
          {},
-         [](const WindowSettings& s) -> std::string { return flagText(s.mark); },
-         [](WindowSettings& s, const std::string& v) { return flagIn(v, s.mark); }},
+         [](const WindowSettings& s) -> std::string { return flagText(s.params.mark); },
+         [](WindowSettings& s, const std::string& v) { return flagIn(v, s.params.mark); }},
         {"hold",
          K::Number,
          "--hold",

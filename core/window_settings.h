@@ -47,19 +47,13 @@ struct ConversionSettings {
     uint32_t endFrame = 0;
     uint32_t cropX = 0, cropY = 0, cropWidth = 0, cropHeight = 0;
 
-    // Output.
-    uint32_t outWidth = 380;
-    uint32_t outHeight = 240;
+    // Output: size, rule, invert ("反相"), the mark, the levels and the looks.
+    OutputParams params{.outWidth = 380, .outHeight = 240, .grayLevel = 16.0, .threshold = 128.0};
     double outputRate = 30.0;  // "帧率"
-    OutputParams params;       // the rule fields are the ones that count here
-    bool invert = false;       // "反相"
-    bool mark = true;          // stamp the Glyphex mark on every frame
     CArrayStyle cArray;        // the named C forms; unnamed by default
     StreamStyle stream;        // the compressed stream instead of raw frames
     uint64_t maxBytes = 0;     // the most the data may take; 0: no limit
     BinariseAlgorithm algorithm = BinariseAlgorithm::FourDirectionDiffusion;
-    double grayLevel = 16.0;
-    double threshold = 128.0;
 
     // Preview panes: what they show and how.
     bool showInput = true, showOutput = true;

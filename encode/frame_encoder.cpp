@@ -6,8 +6,9 @@ EncodeResult encodeFrame(const cv::Mat& frame, uint32_t frameNumber, const Outpu
                          OutputWriter& writer, std::string& error) {
     // A frame that is not the run's output frame is refused untouched, before
     // anything could read past its edges.
-    if (frame.empty() || frame.type() != CV_8UC1 || frame.cols != params.outWidth ||
-        frame.rows != params.outHeight) {
+    if (frame.empty() || frame.type() != CV_8UC1 ||
+        static_cast<uint32_t>(frame.cols) != params.outWidth ||
+        static_cast<uint32_t>(frame.rows) != params.outHeight) {
         return EncodeResult::Refused;
     }
     const cv::Mat working = orientFrame(frame, params.scanDirection);

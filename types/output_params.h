@@ -8,12 +8,12 @@
 #include "types/rule_fields.h"
 
 struct OutputParams {
-    int32_t outWidth = 0;
-    int32_t outHeight = 0;
+    uint32_t outWidth = 0;  // as typed, so a huge value is held to the range, never wrapped
+    uint32_t outHeight = 0;
     ScanMode scanMode = MHBH;
     ScanDirection scanDirection = LURD;
     BitOrder bitOrder = LsbFirst;
-    PixelOrder pixelOrder = Forward;       // shown in the rule code only
+    PixelOrder pixelOrder = Forward;  // shown in the rule code only
     bool invert = false;
     bool mark = true;                      // stamp the Glyphex mark
     const Algorithm* algorithm = nullptr;  // a row of the table (imaging/binarise.h)
@@ -27,5 +27,5 @@ struct OutputParams {
     double gamma = 1.0;       // above 1 lightens the mid-tones
     bool autoLevels = false;  // stretch the frame's 1st..99th percentile first
     OutputFit fit = OutputFit::Stretch;
-    int32_t barLevel = 0;     // gray level of the bars OutputFit::Fit leaves (0 or 255)
+    int32_t barLevel = 0;  // gray level of the bars OutputFit::Fit leaves (0 or 255)
 };

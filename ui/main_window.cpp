@@ -125,8 +125,8 @@ constexpr ControlEntry kControls[] = {
      "loadSettingsButton", true},
     // Not the default button: Return in a field commits the field and never
     // starts a run that would overwrite the output (Ctrl+Return does).
-    {1036, Kind::Button, QT_TRANSLATE_NOOP("Glyphex", "开始"), 123, 116, 49, 14,
-     "startButton", false},
+    {1036, Kind::Button, QT_TRANSLATE_NOOP("Glyphex", "开始"), 123, 116, 49, 14, "startButton",
+     false},
     {1037, Kind::Button, QT_TRANSLATE_NOOP("Glyphex", "暂停/步进"), 177, 116, 49, 14,
      "pauseStepButton", false},
     {1038, Kind::Button, QT_TRANSLATE_NOOP("Glyphex", "停止"), 232, 116, 49, 14, "stopButton",
@@ -348,8 +348,8 @@ void MainWindow::createControls() {
     connect(panelAction_, &QAction::triggered, this, &MainWindow::showPanelSettings);
 
     auto* start = new QAction(this);
-    start->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return),
-                         QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    start->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
     start->setShortcutContext(Qt::WindowShortcut);
     addAction(start);
     connect(start, &QAction::triggered, this, [this] {
@@ -393,8 +393,8 @@ void MainWindow::initDialog() {
     selectAlgorithm(settings_);
     applySliderState();
 
-    settings_.outWidth = static_cast<uint32_t>(resultSize.width());
-    settings_.outHeight = static_cast<uint32_t>(resultSize.height());
+    settings_.params.outWidth = static_cast<uint32_t>(resultSize.width());
+    settings_.params.outHeight = static_cast<uint32_t>(resultSize.height());
     settings_.inputFit = FitMode::AutoFit;
     settings_.outputFit = FitMode::Centre;
     settings_.params.scanMode = MHBH;
@@ -432,7 +432,7 @@ void MainWindow::loadStartupPicture() {
     if (picture.empty() || picture.size() != panes_.input.size()) return;
     picture.copyTo(panes_.input);
     binariseWith(algorithmOf(settings_.algorithm), panes_.input, panes_.output, 0,
-                 settings_.grayLevel, settings_.threshold);
+                 settings_.params.grayLevel, settings_.params.threshold);
 }
 
 void MainWindow::paintPanes() {
@@ -445,8 +445,8 @@ void MainWindow::rebinariseStill() {
         std::lock_guard lock(panes_.mutex);
         const Algorithm& algorithm = algorithmOf(settings_.algorithm);
         const auto binarise = [&](const cv::Mat& source, cv::Mat& output) {
-            binariseWith(algorithm, source, output, 0, settings_.grayLevel, settings_.threshold,
-                         settings_.mark);
+            binariseWith(algorithm, source, output, 0, settings_.params.grayLevel,
+                         settings_.params.threshold, settings_.params.mark);
         };
         if (!panes_.input.empty() && !panes_.output.empty()) {
             const OutputParams& looks = settings_.params;
@@ -454,16 +454,16 @@ void MainWindow::rebinariseStill() {
                 // The crop of the source's frame, shaped and shown as a run would.
                 const CropRect crop{settings_.cropX, settings_.cropY, settings_.cropWidth,
                                     settings_.cropHeight};
-                cv::Mat work(std::max(1u, settings_.outHeight), std::max(1u, settings_.outWidth),
-                             CV_8UC3),
+                cv::Mat work(std::max(1u, settings_.params.outHeight),
+                             std::max(1u, settings_.params.outWidth), CV_8UC3),
                     result;
                 placeAndTone(sourceFrame_, work, &crop, looks);
                 binarise(work, result);
                 fitInto(result, panes_.output, settings_.outputFit);
-            } else if (static_cast<OutputFit>(looks.fit) != OutputFit::Stretch) {
+            } else if (looks.fit != OutputFit::Stretch) {
                 // Shaped as the output will be, then shown as a run shows it.
-                cv::Mat work(std::max(1u, settings_.outHeight), std::max(1u, settings_.outWidth),
-                             CV_8UC3),
+                cv::Mat work(std::max(1u, settings_.params.outHeight),
+                             std::max(1u, settings_.params.outWidth), CV_8UC3),
                     result;
                 placeAndTone(panes_.input, work, nullptr, looks);
                 binarise(work, result);
@@ -498,18 +498,18 @@ void MainWindow::showAboutBox() {
 // A preset sets the rule, invert and size as the rules dialog and the size
 // fields would; like them it reaches a running job only at its next start.
 void MainWindow::showPanelSettings() {
-    CPanelDlg dlg(settings_.mark, this);
+    CPanelDlg dlg(settings_.params.mark, this);
     if (!openPanel || openPanel(dlg) != QDialog::Accepted) return;
     if (!readControls()) return;
-    settings_.mark = dlg.mark();
+    settings_.params.mark = dlg.mark();
     if (const PanelPreset* preset = dlg.preset()) {
         settings_.params.scanMode = preset->rule.scanMode;
         settings_.params.scanDirection = preset->rule.scanDirection;
         settings_.params.bitOrder = preset->rule.bitOrder;
         settings_.params.pixelOrder = preset->rule.pixelOrder;
-        settings_.invert = presetInverts(*preset);
-        settings_.outWidth = preset->width;
-        settings_.outHeight = preset->height;
+        settings_.params.invert = presetInverts(*preset);
+        settings_.params.outWidth = preset->width;
+        settings_.params.outHeight = preset->height;
         settings_.cArray.lvgl = lvglVersionForPreset(preset->name, settings_.cArray.lvgl);
     }
     if (!job_.running) fillJob(settings_, job_);

@@ -12,17 +12,30 @@
 
 namespace {
 
+// A field of the record, or of the output params inside it.
+template <class T>
+class Member {
+public:
+    Member(T WindowSettings::*direct) : direct_(direct) {}
+    Member(OutputParams WindowSettings::*, T OutputParams::*inParams) : inParams_(inParams) {}
+    T& of(WindowSettings& s) const { return direct_ ? s.*direct_ : s.params.*inParams_; }
+
+private:
+    T WindowSettings::*direct_ = nullptr;
+    T OutputParams::*inParams_ = nullptr;
+};
+
 struct TextField {
-    std::string WindowSettings::*member;
+    Member<std::string> member;
 };
 struct UnsignedField {
-    uint32_t WindowSettings::*member;
+    Member<uint32_t> member;
 };
 struct DoubleField {
-    double WindowSettings::*member;
+    Member<double> member;
 };
 struct CheckBox {
-    bool WindowSettings::*member;
+    Member<bool> member;
 };
 struct AlgorithmRadios {};
 
@@ -55,8 +68,8 @@ const Binding kBindings[] = {
     {DlgItem::OutputPathEdit, TextField{&WindowSettings::outputPath}},
     {DlgItem::AppendCheck, CheckBox{&WindowSettings::append}},
     {DlgItem::OutputRateEdit, DoubleField{&WindowSettings::outputRate}},
-    {DlgItem::OutWidthEdit, UnsignedField{&WindowSettings::outWidth}},
-    {DlgItem::OutHeightEdit, UnsignedField{&WindowSettings::outHeight}},
+    {DlgItem::OutWidthEdit, UnsignedField{{&WindowSettings::params, &OutputParams::outWidth}}},
+    {DlgItem::OutHeightEdit, UnsignedField{{&WindowSettings::params, &OutputParams::outHeight}}},
     {DlgItem::RuleCodeEdit, TextField{&WindowSettings::ruleCodeText}},
     {DlgItem::GrayEdit, TextField{&WindowSettings::grayText}},
     {DlgItem::ThresholdEdit, TextField{&WindowSettings::thresholdText}},
@@ -69,7 +82,7 @@ const Binding kBindings[] = {
     {DlgItem::AutoFitOutputCheck, CheckBox{&WindowSettings::autoFitOutput}},
     {DlgItem::FillOutputCheck, CheckBox{&WindowSettings::fillOutput}},
     {DlgItem::FourDirectionRadio, AlgorithmRadios{}},
-    {DlgItem::InvertCheck, CheckBox{&WindowSettings::invert}},
+    {DlgItem::InvertCheck, CheckBox{{&WindowSettings::params, &OutputParams::invert}}},
 };
 
 template <class... Ts>
@@ -106,23 +119,23 @@ bool MainWindow::readControls() {
         QWidget* w = control(b.id);
         const char* failure = nullptr;
         std::visit(Overloaded{
-                       [&](const TextField& f) { settings_.*f.member = textOf(w); },
+                       [&](const TextField& f) { f.member.of(settings_) = textOf(w); },
                        [&](const UnsignedField& f) {
                            if (const auto v = parseUnsigned(textOf(w))) {
-                               settings_.*f.member = *v;
+                               f.member.of(settings_) = *v;
                            } else {
                                failure = kNeedUnsignedMessage;
                            }
                        },
                        [&](const DoubleField& f) {
                            if (const auto v = parseDouble(textOf(w))) {
-                               settings_.*f.member = *v;
+                               f.member.of(settings_) = *v;
                            } else {
                                failure = kNeedNumberMessage;
                            }
                        },
                        [&](const CheckBox& f) {
-                           settings_.*f.member = static_cast<QCheckBox*>(w)->isChecked();
+                           f.member.of(settings_) = static_cast<QCheckBox*>(w)->isChecked();
                        },
                        [&](const AlgorithmRadios&) {
                            settings_.algorithm =
@@ -146,15 +159,15 @@ void MainWindow::writeControls() {
     for (const Binding& b : kBindings) {
         QWidget* w = control(b.id);
         std::visit(Overloaded{
-                       [&](const TextField& f) { setTextIfChanged(w, settings_.*f.member); },
+                       [&](const TextField& f) { setTextIfChanged(w, f.member.of(settings_)); },
                        [&](const UnsignedField& f) {
-                           setTextIfChanged(w, std::to_string(settings_.*f.member));
+                           setTextIfChanged(w, std::to_string(f.member.of(settings_)));
                        },
                        [&](const DoubleField& f) {
-                           setTextIfChanged(w, formatDouble(settings_.*f.member));
+                           setTextIfChanged(w, formatDouble(f.member.of(settings_)));
                        },
                        [&](const CheckBox& f) {
-                           static_cast<QCheckBox*>(w)->setChecked(settings_.*f.member);
+                           static_cast<QCheckBox*>(w)->setChecked(f.member.of(settings_));
                        },
                        [&](const AlgorithmRadios&) {
                            const int index = static_cast<int>(settings_.algorithm);

@@ -23,14 +23,16 @@ void MainWindow::onOutputPreview() {
     }
     const OutputParams& p = settings_.params;
     const ModuloRule rule{p.scanMode, p.scanDirection, p.bitOrder, p.pixelOrder};
-    const int W = static_cast<int>(settings_.outWidth), H = static_cast<int>(settings_.outHeight);
+    const int W = static_cast<int>(settings_.params.outWidth),
+              H = static_cast<int>(settings_.params.outHeight);
     playback_ = framesOf(data.bytes, W, H, rule);
     if (playback_.empty()) {
         showMessage(uiText(kPlaybackMismatch)
                         .arg(data.bytes.size())
                         .arg(W)
                         .arg(H)
-                        .arg(packedSize(settings_.outWidth, settings_.outHeight, rule.scanMode))
+                        .arg(packedSize(settings_.params.outWidth, settings_.params.outHeight,
+                                        rule.scanMode))
                         .arg(QString::fromStdString(ruleCode(rule))),
                     QMessageBox::Warning);
         return;

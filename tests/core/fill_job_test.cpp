@@ -133,17 +133,15 @@ TEST(FillJob, CopiesSettingsAndLeavesTheRunAlone) {
     w.cropY = 9;
     w.cropWidth = 11;
     w.cropHeight = 13;
-    w.outWidth = 128;
-    w.outHeight = 64;
+    w.params.outWidth = 128;
+    w.params.outHeight = 64;
     w.params.scanMode = MHBV;
     w.params.scanDirection = RULD;
     w.params.bitOrder = MsbFirst;
-    w.params.outWidth = 999;  // the window's own size wins
-    w.params.invert = false;
-    w.invert = true;
+    w.params.invert = true;
     w.algorithm = BinariseAlgorithm::Threshold;
-    w.grayLevel = 3.5;
-    w.threshold = 99.25;
+    w.params.grayLevel = 3.5;
+    w.params.threshold = 99.25;
 
     ConvertJob job;
     job.paused = true;

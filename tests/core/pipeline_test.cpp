@@ -14,10 +14,10 @@
 #include "core/pipeline.h"
 #include "core/platform/ticks.h"
 #include "core/run_reporting.h"
-#include "encode/output_writer.h"
 #include "encode/frame_encoder.h"
 #include "encode/frame_packer.h"
 #include "encode/modulo_rule.h"
+#include "encode/output_writer.h"
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
 #include "imaging/tone.h"
@@ -90,10 +90,10 @@ WindowSettings settingsFor(const RunSetup& s, RunObserver* window, PaneImages* p
     w.outputRate = s.outputRate;
     w.startFrame = s.startFrame;
     w.endFrame = s.endFrame;
-    w.outWidth = kTraceWidth;
-    w.outHeight = kTraceHeight;
+    w.params.outWidth = kTraceWidth;
+    w.params.outHeight = kTraceHeight;
     w.algorithm = BinariseAlgorithm::Threshold;
-    w.threshold = 128;
+    w.params.threshold = 128;
     w.observer = window;
     w.panes = panes;
     return w;
@@ -556,14 +556,14 @@ TEST_F(PipelineTest, ThreadedRunWritesWhatAPlainLoopWrites) {
         w.sourceWidth = 200;
         w.sourceHeight = 150;
         w.outputRate = c.outputRate;
-        w.outWidth = 53;
-        w.outHeight = 21;
+        w.params.outWidth = 53;
+        w.params.outHeight = 21;
         w.startFrame = c.startFrame;
         w.endFrame = c.endFrame;
         w.algorithm = c.algorithm;
-        w.grayLevel = c.algorithm == BinariseAlgorithm::MultiThreshold ? 4 : 16;
-        w.threshold = 128;
-        w.invert = c.invert;
+        w.params.grayLevel = c.algorithm == BinariseAlgorithm::MultiThreshold ? 4 : 16;
+        w.params.threshold = 128;
+        w.params.invert = c.invert;
         w.cropEnabled = c.crop;
         w.cropX = 30;
         w.cropY = 20;
@@ -641,10 +641,10 @@ TEST_F(PipelineTest, LooksRunAsAPlainLoopRunsThem) {
         w.sourceWidth = 200;
         w.sourceHeight = 150;
         w.outputRate = 25;
-        w.outWidth = 64;
-        w.outHeight = 24;
+        w.params.outWidth = 64;
+        w.params.outHeight = 24;
         w.algorithm = c.algorithm;
-        w.threshold = 128;
+        w.params.threshold = 128;
         w.cropEnabled = c.crop;
         w.cropX = 30;
         w.cropY = 20;

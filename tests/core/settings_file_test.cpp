@@ -70,30 +70,30 @@ TEST(SettingsFile, EverySettingComesBack) {
          }},
         {"size",
          [](auto& s) {
-             s.outWidth = 128;
-             s.outHeight = 64;
+             s.params.outWidth = 128;
+             s.params.outHeight = 64;
          },
-         [](auto& s) { return s.outWidth == 128 && s.outHeight == 64; }},
+         [](auto& s) { return s.params.outWidth == 128 && s.params.outHeight == 64; }},
         {"output rate", [](auto& s) { s.outputRate = 12.5; },
          [](auto& s) { return s.outputRate == 12.5; }},
         {"algorithm and levels",
          [](auto& s) {
              s.algorithm = BinariseAlgorithm::MultiThreshold;
              selectAlgorithm(s);
-             s.grayLevel = 7;
-             s.threshold = 90;
+             s.params.grayLevel = 7;
+             s.params.threshold = 90;
              settleLevels(s);
          },
          [](auto& s) {
-             return s.algorithm == BinariseAlgorithm::MultiThreshold && s.grayLevel == 7 &&
-                    s.threshold == 90;
+             return s.algorithm == BinariseAlgorithm::MultiThreshold && s.params.grayLevel == 7 &&
+                    s.params.threshold == 90;
          }},
-        {"threshold in hundredths", [](auto& s) { s.threshold = 100.25; },
-         [](auto& s) { return s.threshold == 100.25; }},
-        {"invert", [](auto& s) { s.invert = true; },
-         [](auto& s) { return s.invert && s.params.invert; }},
-        {"mark", [](auto& s) { s.mark = false; },
-         [](auto& s) { return !s.mark && !s.params.mark; }},
+        {"threshold in hundredths", [](auto& s) { s.params.threshold = 100.25; },
+         [](auto& s) { return s.params.threshold == 100.25; }},
+        {"invert", [](auto& s) { s.params.invert = true; },
+         [](auto& s) { return s.params.invert && s.params.invert; }},
+        {"mark", [](auto& s) { s.params.mark = false; },
+         [](auto& s) { return !s.params.mark && !s.params.mark; }},
         {"rule",
          [](auto& s) {
              s.params.scanMode = MVBH, s.params.scanDirection = RDLU;
@@ -171,7 +171,7 @@ TEST(SettingsFile, RefusedFilesChangeNothing) {
     };
     for (const auto& c : cases) {
         WindowSettings s = probed();
-        s.outWidth = 99;
+        s.params.outWidth = 99;
         const std::string before = settingsFileText(s);
         const SettingsFileOutcome outcome = applySettingsFileText(c.text, s);
         EXPECT_EQ(outcome.error, c.error) << c.text;
@@ -189,8 +189,8 @@ TEST(SettingsFile, UnknownKeysAndCommentsAreSkipped) {
         "colour-depth = 4\n  width   =  200  \nsparkle = yes\n",
         s);
     EXPECT_EQ(outcome.error, SettingsFileError::None);
-    EXPECT_EQ(s.outWidth, 200u);
-    EXPECT_EQ(s.outHeight, 240u);
+    EXPECT_EQ(s.params.outWidth, 200u);
+    EXPECT_EQ(s.params.outHeight, 240u);
 }
 
 // A value its field cannot take is refused with its line and the reason, as
@@ -256,13 +256,12 @@ TEST(SettingsFile, ValuesAreHeldToTheSource) {
 
 // Files that travel: a byte-order mark, CR-only or CR LF line ends, a NUL.
 TEST(SettingsFile, LineEndsAndMarksOfOtherSystems) {
-    for (const std::string& text :
-         {std::string("\xEF\xBB\xBFglyphex-settings = 1\nwidth = 64\n"),
-          std::string("glyphex-settings = 1\rwidth = 64\r"),
-          std::string("glyphex-settings = 1\r\nwidth = 64\r\n")}) {
+    for (const std::string& text : {std::string("\xEF\xBB\xBFglyphex-settings = 1\nwidth = 64\n"),
+                                    std::string("glyphex-settings = 1\rwidth = 64\r"),
+                                    std::string("glyphex-settings = 1\r\nwidth = 64\r\n")}) {
         WindowSettings s = probed();
         EXPECT_EQ(applySettingsFileText(text, s).error, SettingsFileError::None);
-        EXPECT_EQ(s.outWidth, 64u);
+        EXPECT_EQ(s.params.outWidth, 64u);
     }
     WindowSettings s = probed();
     const auto outcome =

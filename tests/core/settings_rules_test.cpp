@@ -39,8 +39,8 @@ TEST(AlgorithmSelection, WindowStartSetsTheDiffusionLevels) {
     EXPECT_EQ(s.thresholdScale, 10);
     EXPECT_EQ(s.graySliderPos, 1600);
     EXPECT_EQ(s.thresholdSliderPos, 12800);
-    EXPECT_EQ(s.grayLevel, 16);
-    EXPECT_EQ(s.threshold, 128);
+    EXPECT_EQ(s.params.grayLevel, 16);
+    EXPECT_EQ(s.params.threshold, 128);
     EXPECT_EQ(s.grayText, "16");
     EXPECT_EQ(s.thresholdText, "128");
     EXPECT_TRUE(s.grayEnabled);
@@ -80,10 +80,10 @@ TEST(AlgorithmSelection, EachAlgorithmSetsItsScaleAndStartPositions) {
         EXPECT_EQ(s.grayScale, c.grayScale) << i;
         EXPECT_EQ(s.graySliderPos, c.grayPos) << i;
         EXPECT_EQ(s.grayEnabled, c.grayEnabled) << i;
-        EXPECT_DOUBLE_EQ(s.grayLevel, c.grayLevel) << i;
+        EXPECT_DOUBLE_EQ(s.params.grayLevel, c.grayLevel) << i;
         EXPECT_EQ(s.grayText, c.grayText) << i;
         EXPECT_EQ(s.thresholdSliderPos, 12800) << i;
-        EXPECT_EQ(s.threshold, 128) << i;
+        EXPECT_EQ(s.params.threshold, 128) << i;
         EXPECT_EQ(s.thresholdText, "128") << i;
     }
 }
@@ -93,13 +93,13 @@ TEST(AlgorithmSelection, ThresholdThenMultiThresholdEnablesGrayAtFour) {
     s.algorithm = BinariseAlgorithm::Threshold;
     selectAlgorithm(s);
     EXPECT_FALSE(s.grayEnabled);
-    EXPECT_EQ(s.threshold, 128);
-    EXPECT_EQ(s.grayLevel, 16);  // left alone
+    EXPECT_EQ(s.params.threshold, 128);
+    EXPECT_EQ(s.params.grayLevel, 16);  // left alone
 
     s.algorithm = BinariseAlgorithm::MultiThreshold;
     selectAlgorithm(s);
     EXPECT_TRUE(s.grayEnabled);
-    EXPECT_EQ(s.grayLevel, 4);
+    EXPECT_EQ(s.params.grayLevel, 4);
     EXPECT_EQ(s.grayText, "4");
 }
 
@@ -112,8 +112,8 @@ TEST(AlgorithmSelection, NoRadioCheckedOnlyTakesTheLevelsFromTheSliders) {
     EXPECT_EQ(s.graySliderPos, 800);
     EXPECT_EQ(s.thresholdSliderPos, 5000);
     EXPECT_EQ(s.grayScale, 10);
-    EXPECT_EQ(s.grayLevel, 8);
-    EXPECT_EQ(s.threshold, 50);
+    EXPECT_EQ(s.params.grayLevel, 8);
+    EXPECT_EQ(s.params.threshold, 50);
     EXPECT_EQ(s.thresholdText, "50");
 }
 
@@ -148,10 +148,10 @@ TEST(LevelSliders, LevelIsPositionOverScaleOverTenAndTheTextIsRounded) {
         }
         EXPECT_TRUE(sliderMoved(s, c.slider));
         const bool gray = c.slider == LevelSlider::Gray;
-        EXPECT_DOUBLE_EQ(gray ? s.grayLevel : s.threshold, c.level) << c.pos;
+        EXPECT_DOUBLE_EQ(gray ? s.params.grayLevel : s.params.threshold, c.level) << c.pos;
         EXPECT_EQ(gray ? s.grayText : s.thresholdText, c.text) << c.pos;
         // The other slider's level and text are untouched.
-        EXPECT_EQ(gray ? s.threshold : s.grayLevel, gray ? 128 : 16) << c.pos;
+        EXPECT_EQ(gray ? s.params.threshold : s.params.grayLevel, gray ? 128 : 16) << c.pos;
     }
 }
 
@@ -159,14 +159,14 @@ TEST(LevelSliders, DrawingChangesNothingWhileALevelFieldHasTheFocus) {
     WindowSettings s = started();
     s.levelEditFocused = true;
     s.thresholdText = "30";
-    s.threshold = 30;
+    s.params.threshold = 30;
     s.thresholdSliderPos = 25600;
     s.graySliderPos = 1;
     EXPECT_FALSE(sliderMoved(s, LevelSlider::Threshold));
     EXPECT_FALSE(sliderMoved(s, LevelSlider::Gray));
-    EXPECT_EQ(s.threshold, 30);
+    EXPECT_EQ(s.params.threshold, 30);
     EXPECT_EQ(s.thresholdText, "30");
-    EXPECT_EQ(s.grayLevel, 16);
+    EXPECT_EQ(s.params.grayLevel, 16);
     EXPECT_EQ(s.grayText, "16");
 }
 
@@ -201,11 +201,11 @@ TEST(TypedLevels, SettleOnTheSliderResolutionAndRange) {
         ASSERT_TRUE(levelTextEdited(s));
         settleLevels(s);
         EXPECT_EQ(s.thresholdSliderPos, c.pos) << c.typed;
-        EXPECT_DOUBLE_EQ(s.threshold, c.threshold) << c.typed;
+        EXPECT_DOUBLE_EQ(s.params.threshold, c.threshold) << c.typed;
         EXPECT_EQ(s.thresholdText, c.shown) << c.typed;
         // The untouched gray field settles to what it showed.
         EXPECT_EQ(s.graySliderPos, 1600) << c.typed;
-        EXPECT_EQ(s.grayLevel, 16) << c.typed;
+        EXPECT_EQ(s.params.grayLevel, 16) << c.typed;
     }
 }
 
@@ -235,7 +235,7 @@ TEST(TypedLevels, GrayFollowsTheScaleOfTheAlgorithm) {
         ASSERT_TRUE(levelTextEdited(s));
         settleLevels(s);
         EXPECT_EQ(s.graySliderPos, c.pos) << c.typed;
-        EXPECT_DOUBLE_EQ(s.grayLevel, c.grayLevel) << c.typed;
+        EXPECT_DOUBLE_EQ(s.params.grayLevel, c.grayLevel) << c.typed;
         EXPECT_EQ(s.grayText, c.shown) << c.typed;
     }
 }
@@ -244,7 +244,7 @@ TEST(TypedLevels, TextChangesAreIgnoredWithoutTheFocus) {
     WindowSettings s = started();
     s.thresholdText = "50";
     EXPECT_FALSE(levelTextEdited(s));
-    EXPECT_EQ(s.threshold, 128);
+    EXPECT_EQ(s.params.threshold, 128);
 }
 
 TEST(TypedLevels, BothTextsAreTakenWhicheverChanged) {
@@ -253,8 +253,8 @@ TEST(TypedLevels, BothTextsAreTakenWhicheverChanged) {
     s.grayText = "5";
     s.thresholdText = "77";
     ASSERT_TRUE(levelTextEdited(s));
-    EXPECT_EQ(s.grayLevel, 5);
-    EXPECT_EQ(s.threshold, 77);
+    EXPECT_EQ(s.params.grayLevel, 5);
+    EXPECT_EQ(s.params.threshold, 77);
 }
 
 TEST(TypedLevels, ADecimalCommaLocaleChangesNothing) {
@@ -309,9 +309,18 @@ TEST(RangeEdits, SourceRateIsHeldToZeroOrTheLowestRateTo600) {
         double typed, settled;
     };
     const Case cases[] = {
-        {-1, 0}, {1000, 600}, {600, 600}, {0, 0}, {29.97, 29.97}, {kInf, 600}, {kNaN, 0},
+        {-1, 0},
+        {1000, 600},
+        {600, 600},
+        {0, 0},
+        {29.97, 29.97},
+        {kInf, 600},
+        {kNaN, 0},
         // Above 0 but too slow to end: lifted to the lowest rate.
-        {1e-300, 0.01}, {0.005, 0.01}, {0.01, 0.01}, {0.02, 0.02},
+        {1e-300, 0.01},
+        {0.005, 0.01},
+        {0.01, 0.01},
+        {0.02, 0.02},
     };
     for (const auto& c : cases) {
         WindowSettings s = probed640x480();
@@ -466,21 +475,21 @@ TEST(OutputEdits, SizeAndRateAreClamped) {
         double settledRate;
     };
     const Case cases[] = {
-        {128, 64, 1000, 128, 64, 600},  {0, 64, 30, 1, 64, 30},
-        {5000, 64, 30, 1920, 64, 30},   {1920, 1080, 600, 1920, 1080, 600},
-        {128, 2000, 30, 128, 1080, 30}, {128, 0, 30, 128, 1, 30},
-        {128, 64, 0, 128, 64, 0},       {128, 64, -5, 128, 64, 0},
-        {128, 64, 12.5, 128, 64, 12.5}, {128, 64, kNaN, 128, 64, 0},
+        {128, 64, 1000, 128, 64, 600},    {0, 64, 30, 1, 64, 30},
+        {5000, 64, 30, 1920, 64, 30},     {1920, 1080, 600, 1920, 1080, 600},
+        {128, 2000, 30, 128, 1080, 30},   {128, 0, 30, 128, 1, 30},
+        {128, 64, 0, 128, 64, 0},         {128, 64, -5, 128, 64, 0},
+        {128, 64, 12.5, 128, 64, 12.5},   {128, 64, kNaN, 128, 64, 0},
         {128, 64, 1e-300, 128, 64, 0.01},
     };
     for (const auto& c : cases) {
         WindowSettings s = started();
-        s.outWidth = c.width;
-        s.outHeight = c.height;
+        s.params.outWidth = c.width;
+        s.params.outHeight = c.height;
         s.outputRate = c.rate;
         clampOutputEdits(s);
-        EXPECT_EQ(s.outWidth, c.settledWidth) << c.width;
-        EXPECT_EQ(s.outHeight, c.settledHeight) << c.height;
+        EXPECT_EQ(s.params.outWidth, c.settledWidth) << c.width;
+        EXPECT_EQ(s.params.outHeight, c.settledHeight) << c.height;
         EXPECT_EQ(s.outputRate, c.settledRate) << c.rate;
     }
 }

@@ -15,10 +15,10 @@ std::vector<int> traceRun(const TracedRun& run) {
     w.probedRate = run.sourceRate;
     w.sourceRate = run.sourceRate;
     w.outputRate = run.outputRate;
-    w.outWidth = kTraceWidth;
-    w.outHeight = kTraceHeight;
+    w.params.outWidth = kTraceWidth;
+    w.params.outHeight = kTraceHeight;
     w.algorithm = BinariseAlgorithm::Threshold;
-    w.threshold = 128;
+    w.params.threshold = 128;
     ConvertJob job;
     job.mode = RunMode::ConvertNew;
     fillJob(w, job);

@@ -199,7 +199,7 @@ void LooksDialogTest::aFittedStillIsShapedAsTheOutput() {
         looks.fitBox()->setCurrentIndex(static_cast<int>(OutputFit::Fit));
         looks.barBox()->setCurrentIndex(1);
     });
-    QCOMPARE(dlg.settings().outHeight, 100u);
+    QCOMPARE(dlg.settings().params.outHeight, 100u);
     // The 380 x 240 picture fitted into 380 x 100 covers columns 111..268; the
     // result sits centred in the 380 x 240 pane, rows 70..169, black around it.
     const cv::Mat result = stillResult(dlg);

@@ -20,9 +20,9 @@
 
 #include "core/convert_job.h"
 #include "tests/ui/ui_test_util.h"
-#include "ui/rules_dlg.h"
 #include "ui/about_dlg.h"
 #include "ui/pane.h"
+#include "ui/rules_dlg.h"
 
 using namespace uitest;
 
@@ -178,10 +178,10 @@ void MainWindowTest::startValues() {
     for (const Case& c : cases) QCOMPARE(edit(dlg, c.name)->text(), QString::fromUtf8(c.text));
 
     const WindowSettings& s = dlg.settings();
-    QCOMPARE(s.outWidth, 380u);
-    QCOMPARE(s.outHeight, 240u);
-    QCOMPARE(s.grayLevel, 16.0);
-    QCOMPARE(s.threshold, 128.0);
+    QCOMPARE(s.params.outWidth, 380u);
+    QCOMPARE(s.params.outHeight, 240u);
+    QCOMPARE(s.params.grayLevel, 16.0);
+    QCOMPARE(s.params.threshold, 128.0);
     QCOMPARE(s.grayScale, 10.0);
     QCOMPARE(s.thresholdScale, 10.0);
     QVERIFY(s.algorithm == BinariseAlgorithm::FourDirectionDiffusion);
@@ -323,8 +323,8 @@ void MainWindowTest::readStopsAtTheFirstFieldThatDoesNotRead() {
     QCOMPARE(s.sourcePath, std::string("new.avi"));
     QCOMPARE(s.outputPath, std::string("out.bin"));
     QCOMPARE(s.outputRate, 30.0);
-    QCOMPARE(s.outWidth, 380u);
-    QVERIFY(!s.invert);
+    QCOMPARE(s.params.outWidth, 380u);
+    QVERIFY(!s.params.invert);
     QLineEdit* failing = edit(dlg, "outputRateEdit");
     QCOMPARE(dlg.focusWidget(), failing);
     QCOMPARE(failing->selectedText(), QStringLiteral("25fps"));
@@ -336,16 +336,16 @@ void MainWindowTest::readStopsAtTheFirstFieldThatDoesNotRead() {
     QVERIFY(!dlg.readControls());
     QCOMPARE(log.shown.at(0).first, QStringLiteral("请输入一个正整数。"));
     QCOMPARE(s.outputRate, 12.5);
-    QCOMPARE(s.outWidth, 100u);
-    QCOMPARE(s.outHeight, 240u);
+    QCOMPARE(s.params.outWidth, 100u);
+    QCOMPARE(s.params.outHeight, 240u);
     QCOMPARE(dlg.focusWidget(), edit(dlg, "outHeightEdit"));
 
     setQuietly(edit(dlg, "outHeightEdit"), QStringLiteral("64"));
     log.shown.clear();
     QVERIFY(dlg.readControls());
     QVERIFY(log.shown.empty());
-    QCOMPARE(s.outHeight, 64u);
-    QVERIFY(s.invert);
+    QCOMPARE(s.params.outHeight, 64u);
+    QVERIFY(s.params.invert);
 }
 
 void MainWindowTest::numberConversions() {
@@ -436,10 +436,10 @@ void MainWindowTest::writeRaisesNoChangeHandling() {
     MainWindow dlg(job);
     // The width field's change handling would hold it to 1920; a write must not
     // run it.
-    dlg.settings().outWidth = 5000;
+    dlg.settings().params.outWidth = 5000;
     dlg.writeControls();
     QCOMPARE(edit(dlg, "outWidthEdit")->text(), QStringLiteral("5000"));
-    QCOMPARE(dlg.settings().outWidth, 5000u);
+    QCOMPARE(dlg.settings().params.outWidth, 5000u);
     // Typed, it does.
     typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("5000"));
     QCOMPARE(edit(dlg, "outWidthEdit")->text(), QStringLiteral("1920"));
@@ -632,7 +632,8 @@ void MainWindowTest::returnCommitsAFieldAndNeverStartsARun() {
         field->setFocus();
         QTest::keyClick(field, Qt::Key_Return);
         QVERIFY2(log.shown.empty(), qPrintable(field->objectName()));
-        QVERIFY2(opened.isEmpty(), qPrintable(field->objectName() + QLatin1Char(' ') + opened.join(',')));
+        QVERIFY2(opened.isEmpty(),
+                 qPrintable(field->objectName() + QLatin1Char(' ') + opened.join(',')));
         QVERIFY(!dlg.runActive());
     }
     for (const bool enabled : {false, true}) {

@@ -55,8 +55,8 @@ std::string writeData(const fixture::TempDir& dir) {
 void chooseOutput(MainWindow& dlg, const std::string& path, uint32_t W, uint32_t H, double rate) {
     WindowSettings& s = dlg.settings();
     s.outputPath = path;
-    s.outWidth = W;
-    s.outHeight = H;
+    s.params.outWidth = W;
+    s.params.outHeight = H;
     s.outputRate = rate;
     s.params.scanMode = MHBV;
     s.outputFit = FitMode::Centre;

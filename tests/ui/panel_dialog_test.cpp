@@ -46,7 +46,7 @@ void PanelDialogTest::presetSetsRuleInvertAndSize() {
     for (const Case& c : cases) {
         ConvertJob job;
         MainWindow dlg(job);
-        QCOMPARE(dlg.settings().mark, true);
+        QCOMPARE(dlg.settings().params.mark, true);
         bool markShown = false;
         dlg.openPanel = [&](CPanelDlg& panel) {
             markShown = panel.markBox()->isChecked();
@@ -75,7 +75,7 @@ void PanelDialogTest::markBoxReachesTheJob() {
         return panel.result();
     };
     dlg.panelAction()->trigger();
-    QCOMPARE(dlg.settings().mark, false);
+    QCOMPARE(dlg.settings().params.mark, false);
     QCOMPARE(job.params.load().mark, 0);
     bool shown = true;
     dlg.openPanel = [&](CPanelDlg& panel) {
@@ -99,7 +99,7 @@ void PanelDialogTest::cancelChangesNothing() {
     dlg.panelAction()->trigger();
     QCOMPARE(edit(dlg, "ruleCodeEdit")->text(), code);
     QCOMPARE(edit(dlg, "outWidthEdit")->text(), width);
-    QCOMPARE(dlg.settings().mark, true);
+    QCOMPARE(dlg.settings().params.mark, true);
 }
 
 QTEST_MAIN(PanelDialogTest)

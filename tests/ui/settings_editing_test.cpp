@@ -122,7 +122,7 @@ void SettingsEditingTest::algorithmRadiosSetTheLevels() {
         QCOMPARE(edit(dlg, "grayEdit")->text(), QString::fromUtf8(c.grayText));
         QCOMPARE(edit(dlg, "thresholdEdit")->text(), QString::fromUtf8(c.thresholdText));
         QCOMPARE(child<QSlider>(dlg, "thresholdSlider")->value(), 12800);
-        QCOMPARE(dlg.settings().threshold, 128.0);
+        QCOMPARE(dlg.settings().params.threshold, 128.0);
     }
 }
 
@@ -149,7 +149,7 @@ void SettingsEditingTest::typedLevelsSettleAfterASecond() {
         QTRY_COMPARE_WITH_TIMEOUT(edit(dlg, "thresholdEdit")->text(), QString::fromUtf8(c.shown),
                                   3000);
         QCOMPARE(child<QSlider>(dlg, "thresholdSlider")->value(), c.position);
-        QCOMPARE(dlg.settings().threshold, c.threshold);
+        QCOMPARE(dlg.settings().params.threshold, c.threshold);
     }
 }
 
@@ -160,7 +160,7 @@ void SettingsEditingTest::slidersRebinariseTheStillPicture() {
     const cv::Mat before = dlg.panes().output.clone();
     child<QSlider>(dlg, "thresholdSlider")->setValue(300);  // threshold 3: almost all light
     QCOMPARE(edit(dlg, "thresholdEdit")->text(), QStringLiteral("3"));
-    QCOMPARE(dlg.settings().threshold, 3.0);
+    QCOMPARE(dlg.settings().params.threshold, 3.0);
     const cv::Mat after = dlg.panes().output;
     QVERIFY(cv::countNonZero(after) > cv::countNonZero(before));
 }
@@ -276,7 +276,7 @@ void SettingsEditingTest::firstDisplayTakesTheLevelsFromTheSliders() {
     dlg.show();
     QCOMPARE(edit(dlg, "grayEdit")->text(), QStringLiteral("16"));
     QCOMPARE(edit(dlg, "thresholdEdit")->text(), QStringLiteral("128"));
-    QCOMPARE(dlg.settings().threshold, 128.0);
+    QCOMPARE(dlg.settings().params.threshold, 128.0);
     QVERIFY(stillRebinarised(dlg));
     // Only the first display: showing the window again leaves the fields alone.
     dlg.hide();
@@ -293,21 +293,21 @@ void SettingsEditingTest::typingIsNotOverwrittenByTheSlider() {
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
     auto* slider = child<QSlider>(dlg, "thresholdSlider");
     typeInto(edit(dlg, "thresholdEdit"), QStringLiteral("40"));
-    QCOMPARE(dlg.settings().threshold, 40.0);
+    QCOMPARE(dlg.settings().params.threshold, 40.0);
     // The slider moves under the typing: neither the text nor the value follows.
     slider->setValue(20000);
     QCOMPARE(edit(dlg, "thresholdEdit")->text(), QStringLiteral("40"));
-    QCOMPARE(dlg.settings().threshold, 40.0);
+    QCOMPARE(dlg.settings().params.threshold, 40.0);
     // Both texts are taken on every change, whichever field changed.
     typeInto(edit(dlg, "grayEdit"), QStringLiteral("3.5"));
-    QCOMPARE(dlg.settings().grayLevel, 3.5);
-    QCOMPARE(dlg.settings().threshold, 40.0);
+    QCOMPARE(dlg.settings().params.grayLevel, 3.5);
+    QCOMPARE(dlg.settings().params.threshold, 40.0);
     // With the focus elsewhere the slider sets both again.
     child(dlg, "sourceOpenButton")->setFocus();
     QVERIFY(!dlg.settings().levelEditFocused);
     slider->setValue(3000);
     QCOMPARE(edit(dlg, "thresholdEdit")->text(), QStringLiteral("30"));
-    QCOMPARE(dlg.settings().threshold, 30.0);
+    QCOMPARE(dlg.settings().params.threshold, 30.0);
 }
 
 void SettingsEditingTest::everyEditReachesARunningJobOrTheStillPicture() {
@@ -344,12 +344,12 @@ void SettingsEditingTest::everyEditReachesARunningJobOrTheStillPicture() {
          },
          [](const ConvertJob& j) { return j.params.load().threshold == 77; }, true, false, true},
         {"crop field and the range timer", type("cropXEdit", "5"),
-         [](MainWindow&) { waitForSettling(); }, [](const ConvertJob& j) { return j.crop.load().x == 5u; },
-         true, false, false},
+         [](MainWindow&) { waitForSettling(); },
+         [](const ConvertJob& j) { return j.crop.load().x == 5u; }, true, false, false},
         {"time field and the range timer", type("endTimeEdit", "0.2"),
          [](MainWindow&) { waitForSettling(); },
-         [](const ConvertJob& j) { return j.spec.load().endFrame == 2u && j.endOut == 6u; }, true, false,
-         false},
+         [](const ConvertJob& j) { return j.spec.load().endFrame == 2u && j.endOut == 6u; }, true,
+         false, false},
         {"output width", type("outWidthEdit", "100"), nullptr,
          [](const ConvertJob& j) { return j.params.load().outWidth == 100; }, true, false, false},
         {"output rate", type("outputRateEdit", "12.5"), nullptr,
