@@ -77,6 +77,7 @@ const ControlHelp kHelp[] = {
      QT_TRANSLATE_NOOP("Glyphex", "停止转换、预览或输出文件的播放"), {}},
     {DlgItem::ProgressBar, QT_TRANSLATE_NOOP("Glyphex", "转换进度"),
      QT_TRANSLATE_NOOP("Glyphex", "已转换的输出帧占时间范围的比例"), {}},
+    {DlgItem::StatusLabel, QT_TRANSLATE_NOOP("Glyphex", "状态"), kStatusTip, {}},
     {DlgItem::FourDirectionRadio, nullptr,
      QT_TRANSLATE_NOOP("Glyphex", "算法: 用四向误差扩散二值化"), {}},
     {DlgItem::StandardDiffusionRadio, nullptr,
