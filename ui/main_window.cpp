@@ -647,10 +647,12 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     // The source pane's right button pans; it offers no menu.
     if (sourcePane_->rect().contains(sourcePane_->mapFrom(this, event->pos()))) return;
     QMenu menu(this);
-    menu.addAction(aboutAction_);
-    menu.addAction(looksAction_);
-    menu.addAction(panelAction_);
+    menu.addActions(contextActions());
     menu.exec(event->globalPos());
+}
+
+QList<QAction*> MainWindow::contextActions() const {
+    return {aboutAction_, looksAction_, panelAction_};
 }
 
 bool MainWindow::runActive() const {

@@ -99,6 +99,8 @@ public:
     bool panelOneLit() const { return panelOneLit_; }
     void setPanelOneLit(bool lit);
     QMenuBar* menuBar() const { return menuBar_; }
+    // The entries of the context menu, each of them in the menu bar too.
+    QList<QAction*> contextActions() const;
     QAction* ruleHelpAction() const { return ruleHelpAction_; }
     // The last ten sources opened, the latest first; kept between starts.
     const QStringList& recentSources() const { return recentSources_; }
