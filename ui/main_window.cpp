@@ -114,8 +114,8 @@ constexpr ControlEntry kControls[] = {
      true},
     {1047, Kind::Group, QT_TRANSLATE_NOOP("Glyphex", "控制"), 7, 105, 283, 32, "controlGroup",
      true},
-    {1022, Kind::Edit, "", 158, 35, 20, 14, "sourceRateEdit", false},
-    {1024, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "帧速:"), 140, 37, 16, 8, "sourceRateLabel",
+    {1022, Kind::Edit, "", 141, 35, 37, 14, "sourceRateEdit", false},
+    {1024, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "帧速:"), 124, 37, 16, 8, "sourceRateLabel",
      true},
     {1021, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "修改"), 13, 37, 27, 8, "modifyCheck", true},
     {1023, Kind::Edit, "", 198, 35, 20, 14, "cropXEdit", false},
@@ -123,8 +123,8 @@ constexpr ControlEntry kControls[] = {
     {1026, Kind::DigitsEdit, "", 240, 35, 20, 14, "cropWidthEdit", false},
     {1027, Kind::DigitsEdit, "", 261, 35, 20, 14, "cropHeightEdit", false},
     {1030, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "裁剪:"), 181, 37, 16, 8, "cropLabel", true},
-    {1028, Kind::Edit, "", 59, 35, 38, 14, "startTimeEdit", false},
-    {1029, Kind::Edit, "", 98, 35, 39, 14, "endTimeEdit", false},
+    {1028, Kind::Edit, "", 59, 35, 31, 14, "startTimeEdit", false},
+    {1029, Kind::Edit, "", 91, 35, 31, 14, "endTimeEdit", false},
     {1048, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "时间:"), 41, 37, 17, 8, "timeLabel", true},
     {1031, Kind::Edit, "", 159, 84, 29, 14, "outputRateEdit", true},
     {1032, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "帧率:"), 141, 87, 17, 8, "outputRateLabel",
@@ -155,16 +155,16 @@ constexpr ControlEntry kControls[] = {
     {1201, Kind::Radio, "", 388, 19, 52, 10, "standardDiffusionRadio", true},
     {1202, Kind::Radio, "", 325, 36, 39, 10, "multiThresholdRadio", true},
     {1203, Kind::Radio, "", 388, 36, 25, 10, "thresholdRadio", true},
-    {1054, Kind::Slider, "", 319, 67, 102, 15, "graySlider", true},
-    {1055, Kind::Slider, "", 319, 84, 102, 15, "thresholdSlider", true},
+    {1054, Kind::Slider, "", 319, 67, 90, 15, "graySlider", true},
+    {1055, Kind::Slider, "", 319, 84, 90, 15, "thresholdSlider", true},
     {1056, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "灰阶"), 303, 71, 14, 8, "grayLabel", true},
     {1057, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "阀值"), 303, 87, 14, 8, "thresholdLabel",
      true},
-    {1058, Kind::Edit, "", 423, 68, 17, 14, "grayEdit", true},
-    {1059, Kind::Edit, "", 423, 85, 17, 14, "thresholdEdit", true},
-    {1060, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "输入浏览"), 303, 103, 37, 10,
+    {1058, Kind::Edit, "", 411, 68, 30, 14, "grayEdit", true},
+    {1059, Kind::Edit, "", 411, 85, 30, 14, "thresholdEdit", true},
+    {1060, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "输入浏览"), 303, 103, 39, 10,
      "showInputCheck", true},
-    {1061, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "输出浏览"), 303, 119, 37, 10,
+    {1061, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "输出浏览"), 303, 119, 39, 10,
      "showOutputCheck", true},
     {1062, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "跳帧"), 343, 103, 25, 10,
      "inputEveryTenthCheck", true},
@@ -172,7 +172,7 @@ constexpr ControlEntry kControls[] = {
      "outputEveryTenthCheck", true},
     {1076, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "自动适应"), 374, 103, 38, 10,
      "autoFitInputCheck", true},
-    {1077, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "填充"), 416, 103, 23, 10, "fillInputCheck",
+    {1077, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "填充"), 416, 103, 25, 10, "fillInputCheck",
      true},
     {1078, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "自动适应"), 374, 119, 38, 10,
      "autoFitOutputCheck", true},
@@ -373,10 +373,12 @@ void MainWindow::createControls() {
         pane->setClientSizeHint(QSize(kPaneClientWidth, kPaneClientHeight));
         pane->setMinimumSize(kPaneMinimumWidth + 2 * kPaneFrame, kPaneMinimumHeight + 2 * kPaneFrame);
         pane->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        pane->resized = [this] { panesResized(); };
+        // Once the layout has settled both panes.
+        pane->resized = [this] { QTimer::singleShot(0, this, &MainWindow::panesResized); };
     }
     auto* grid = new QGridLayout(paneArea);
-    grid->setContentsMargins(px(7), kPanesGap, px(454) - px(447), 2);
+    grid->setContentsMargins(px(7), kPanesGap,
+                             px(454) - px(230) - (kPaneClientWidth + 2 * kPaneFrame), 2);
     grid->setHorizontalSpacing(px(230) - px(7) - (kPaneClientWidth + 2 * kPaneFrame));
     grid->setVerticalSpacing(2);
     grid->addWidget(sourcePane_, 0, 0);
@@ -393,6 +395,9 @@ void MainWindow::createControls() {
     auto* bar = new QMenuBar(this);
     createMenus(bar);
     layout->setMenuBar(bar);
+    // Shown when the window is too narrow for every menu title.
+    if (auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button")))
+        more->setToolTip(uiText(kMoreMenusTip));
     layout->addWidget(controlsArea, 0, Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(paneArea, 1);
     // The rule code is a fixed 13-character text; a size smaller lets it fit its field.
@@ -479,7 +484,12 @@ void MainWindow::initDialog() {
     writeControls();
     control(DlgItem::SourceOpenButton)->setFocus();
 
+    // The panes at their default client size, laid out before the first show.
     resize(sizeHint());
+    for (QLayout* l : {layout(), findChild<QWidget*>(QStringLiteral("paneArea"))->layout()}) {
+        l->invalidate();
+        l->activate();
+    }
 
     // Centred on the screen the window opens on.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -548,12 +558,20 @@ void MainWindow::rebinariseStill() {
                 binarise(work, result);
                 fitInto(result, panes_.output, settings_.outputFit);
                 resultWholePane_ = false;
-            } else if (!isIdentity(toneOf(looks))) {
-                cv::Mat work = panes_.input.clone();
-                applyTone(work, toneOf(looks));
-                binarise(work, panes_.output);
             } else {
-                binarise(panes_.input, panes_.output);
+                cv::Mat work = panes_.input;
+                if (!isIdentity(toneOf(looks))) {
+                    work = panes_.input.clone();
+                    applyTone(work, toneOf(looks));
+                }
+                // The panes differ by a pixel when the window's width is odd.
+                if (work.size() == panes_.output.size()) {
+                    binarise(work, panes_.output);
+                } else {
+                    cv::Mat result;
+                    binarise(work, result);
+                    fitInto(result, panes_.output, FitMode::Centre);
+                }
             }
         }
     }

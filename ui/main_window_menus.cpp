@@ -127,7 +127,9 @@ void MainWindow::createMenus(QMenuBar* bar) {
     algorithms->setObjectName(QStringLiteral("algorithmMenu"));
     algorithmActions_ = new QActionGroup(this);
     for (int i = 0; i < algorithmCount(); ++i) {
-        QAction* a = algorithms->addAction(uiText(algorithmOf(static_cast<BinariseAlgorithm>(i)).label));
+        // The algorithms' whole names are the looks dialog's, translated there.
+        QAction* a = algorithms->addAction(QCoreApplication::translate(
+            "GlyphexLooks", algorithmOf(static_cast<BinariseAlgorithm>(i)).label));
         a->setCheckable(true);
         a->setData(i);
         algorithmActions_->addAction(a);

@@ -48,8 +48,10 @@ CPanelDlg::CPanelDlg(bool mark, const CArrayStyle& cArray, QWidget* parent) : QD
     nameEdit_ = new QLineEdit(QString::fromStdString(cArray.name), this);
     nameEdit_->setObjectName(QStringLiteral("cNameEdit"));
     nameEdit_->setToolTip(uiText(kPanelNameTip));
+    nameEdit_->setAccessibleName(uiText(kPanelNameName));
     layoutBox_ = new QComboBox(this);
     layoutBox_->setObjectName(QStringLiteral("cLayoutBox"));
+    layoutBox_->setAccessibleName(uiText(kPanelLayoutName));
     layoutBox_->addItem(uiText(kPanelLayoutFlat));
     layoutBox_->addItem(uiText(kPanelLayoutFrames));
     layoutBox_->setCurrentIndex(cArray.layout == CLayout::Frames ? 1 : 0);

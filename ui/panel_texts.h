@@ -20,6 +20,8 @@ inline constexpr char kPanelCGroup[] = QT_TRANSLATE_NOOP("Glyphex", "C 数组 (.
 inline constexpr char kPanelNameLabel[] = QT_TRANSLATE_NOOP("Glyphex", "数组名:");
 inline constexpr char kPanelNameTip[] = QT_TRANSLATE_NOOP(
     "Glyphex", "C 数组的名字; 空着时 .c 写 LCDData, .h 用文件名");
+inline constexpr char kPanelNameName[] = QT_TRANSLATE_NOOP("Glyphex", "C 数组名");
+inline constexpr char kPanelLayoutName[] = QT_TRANSLATE_NOOP("Glyphex", "C 数组排列");
 inline constexpr char kPanelLayoutLabel[] = QT_TRANSLATE_NOOP("Glyphex", "排列:");
 inline constexpr char kPanelLayoutFlat[] = QT_TRANSLATE_NOOP("Glyphex", "一个数组 (所有字节)");
 inline constexpr char kPanelLayoutFrames[] =

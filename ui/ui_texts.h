@@ -15,6 +15,8 @@ inline constexpr char kAboutCaption[] = QT_TRANSLATE_NOOP("Glyphex", "关于 Gly
 inline constexpr char kLooksMenuText[] = QT_TRANSLATE_NOOP("Glyphex", "算法与画面(&L)...");
 inline constexpr char kLooksCaption[] = QT_TRANSLATE_NOOP("Glyphex", "算法与画面");
 
+inline constexpr char kMoreMenusTip[] = QT_TRANSLATE_NOOP("Glyphex", "更多菜单");
+
 // The caption under the result pane.
 inline constexpr char kPanelLookLit[] = QT_TRANSLATE_NOOP("Glyphex", "如面板所示 (1 = 亮)");
 inline constexpr char kPanelLookDark[] = QT_TRANSLATE_NOOP("Glyphex", "如面板所示 (1 = 暗)");

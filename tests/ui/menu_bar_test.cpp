@@ -107,7 +107,8 @@ void MenuBarTest::pictureMenuChoosesEveryAlgorithmAndFit() {
     QCOMPARE(algorithms->actions().size(), qsizetype{algorithmCount()});
     for (int i = algorithmCount() - 1; i >= 0; --i) {
         const auto algorithm = static_cast<BinariseAlgorithm>(i);
-        triggerIn(algorithms, uiText(algorithmOf(algorithm).label));
+        triggerIn(algorithms,
+                  QCoreApplication::translate("GlyphexLooks", algorithmOf(algorithm).label));
         QVERIFY2(dlg.settings().algorithm == algorithm, algorithmOf(algorithm).name);
         // The menu shows it checked the next time.
         emit menu(dlg, "pictureMenu")->aboutToShow();
