@@ -70,7 +70,7 @@ const ControlHelp kHelp[] = {
     {DlgItem::LoadSettingsButton, nullptr,
      QT_TRANSLATE_NOOP("Glyphex", "从设置文件载入转换设置"), {}},
     {DlgItem::StartButton, nullptr,
-     QT_TRANSLATE_NOOP("Glyphex", "开始转换并写入输出文件; 暂停时继续转换"), {}},
+     QT_TRANSLATE_NOOP("Glyphex", "开始转换并写入输出文件 (Ctrl+Return); 暂停时继续转换"), {}},
     {DlgItem::PauseStepButton, nullptr,
      QT_TRANSLATE_NOOP("Glyphex", "暂停转换; 暂停后每按一次前进一个输入帧"), {}},
     {DlgItem::StopButton, nullptr,

@@ -247,11 +247,17 @@ void MainWindow::fillRecentMenu() {
     if (recentSources_.isEmpty()) recentMenu_->addAction(uiText(kNoRecentText))->setEnabled(false);
 }
 
-// A settings file is told by its first line, whatever its name.
+// A settings file is told by its first key, whatever its name; comments and
+// blank lines may come before it.
 static bool isSettingsFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
-    return file.readLine(256).trimmed().startsWith("glyphex-settings");
+    for (int i = 0; i < 32 && !file.atEnd(); ++i) {
+        const QByteArray line = file.readLine(1024).trimmed();
+        if (line.isEmpty() || line.startsWith('#') || line.startsWith(';')) continue;
+        return line.startsWith("glyphex-settings");
+    }
+    return false;
 }
 
 bool MainWindow::takeDroppedFile(const QString& path) {

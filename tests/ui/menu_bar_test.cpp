@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <functional>
 
+#include "core/settings_file.h"
 #include "encode/panel_presets.h"
 #include "imaging/binarise.h"
 #include "tests/ui/ui_test_util.h"
@@ -271,11 +272,18 @@ void MenuBarTest::recentSourcesAndDroppedFiles() {
     recent->actions().at(1)->trigger();
     QCOMPARE(dlg.settings().sourcePath, clips[11].toStdString());
 
-    // A dropped settings file is loaded, anything else opened as the source.
+    // A dropped settings file is loaded, whatever its name and with the
+    // comment a saved one starts with; anything else is opened as the source.
     const QString ini = dir.filePath(QStringLiteral("panel.txt"));
     QVERIFY(writeText(ini, "glyphex-settings = 1\nwidth = 24\nheight = 16\n"));
     QVERIFY(dlg.takeDroppedFile(ini));
     QCOMPARE(edit(dlg, "outWidthEdit")->text(), QStringLiteral("24"));
+    WindowSettings saved = dlg.settings();
+    saved.outWidth = 40;
+    const QString savedIni = dir.filePath(QStringLiteral("saved.ini"));
+    QCOMPARE(writeSettingsFile(savedIni.toStdString(), saved).error, SettingsFileError::None);
+    QVERIFY(dlg.takeDroppedFile(savedIni));
+    QCOMPARE(edit(dlg, "outWidthEdit")->text(), QStringLiteral("40"));
     QCOMPARE(dlg.settings().sourcePath, clips[11].toStdString());
     QVERIFY(dlg.takeDroppedFile(clips[3]));
     QCOMPARE(dlg.settings().sourcePath, clips[3].toStdString());

@@ -276,8 +276,8 @@
         <translation>Load the conversion settings from a settings file</translation>
     </message>
     <message>
-        <source>开始转换并写入输出文件; 暂停时继续转换</source>
-        <translation>Start converting and writing the output file; continues a paused run</translation>
+        <source>开始转换并写入输出文件 (Ctrl+Return); 暂停时继续转换</source>
+        <translation>Start converting and writing the output file (Ctrl+Return); continues a paused run</translation>
     </message>
     <message>
         <source>暂停转换; 暂停后每按一次前进一个输入帧</source>
