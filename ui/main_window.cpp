@@ -181,6 +181,7 @@ constexpr ControlEntry kControls[] = {
     {1099, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "反相"), 259, 85, 25, 10, "invertCheck", true},
     {1002, Kind::SourcePane, "", 7, 171, 217, 137, "sourcePane", true},
     {1003, Kind::ResultPane, "", 230, 171, 217, 137, "resultPane", true},
+    // Under the result pane; the panes' grid places it.
     {1080, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "如面板所示 (1 = 暗)"), 230, 309, 217, 9,
      "resultCaption", true},
 };

@@ -149,7 +149,7 @@ void MainWindow::createMenus(QMenuBar* bar) {
         fitActions_->addAction(a);
         connect(a, &QAction::triggered, this, [this, fit] {
             if (!readControls()) return;
-            settings_.params.fit = static_cast<int32_t>(fit);
+            settings_.params.fit = fit;
             fillOrRebinarise();
         });
     }
@@ -162,7 +162,7 @@ void MainWindow::createMenus(QMenuBar* bar) {
         for (QAction* a : algorithmActions_->actions())
             a->setChecked(a->data().toInt() == static_cast<int>(settings_.algorithm));
         for (QAction* a : fitActions_->actions())
-            a->setChecked(a->data().toInt() == settings_.params.fit);
+            a->setChecked(a->data().toInt() == static_cast<int>(settings_.params.fit));
         invert->setChecked(settings_.invert);
         invert->setEnabled(control(DlgItem::InvertCheck)->isEnabled());
     });

@@ -120,7 +120,7 @@ void MenuBarTest::pictureMenuChoosesEveryAlgorithmAndFit() {
     QMenu* fits = menu(dlg, "fitMenu");
     for (int fit : {2, 1, 0}) {
         fits->actions().at(fit)->trigger();
-        QCOMPARE(dlg.settings().params.fit, fit);
+        QCOMPARE(static_cast<int>(dlg.settings().params.fit), fit);
     }
 }
 
