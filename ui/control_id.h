@@ -54,6 +54,7 @@ enum class DlgItem : int {
     FillInputCheck = 1077,
     AutoFitOutputCheck = 1078,
     FillOutputCheck = 1079,
+    ResultCaption = 1080,
     InvertCheck = 1099,
     FourDirectionRadio = 1200,
     StandardDiffusionRadio = 1201,

@@ -51,6 +51,9 @@ void restoreKeptState(MainWindow& dialog, const QString& folder) {
         // A folder since removed would open the chooser somewhere arbitrary.
         if (!path.isEmpty() && QFileInfo(path).isDir()) dialog.folders().*k.member = path;
     }
+    // Sources since removed stay in the list: a drive may come back.
+    dialog.setRecentSources(kept.value(QStringLiteral("recent/sources")).toStringList());
+    dialog.setPanelOneLit(kept.value(QStringLiteral("panel/one-lit"), false).toBool());
 }
 
 void keepState(MainWindow& dialog, const QString& folder) {
@@ -61,4 +64,6 @@ void keepState(MainWindow& dialog, const QString& folder) {
         const QString& path = dialog.folders().*k.member;
         if (!path.isEmpty()) kept.setValue(QLatin1String(k.key), path);
     }
+    kept.setValue(QStringLiteral("recent/sources"), dialog.recentSources());
+    kept.setValue(QStringLiteral("panel/one-lit"), dialog.panelOneLit());
 }

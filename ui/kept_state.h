@@ -1,7 +1,8 @@
 #pragma once
 // What the window keeps between starts in the user's config folder: its last
-// settings (a settings file, last-settings.ini) and the folders its file
-// choosers last chose in (folders.ini). glyphex --fresh neither reads nor keeps them.
+// settings (a settings file, last-settings.ini), and in folders.ini the
+// folders its file choosers last chose in, the last ten sources and whether
+// the panel lights a 1 bit. glyphex --fresh neither reads nor keeps them.
 #include <QString>
 
 class MainWindow;

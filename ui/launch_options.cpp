@@ -17,7 +17,7 @@ LaunchOptions readLaunchOptions(const QStringList& arguments) {
     parser.addOption(fresh);
     const QCommandLineOption lang(QStringLiteral("lang"),
                                   QStringLiteral("the window's language, en or zh (default: the "
-                                                 "user's language; Chinese unless it is English)"),
+                                                 "user's language; English unless it is Chinese)"),
                                   QStringLiteral("en|zh"));
     parser.addOption(lang);
     parser.addPositionalArgument(QStringLiteral("FILE"),

@@ -9,12 +9,16 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,6 +26,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QThread>
+#include <QVBoxLayout>
 #include <algorithm>
 #include <mutex>
 #include <opencv2/imgcodecs.hpp>
@@ -34,6 +39,7 @@
 #include "encode/panel_presets.h"
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
+#include "imaging/frame_mark.h"
 #include "imaging/gray_frame.h"
 #include "imaging/tone.h"
 #include "types/output_fit.h"
@@ -54,6 +60,11 @@ namespace {
 // default output size.
 constexpr int kPaneClientWidth = 380, kPaneClientHeight = 240;
 constexpr int kPaneFrame = 2;  // the etched frame, on each side
+// The smallest the panes shrink to when the window is made smaller.
+constexpr int kPaneMinimumWidth = 160, kPaneMinimumHeight = 100;
+// Where the panes begin, in dialog units, and the gap above them in pixels.
+constexpr int kPanesTop = 171;
+constexpr int kPanesGap = 7;
 
 enum class Kind {
     Group,
@@ -103,8 +114,8 @@ constexpr ControlEntry kControls[] = {
      true},
     {1047, Kind::Group, QT_TRANSLATE_NOOP("Glyphex", "控制"), 7, 105, 283, 32, "controlGroup",
      true},
-    {1022, Kind::Edit, "", 158, 35, 20, 14, "sourceRateEdit", false},
-    {1024, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "帧速:"), 140, 37, 16, 8, "sourceRateLabel",
+    {1022, Kind::Edit, "", 141, 35, 37, 14, "sourceRateEdit", false},
+    {1024, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "帧速:"), 124, 37, 16, 8, "sourceRateLabel",
      true},
     {1021, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "修改"), 13, 37, 27, 8, "modifyCheck", true},
     {1023, Kind::Edit, "", 198, 35, 20, 14, "cropXEdit", false},
@@ -112,8 +123,8 @@ constexpr ControlEntry kControls[] = {
     {1026, Kind::DigitsEdit, "", 240, 35, 20, 14, "cropWidthEdit", false},
     {1027, Kind::DigitsEdit, "", 261, 35, 20, 14, "cropHeightEdit", false},
     {1030, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "裁剪:"), 181, 37, 16, 8, "cropLabel", true},
-    {1028, Kind::Edit, "", 59, 35, 38, 14, "startTimeEdit", false},
-    {1029, Kind::Edit, "", 98, 35, 39, 14, "endTimeEdit", false},
+    {1028, Kind::Edit, "", 59, 35, 31, 14, "startTimeEdit", false},
+    {1029, Kind::Edit, "", 91, 35, 31, 14, "endTimeEdit", false},
     {1048, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "时间:"), 41, 37, 17, 8, "timeLabel", true},
     {1031, Kind::Edit, "", 159, 84, 29, 14, "outputRateEdit", true},
     {1032, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "帧率:"), 141, 87, 17, 8, "outputRateLabel",
@@ -144,16 +155,16 @@ constexpr ControlEntry kControls[] = {
     {1201, Kind::Radio, "", 388, 19, 52, 10, "standardDiffusionRadio", true},
     {1202, Kind::Radio, "", 325, 36, 39, 10, "multiThresholdRadio", true},
     {1203, Kind::Radio, "", 388, 36, 25, 10, "thresholdRadio", true},
-    {1054, Kind::Slider, "", 319, 67, 102, 15, "graySlider", true},
-    {1055, Kind::Slider, "", 319, 84, 102, 15, "thresholdSlider", true},
+    {1054, Kind::Slider, "", 319, 67, 90, 15, "graySlider", true},
+    {1055, Kind::Slider, "", 319, 84, 90, 15, "thresholdSlider", true},
     {1056, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "灰阶"), 303, 71, 14, 8, "grayLabel", true},
     {1057, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "阀值"), 303, 87, 14, 8, "thresholdLabel",
      true},
-    {1058, Kind::Edit, "", 423, 68, 17, 14, "grayEdit", true},
-    {1059, Kind::Edit, "", 423, 85, 17, 14, "thresholdEdit", true},
-    {1060, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "输入浏览"), 303, 103, 37, 10,
+    {1058, Kind::Edit, "", 411, 68, 30, 14, "grayEdit", true},
+    {1059, Kind::Edit, "", 411, 85, 30, 14, "thresholdEdit", true},
+    {1060, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "输入浏览"), 303, 103, 39, 10,
      "showInputCheck", true},
-    {1061, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "输出浏览"), 303, 119, 37, 10,
+    {1061, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "输出浏览"), 303, 119, 39, 10,
      "showOutputCheck", true},
     {1062, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "跳帧"), 343, 103, 25, 10,
      "inputEveryTenthCheck", true},
@@ -161,7 +172,7 @@ constexpr ControlEntry kControls[] = {
      "outputEveryTenthCheck", true},
     {1076, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "自动适应"), 374, 103, 38, 10,
      "autoFitInputCheck", true},
-    {1077, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "填充"), 416, 103, 23, 10, "fillInputCheck",
+    {1077, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "填充"), 416, 103, 25, 10, "fillInputCheck",
      true},
     {1078, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "自动适应"), 374, 119, 38, 10,
      "autoFitOutputCheck", true},
@@ -170,6 +181,9 @@ constexpr ControlEntry kControls[] = {
     {1099, Kind::Check, QT_TRANSLATE_NOOP("Glyphex", "反相"), 259, 85, 25, 10, "invertCheck", true},
     {1002, Kind::SourcePane, "", 7, 171, 217, 137, "sourcePane", true},
     {1003, Kind::ResultPane, "", 230, 171, 217, 137, "resultPane", true},
+    // Under the result pane; the panes' grid places it.
+    {1080, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "如面板所示 (1 = 暗)"), 230, 309, 217, 9,
+     "resultCaption", true},
 };
 
 }  // namespace
@@ -213,7 +227,25 @@ MainWindow::MainWindow(ConvertJob& job, QWidget* parent) : QDialog(parent), job_
     openRules = [](CRulesDlg& dlg) { return dlg.exec(); };
     openLooks = [](CLooksDlg& dlg) { return dlg.exec(); };
     openPanel = [](CPanelDlg& dlg) { return dlg.exec(); };
+    openHelp = [](QDialog& dlg) { dlg.exec(); };
     runEntry = [](ConvertJob& j) { return decodeThread(j); };
+    askOverwrite = [this](const QString& path, bool append) {
+        QMessageBox box(
+            QMessageBox::Question, QCoreApplication::applicationName(),
+            uiText(append ? kAppendQuestion : kReplaceQuestion).arg(QFileInfo(path).fileName()),
+            QMessageBox::NoButton, this);
+        box.setInformativeText(QDir::toNativeSeparators(path));
+        QAbstractButton* replace = box.addButton(uiText(kReplaceAnswer), QMessageBox::AcceptRole);
+        QAbstractButton* add = box.addButton(uiText(kAppendAnswer), QMessageBox::AcceptRole);
+        QAbstractButton* cancel = box.addButton(uiText(kCancelText), QMessageBox::RejectRole);
+        // Return takes what the run was set to do; Escape leaves the file alone.
+        box.setDefaultButton(static_cast<QPushButton*>(append ? add : replace));
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == replace) return OverwriteAnswer::Replace;
+        if (box.clickedButton() == add) return OverwriteAnswer::Append;
+        return OverwriteAnswer::Cancel;
+    };
     settings_.observer = this;
     settings_.panes = &panes_;
     createControls();
@@ -236,29 +268,39 @@ QWidget* MainWindow::control(DlgItem id) const {
 void MainWindow::createControls() {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
+    setAcceptDrops(true);
     QFont font = this->font();
     font.setPixelSize(12);
     setFont(font);
     // The boxes' texts fit their dialog-unit widths with a narrow gap after the mark.
     setStyleSheet(QStringLiteral("QCheckBox, QRadioButton { spacing: 3px; }"));
-    setFixedSize(px(454), px(315));
+    // The controls keep their places above; the panes below share what the
+    // window gives them beyond its default size.
+    auto* controlsArea = new QWidget(this);
+    controlsArea->setObjectName(QStringLiteral("controlsArea"));
+    controlsArea->setFixedSize(px(454), px(kPanesTop) - kPanesGap);
+    auto* paneArea = new QWidget(this);
+    paneArea->setObjectName(QStringLiteral("paneArea"));
 
     algorithms_ = new QButtonGroup(this);
     QList<QWidget*> behind;
     for (const ControlEntry& c : kControls) {
         const QString text = *c.text ? uiText(c.text) : QString();
         const QRect place(px(c.x), px(c.y), px(c.w), px(c.h));
+        const bool below = c.y >= kPanesTop;
+        QWidget* host = below ? paneArea : controlsArea;
         QWidget* w = nullptr;
         switch (c.kind) {
             case Kind::Group:
-                w = new QGroupBox(text, this);
+                w = new QGroupBox(text, host);
                 behind << w;
                 break;
             case Kind::Edit:
             case Kind::DigitsEdit:
             case Kind::ReadOnlyEdit: {
-                auto* edit = new QLineEdit(this);
+                auto* edit = new QLineEdit(host);
                 if (c.kind == Kind::DigitsEdit) {
                     edit->setValidator(new QRegularExpressionValidator(
                         QRegularExpression(QStringLiteral("[0-9]*")), edit));
@@ -270,7 +312,7 @@ void MainWindow::createControls() {
             case Kind::Button:
             case Kind::DefaultButton:
             case Kind::FlatButton: {
-                auto* button = new QPushButton(text, this);
+                auto* button = new QPushButton(text, host);
                 button->setDefault(c.kind == Kind::DefaultButton);
                 // A dialog would otherwise press its first button at a Return.
                 button->setAutoDefault(c.kind == Kind::DefaultButton);
@@ -279,10 +321,10 @@ void MainWindow::createControls() {
                 break;
             }
             case Kind::Check:
-                w = new QCheckBox(text, this);
+                w = new QCheckBox(text, host);
                 break;
             case Kind::Label: {
-                auto* label = new QLabel(text, this);
+                auto* label = new QLabel(text, host);
                 label->setTextFormat(Qt::PlainText);
                 label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
                 label->setWordWrap(c.h > 10);
@@ -292,60 +334,80 @@ void MainWindow::createControls() {
             case Kind::Radio: {
                 const int index = c.id - static_cast<int>(DlgItem::FourDirectionRadio);
                 auto* radio = new QRadioButton(
-                    uiText(algorithmOf(static_cast<BinariseAlgorithm>(index)).radioLabel), this);
+                    uiText(algorithmOf(static_cast<BinariseAlgorithm>(index)).radioLabel), host);
                 algorithms_->addButton(radio, index);
                 w = radio;
                 break;
             }
             case Kind::Slider: {
-                auto* slider = new QSlider(Qt::Horizontal, this);
+                auto* slider = new QSlider(Qt::Horizontal, host);
                 slider->setTickPosition(QSlider::NoTicks);
                 w = slider;
                 break;
             }
             case Kind::Progress: {
-                progress_ = new QProgressBar(this);
+                progress_ = new QProgressBar(host);
                 progress_->setTextVisible(false);
                 w = progress_;
                 break;
             }
             case Kind::SourcePane:
-                sourcePane_ = new CPicture(panes_, settings_.drag, this);
+                sourcePane_ = new CPicture(panes_, settings_.drag, host);
                 w = sourcePane_;
                 break;
             case Kind::ResultPane:
-                resultPane_ = new PaneFrame(panes_, PaneFrame::Which::Output, this);
+                resultPane_ = new PaneFrame(panes_, PaneFrame::Which::Output, host);
                 w = resultPane_;
                 break;
         }
-        if (c.kind == Kind::SourcePane || c.kind == Kind::ResultPane) {
-            w->setGeometry(place.x(), place.y(), kPaneClientWidth + 2 * kPaneFrame,
-                           kPaneClientHeight + 2 * kPaneFrame);
-        } else {
-            w->setGeometry(place);
-        }
+        if (!below) w->setGeometry(place);
         w->setObjectName(QString::fromLatin1(c.name));
         w->setEnabled(c.startEnabled);
         if (c.id != 0) items_[static_cast<DlgItem>(c.id)] = w;
     }
     // Group boxes frame the controls drawn over them; they must not take their clicks.
     for (QWidget* w : behind) w->lower();
+
+    // The panes grow with the window from their default client size; the
+    // caption says how the result pane draws.
+    for (PaneFrame* pane : {static_cast<PaneFrame*>(sourcePane_), resultPane_}) {
+        pane->setClientSizeHint(QSize(kPaneClientWidth, kPaneClientHeight));
+        pane->setMinimumSize(kPaneMinimumWidth + 2 * kPaneFrame,
+                             kPaneMinimumHeight + 2 * kPaneFrame);
+        pane->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        // Once the layout has settled both panes.
+        pane->resized = [this] { QTimer::singleShot(0, this, &MainWindow::panesResized); };
+    }
+    auto* grid = new QGridLayout(paneArea);
+    grid->setContentsMargins(px(7), kPanesGap,
+                             px(454) - px(230) - (kPaneClientWidth + 2 * kPaneFrame), 2);
+    grid->setHorizontalSpacing(px(230) - px(7) - (kPaneClientWidth + 2 * kPaneFrame));
+    grid->setVerticalSpacing(2);
+    grid->addWidget(sourcePane_, 0, 0);
+    grid->addWidget(resultPane_, 0, 1);
+    grid->addWidget(control(DlgItem::ResultCaption), 1, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setRowStretch(0, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    createMenuActions();
+    auto* bar = new QMenuBar(this);
+    createMenus(bar);
+    layout->setMenuBar(bar);
+    // Shown when the window is too narrow for every menu title.
+    if (auto* more = bar->findChild<QWidget*>(QStringLiteral("qt_menubar_ext_button")))
+        more->setToolTip(uiText(kMoreMenusTip));
+    layout->addWidget(controlsArea, 0, Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(paneArea, 1);
     // The rule code is a fixed 13-character text; a size smaller lets it fit its field.
     QFont codeFont = font;
     codeFont.setPixelSize(11);
     control(DlgItem::RuleCodeEdit)->setFont(codeFont);
     graySlider_ = static_cast<QSlider*>(control(DlgItem::GraySlider));
     thresholdSlider_ = static_cast<QSlider*>(control(DlgItem::ThresholdSlider));
-
-    aboutAction_ = new QAction(uiText(kAboutMenuText), this);
-    aboutAction_->setShortcut(QKeySequence(Qt::Key_F1));
-    aboutAction_->setShortcutContext(Qt::WindowShortcut);
-    addAction(aboutAction_);
-    connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAboutBox);
-    looksAction_ = new QAction(uiText(kLooksMenuText), this);
-    connect(looksAction_, &QAction::triggered, this, &MainWindow::onLooks);
-    panelAction_ = new QAction(uiText(kPanelMenuText), this);
-    connect(panelAction_, &QAction::triggered, this, &MainWindow::showPanelSettings);
 
     auto* start = new QAction(this);
     start->setShortcuts(
@@ -363,6 +425,18 @@ void MainWindow::createControls() {
     });
 }
 
+void MainWindow::createMenuActions() {
+    aboutAction_ = new QAction(uiText(kAboutMenuText), this);
+    aboutAction_->setShortcut(QKeySequence(Qt::Key_F1));
+    aboutAction_->setShortcutContext(Qt::WindowShortcut);
+    addAction(aboutAction_);
+    connect(aboutAction_, &QAction::triggered, this, &MainWindow::showAboutBox);
+    looksAction_ = new QAction(uiText(kLooksMenuText), this);
+    connect(looksAction_, &QAction::triggered, this, &MainWindow::onLooks);
+    panelAction_ = new QAction(uiText(kPanelMenuText), this);
+    connect(panelAction_, &QAction::triggered, this, &MainWindow::showPanelSettings);
+}
+
 void MainWindow::initDialog() {
     writeControls();
 
@@ -372,7 +446,9 @@ void MainWindow::initDialog() {
     versionText_ = QStringLiteral(GLYPHEX_VERSION);
     setWindowTitle(QStringLiteral("Glyphex v%1 By Tavrin").arg(versionText_));
 
-    const QSize sourceSize = sourcePane_->clientSize(), resultSize = resultPane_->clientSize();
+    // The panes' default client size, whatever size the window opens at: the
+    // default output size is this, not the pane's.
+    const QSize sourceSize(kPaneClientWidth, kPaneClientHeight), resultSize = sourceSize;
     settings_.sourcePaneWidth = static_cast<uint32_t>(sourceSize.width());
     settings_.sourcePaneHeight = static_cast<uint32_t>(sourceSize.height());
     {
@@ -409,6 +485,13 @@ void MainWindow::initDialog() {
     writeControls();
     control(DlgItem::SourceOpenButton)->setFocus();
 
+    // The panes at their default client size, laid out before the first show.
+    resize(sizeHint());
+    for (QLayout* l : {layout(), findChild<QWidget*>(QStringLiteral("paneArea"))->layout()}) {
+        l->invalidate();
+        l->activate();
+    }
+
     // Centred on the screen the window opens on.
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
@@ -444,10 +527,16 @@ void MainWindow::rebinariseStill() {
     {
         std::lock_guard lock(panes_.mutex);
         const Algorithm& algorithm = algorithmOf(settings_.algorithm);
+        // Inverted as a run inverts, so the pane shows what the panel will.
         const auto binarise = [&](const cv::Mat& source, cv::Mat& output) {
             binariseWith(algorithm, source, output, 0, settings_.params.grayLevel,
                          settings_.params.threshold, settings_.params.mark);
+            if (settings_.params.invert) {
+                invertImage(output);
+                if (settings_.params.mark) stampMark(output, 1, 1);
+            }
         };
+        resultWholePane_ = true;
         if (!panes_.input.empty() && !panes_.output.empty()) {
             const OutputParams& looks = settings_.params;
             if (settings_.cropEnabled && !sourceFrame_.empty()) {
@@ -460,6 +549,7 @@ void MainWindow::rebinariseStill() {
                 placeAndTone(sourceFrame_, work, &crop, looks);
                 binarise(work, result);
                 fitInto(result, panes_.output, settings_.outputFit);
+                resultWholePane_ = false;
             } else if (looks.fit != OutputFit::Stretch) {
                 // Shaped as the output will be, then shown as a run shows it.
                 cv::Mat work(std::max(1u, settings_.params.outHeight),
@@ -468,16 +558,93 @@ void MainWindow::rebinariseStill() {
                 placeAndTone(panes_.input, work, nullptr, looks);
                 binarise(work, result);
                 fitInto(result, panes_.output, settings_.outputFit);
-            } else if (!isIdentity(toneOf(looks))) {
-                cv::Mat work = panes_.input.clone();
-                applyTone(work, toneOf(looks));
-                binarise(work, panes_.output);
+                resultWholePane_ = false;
             } else {
-                binarise(panes_.input, panes_.output);
+                cv::Mat work = panes_.input;
+                if (!isIdentity(toneOf(looks))) {
+                    work = panes_.input.clone();
+                    applyTone(work, toneOf(looks));
+                }
+                // The panes differ by a pixel when the window's width is odd.
+                if (work.size() == panes_.output.size()) {
+                    binarise(work, panes_.output);
+                } else {
+                    cv::Mat result;
+                    binarise(work, result);
+                    fitInto(result, panes_.output, FitMode::Centre);
+                }
             }
         }
     }
+    updatePanelLook();
     paintPanes();
+}
+
+namespace {
+
+// old's centre into fresh, cropped or with black around it.
+void centreInto(const cv::Mat& old, cv::Mat& fresh) {
+    if (old.empty() || old.type() != fresh.type()) return;
+    const int w = std::min(old.cols, fresh.cols), h = std::min(old.rows, fresh.rows);
+    old(cv::Rect((old.cols - w) / 2, (old.rows - h) / 2, w, h))
+        .copyTo(fresh(cv::Rect((fresh.cols - w) / 2, (fresh.rows - h) / 2, w, h)));
+}
+
+}  // namespace
+
+// The pane images take the panes' new sizes, and the pictures are placed in
+// them again by the panes' fit rules. A run draws into the images it started
+// with; they change once it has ended.
+void MainWindow::panesResized() {
+    if (runActive()) return;
+    const QSize s = sourcePane_->clientSize(), r = resultPane_->clientSize();
+    if (s.isEmpty() || r.isEmpty()) return;
+    bool changed = false;
+    {
+        std::lock_guard lock(panes_.mutex);
+        if (panes_.input.cols != s.width() || panes_.input.rows != s.height()) {
+            cv::Mat fresh = cv::Mat::zeros(s.height(), s.width(), CV_8UC3);
+            if (sourceFrame_.empty()) {
+                centreInto(panes_.input, fresh);  // the start-up picture
+            } else {
+                fitInto(sourceFrame_, fresh, settings_.inputFit);
+            }
+            panes_.input = fresh;
+            changed = true;
+        }
+        if (panes_.output.cols != r.width() || panes_.output.rows != r.height()) {
+            panes_.output = cv::Mat::zeros(r.height(), r.width(), CV_8UC1);
+            changed = true;
+        }
+    }
+    settings_.sourcePaneWidth = static_cast<uint32_t>(s.width());
+    settings_.sourcePaneHeight = static_cast<uint32_t>(s.height());
+    if (changed) rebinariseStill();
+}
+
+void MainWindow::setPanelOneLit(bool lit) {
+    panelOneLit_ = lit;
+    if (panelLitAction_) panelLitAction_->setChecked(lit);
+    updatePanelLook();
+}
+
+void MainWindow::updatePanelLook() {
+    QSize pane;
+    {
+        std::lock_guard lock(panes_.mutex);
+        pane = QSize(panes_.output.cols, panes_.output.rows);
+    }
+    QRect area(QPoint(0, 0), pane);
+    if (!resultWholePane_) {
+        const FitPlacement p =
+            fitPlacement(cv::Size(static_cast<int>(std::max(1u, settings_.params.outWidth)),
+                                  static_cast<int>(std::max(1u, settings_.params.outHeight))),
+                         cv::Size(pane.width(), pane.height()), settings_.outputFit);
+        area = QRect(p.target.x, p.target.y, p.target.width, p.target.height);
+    }
+    resultPane_->showAsPanel(panelOneLit_, area);
+    if (auto* caption = static_cast<QLabel*>(control(DlgItem::ResultCaption)))
+        caption->setText(uiText(panelOneLit_ ? kPanelLookLit : kPanelLookDark));
 }
 
 // A crop drawn or moved while no run takes it: the crop fields follow the
@@ -495,37 +662,16 @@ void MainWindow::showAboutBox() {
     about.exec();
 }
 
-// A preset sets the rule, invert and size as the rules dialog and the size
-// fields would; like them it reaches a running job only at its next start.
-void MainWindow::showPanelSettings() {
-    CPanelDlg dlg(settings_.params.mark, this);
-    if (!openPanel || openPanel(dlg) != QDialog::Accepted) return;
-    if (!readControls()) return;
-    settings_.params.mark = dlg.mark();
-    if (const PanelPreset* preset = dlg.preset()) {
-        settings_.params.scanMode = preset->rule.scanMode;
-        settings_.params.scanDirection = preset->rule.scanDirection;
-        settings_.params.bitOrder = preset->rule.bitOrder;
-        settings_.params.pixelOrder = preset->rule.pixelOrder;
-        settings_.params.invert = presetInverts(*preset);
-        settings_.params.outWidth = preset->width;
-        settings_.params.outHeight = preset->height;
-        settings_.cArray.lvgl = lvglVersionForPreset(preset->name, settings_.cArray.lvgl);
-    }
-    if (!job_.running) fillJob(settings_, job_);
-    rebuildRuleCode();
-    writeControls();
-    rebinariseStill();
-}
-
 void MainWindow::contextMenuEvent(QContextMenuEvent* event) {
     // The source pane's right button pans; it offers no menu.
-    if (sourcePane_->geometry().contains(event->pos())) return;
+    if (sourcePane_->rect().contains(sourcePane_->mapFrom(this, event->pos()))) return;
     QMenu menu(this);
-    menu.addAction(aboutAction_);
-    menu.addAction(looksAction_);
-    menu.addAction(panelAction_);
+    menu.addActions(contextActions());
     menu.exec(event->globalPos());
+}
+
+QList<QAction*> MainWindow::contextActions() const {
+    return {aboutAction_, looksAction_, panelAction_};
 }
 
 bool MainWindow::runActive() const {
@@ -537,6 +683,7 @@ void MainWindow::reject() {
     // counts from Start until its thread has ended, so a request made before
     // the decode thread has opened the source cannot free the window under it.
     if (runActive()) {
+        stopAsked_ = true;
         job_.setFlag(job_.stop, true);
         return;
     }
@@ -559,6 +706,8 @@ void MainWindow::reapRunThread() {
     if (!runThread_.joinable()) return;
     if (runThread_.finished()) {
         runThread_.join();
+        // The window may have been resized during the run.
+        panesResized();
         return;
     }
     // The decode thread is between its Stop command and its end.
@@ -584,6 +733,8 @@ void MainWindow::runStarted(const RunStart& start) {
     onGuiThread(
         [this, start] {
             runMode_ = start.mode;
+            resultWholePane_ = false;
+            updatePanelLook();
             enable(DlgItem::SourcePreviewButton, false);
             enable(DlgItem::StartButton, false);
             setStartCaption(kContinueCaption);
@@ -655,6 +806,7 @@ void MainWindow::applyProgress() {
 void MainWindow::runEnded() {
     onGuiThread(
         [this] {
+            const bool stopAsked = stopAsked_;
             setStartCaption(kStartCaption);
             marqueeAnimating_ = false;
             applyProgress();
@@ -662,38 +814,76 @@ void MainWindow::runEnded() {
             enable(DlgItem::StopButton, false);
             enable(DlgItem::PauseStepButton, false);
             onStop();
-            // Not a failure, the frames are good; the status line says it and
-            // stays, as the progress timer has stopped.
-            if (const auto ended = earlySourceEnd(job_)) {
-                static_cast<QLabel*>(control(DlgItem::StatusLabel))
-                    ->setText(uiText(kSourceEndedEarlyText)
-                                  .arg(*ended)
-                                  .arg(job_.spec.load().frameCount)
-                                  .arg(job_.writtenCount.load()));
+            const bool converting =
+                runMode_ == RunMode::ConvertNew || runMode_ == RunMode::ConvertAppend;
+            if (converting && job_.failure == RunFailure::None) writtenOutputs_.insert(runOutput_);
+            // The line stays once the progress timer has stopped: what the
+            // run did, or why it did not.
+            QString ended = endOfRunText(stopAsked);
+            // Not a failure, the frames are good.
+            if (const auto early = earlySourceEnd(job_)) {
+                ended = uiText(kSourceEndedEarlyText)
+                            .arg(*early)
+                            .arg(job_.spec.load().frameCount)
+                            .arg(job_.writtenCount.load());
             }
+            runStatus_.store(ended.toStdString());
+            static_cast<QLabel*>(control(DlgItem::StatusLabel))->setText(ended);
             // The decode thread is still inside this call; join it afterwards.
             QTimer::singleShot(0, this, &MainWindow::reapRunThread);
         },
         true);
 }
 
-void MainWindow::runFailed(RunFailure failure) {
-    const char* text = nullptr;
+QString MainWindow::endOfRunText(bool stopAsked) const {
+    if (runMode_ == RunMode::Preview)
+        return uiText(stopAsked ? kPreviewStoppedText : kPreviewEndedText);
+    const QString name = QFileInfo(QString::fromStdString(settings_.outputPath)).fileName();
+    if (job_.failure != RunFailure::None) {
+        QString why = uiText(failureText(job_.failure));
+        if (const std::string detail = job_.outputError.load(); !detail.empty())
+            why += QStringLiteral(" (%1)").arg(QString::fromStdString(detail));
+        return uiText(kRunFailedPrefix) + why;
+    }
+    const OutputSummary summary = job_.outputSummary.load();
+    QString what;
+    if (summary.frames == 0) {
+        what = uiText(kNothingWrittenText).arg(name);
+    } else if (summary.files > 0) {
+        what = uiText(kWrittenFilesText)
+                   .arg(summary.frames)
+                   .arg(summary.files)
+                   .arg(QFileInfo(QString::fromStdString(summary.firstFile)).fileName(),
+                        QFileInfo(QString::fromStdString(summary.lastFile)).fileName());
+    } else if (summary.bytes) {
+        what = uiText(kWrittenBytesText)
+                   .arg(summary.frames)
+                   .arg(static_cast<qulonglong>(*summary.bytes))
+                   .arg(name);
+    } else {
+        what = uiText(kWrittenToText).arg(summary.frames).arg(name);
+    }
+    return uiText(stopAsked ? kRunStoppedPrefix : kRunDonePrefix) + what;
+}
+
+const char* failureText(RunFailure failure) {
     switch (failure) {
         case RunFailure::None:
-            return;
+            break;
         case RunFailure::SourceUnreadable:
         case RunFailure::NoFirstFrame:
-            text = kSourceErrorMessage;
-            break;
+            return kSourceErrorMessage;
         case RunFailure::OutputUnopenable:
-            text = kOutputOpenErrorMessage;
-            break;
+            return kOutputOpenErrorMessage;
         case RunFailure::OutputWriteFailed:
-            text = kOutputWriteErrorMessage;
-            break;
+            return kOutputWriteErrorMessage;
     }
-    const QString message = uiText(text);
+    return "";
+}
+
+void MainWindow::runFailed(RunFailure failure) {
+    if (failure == RunFailure::None) return;
+    const QString message = uiText(failureText(failure));
     // Queued: the run goes on ending while the message is up.
     QMetaObject::invokeMethod(
         this, [this, message] { showMessage(message, QMessageBox::Critical); },

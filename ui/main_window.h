@@ -6,7 +6,9 @@
 // reaches it: calls from the run's threads are carried onto the GUI thread.
 #include <QDialog>
 #include <QMessageBox>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -24,6 +26,10 @@
 
 class QAbstractButton;
 class QAction;
+class QActionGroup;
+class QMenu;
+class QMenuBar;
+struct PanelPreset;
 class QButtonGroup;
 class QLineEdit;
 class QProgressBar;
@@ -38,6 +44,13 @@ class PaneFrame;
 struct DialogFolders {
     QString source, output, settings;
 };
+
+// What the user answers when a conversion would replace a file this window
+// has not written since it started.
+enum class OverwriteAnswer { Replace, Append, Cancel };
+
+// The window's words for why a run failed (a Chinese source text).
+const char* failureText(RunFailure failure);
 
 // The window's words for a refused settings file.
 QString settingsRefusalMessage(const SettingsFileOutcome& outcome);
@@ -57,7 +70,11 @@ public:
     std::function<int(CRulesDlg&)> openRules;       // runs the rules dialog, gives its result
     std::function<int(CLooksDlg&)> openLooks;       // runs the looks dialog, gives its result
     std::function<int(CPanelDlg&)> openPanel;       // runs the panel settings dialog
+    std::function<void(QDialog&)> openHelp;         // runs a help dialog (the rule code's)
     std::function<int(ConvertJob&)> runEntry;       // the decode thread's body
+    // Asked before a conversion over an existing file the window has not
+    // written since it started; append says the run would add to it.
+    std::function<OverwriteAnswer(const QString& path, bool append)> askOverwrite;
     // How long typed levels and times wait before they settle (timers 1 and 2).
     int settleIntervalMs = 1000;
 
@@ -77,6 +94,20 @@ public:
     QAction* aboutAction() const { return aboutAction_; }
     QAction* looksAction() const { return looksAction_; }
     QAction* panelAction() const { return panelAction_; }
+    // Whether the panel lights a 1 bit (an OLED) or darkens it (an LCD): the
+    // result pane is drawn so. A preset chosen in the panel dialog sets it.
+    bool panelOneLit() const { return panelOneLit_; }
+    void setPanelOneLit(bool lit);
+    QMenuBar* menuBar() const { return menuBar_; }
+    // The entries of the context menu, each of them in the menu bar too.
+    QList<QAction*> contextActions() const;
+    QAction* ruleHelpAction() const { return ruleHelpAction_; }
+    // The last ten sources opened, the latest first; kept between starts.
+    const QStringList& recentSources() const { return recentSources_; }
+    void setRecentSources(const QStringList& paths);
+    // A file dropped onto the window: a settings file is loaded, anything
+    // else opened as the source. False when it was not taken.
+    bool takeDroppedFile(const QString& path);
     bool progressTimerActive() const { return progressTimer_.isActive(); }
     bool playbackActive() const { return playbackTimer_.isActive(); }
     // A run is active from Start or Preview until its thread has ended.
@@ -108,6 +139,10 @@ public:
     void onLooks();
     void showAboutBox();
     void showPanelSettings();
+    // A preset's rule, invert, size and look, as the panel dialog sets them;
+    // controlsRead when the caller has read the controls already.
+    void applyPreset(const PanelPreset* preset, bool controlsRead);
+    void chooseAlgorithm(BinariseAlgorithm algorithm);
     // Draws both panes now.
     void paintPanes();
     // Binarises the source pane into the result pane with the selected
@@ -134,9 +169,17 @@ protected:
     void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createControls();
+    void createMenuActions();
+    // The panes' images follow the panes' sizes (idle only).
+    void panesResized();
+    void createMenus(QMenuBar* bar);
+    void fillRecentMenu();
+    void rememberSource(const QString& path);
     // Tooltips and accessible names and descriptions (main_window_help.cpp).
     void describeControls();
     void describeGrayLevel();
@@ -158,6 +201,8 @@ private:
     void reapRunThread();
     void finishRunBeforeClosing();
     bool refuseBySettings();
+    // False when the user cancels a run over a file this window has not written.
+    bool confirmOverwrite();
 
     // Settings editing.
     void algorithmClicked();
@@ -175,8 +220,12 @@ private:
     void fillOrRebinarise();
     void applySliderState();
     void showPaneImage(const cv::Mat& firstImage);
+    // The result pane's panel colours, frame area and caption, for what it holds now.
+    void updatePanelLook();
 
     void applyProgress();
+    // The status line once the run shown has ended.
+    QString endOfRunText(bool stopAsked) const;
     void setStartCaption(const char* caption);
 
     ConvertJob& job_;
@@ -198,6 +247,14 @@ private:
     QAction* aboutAction_ = nullptr;
     QAction* looksAction_ = nullptr;
     QAction* panelAction_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QActionGroup* algorithmActions_ = nullptr;
+    QActionGroup* fitActions_ = nullptr;
+    QAction* markAction_ = nullptr;
+    QAction* panelLitAction_ = nullptr;
+    QAction* ruleHelpAction_ = nullptr;
+    QStringList recentSources_;
 
     QTimer levelTimer_;     // timer 1: settles typed levels
     QTimer rangeTimer_;     // timer 2: settles typed times
@@ -213,6 +270,16 @@ private:
     // The latest run's status line, made on the encode thread after each
     // frame; the progress timer shows it.
     SharedValue<std::string> runStatus_;
+
+    // The outputs this window's conversions have written since it started: a
+    // second run over one of them does not ask again.
+    QSet<QString> writtenOutputs_;
+    QString runOutput_;
+    bool stopAsked_ = false;  // the user stopped the run shown
+    bool panelOneLit_ = false;
+    // The result pane holds the binarised pane picture itself rather than a
+    // frame of the output size placed in it.
+    bool resultWholePane_ = true;  // the output of the run shown, as writtenOutputs_ keys it
 
     WorkerThread runThread_;
 };

@@ -18,8 +18,8 @@
 #include "encode/modulo_rule.h"
 #include "imaging/frame_geometry.h"
 #include "ui/data_exchange.h"
-#include "ui/main_window.h"
 #include "ui/looks_dlg.h"
+#include "ui/main_window.h"
 #include "ui/picture.h"
 #include "ui/rules_dlg.h"
 #include "ui/ui_texts.h"
@@ -225,8 +225,14 @@ void MainWindow::fitBoxToggled(DlgItem box) {
 }
 
 void MainWindow::previewBoxClicked() {
+    const bool invert = settings_.params.invert;
     readControls();
-    if (job_.running) fillJob(settings_, job_);
+    if (job_.running) {
+        fillJob(settings_, job_);
+    } else if (settings_.params.invert != invert) {
+        // The pane shows the frames as they will be written.
+        rebinariseStill();
+    }
 }
 
 void MainWindow::onRules() {
@@ -305,6 +311,7 @@ void MainWindow::openSource(const QString& path) {
         showMessage(uiText(kOpenErrorMessage), QMessageBox::Critical);
         return;
     }
+    rememberSource(path);
     showPaneImage(first);
     enable(DlgItem::SourcePreviewButton, settings_.sourcePreviewEnabled);
     enable(DlgItem::StartButton, settings_.startEnabled);

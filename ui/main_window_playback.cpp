@@ -42,6 +42,8 @@ void MainWindow::onOutputPreview() {
     disconnect(&playbackTimer_, nullptr, this, nullptr);
     connect(&playbackTimer_, &QTimer::timeout, this, &MainWindow::showNextPlaybackFrame);
     playbackNext_ = 0;
+    resultWholePane_ = false;
+    updatePanelLook();
     enable(DlgItem::StopButton, true);
     showNextPlaybackFrame();
     playbackTimer_.start();

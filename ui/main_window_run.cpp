@@ -1,6 +1,7 @@
 // Starting, continuing, pausing, stepping and stopping runs, and showing their
 // progress.
 #include <QAbstractButton>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 
@@ -23,6 +24,13 @@ constexpr DlgItem kOutputGroup[] = {
     DlgItem::OutWidthEdit,   DlgItem::OutHeightEdit,    DlgItem::InvertCheck};
 
 constexpr int kProgressPeriodMs = 100;
+
+// One key per file, however its path was typed.
+QString outputKey(const std::string& path) {
+    const QFileInfo info(QString::fromStdString(path));
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
 
 // The status line is fixed to the byte; only its leading word is translated.
 QString shownStatus(const QString& status) {
@@ -49,6 +57,20 @@ void MainWindow::enableModifyGroup(bool on) {
 
 void MainWindow::enableOutputGroup(bool on) {
     for (DlgItem id : kOutputGroup) enable(id, on);
+}
+
+bool MainWindow::confirmOverwrite() {
+    const QFileInfo target(QString::fromStdString(settings_.outputPath));
+    // Devices and pipes are written, not replaced; a new file loses nothing.
+    if (!target.exists() || !target.isFile()) return true;
+    if (writtenOutputs_.contains(outputKey(settings_.outputPath))) return true;
+    const OverwriteAnswer answer = askOverwrite ? askOverwrite(target.absoluteFilePath(),
+                                                               settings_.append)
+                                                : OverwriteAnswer::Cancel;
+    if (answer == OverwriteAnswer::Cancel) return false;
+    settings_.append = answer == OverwriteAnswer::Append;
+    writeControls();
+    return true;
 }
 
 bool MainWindow::refuseBySettings() {
@@ -103,10 +125,11 @@ void MainWindow::onStart() {
     }
 
     readControls();
-    if (refuseBySettings()) {
+    if (refuseBySettings() || !confirmOverwrite()) {
         restoreAll();
         return;
     }
+    runOutput_ = outputKey(settings_.outputPath);
     job_.setFlag(job_.stop, false);
     job_.setFlag(job_.paused, false);
     job_.mode = settings_.append ? RunMode::ConvertAppend : RunMode::ConvertNew;
@@ -135,6 +158,7 @@ void MainWindow::onPreview() {
 
 void MainWindow::startRun() {
     stopPlayback();
+    stopAsked_ = false;
     runThread_.start([this] { runEntry(job_); });
 }
 
@@ -148,6 +172,7 @@ void MainWindow::onPauseStep() {
 
 void MainWindow::onStop() {
     if (stopPlayback()) return;
+    if (runActive()) stopAsked_ = true;
     job_.setFlag(job_.paused, false);
     job_.setFlag(job_.stop, true);
     enable(DlgItem::SourcePreviewButton, true);

@@ -1,9 +1,12 @@
 #include "ui/pane.h"
 
+#include <QPixmap>
+
 #include <mutex>
 
 #include "core/pane_images.h"
 #include "ui/pane_image.h"
+#include "ui/panel_look.h"
 
 namespace {
 
@@ -41,10 +44,43 @@ void PaneFrame::paintEvent(QPaintEvent* event) {
         if (!image.empty()) holder.assign(image);
     }
     if (holder.image().empty()) return;
+    if (asPanel_ && holder.image().type() == CV_8UC1) {
+        const QColor back = palette().color(QPalette::Window);
+        const cv::Rect area(frameArea_.x(), frameArea_.y(), frameArea_.width(),
+                            frameArea_.height());
+        const cv::Mat shown = panelLook(
+            holder.image(), oneLit_, area,
+            cv::Vec3b(static_cast<uchar>(back.blue()), static_cast<uchar>(back.green()),
+                      static_cast<uchar>(back.red())));
+        holder.assign(shown);
+    }
     QPainter painter(this);
     const QRect client = contentsRect();
     painter.setClipRect(client);
     painter.translate(client.topLeft());
     // The copy taken under the lock is drawn as it is: no second one.
     drawHolderCentred(holder, painter, client.size());
+}
+
+void PaneFrame::showAsPanel(bool oneLit, QRect frameArea) {
+    if (asPanel_ && oneLit == oneLit_ && frameArea == frameArea_) return;
+    asPanel_ = true;
+    oneLit_ = oneLit;
+    frameArea_ = frameArea;
+    update();
+}
+
+QImage PaneFrame::drawn() {
+    QImage whole = grab().toImage();
+    return whole.copy(contentsRect());
+}
+
+QSize PaneFrame::sizeHint() const {
+    const int frame = 2 * frameWidth();
+    return clientHint_ + QSize(frame, frame);
+}
+
+void PaneFrame::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    if (resized) resized();
 }

@@ -2,8 +2,10 @@
 // A preview pane: an etched frame whose client area shows one of the window's
 // pane images 1:1, centred and clipped at the pane's edges.
 #include <QFrame>
+#include <QImage>
 #include <QPainter>
 #include <QSize>
+#include <functional>
 #include <opencv2/core.hpp>
 
 struct PaneImages;
@@ -21,10 +23,29 @@ public:
     // The client area, inside the etched frame.
     QSize clientSize() const { return contentsRect().size(); }
 
+    // Called after the pane's size changed.
+    std::function<void()> resized;
+    void setClientSizeHint(QSize client) { clientHint_ = client; }
+    QSize sizeHint() const override;
+
+    // Draws a gray pane image as the panel shows it (ui/panel_look.h): the
+    // frame in frameArea (pane pixels) in the panel's colours, the rest in the
+    // window's own colour.
+    void showAsPanel(bool oneLit, QRect frameArea);
+    bool oneLit() const { return oneLit_; }
+    QRect frameArea() const { return frameArea_; }
+    // The pane's client area as it is drawn, for tests.
+    QImage drawn();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     PaneImages& panes_;
     Which which_;
+    bool asPanel_ = false;
+    bool oneLit_ = false;
+    QRect frameArea_;
+    QSize clientHint_{380, 240};
 };

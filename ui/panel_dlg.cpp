@@ -2,17 +2,21 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "encode/c_array_writer.h"
 #include "encode/modulo_rule.h"
 #include "encode/panel_presets.h"
 #include "ui/panel_texts.h"
 #include "ui/ui_texts.h"
 
-CPanelDlg::CPanelDlg(bool mark, QWidget* parent) : QDialog(parent) {
+CPanelDlg::CPanelDlg(bool mark, const CArrayStyle& cArray, QWidget* parent) : QDialog(parent) {
     setWindowTitle(uiText(kPanelCaption));
     presetBox_ = new QComboBox(this);
     presetBox_->setObjectName(QStringLiteral("presetBox"));
@@ -40,6 +44,35 @@ CPanelDlg::CPanelDlg(bool mark, QWidget* parent) : QDialog(parent) {
     okButton_->setToolTip(uiText(kPanelOkTip));
     cancel->setToolTip(uiText(kPanelCancelTip));
     connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+
+    nameEdit_ = new QLineEdit(QString::fromStdString(cArray.name), this);
+    nameEdit_->setObjectName(QStringLiteral("cNameEdit"));
+    nameEdit_->setToolTip(uiText(kPanelNameTip));
+    nameEdit_->setAccessibleName(uiText(kPanelNameName));
+    layoutBox_ = new QComboBox(this);
+    layoutBox_->setObjectName(QStringLiteral("cLayoutBox"));
+    layoutBox_->setAccessibleName(uiText(kPanelLayoutName));
+    layoutBox_->addItem(uiText(kPanelLayoutFlat));
+    layoutBox_->addItem(uiText(kPanelLayoutFrames));
+    layoutBox_->setCurrentIndex(cArray.layout == CLayout::Frames ? 1 : 0);
+    layoutBox_->setToolTip(uiText(kPanelLayoutTip));
+    progmemBox_ = new QCheckBox(uiText(kPanelProgmemBox), this);
+    progmemBox_->setObjectName(QStringLiteral("progmemBox"));
+    progmemBox_->setChecked(cArray.progmem);
+    progmemBox_->setToolTip(uiText(kPanelProgmemTip));
+    nameProblem_ = new QLabel(this);
+    nameProblem_->setObjectName(QStringLiteral("cNameProblem"));
+    nameProblem_->setTextFormat(Qt::PlainText);
+    // A name the C text could not declare is said at once, and OK waits for a good one.
+    const auto checkName = [this] {
+        const std::string problem = cNameProblem(nameEdit_->text().trimmed().toStdString());
+        const bool bad = !nameEdit_->text().trimmed().isEmpty() && !problem.empty();
+        nameProblem_->setText(bad ? QString::fromStdString(problem) : QString());
+        nameProblem_->setVisible(bad);
+        okButton_->setEnabled(!bad);
+    };
+    connect(nameEdit_, &QLineEdit::textChanged, this, checkName);
+    checkName();
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* presetRow = new QHBoxLayout;
@@ -57,6 +90,13 @@ CPanelDlg::CPanelDlg(bool mark, QWidget* parent) : QDialog(parent) {
     hint->setWordWrap(true);
     layout->addWidget(hint);
     layout->addWidget(markBox_);
+    auto* cGroup = new QGroupBox(uiText(kPanelCGroup), this);
+    auto* cForm = new QFormLayout(cGroup);
+    cForm->addRow(uiText(kPanelNameLabel), nameEdit_);
+    cForm->addRow(QString(), nameProblem_);
+    cForm->addRow(uiText(kPanelLayoutLabel), layoutBox_);
+    cForm->addRow(QString(), progmemBox_);
+    layout->addWidget(cGroup);
     layout->addLayout(buttons);
 }
 
@@ -68,3 +108,9 @@ const PanelPreset* CPanelDlg::preset() const {
 }
 
 bool CPanelDlg::mark() const { return markBox_->isChecked(); }
+
+void CPanelDlg::takeCArray(CArrayStyle& style) const {
+    style.name = nameEdit_->text().trimmed().toStdString();
+    style.layout = layoutBox_->currentIndex() == 1 ? CLayout::Frames : CLayout::Flat;
+    style.progmem = progmemBox_->isChecked();
+}

@@ -16,6 +16,22 @@ inline constexpr char kPanelMarkTip[] =
     QT_TRANSLATE_NOOP("Glyphex", "在每帧左上角画上 Glyphex 标记");
 inline constexpr char kPanelOkTip[] = QT_TRANSLATE_NOOP("Glyphex", "采用预设和标记的选择");
 inline constexpr char kPanelCancelTip[] = QT_TRANSLATE_NOOP("Glyphex", "设置保持不变");
+inline constexpr char kPanelCGroup[] = QT_TRANSLATE_NOOP("Glyphex", "C 数组 (.c / .h 输出)");
+inline constexpr char kPanelNameLabel[] = QT_TRANSLATE_NOOP("Glyphex", "数组名:");
+inline constexpr char kPanelNameTip[] = QT_TRANSLATE_NOOP(
+    "Glyphex", "C 数组的名字; 空着时 .c 写 LCDData, .h 用文件名");
+inline constexpr char kPanelNameName[] = QT_TRANSLATE_NOOP("Glyphex", "C 数组名");
+inline constexpr char kPanelLayoutName[] = QT_TRANSLATE_NOOP("Glyphex", "C 数组排列");
+inline constexpr char kPanelLayoutLabel[] = QT_TRANSLATE_NOOP("Glyphex", "排列:");
+inline constexpr char kPanelLayoutFlat[] = QT_TRANSLATE_NOOP("Glyphex", "一个数组 (所有字节)");
+inline constexpr char kPanelLayoutFrames[] =
+    QT_TRANSLATE_NOOP("Glyphex", "每帧一行 (NAME[帧][字节])");
+inline constexpr char kPanelLayoutTip[] =
+    QT_TRANSLATE_NOOP("Glyphex", "有名字的数组: 所有字节一个数组, 或每帧一行");
+inline constexpr char kPanelProgmemBox[] =
+    QT_TRANSLATE_NOOP("Glyphex", "放进 AVR 闪存 (PROGMEM)");
+inline constexpr char kPanelProgmemTip[] =
+    QT_TRANSLATE_NOOP("Glyphex", "有名字的数组放进 AVR 的闪存; 其他编译器照样编译");
 inline constexpr char kPanelOk[] = QT_TRANSLATE_NOOP("Glyphex", "确定");
 inline constexpr char kPanelCancel[] = QT_TRANSLATE_NOOP("Glyphex", "取消");
 inline constexpr char kPlaybackUnreadable[] =

@@ -16,7 +16,8 @@ bool prefersEnglish(const QStringList& uiLanguages) {
         if (language == QLocale::English) return true;
         if (language == QLocale::Chinese) return false;
     }
-    return false;
+    // The window has two languages; one who reads neither is likelier to read English.
+    return true;
 }
 
 bool applyUiLanguage(UiLanguage choice, const QLocale& locale) {

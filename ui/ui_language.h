@@ -1,7 +1,7 @@
 #pragma once
 // Which language the window speaks. Its texts are Chinese at the source; the
-// English translation is installed for a user whose UI language is English,
-// or when glyphex --lang asks for it.
+// English translation is installed unless the user's UI language is Chinese,
+// or when glyphex --lang en asks for it.
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -13,7 +13,7 @@ enum class UiLanguage { Auto, Chinese, English };
 std::optional<UiLanguage> uiLanguageNamed(const QString& name);
 
 // The first of the user's UI languages that the window has decides, so
-// "de:en" speaks English; none of them (C, POSIX, any other) keeps Chinese.
+// "de:zh" speaks Chinese; none of them (C, POSIX, any other) speaks English.
 bool prefersEnglish(const QStringList& uiLanguages);
 
 // Installs the English translator on the application, or removes it, for

@@ -15,6 +15,12 @@ inline constexpr char kAboutCaption[] = QT_TRANSLATE_NOOP("Glyphex", "关于 Gly
 inline constexpr char kLooksMenuText[] = QT_TRANSLATE_NOOP("Glyphex", "算法与画面(&L)...");
 inline constexpr char kLooksCaption[] = QT_TRANSLATE_NOOP("Glyphex", "算法与画面");
 
+inline constexpr char kMoreMenusTip[] = QT_TRANSLATE_NOOP("Glyphex", "更多菜单");
+
+// The caption under the result pane.
+inline constexpr char kPanelLookLit[] = QT_TRANSLATE_NOOP("Glyphex", "如面板所示 (1 = 亮)");
+inline constexpr char kPanelLookDark[] = QT_TRANSLATE_NOOP("Glyphex", "如面板所示 (1 = 暗)");
+
 // The dialogs' buttons.
 inline constexpr char kOkText[] = QT_TRANSLATE_NOOP("Glyphex", "确定");
 inline constexpr char kCancelText[] = QT_TRANSLATE_NOOP("Glyphex", "取消");
@@ -39,6 +45,14 @@ inline constexpr char kNoOutputChosenMessage[] =
 inline constexpr char kZeroRateMessage[] =
     QT_TRANSLATE_NOOP("Glyphex", "帧速和帧率必须大于零。");  // warning
 
+// Start over an existing file the window has not written: %1 the file's name.
+inline constexpr char kReplaceQuestion[] =
+    QT_TRANSLATE_NOOP("Glyphex", "“%1”已经存在。要替换它吗？");
+inline constexpr char kAppendQuestion[] = QT_TRANSLATE_NOOP(
+    "Glyphex", "“%1”已经存在，且已勾选“添加”：新的帧将添加到它的末尾。要添加吗？");
+inline constexpr char kReplaceAnswer[] = QT_TRANSLATE_NOOP("Glyphex", "替换(&R)");
+inline constexpr char kAppendAnswer[] = QT_TRANSLATE_NOOP("Glyphex", "添加(&A)");
+
 // A run that could not write its output.
 inline constexpr char kOutputOpenErrorMessage[] =
     QT_TRANSLATE_NOOP("Glyphex", "无法打开目标文件！");
@@ -48,6 +62,30 @@ inline constexpr char kOutputWriteErrorMessage[] =
 // promised: %1 the frame it ended at, %2 the frames promised, %3 frames written.
 inline constexpr char kSourceEndedEarlyText[] =
     QT_TRANSLATE_NOOP("Glyphex", "源文件在第 %1 帧结束（文件头标明 %2 帧），已写入 %3 帧");
+
+// The status line once a run has ended. %1 frames, %2 bytes, %3 the output's
+// name; for numbered picture files %2 files, %3 the first and %4 the last.
+inline constexpr char kRunDonePrefix[] = QT_TRANSLATE_NOOP("Glyphex", "完成：");
+inline constexpr char kRunStoppedPrefix[] = QT_TRANSLATE_NOOP("Glyphex", "已停止：");
+inline constexpr char kRunFailedPrefix[] = QT_TRANSLATE_NOOP("Glyphex", "失败：");
+inline constexpr char kWrittenBytesText[] =
+    QT_TRANSLATE_NOOP("Glyphex", "%1 帧，%2 字节，写入 %3");
+inline constexpr char kWrittenToText[] = QT_TRANSLATE_NOOP("Glyphex", "%1 帧，写入 %2");
+inline constexpr char kWrittenFilesText[] =
+    QT_TRANSLATE_NOOP("Glyphex", "%1 帧，%2 个文件：%3 … %4");
+inline constexpr char kNothingWrittenText[] =
+    QT_TRANSLATE_NOOP("Glyphex", "没有写入任何帧，%1 保持不变");
+inline constexpr char kPreviewEndedText[] = QT_TRANSLATE_NOOP("Glyphex", "预览结束");
+inline constexpr char kPreviewStoppedText[] = QT_TRANSLATE_NOOP("Glyphex", "预览已停止");
+// What each figure of the running status line counts.
+inline constexpr char kStatusTip[] = QT_TRANSLATE_NOOP(
+    "Glyphex",
+    "运行中的状态行, 从左到右:\n"
+    "每秒处理的输出帧数 (FPS)\n"
+    "读取的输入帧 / 取用的输入帧 - 因帧率丢弃的帧 + 因帧率重复的帧 / 二值化的输出帧 / "
+    "写入的输出帧 / 时间范围内的输出帧\n"
+    "当前位置 / 结束位置 (秒, 按输出帧率)\n"
+    "已用时间 (分:秒)");
 
 // The status line a run words in the core starts with one of these; the
 // window shows the rest of the line as it is.

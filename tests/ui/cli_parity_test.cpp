@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QDoubleSpinBox>
 #include <QProcess>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "tests/ui/ui_test_util.h"
 #include "types/output_fit.h"
 #include "ui/looks_dlg.h"
+#include "ui/panel_dlg.h"
 #include "ui/rules_dlg.h"
 
 using namespace uitest;
@@ -52,6 +54,18 @@ void chooseLooks(MainWindow& dlg, std::function<void(CLooksDlg&)> choose) {
         return looks.result();
     };
     dlg.looksAction()->trigger();
+}
+
+// Chooses the C array's name, layout and PROGMEM in the panel dialog.
+void chooseCArray(MainWindow& dlg, const char* name, int layout, bool progmem) {
+    dlg.openPanel = [=](CPanelDlg& panel) {
+        typeInto(panel.nameEdit(), QString::fromLatin1(name));
+        panel.layoutBox()->setCurrentIndex(layout);
+        panel.progmemBox()->setChecked(progmem);
+        panel.okButton()->click();
+        return panel.result();
+    };
+    dlg.panelAction()->trigger();
 }
 
 }  // namespace
@@ -232,6 +246,22 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
          },
          {"--size", "24x16", "--name", "clip", "--c-layout", "frames", "--progmem", "--end", "4"},
          0, 24, 16, MHBH},
+        // The same choices made in the panel dialog.
+        {"header, named, framed, PROGMEM, from the panel dialog", "dialog.h",
+         [](MainWindow& dlg) {
+             typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("24"));
+             typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("16"));
+             chooseCArray(dlg, "clip", 1, true);
+         },
+         {"--size", "24x16", "--name", "clip", "--c-layout", "frames", "--progmem", "--end", "4"},
+         0, 24, 16, MHBH},
+        {"C array, named, PROGMEM, from the panel dialog", "dialog.c",
+         [](MainWindow& dlg) {
+             typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("16"));
+             typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("8"));
+             chooseCArray(dlg, "logo", 0, true);
+         },
+         {"--size", "16x8", "--name", "logo", "--progmem", "--end", "4"}, 0, 16, 8, MHBH},
         {"C array, named", "named.c",
          [](MainWindow& dlg) {
              const QString ini = QDir::tempPath() + QStringLiteral("/glyphex-parity-named.ini");

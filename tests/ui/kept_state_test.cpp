@@ -79,6 +79,7 @@ void KeptStateTest::settingsAndFoldersSurviveARestart() {
         first.chooseSettingsToSave = [saved] { return saved; };
         button(first, "saveSettingsButton")->click();
         QVERIFY(log.shown.empty());
+        first.setPanelOneLit(true);
         keepState(first, keptStateFolder());
     }
     QVERIFY(QFileInfo::exists(keptStateFolder() + QStringLiteral("/last-settings.ini")));
@@ -97,6 +98,9 @@ void KeptStateTest::settingsAndFoldersSurviveARestart() {
         QCOMPARE(edit(next, "outWidthEdit")->text(),
                  QString::fromLatin1(c.restored ? "64" : "380"));
         QCOMPARE(button(next, "invertCheck")->isChecked(), c.restored);
+        // The recent sources and the panel's polarity come back too.
+        QCOMPARE(next.recentSources(), c.restored ? QStringList{clip} : QStringList{});
+        QCOMPARE(next.panelOneLit(), c.restored);
         next.show();
         for (const Folder& f : folders) {
             const QString expected =

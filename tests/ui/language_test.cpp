@@ -1,11 +1,13 @@
-// The window's languages: Chinese, its source texts, for Chinese, C and any
-// other locale; the English translation for an English one or --lang en; and
-// nothing Chinese left in any text the English window shows.
+// The window's languages: Chinese, its source texts, for a Chinese locale;
+// the English translation for every other one (C and POSIX included) or
+// --lang en; and nothing Chinese left in any text the English window shows.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
 #include <QTest>
 #include <functional>
@@ -17,9 +19,11 @@
 #include "ui/launch_options.h"
 #include "ui/looks_dlg.h"
 #include "ui/panel_dlg.h"
+#include "ui/rule_help_dlg.h"
 #include "ui/rules_dlg.h"
 #include "ui/status_line.h"
 #include "ui/ui_language.h"
+#include "ui/ui_texts.h"
 
 using namespace uitest;
 
@@ -86,7 +90,7 @@ private slots:
     void cleanup() { applyUiLanguage(UiLanguage::Chinese); }
     void theLocaleChoosesTheLanguage();
     void langForcesALanguage();
-    void chineseTextsStayUnderChineseAndCLocales();
+    void chineseOnlyUnderAChineseLocale();
     void englishUnderAnEnglishLocale();
     void noChineseLeftInTheEnglishWindowAndDialogs();
     void theStatusLineOfARunIsTranslatedToo();
@@ -104,10 +108,12 @@ void LanguageTest::theLocaleChoosesTheLanguage() {
         {{"zh-CN"}, false},
         {{"zh-TW", "en-US"}, false},
         {{"de-DE", "en-US"}, true},
-        {{"de-DE", "fr-FR"}, false},
-        {{"C"}, false},
-        {{"POSIX"}, false},
-        {{}, false},
+        {{"de-DE", "zh-CN"}, false},
+        {{"zh-Hant-TW"}, false},
+        {{"de-DE", "fr-FR"}, true},
+        {{"C"}, true},
+        {{"POSIX"}, true},
+        {{}, true},
     };
     for (const auto& c : cases) {
         QVERIFY2(prefersEnglish(c.uiLanguages) == c.english,
@@ -115,7 +121,8 @@ void LanguageTest::theLocaleChoosesTheLanguage() {
     }
     QVERIFY(applyUiLanguage(UiLanguage::Auto, QLocale(QLocale::English, QLocale::UnitedStates)));
     QVERIFY(!applyUiLanguage(UiLanguage::Auto, QLocale(QLocale::Chinese, QLocale::China)));
-    QVERIFY(!applyUiLanguage(UiLanguage::Auto, QLocale::c()));
+    QVERIFY(applyUiLanguage(UiLanguage::Auto, QLocale::c()));
+    QVERIFY(applyUiLanguage(UiLanguage::Auto, QLocale(QLocale::German, QLocale::Germany)));
 }
 
 void LanguageTest::langForcesALanguage() {
@@ -147,21 +154,33 @@ void LanguageTest::langForcesALanguage() {
     QCOMPARE(button(dlg, "startButton")->text(), QStringLiteral("开始"));
 }
 
-void LanguageTest::chineseTextsStayUnderChineseAndCLocales() {
-    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::Chinese, QLocale::China),
-                                  QLocale(QLocale::German, QLocale::Germany)}) {
-        applyUiLanguage(UiLanguage::English);  // a translator to be taken down
-        QVERIFY(!applyUiLanguage(UiLanguage::Auto, locale));
+void LanguageTest::chineseOnlyUnderAChineseLocale() {
+    struct Case {
+        QLocale locale;
+        bool english;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::Chinese, QLocale::China), false},
+        {QLocale(QLocale::Chinese, QLocale::Taiwan), false},
+        {QLocale::c(), true},
+        {QLocale(QLocale::German, QLocale::Germany), true},
+    };
+    for (const Case& c : cases) {
+        // A translator to be taken down, or none to be put up.
+        applyUiLanguage(c.english ? UiLanguage::Chinese : UiLanguage::English);
+        QCOMPARE(applyUiLanguage(UiLanguage::Auto, c.locale), c.english);
         ConvertJob job;
         MainWindow dlg(job);
         for (const Shown& s : kShown)
-            QCOMPARE(shownText(child(dlg, s.name)), QString::fromUtf8(s.chinese));
+            QCOMPARE(shownText(child(dlg, s.name)),
+                     QString::fromUtf8(c.english ? s.english : s.chinese));
         MessageLog log;
         log.attach(dlg);
         button(dlg, "startButton")->setEnabled(true);
         button(dlg, "startButton")->click();
         QCOMPARE(log.shown.size(), size_t{1});
-        QCOMPARE(log.shown.front().first, QStringLiteral("请选择源视频文件！"));
+        QCOMPARE(log.shown.front().first, c.english ? QStringLiteral("Please choose a source file!")
+                                                    : QStringLiteral("请选择源视频文件！"));
     }
 }
 
@@ -216,6 +235,38 @@ void LanguageTest::noChineseLeftInTheEnglishWindowAndDialogs() {
          [&] {
              CAboutDlg d(dlg.versionText());
              return chineseIn(&d);
+         }},
+        {"rule code help",
+         [&] {
+             CRuleHelpDlg d(ModuloRule{});
+             return chineseIn(&d);
+         }},
+        {"menu bar",
+         [&] {
+             QStringList found;
+             std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& as) {
+                 for (QAction* a : as) {
+                     for (const QString& t : {a->text(), a->toolTip()})
+                         if (hasHan(t)) found << t;
+                     if (a->menu()) {
+                         emit a->menu()->aboutToShow();
+                         walk(a->menu()->actions());
+                     }
+                 }
+             };
+             walk(dlg.menuBar()->actions());
+             return found;
+         }},
+        {"end of run and overwrite question",
+         [&] {
+             QStringList found;
+             for (const char* t : {kRunDonePrefix, kRunStoppedPrefix, kRunFailedPrefix,
+                                   kWrittenBytesText, kWrittenToText, kWrittenFilesText,
+                                   kNothingWrittenText, kPreviewEndedText, kPreviewStoppedText,
+                                   kReplaceQuestion, kAppendQuestion, kReplaceAnswer,
+                                   kAppendAnswer, kPanelLookLit, kPanelLookDark})
+                 if (hasHan(uiText(t))) found << uiText(t);
+             return found;
          }},
     };
     for (const auto& c : cases) {

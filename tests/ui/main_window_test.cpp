@@ -55,11 +55,13 @@ void MainWindowTest::captionAndSize() {
     MainWindow dlg(job);
     QCOMPARE(dlg.windowTitle(), QStringLiteral("Glyphex v" GLYPHEX_VERSION " By Tavrin"));
     QCOMPARE(dlg.versionText(), QStringLiteral(GLYPHEX_VERSION));
-    // Fixed size, minimise box, no maximise box.
-    QCOMPARE(dlg.minimumSize(), dlg.maximumSize());
-    QCOMPARE(dlg.size(), QSize(795, 551));
+    // 795 wide, grows and can be maximised, and still fits a 795 x 551 space.
+    QCOMPARE(dlg.size().width(), 795);
+    QCOMPARE(dlg.size(), dlg.sizeHint());
+    QVERIFY(dlg.maximumSize().width() > 2000 && dlg.maximumSize().height() > 2000);
+    QVERIFY(dlg.minimumSizeHint().width() <= 795 && dlg.minimumSizeHint().height() <= 551);
     QVERIFY(dlg.windowFlags() & Qt::WindowMinimizeButtonHint);
-    QVERIFY(!(dlg.windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(dlg.windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(!dlg.windowIcon().isNull());
 }
 

@@ -132,7 +132,8 @@ void RunTest::previewRunsAndEndsIdle() {
     QVERIFY(waitForRunEnd(dlg));
     verifyIdleLayout(dlg);
     QVERIFY(job.outputCount > 0);
-    QVERIFY(child<QLabel>(dlg, "statusLabel")->text().startsWith(QStringLiteral("预览中...")));
+    // The line says the preview has ended rather than keep its last figures.
+    QCOMPARE(child<QLabel>(dlg, "statusLabel")->text(), QStringLiteral("预览结束"));
     QVERIFY(!QFile::exists(shortClip_ + QStringLiteral(".bin")));
     QVERIFY(cv::norm(before, dlg.panes().input, cv::NORM_INF) > 0);
     auto* bar = child<QProgressBar>(dlg, "progressBar");
@@ -166,7 +167,9 @@ void RunTest::conversionWritesTheFileAHeadlessRunWrites() {
     QVERIFY(waitForRunEnd(dlg));
     verifyIdleLayout(dlg);
     QVERIFY(log.shown.empty());
-    QVERIFY(child<QLabel>(dlg, "statusLabel")->text().startsWith(QStringLiteral("转换中...")));
+    const QString done = child<QLabel>(dlg, "statusLabel")->text();
+    QVERIFY2(done.startsWith(QStringLiteral("完成：")) && done.endsWith(QStringLiteral("window.bin")),
+             qPrintable(done));
 
     const std::string bytes = readAll(out.toStdString());
     constexpr size_t kFrameBytes = 64 * 32 / 8;
@@ -270,14 +273,16 @@ void RunTest::pauseStepContinueStop() {
     QTRY_VERIFY_WITH_TIMEOUT(!button(dlg, "startButton")->isEnabled(), kRunTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(job.outputCount > pausedAt + 2, kRunTimeoutMs);
 
-    // Stop: the refresh stops at once, so the status line keeps its last text.
+    // Stop: the refresh stops at once, and once the run has ended the line
+    // says it was stopped.
+    const QString running = child<QLabel>(dlg, "statusLabel")->text();
+    QVERIFY2(running.startsWith(QStringLiteral("预览中...")), qPrintable(running));
     button(dlg, "stopButton")->click();
     QVERIFY(job.stop);
     QVERIFY(!dlg.progressTimerActive());
-    const QString lastStatus = child<QLabel>(dlg, "statusLabel")->text();
     QVERIFY(waitForRunEnd(dlg));
     verifyIdleLayout(dlg);
-    QCOMPARE(child<QLabel>(dlg, "statusLabel")->text(), lastStatus);
+    QCOMPARE(child<QLabel>(dlg, "statusLabel")->text(), QStringLiteral("预览已停止"));
     QVERIFY(job.outputCount < 80u);
 }
 

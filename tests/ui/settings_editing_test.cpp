@@ -360,8 +360,9 @@ void SettingsEditingTest::everyEditReachesARunningJobOrTheStillPicture() {
          [](const ConvertJob& j) { return !j.showInput; }, true, false, false},
         {"输出跳帧", click("outputEveryTenthCheck"), nullptr,
          [](const ConvertJob& j) { return j.outputEveryTenth.load(); }, true, false, false},
+        // The idle pane shows the frames as they will be written, inverted.
         {"反相", click("invertCheck"), nullptr,
-         [](const ConvertJob& j) { return j.params.load().invert; }, true, false, false},
+         [](const ConvertJob& j) { return j.params.load().invert; }, true, false, true},
         {"添加", click("appendCheck"), nullptr, nullptr, false, false, false},
         {"rules dialog",
          [](MainWindow& dlg) {

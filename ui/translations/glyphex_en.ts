@@ -276,8 +276,8 @@
         <translation>Load the conversion settings from a settings file</translation>
     </message>
     <message>
-        <source>开始转换并写入输出文件; 暂停时继续转换</source>
-        <translation>Start converting and writing the output file; continues a paused run</translation>
+        <source>开始转换并写入输出文件 (Ctrl+Return); 暂停时继续转换</source>
+        <translation>Start converting and writing the output file (Ctrl+Return); continues a paused run</translation>
     </message>
     <message>
         <source>暂停转换; 暂停后每按一次前进一个输入帧</source>
@@ -802,6 +802,256 @@
     <message>
         <source>关闭这个窗口</source>
         <translation>Close this box</translation>
+    </message>
+    <message>
+        <source>如面板所示 (1 = 暗)</source>
+        <translation>as the panel shows it (1 = dark)</translation>
+    </message>
+    <message>
+        <source>状态</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>文件(&amp;F)</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>面板(&amp;P)</source>
+        <translation>&amp;Panel</translation>
+    </message>
+    <message>
+        <source>画面(&amp;I)</source>
+        <translation>P&amp;icture</translation>
+    </message>
+    <message>
+        <source>帮助(&amp;H)</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>打开输入文件(&amp;O)...</source>
+        <translation>&amp;Open source...</translation>
+    </message>
+    <message>
+        <source>选择输出文件(&amp;T)...</source>
+        <translation>Choose ou&amp;tput...</translation>
+    </message>
+    <message>
+        <source>载入设置(&amp;L)...</source>
+        <translation>&amp;Load settings...</translation>
+    </message>
+    <message>
+        <source>保存设置(&amp;S)...</source>
+        <translation>&amp;Save settings...</translation>
+    </message>
+    <message>
+        <source>最近的输入文件(&amp;R)</source>
+        <translation>&amp;Recent sources</translation>
+    </message>
+    <message>
+        <source>(无)</source>
+        <translation>(none)</translation>
+    </message>
+    <message>
+        <source>退出(&amp;Q)</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>预设(&amp;R)</source>
+        <translation>P&amp;resets</translation>
+    </message>
+    <message>
+        <source>C 数组选项(&amp;C)...</source>
+        <translation>&amp;C array options...</translation>
+    </message>
+    <message>
+        <source>在每帧加 Glyphex 标记(&amp;M)</source>
+        <translation>Glyphex &amp;mark on every frame</translation>
+    </message>
+    <message>
+        <source>面板点亮 1 位 (OLED)(&amp;O)</source>
+        <translation>The panel lights a 1 bit (&amp;OLED)</translation>
+    </message>
+    <message>
+        <source>算法(&amp;A)</source>
+        <translation>&amp;Algorithm</translation>
+    </message>
+    <message>
+        <source>适应输出尺寸(&amp;F)</source>
+        <translation>&amp;Fit to the output size</translation>
+    </message>
+    <message>
+        <source>完整放入 (加边)</source>
+        <translation>Whole, with bars</translation>
+    </message>
+    <message>
+        <source>填满 (裁去多余)</source>
+        <translation>Fill, cutting the rest</translation>
+    </message>
+    <message>
+        <source>反相(&amp;V)</source>
+        <translation>In&amp;vert</translation>
+    </message>
+    <message>
+        <source>取模规则说明(&amp;R)...</source>
+        <translation>The &amp;rule code...</translation>
+    </message>
+    <message>
+        <source>键盘快捷键(&amp;K)...</source>
+        <translation>&amp;Keyboard shortcuts...</translation>
+    </message>
+    <message>
+        <source>Ctrl+Return: 开始 (或继续) 转换
+Return: 确认当前输入框; 在输入文件框中打开输入的文件
+Ctrl+O: 打开输入文件
+Ctrl+S: 保存设置
+Ctrl+L: 载入设置
+Ctrl+Q: 退出
+F1: 关于 Glyphex
+Esc: 停止转换; 没有转换时关闭窗口</source>
+        <translation>Ctrl+Return: start (or continue) the conversion
+Return: take the field's value; in the source field, open the file typed
+Ctrl+O: open a source
+Ctrl+S: save the settings
+Ctrl+L: load settings
+Ctrl+Q: quit
+F1: about Glyphex
+Esc: stop the run; close the window when none runs</translation>
+    </message>
+    <message>
+        <source>C 数组 (.c / .h 输出)</source>
+        <translation>C array (.c / .h output)</translation>
+    </message>
+    <message>
+        <source>数组名:</source>
+        <translation>Name:</translation>
+    </message>
+    <message>
+        <source>C 数组的名字; 空着时 .c 写 LCDData, .h 用文件名</source>
+        <translation>The C array's name; left empty, a .c writes LCDData and a .h takes its file's name</translation>
+    </message>
+    <message>
+        <source>C 数组名</source>
+        <translation>C array name</translation>
+    </message>
+    <message>
+        <source>C 数组排列</source>
+        <translation>C array layout</translation>
+    </message>
+    <message>
+        <source>排列:</source>
+        <translation>Layout:</translation>
+    </message>
+    <message>
+        <source>一个数组 (所有字节)</source>
+        <translation>One array of every byte</translation>
+    </message>
+    <message>
+        <source>每帧一行 (NAME[帧][字节])</source>
+        <translation>A row a frame (NAME[frame][byte])</translation>
+    </message>
+    <message>
+        <source>有名字的数组: 所有字节一个数组, 或每帧一行</source>
+        <translation>A named array: one array of every byte, or a row a frame</translation>
+    </message>
+    <message>
+        <source>放进 AVR 闪存 (PROGMEM)</source>
+        <translation>In AVR flash (PROGMEM)</translation>
+    </message>
+    <message>
+        <source>有名字的数组放进 AVR 的闪存; 其他编译器照样编译</source>
+        <translation>Puts the named array in AVR flash; other compilers still take it</translation>
+    </message>
+    <message>
+        <source>取模规则说明</source>
+        <translation>The rule code</translation>
+    </message>
+    <message>
+        <source>取模规则代码有四段, 如 MHBH-LURD-L-N:
+第一段, 扫描方式: MHBH 字节沿行排, 一行接一行; MVBV 字节沿列排, 一列接一列; MHBV 每 8 行为一带, 字节是带里的一列 (页模式, 如 SSD1306); MVBH 每 8 列为一带, 字节是带里的一行。
+第二段, 扫描方向 (起点角和走向): LURD 从左上开始, RULD 从右上, LDRU 从左下, RDLU 从右下。
+第三段, 位序: L 先取的像素放在最低位 (bit 0), M 放在最高位 (bit 7)。
+第四段, 像素顺序: N 正常, 只出现在代码里。
+写入的 1 位是暗像素; 点亮 1 位的面板 (OLED) 需要勾选“反相”。
+下图是当前规则 %1 下 16x16 帧的前几个字节: 同一深浅的格子是同一个字节, 格中数字是位号 (7 为最高位), 字节号写在它的第一个像素上。</source>
+        <translation>A rule code has four parts, as in MHBH-LURD-L-N:
+First, the scan: MHBH bytes along the rows, row after row; MVBV bytes down the columns, column after column; MHBV bands of 8 rows, a byte a column of the band (page memory, as the SSD1306's); MVBH bands of 8 columns, a byte a row of the band.
+Second, the direction (the corner it starts from): LURD from the top left, RULD the top right, LDRU the bottom left, RDLU the bottom right.
+Third, the bit order: L puts the first pixel in the lowest bit (bit 0), M in the highest (bit 7).
+Fourth, the pixel order: N, normal; it shows only in the code.
+A 1 bit written is a dark pixel; a panel that lights its 1 bits (an OLED) wants “Inv.” ticked.
+Below, the first bytes of a 16x16 frame under the current rule %1: cells of one shade are one byte, the number in a cell its bit (7 the highest), the byte's number on its first pixel.</translation>
+    </message>
+    <message>
+        <source>更多菜单</source>
+        <translation>More menus</translation>
+    </message>
+    <message>
+        <source>如面板所示 (1 = 亮)</source>
+        <translation>as the panel shows it (1 = lit)</translation>
+    </message>
+    <message>
+        <source>“%1”已经存在。要替换它吗？</source>
+        <translation>“%1” already exists. Replace it?</translation>
+    </message>
+    <message>
+        <source>“%1”已经存在，且已勾选“添加”：新的帧将添加到它的末尾。要添加吗？</source>
+        <translation>“%1” already exists and “Add” is ticked: the new frames go on at its end. Add them?</translation>
+    </message>
+    <message>
+        <source>替换(&amp;R)</source>
+        <translation>&amp;Replace</translation>
+    </message>
+    <message>
+        <source>添加(&amp;A)</source>
+        <translation>&amp;Add</translation>
+    </message>
+    <message>
+        <source>完成：</source>
+        <translation>Done: </translation>
+    </message>
+    <message>
+        <source>已停止：</source>
+        <translation>Stopped: </translation>
+    </message>
+    <message>
+        <source>失败：</source>
+        <translation>Failed: </translation>
+    </message>
+    <message>
+        <source>%1 帧，%2 字节，写入 %3</source>
+        <translation>%1 frames, %2 bytes written to %3</translation>
+    </message>
+    <message>
+        <source>%1 帧，写入 %2</source>
+        <translation>%1 frames written to %2</translation>
+    </message>
+    <message>
+        <source>%1 帧，%2 个文件：%3 … %4</source>
+        <translation>%1 frames in %2 files: %3 … %4</translation>
+    </message>
+    <message>
+        <source>没有写入任何帧，%1 保持不变</source>
+        <translation>no frame written; %1 is as it was</translation>
+    </message>
+    <message>
+        <source>预览结束</source>
+        <translation>Preview ended</translation>
+    </message>
+    <message>
+        <source>预览已停止</source>
+        <translation>Preview stopped</translation>
+    </message>
+    <message>
+        <source>运行中的状态行, 从左到右:
+每秒处理的输出帧数 (FPS)
+读取的输入帧 / 取用的输入帧 - 因帧率丢弃的帧 + 因帧率重复的帧 / 二值化的输出帧 / 写入的输出帧 / 时间范围内的输出帧
+当前位置 / 结束位置 (秒, 按输出帧率)
+已用时间 (分:秒)</source>
+        <translation>The status line during a run, from the left:
+output frames handled a second (FPS)
+source frames read / input frames taken - dropped by the rate + repeated by the rate / output frames binarised / output frames written / output frames in the time range
+position / end (seconds at the output rate)
+time taken (min:s)</translation>
     </message>
 </context>
 <context>

@@ -1,0 +1,42 @@
+#pragma once
+// The rule code explained: what each of its four parts says, and a drawing of
+// how the current rule gathers the pixels of a small frame into bytes.
+#include <QDialog>
+#include <QWidget>
+#include <vector>
+
+#include "encode/modulo_rule.h"
+
+// Where each pixel of a W x H frame lands when packed by a rule: its byte and
+// the bit within it (7 the MSB), taken from the packer itself.
+struct PixelPlace {
+    int byte = -1, bit = -1;
+};
+std::vector<PixelPlace> pixelPlaces(const ModuloRule& rule, int width, int height);
+
+// The drawing: one cell a pixel, the bytes told apart by their shade, each
+// cell numbered with its bit, the first bytes' numbers at their first pixel.
+class ByteLayoutView : public QWidget {
+    Q_OBJECT
+public:
+    ByteLayoutView(const ModuloRule& rule, int width, int height, QWidget* parent = nullptr);
+    const std::vector<PixelPlace>& places() const { return places_; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<PixelPlace> places_;
+    int width_, height_;
+};
+
+class CRuleHelpDlg : public QDialog {
+    Q_OBJECT
+public:
+    CRuleHelpDlg(const ModuloRule& rule, QWidget* parent = nullptr);
+    ByteLayoutView* layoutView() const { return view_; }
+
+private:
+    ByteLayoutView* view_;
+};
