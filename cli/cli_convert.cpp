@@ -144,10 +144,12 @@ const char* failureText(RunFailure failure) {
 // One line on a terminal, redrawn in place, measured afresh each time so a
 // resized window still gets a line that fits.
 void drawProgress(const ConvertJob& job, uint32_t expectedOutputs,
-                  std::chrono::steady_clock::time_point started) {
+                  std::chrono::steady_clock::time_point started, double& startup) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+    const uint32_t done = job.outputCount.load();
+    if (done == 0) startup = elapsed.count();
     const std::string line =
-        progressLine({job.outputCount.load(), expectedOutputs, elapsed.count()}, terminalColumns());
+        progressLine({done, expectedOutputs, elapsed.count(), startup}, terminalColumns());
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
 }
@@ -436,6 +438,7 @@ int runConvert(const CliOptions& o) {
     const bool showProgress = !o.quiet && isatty(STDERR_FILENO);
     const uint32_t expected = expectedOutputs(s);
     const auto started = std::chrono::steady_clock::now();
+    double startup = 0;  // until the first frame, as last seen
     WorkerThread run;
     // The fixed waits only stand in for frames that are not there yet; the
     // handshake does not need them, so a build script does not wait for them.
@@ -449,12 +452,12 @@ int runConvert(const CliOptions& o) {
             job.setFlag(job.stop, true);
             stopSent = true;
         }
-        if (showProgress && tick % 10 == 0) drawProgress(job, expected, started);
+        if (showProgress && tick % 10 == 0) drawProgress(job, expected, started, startup);
         sleepMs(10);
     }
     run.join();
     if (showProgress) {
-        drawProgress(job, expected, started);
+        drawProgress(job, expected, started, startup);
         std::fputc('\n', stderr);
     }
 

@@ -41,10 +41,11 @@ std::string progressLine(const ProgressFigures& f, int columns) {
         frames += "/" + std::to_string(f.total);
         const double part = std::min(1.0, double(f.done) / f.total);
         percent = std::to_string(static_cast<int>(part * 100)) + "%";
+        const double making = f.elapsed - f.startup;
         if (f.done >= f.total)
             left = "ETA 00:00";
-        else if (rate > 0)
-            left = "ETA " + clockText((f.total - f.done) / rate);
+        else if (f.done > 0 && making >= 1.0)
+            left = "ETA " + clockText((f.total - f.done) / (f.done / making));
         else
             left = "ETA --:--";
     }

@@ -37,6 +37,15 @@ TEST(ProgressLine, GivesTotalsOnlyWhenKnownAndFitsTheWidth) {
         {{0, 300, 0.0},
          80,
          "[..........................] frame 0/300  00:00 elapsed  0.0 fps  ETA --:--  0%"},
+        // The time left comes from the frames made since the first: 1 s of
+        // opening, then 150 fps for 2 s leaves 700 frames for 4.7 s.
+        {{300, 1000, 3.0, 1.0},
+         80,
+         "[######..............] frame 300/1000  00:03 elapsed  100.0 fps  ETA 00:04  30%"},
+        // Under a second of frames tells nothing yet.
+        {{40, 1000, 1.4, 0.5},
+         80,
+         "[.......................] frame 40/1000  00:01 elapsed  28.6 fps  ETA --:--  4%"},
         // More frames than the header promised: full, nothing left.
         {{310, 300, 10.0}, 60, "frame 310/300  00:10 elapsed  31.0 fps  ETA 00:00  100%"},
     };
