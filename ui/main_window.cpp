@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
+#include <chrono>
 #include <QSlider>
 #include <QThread>
 #include <QVBoxLayout>
@@ -730,8 +731,14 @@ void MainWindow::setStartCaption(const char* caption) {
 }
 
 void MainWindow::runStarted(const RunStart& start) {
+    paintsCoalesced_ = start.mode == RunMode::ConvertNew || start.mode == RunMode::ConvertAppend;
+    paintOwed_ = false;
+    lastPaintNs_ = 0;
     onGuiThread(
         [this, start] {
+            const QScreen* shown = screen();
+            const double hz = shown ? shown->refreshRate() : 0;
+            if (hz >= 1) paintIntervalNs_ = static_cast<int64_t>(1e9 / hz);
             runMode_ = start.mode;
             resultWholePane_ = false;
             updatePanelLook();
@@ -756,12 +763,29 @@ void MainWindow::runStarted(const RunStart& start) {
 
 void MainWindow::frameHandled(const RunProgress& progress, bool panesChanged) {
     runStatus_.store(statusLine(progress));
-    if (panesChanged) onGuiThread([this] { paintPanes(); }, true);
+    if (!panesChanged) return;
+    if (paintsCoalesced_) {
+        const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count();
+        if (now - lastPaintNs_ < paintIntervalNs_) {
+            paintOwed_ = true;
+            return;
+        }
+        lastPaintNs_ = now;
+    }
+    paintOwed_ = false;
+    onGuiThread([this] { paintPanes(); }, true);
+}
+
+void MainWindow::paintOwedPanes() {
+    if (paintOwed_.exchange(false)) paintPanes();
 }
 
 void MainWindow::runPaused() {
     onGuiThread(
         [this] {
+            paintOwedPanes();
             enable(DlgItem::StartButton, true);  // reads Continue
             marqueeAnimating_ = false;
             applyProgress();
@@ -806,6 +830,7 @@ void MainWindow::applyProgress() {
 void MainWindow::runEnded() {
     onGuiThread(
         [this] {
+            paintOwedPanes();
             const bool stopAsked = stopAsked_;
             setStartCaption(kStartCaption);
             marqueeAnimating_ = false;

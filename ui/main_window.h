@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <opencv2/core.hpp>
@@ -190,6 +192,8 @@ private:
     // Runs fn on the GUI thread: at once when already there, else queued, or
     // blocking until it has run when wait is set.
     void onGuiThread(std::function<void()> fn, bool wait);
+    // The paint a conversion skipped to keep to the screen's refresh, if any.
+    void paintOwedPanes();
     // True while readControls / writeControls run, when notifications are ignored.
     bool muted() const { return exchanging_ > 0; }
 
@@ -270,6 +274,13 @@ private:
     // The latest run's status line, made on the encode thread after each
     // frame; the progress timer shows it.
     SharedValue<std::string> runStatus_;
+    // A conversion is not paced, so its panes are painted at most once a
+    // screen refresh (set at a run's start); a paint skipped for that is owed
+    // and made when the run pauses or ends. Touched from the encode thread.
+    std::atomic<bool> paintsCoalesced_{false};
+    std::atomic<bool> paintOwed_{false};
+    std::atomic<int64_t> paintIntervalNs_{16'666'667};
+    std::atomic<int64_t> lastPaintNs_{0};
 
     // The outputs this window's conversions have written since it started: a
     // second run over one of them does not ask again.
