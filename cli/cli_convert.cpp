@@ -40,6 +40,7 @@
 #include "encode/staged_file.h"
 #include "imaging/binarise.h"
 #include "source/capture_loader.h"
+#include "source/picture_size.h"
 #include "source/probe.h"
 #include "types/ascii_case.h"
 #include "types/output_fit.h"
@@ -332,11 +333,18 @@ bool refuseSourceKind(const std::string& source) {
         std::fprintf(stderr, "glyphex-cli: %s: no such file\n", source.c_str());
         return true;
     }
-    const auto problem = sourceKindProblem(source);
-    if (!problem) return false;
-    std::fprintf(stderr, "glyphex-cli: %s %s; the source must be a file\n", source.c_str(),
-                 problem->c_str());
-    return true;
+    if (const auto problem = sourceKindProblem(source)) {
+        std::fprintf(stderr, "glyphex-cli: %s %s; the source must be a file\n", source.c_str(),
+                     problem->c_str());
+        return true;
+    }
+    // Before anything decodes it: a picture of hundreds of megapixels takes
+    // minutes and gigabytes.
+    if (const auto tooLarge = pictureSizeProblem(source)) {
+        std::fprintf(stderr, "glyphex-cli: %s is %s\n", source.c_str(), tooLarge->c_str());
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
