@@ -116,7 +116,9 @@ std::optional<DeclaredSize> declaredSize(const std::string& path) {
     // Only a file or a block device: a named pipe would be read away, or wait.
     const std::string local = localSourcePath(path);
     if (local.empty()) return std::nullopt;
-    if (auto size = headerSize(local)) return size;
+    // A sequence's pictures are held to the limit by its first.
+    const std::string first = firstSequencePicture(path);
+    if (auto size = headerSize(first.empty() ? local : first)) return size;
     return containerSize(local);
 }
 
