@@ -8,6 +8,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include "core/source_choice.h"
 #include "source/picture_size.h"
 #include "source/probe.h"
 #include "tests/source/source_fixtures.h"
@@ -121,6 +122,18 @@ TEST(PictureSize, TheProbeRefusesALargePictureBeforeDecodingIt) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 2.0);
+
+    // The window's open goes through the same probe: refused as quickly,
+    // nothing changed.
+    WindowSettings s;
+    s.cropX = 5;
+    const auto opened = std::chrono::steady_clock::now();
+    EXPECT_FALSE(chooseSourcePath(s, large));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count(),
+              2.0);
+    EXPECT_EQ(s.sourcePath, "");
+    EXPECT_EQ(s.cropX, 5u);
+    EXPECT_FALSE(s.startEnabled);
 
     const std::string small = dir.file("small.png");
     ASSERT_TRUE(cv::imwrite(small, cv::Mat(40, 60, CV_8UC1, cv::Scalar(0))));
