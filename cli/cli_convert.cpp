@@ -40,6 +40,8 @@
 #include "encode/staged_file.h"
 #include "imaging/binarise.h"
 #include "source/capture_loader.h"
+#include "source/picture_size.h"
+#include "source/source_path.h"
 #include "source/probe.h"
 #include "types/ascii_case.h"
 #include "types/output_fit.h"
@@ -237,6 +239,9 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     }
     if (s.params.holdBand > 0 && !algorithmOf(s.algorithm).holds)
         return refuse("--hold applies to --algorithm " + holdingAlgorithms());
+    // A preset's frames are for a panel, whose background stays off.
+    if (o.panel.preset && o.rowSettings.count("background") == 0)
+        s.background = StillBackground::Unlit;
 
     if (o.crop) {
         const auto& c = *o.crop;
@@ -328,15 +333,23 @@ void catchStopSignals() {
 // Says why a source cannot be read, or nothing when it can be tried.
 bool refuseSourceKind(const std::string& source) {
     struct stat st {};
-    if (::stat(source.c_str(), &st) != 0 && errno == ENOENT) {
+    if (::stat(source.c_str(), &st) != 0 && errno == ENOENT &&
+        firstSequencePicture(source).empty()) {
         std::fprintf(stderr, "glyphex-cli: %s: no such file\n", source.c_str());
         return true;
     }
-    const auto problem = sourceKindProblem(source);
-    if (!problem) return false;
-    std::fprintf(stderr, "glyphex-cli: %s %s; the source must be a file\n", source.c_str(),
-                 problem->c_str());
-    return true;
+    if (const auto problem = sourceKindProblem(source)) {
+        std::fprintf(stderr, "glyphex-cli: %s %s; the source must be a file\n", source.c_str(),
+                     problem->c_str());
+        return true;
+    }
+    // Before anything decodes it: a picture of hundreds of megapixels takes
+    // minutes and gigabytes.
+    if (const auto tooLarge = pictureSizeProblem(source)) {
+        std::fprintf(stderr, "glyphex-cli: %s is %s\n", source.c_str(), tooLarge->c_str());
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -357,7 +370,73 @@ bool explainCaptureModule() {
     return true;
 }
 
-int runProbe(const CliOptions& o) {
+namespace {
+
+// "-" as the source: standard input, read whole into a temporary file first,
+// for the probe and the run read their source each (and the run seeks to
+// its range's start); the file goes with this.
+class StandardInput {
+public:
+    ~StandardInput() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+
+    // The file's path; empty, said on stderr, when it could not be made.
+    std::string spool() {
+        std::error_code ec;
+        std::string name = (std::filesystem::temp_directory_path(ec) / "glyphex-stdin-XXXXXX").string();
+        if (ec) name = "/tmp/glyphex-stdin-XXXXXX";
+        const int fd = ::mkstemp(name.data());
+        if (fd < 0) {
+            std::fprintf(stderr, "glyphex-cli: standard input: cannot make a temporary file: %s\n",
+                         std::strerror(errno));
+            return path_;
+        }
+        char buffer[1 << 16];
+        bool whole = true;
+        for (;;) {
+            const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR && stopSignal.load() == 0) continue;
+                whole = false;
+                break;
+            }
+            for (ssize_t done = 0; whole && done < got;) {
+                const ssize_t put = ::write(fd, buffer + done, size_t(got - done));
+                if (put < 0 && errno == EINTR) continue;
+                whole = put > 0;
+                if (whole) done += put;
+            }
+            if (!whole) break;
+        }
+        ::close(fd);
+        if (!whole) {
+            if (stopSignal.load() == 0)
+                std::fprintf(stderr, "glyphex-cli: standard input: %s\n", std::strerror(errno));
+            ::unlink(name.c_str());
+            return path_;
+        }
+        path_ = name;
+        return path_;
+    }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+int runProbe(const CliOptions& given) {
+    if (given.source == "-") {
+        StandardInput in;
+        const std::string spooled = in.spool();
+        if (spooled.empty()) return 1;
+        CliOptions o = given;
+        o.source = spooled;
+        return runProbe(o);
+    }
+    const CliOptions& o = given;
     if (refuseSourceKind(o.source)) return 1;
     const auto probe = readSource(o.source);
     if (!probe) {
@@ -374,8 +453,25 @@ int runProbe(const CliOptions& o) {
     return 0;
 }
 
-int runConvert(const CliOptions& o) {
+int runConvert(const CliOptions& given) {
     catchStopSignals();
+    if (given.source == "-") {
+        // Standard input is a stream, taken from where it starts: a range
+        // that starts later would be a seek.
+        if (given.start) {
+            std::fprintf(stderr,
+                         "glyphex-cli: --start needs a seek, which standard input cannot do; "
+                         "give the source as a file\n");
+            return 2;
+        }
+        StandardInput in;
+        const std::string spooled = in.spool();
+        if (spooled.empty()) return stopSignal.load() != 0 ? 128 + stopSignal.load() : 1;
+        CliOptions o = given;
+        o.source = spooled;
+        return runConvert(o);
+    }
+    const CliOptions& o = given;
     if (refuseSourceKind(o.source)) return 1;
     // Whatever the spelling of the path: the run would replace its own source.
     if (sameFile(o.source, o.output)) {

@@ -75,6 +75,23 @@ OutputRange outputRange(uint32_t startFrame, uint32_t endFrame, double sourceRat
     return {low32OfTrunc(start), low32OfTrunc(end), open};
 }
 
+// A set bit is a dark pixel of the frame as written, which inverting makes a
+// light pixel of the source: the colour that turns a panel's pixel on.
+uint8_t stillBackgroundLevel(StillBackground background, bool invert) {
+    const uint8_t lit = invert ? 255 : 0;
+    switch (background) {
+        case StillBackground::White:
+            return 255;
+        case StillBackground::Black:
+            return 0;
+        case StillBackground::Lit:
+            return lit;
+        case StillBackground::Unlit:
+            return 255 - lit;
+    }
+    return 255;
+}
+
 void fillJob(WindowSettings& w, ConvertJob& job) {
     const OutputForm form = outputFormOf(w);
     // The decoder and the placement promise are the caller's, set on the job.
@@ -85,6 +102,7 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
         spec.cArray = form.cArray;
         spec.stream = form.stream;
         spec.maxBytes = w.maxBytes;
+        spec.stillBackground = stillBackgroundLevel(w.background, w.params.invert);
         spec.captureRate = w.probedRate;
         spec.frameCount = w.frameCount;
         spec.startFrame = w.startFrame >= 0xFFFFFFF0u ? 0u : w.startFrame;

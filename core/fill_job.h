@@ -5,6 +5,9 @@
 // Copies the window's settings into the job. Takes over a pending selection or
 // pan of the source pane (clearing it and writing the new crop back into the
 // settings). Never touches the run's flags, counters, mode or status text.
+// The gray a picture's transparent pixels lie on, for frames inverted or not.
+uint8_t stillBackgroundLevel(StillBackground background, bool invert);
+
 void fillJob(WindowSettings& window, ConvertJob& job);
 
 struct OutputRange {

@@ -452,9 +452,9 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
         return 0;
     }
     job.decodedCount = 1;
-    // A still with alpha lies on white, as the probe showed it.
+    // A still with alpha lies on its background (white unless asked otherwise).
     compositeStillAlpha(spec.sourcePath, static_cast<uint32_t>(std::max(0, spec.frameCount)),
-                        frame);
+                        frame, spec.stillBackground);
 
     auto run = std::make_unique<Run>(job, spec, timing);
     const OutputParams params = job.params.load();

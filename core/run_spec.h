@@ -16,6 +16,7 @@ struct RunSpec {
     CArrayStyle cArray;      // the named C forms
     StreamStyle stream;      // the compressed stream
     uint64_t maxBytes = 0;   // the most the data may take; 0: no limit
+    uint8_t stillBackground = 255;  // the gray a picture's transparent pixels lie on
     double captureRate = 0;  // the rate the source reports (seek, times)
     int32_t frameCount = 0;  // the source's frame count; 0 or -1 unknown
     uint32_t startFrame = 0;          // the range's first source frame (the seek)

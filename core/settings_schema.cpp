@@ -432,6 +432,22 @@ std::vector<SettingRow> makeSchema() {
              return std::nullopt;
          },
          CliForm::ByRow},
+        {"background",
+         K::Enum,
+         "--background",
+         "what a transparent picture lies on: white, black, or lit or unlit (the colour that "
+         "turns a panel's pixel on or leaves it off, with --invert as given); with a --preset "
+         "unlit",
+         {"white", "black", "lit", "unlit"},
+         {},
+         [](const WindowSettings& s) { return nameOf("background", int(s.background)); },
+         [](WindowSettings& s, const std::string& v) -> Refusal {
+             int index = 0;
+             if (auto refusal = nameIn("background", v, index)) return refusal;
+             s.background = static_cast<StillBackground>(index);
+             return std::nullopt;
+         },
+         CliForm::ByRow},
         {"name",
          K::Text,
          "--name",

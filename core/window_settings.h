@@ -10,6 +10,7 @@
 #include "types/binarise_algorithm.h"
 #include "types/c_array_style.h"
 #include "types/fit_mode.h"
+#include "types/still_background.h"
 #include "types/output_params.h"
 #include "types/stream_style.h"
 
@@ -50,6 +51,7 @@ struct ConversionSettings {
     // Output: size, rule, invert ("反相"), the mark, the levels and the looks.
     OutputParams params{.outWidth = 380, .outHeight = 240, .grayLevel = 16.0, .threshold = 128.0};
     double outputRate = 30.0;  // "帧率"
+    StillBackground background = StillBackground::White;  // under a picture's transparency
     CArrayStyle cArray;        // the named C forms; unnamed by default
     StreamStyle stream;        // the compressed stream instead of raw frames
     uint64_t maxBytes = 0;     // the most the data may take; 0: no limit

@@ -39,6 +39,10 @@ AVFormatContext* openContainer(const std::string& path) {
     const AVInputFormat* inputFormat = nullptr;
     if (const AVDictionaryEntry* entry = av_dict_get(options, "input_format", nullptr, 0))
         inputFormat = av_find_input_format(entry->value);
+    // A numbered sequence is no file of its own: ffmpeg's picture-sequence
+    // reader takes its name (at ffmpeg's 25 pictures a second).
+    if (!inputFormat && !firstSequencePicture(path).empty())
+        inputFormat = av_find_input_format("image2");
     AVFormatContext* container = avformat_alloc_context();
     const int opened = avformat_open_input(&container, local.c_str(), inputFormat, &options);
     av_dict_free(&options);

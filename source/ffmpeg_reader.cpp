@@ -57,17 +57,12 @@ struct FfmpegReader::State {
     SwsContext* convert = nullptr;
     AVFrame* rgb = nullptr;
     AVFrame* scratch = nullptr;  // rows-only conversion during its check
-    int frameWidth = 0, frameHeight = 0;
+    int frameWidth = 0, frameHeight = 0;  // of the last picture converted
+    int convertFormat = AV_PIX_FMT_NONE;   // the pixel format convert takes
     bool haveBuffer = false;
     int64_t frameNumber = 0;
     int64_t firstFrameNumber = -1;
     int64_t picturePts = AV_NOPTS_VALUE;
-    // Where decoding last started afresh (the demuxer at resetStamp, or at the
-    // stream's start), and the frames decoded since: what a replay repeats.
-    bool replayable = true;
-    int64_t resetStamp = AV_NOPTS_VALUE;
-    int64_t decodedSinceReset = 0;
-    bool decoderFailed = false;  // an error from the last decodeNext
     DisplayTurn turn = DisplayTurn::None;
     SourceTiming timing;
 
@@ -113,10 +108,9 @@ struct FfmpegReader::State {
 
     bool openDecoder(int threads);
     bool decodeNext();
-    bool damaged() const;
-    bool replayAlone();
     bool grab();
     void seekFrame(int64_t target);
+    bool seekStreamStart();
     bool retrieve(cv::Mat& frame);
     bool prepareBuffer();
     void convertWhole(AVFrame* into);
@@ -125,9 +119,16 @@ struct FfmpegReader::State {
     void deliver(const AVFrame* from, cv::Mat& frame, bool onlyWanted) const;
 };
 
-// A decoder for the stream on threads threads (0: one per processor), sized
-// as the container says, in place of the one before; that one stays when the
-// new one does not open.
+// A decoder for the stream on threads threads (0: one per processor, and at
+// least two), sized as the container says.
+//
+// Its threads share out the slices of a frame, never frames: frame threads
+// conceal damage with whatever the other threads have decoded by then, so a
+// damaged clip would come out differently from run to run and with the
+// number of processors. Slice threads give the same frames on 2 threads as
+// on 16; one thread alone conceals some damage otherwise (FFmpeg's H.264
+// decoder), so there are never fewer than two, on any machine. Undamaged
+// frames are the same bytes every way: FFmpeg's decoders are exact.
 bool FfmpegReader::State::openDecoder(int threads) {
     const AVCodecParameters* par = stream->codecpar;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
@@ -135,9 +136,12 @@ bool FfmpegReader::State::openDecoder(int threads) {
     AVCodecContext* opened = avcodec_alloc_context3(codec);
     if (threads == 0) {
         const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
-        threads = int(cpus > 0 ? cpus : 1);
+        threads = int(std::clamp(cpus, 2L, 64L));
     }
-    if (opened) opened->thread_count = threads;
+    if (opened) {
+        opened->thread_count = threads;
+        opened->thread_type = FF_THREAD_SLICE;
+    }
     if (!opened || avcodec_parameters_to_context(opened, par) < 0 ||
         avcodec_open2(opened, codec, nullptr) < 0) {
         avcodec_free_context(&opened);
@@ -151,53 +155,17 @@ bool FfmpegReader::State::openDecoder(int threads) {
     return true;
 }
 
-// Frame threads conceal damage with whatever the other threads have decoded
-// by then, so a damaged frame differs from run to run; one thread conceals it
-// the same way every time. Undamaged frames are the same bytes either way.
-bool FfmpegReader::State::damaged() const {
-    if (!(context->active_thread_type & FF_THREAD_FRAME)) return false;
-    return decoderFailed || picture->decode_error_flags != 0 ||
-           (picture->flags & AV_FRAME_FLAG_CORRUPT) != 0;
-}
-
-// Decodes again from where decoding last started, on one thread, passing over
-// the frames already decoded from there: they came before the damage (frame
-// threads deliver in order, each once decoded), so they are the frames one
-// thread gives too. The next one decoded is the frame in place of the one
-// the damage was found in.
-bool FfmpegReader::State::replayAlone() {
-    av_packet_unref(packet);
-    av_frame_unref(picture);
-    if (!openDecoder(1)) return false;
-    const int64_t start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    const int64_t stamp = resetStamp != AV_NOPTS_VALUE ? resetStamp : start;
-    if (av_seek_frame(ic, videoStream, stamp, AVSEEK_FLAG_BACKWARD) < 0) return false;
-    for (int64_t i = 0; i < decodedSinceReset; ++i) {
-        if (!decodeNext()) return false;
-    }
-    return decodeNext();
-}
-
 bool FfmpegReader::State::grab() {
     if (stream->nb_frames > 0 && frameNumber > stream->nb_frames) return false;
-    bool valid = decodeNext();
-    if (damaged()) {
-        // Once only: from here on the decoder has one thread. A replay that
-        // cannot reach the damage again ends the source there.
-        const bool canReplay = replayable;
-        replayable = false;
-        if (canReplay) valid = replayAlone();
-    }
+    const bool valid = decodeNext();
     if (valid) {
         ++frameNumber;
-        ++decodedSinceReset;
         if (firstFrameNumber < 0) firstFrameNumber = ptsFrameNumber(picturePts);
     }
     return valid;
 }
 
 bool FfmpegReader::State::decodeNext() {
-    decoderFailed = false;
     picturePts = AV_NOPTS_VALUE;
     // A packet decoded before may hold more frames.
     bool valid = avcodec_receive_frame(context, picture) >= 0;
@@ -217,11 +185,7 @@ bool FfmpegReader::State::decodeNext() {
             if (++errors > kMaxReadAttempts) break;
             continue;
         }
-        ret = avcodec_send_packet(context, packet);
-        if (ret < 0) {
-            decoderFailed = ret != AVERROR_EOF;
-            break;
-        }
+        if (avcodec_send_packet(context, packet) < 0) break;
         ret = avcodec_receive_frame(context, picture);
         if (ret >= 0) {
             // Timed only here: a frame left over from an earlier packet (the
@@ -231,23 +195,33 @@ bool FfmpegReader::State::decodeNext() {
             valid = true;
         } else if (ret == AVERROR(EAGAIN)) {
             continue;
-        } else {
-            if (ret != AVERROR_EOF) decoderFailed = true;
-            if (++errors > kMaxReadAttempts) break;
+        } else if (++errors > kMaxReadAttempts) {
+            break;
         }
     }
     return valid;
 }
 
-// The BGR buffer over the coded size, made again when the frame's size changes.
+// The BGR buffer, made again when the picture's size or format changes. A
+// picture of the size the decoder reports is converted over the coded size,
+// as the capture converts it; one of another size (a stream whose size
+// changes, its picture not the decoder's latest) over its own.
 bool FfmpegReader::State::prepareBuffer() {
-    if (convert && haveBuffer && frameWidth == context->width && frameHeight == context->height)
+    const int shownWidth = picture->width, shownHeight = picture->height;
+    int width = shownWidth, height = shownHeight;
+    if (shownWidth == context->width && shownHeight == context->height &&
+        context->coded_width >= shownWidth && context->coded_height >= shownHeight) {
+        width = context->coded_width;
+        height = context->coded_height;
+    }
+    if (convert && haveBuffer && frameWidth == shownWidth && frameHeight == shownHeight &&
+        rgb->width == width && rgb->height == height && convertFormat == picture->format)
         return true;
-    const int width = context->coded_width, height = context->coded_height;
     convert =
         sws_getCachedContext(convert, width, height, AVPixelFormat(picture->format), width, height,
                              AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!convert) return false;
+    convertFormat = picture->format;
     av_frame_unref(rgb);
     rgb->format = AV_PIX_FMT_BGR24;
     rgb->width = width;
@@ -256,8 +230,8 @@ bool FfmpegReader::State::prepareBuffer() {
     // Rows chosen for one size mean nothing for another.
     if (haveBuffer && rows != Rows::Whole) rows = Rows::Whole;
     haveBuffer = true;
-    frameWidth = context->width;
-    frameHeight = context->height;
+    frameWidth = shownWidth;
+    frameHeight = shownHeight;
     return true;
 }
 
@@ -274,7 +248,7 @@ double FfmpegReader::State::fourcc() const {
 }
 
 void FfmpegReader::State::convertWhole(AVFrame* into) {
-    sws_scale(convert, picture->data, picture->linesize, 0, context->coded_height, into->data,
+    sws_scale(convert, picture->data, picture->linesize, 0, rgb->height, into->data,
               into->linesize);
 }
 
@@ -295,8 +269,7 @@ bool FfmpegReader::State::rowsApply() const {
     if (rows == Rows::Whole) return false;
     const auto format = AVPixelFormat(picture->format);
     return (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) &&
-           context->coded_height % 2 == 0 && rgb->height == context->coded_height &&
-           int(wanted.size()) == frameHeight && frameHeight <= context->coded_height &&
+           rgb->height % 2 == 0 && int(wanted.size()) == frameHeight && frameHeight <= rgb->height &&
            turn == DisplayTurn::None;
 }
 
@@ -359,7 +332,7 @@ bool FfmpegReader::State::retrieve(cv::Mat& frame) {
 FfmpegReader::FfmpegReader() = default;
 FfmpegReader::~FfmpegReader() = default;
 
-bool FfmpegReader::open(const std::string& path) {
+bool FfmpegReader::open(const std::string& path, int threads) {
     release();
     auto s = std::make_unique<State>();
     s->ic = openContainer(path);
@@ -368,7 +341,7 @@ bool FfmpegReader::open(const std::string& path) {
     s->stream = firstVideoStream(s->ic);
     if (!s->stream) return false;
     s->videoStream = s->stream->index;
-    if (!s->openDecoder(0)) return false;
+    if (!s->openDecoder(threads)) return false;
     // The capture's frame size until a frame is converted.
     s->frameWidth = s->context->width;
     s->frameHeight = s->context->height;
@@ -397,15 +370,9 @@ void FfmpegReader::State::seekFrame(int64_t target) {
         const double sec = double(from) / fps();
         const int64_t stamp =
             wrappingSum(stream->start_time, toInt64(sec / r2d(stream->time_base) + 0.5));
-        if (totalFrames() > 1) av_seek_frame(ic, videoStream, stamp, AVSEEK_FLAG_BACKWARD);
+        if (totalFrames() > 1 && !(from == 0 && seekStreamStart()))
+            av_seek_frame(ic, videoStream, stamp, AVSEEK_FLAG_BACKWARD);
         avcodec_flush_buffers(context);
-        // A still is not sought, so decoding cannot start here again.
-        if (totalFrames() > 1) {
-            resetStamp = stamp;
-        } else {
-            replayable = false;
-        }
-        decodedSinceReset = 0;
         if (target <= 0) {
             frameNumber = 0;
             return;
@@ -427,6 +394,16 @@ void FfmpegReader::State::seekFrame(int64_t target) {
         ++frameNumber;
         return;
     }
+}
+
+// A transport or program stream's times can start over (parts joined, a
+// recording restarted) and its first key frame's time can lie before its
+// start time, so a seek to its start time lands on a later part or past the
+// end; its first byte is its start. Other containers keep the seek by time.
+bool FfmpegReader::State::seekStreamStart() {
+    const char* format = ic->iformat->name;
+    if (std::strcmp(format, "mpegts") != 0 && std::strcmp(format, "mpeg") != 0) return false;
+    return av_seek_frame(ic, videoStream, 0, AVSEEK_FLAG_BYTE) >= 0;
 }
 
 void FfmpegReader::rewind() {

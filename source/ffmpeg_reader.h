@@ -1,7 +1,7 @@
 #pragma once
 // Reading a source with FFmpeg's libraries directly, frame for frame and byte
 // for byte as OpenCV 4.6's FFmpeg capture reads it (Debian 12, FFmpeg 5.1):
-// the same demuxer options and decoder threads, the same read loop (its cap at
+// the same demuxer options, the same read loop (its cap at
 // the container's frame count, its 512 tolerated errors, the decoder's flush
 // at the end of the file), the same colour conversion (swscale, bicubic, over
 // the coded size into a 32-byte aligned BGR buffer) and the same times. The
@@ -9,11 +9,13 @@
 // turned by the display matrix as ffmpeg turns them (source/display_turn.h),
 // and so are the capture's, whose own turning went the wrong way.
 //
-// Damage is where it parts from the capture: frame threads conceal it with
-// whatever the other threads have decoded by then, differently from run to
-// run, so on the first damaged frame the reader decodes again on one thread
-// from where decoding last started (the open, or the last seek) and goes on
-// so. Undamaged clips keep their threads and give the same bytes as before.
+// Its decoder's threads share out the slices of a frame, never frames, so a
+// damaged clip gives the same bytes on every run and machine (frame threads
+// conceal damage with whatever the others have decoded by then); the
+// capture's frame threads do not (source/shown_capture.h).
+//
+// A stream whose picture size changes is read as it goes: each frame at its
+// own size, as a player shows it.
 //
 // It is faster than the capture in two ways: it skips OpenCV's layers, and it
 // can convert only the rows a run reads (convertOnlyRows).
@@ -33,8 +35,9 @@ public:
     FfmpegReader& operator=(const FfmpegReader&) = delete;
 
     // Opens path as the capture's openSourceCapture opens it (files and block
-    // devices only); false when the capture would not open it either.
-    bool open(const std::string& path);
+    // devices only); false when the capture would not open it either. The
+    // decoder gets threads threads; 0, one per processor and at least two.
+    bool open(const std::string& path, int threads = 0);
 
     // What setting a capture's CAP_PROP_POS_MSEC to ms does: OpenCV's own
     // seek to the frame at ms (at the reported rate), which decodes the first

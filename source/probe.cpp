@@ -3,6 +3,7 @@
 #include "source/capture_loader.h"
 #include "source/capture_property.h"
 #include "source/ffmpeg_reader.h"
+#include "source/picture_size.h"
 #include "source/still_alpha.h"
 
 std::optional<SourceProbe> probeOpened(SourceReader& reader, const std::string& path) {
@@ -25,6 +26,7 @@ std::optional<SourceProbe> probeOpened(SourceReader& reader, const std::string& 
 }
 
 std::optional<SourceProbe> readSource(const std::string& path) {
+    if (pictureSizeProblem(path)) return std::nullopt;
     FfmpegReader direct;
     if (direct.open(path)) return probeOpened(direct, path);
     const std::unique_ptr<SourceReader> capture = openCapture(path);

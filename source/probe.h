@@ -23,7 +23,9 @@ struct SourceProbe {
 };
 
 // Opens path, reads its first frame and its properties, and releases it.
-// Nothing when the file does not open or yields no first frame. The direct
+// Nothing when the file does not open or yields no first frame, or declares
+// a picture over the size limit (source/picture_size.h), which is refused
+// before anything is decoded. The direct
 // reader answers, with the values OpenCV's capture gives; the capture (from
 // the capture module) only for a source the direct reader refuses.
 std::optional<SourceProbe> readSource(const std::string& path);

@@ -9,4 +9,13 @@
 // name another input); empty for anything else. FFmpeg would wait without end
 // for a writer on a named pipe, and a run reads its source again after the
 // probe.
+//
+// A numbered picture sequence as ffmpeg names one ("frame_%03d.png": one
+// %d, %0Nd or %Nd) is a source too when its first picture is there: its
+// absolute pattern is returned.
 std::string localSourcePath(const std::string& path);
+
+// The first picture of the sequence path names, as ffmpeg looks for it (the
+// numbers 0 to 4); empty when path names no sequence, is a file itself, or
+// none of them is a file.
+std::string firstSequencePicture(const std::string& path);

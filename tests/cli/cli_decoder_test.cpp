@@ -147,52 +147,123 @@ TEST_F(CliTest, TheDecodersComplaintsShowOnlyWhenVerbose) {
 }
 
 // Frame threads conceal damage with whatever the other threads have decoded
-// by then; the default decoder must give the same bytes for the same damaged
-// clip on every run, whatever the threads' timing.
-TEST_F(CliTest, TheDirectDecoderWritesADamagedClipAlikeOnEveryRun) {
+// by then; each decoder must give the same bytes for the same damaged clip on
+// every run, whatever the threads' timing, and both the same bytes.
+TEST_F(CliTest, EitherDecoderWritesADamagedClipAlikeOnEveryRun) {
     const fixture::EncodedClip x264{"libx264", "yuv420p", {160, 120}, 0};
-    const fixture::EncodedClip mpeg4{"mpeg4", "yuv420p", {160, 120}, 0};
+    const fixture::EncodedClip x264B{"libx264", "yuv420p", {160, 120}, 2};
+    const fixture::EncodedClip mpeg4B{"mpeg4", "yuv420p", {160, 120}, 2};
     // Every stride-th byte of the clip's middle half overwritten; each of the
     // H.264 damages comes out in several ways from run to run on frame threads.
     struct Case {
         fixture::EncodedClip clip;
         size_t stride;
     };
-    // Not yet with B-frames: a frame shown before the damaged one can reach
-    // the run before the reader sees the damage, and on a busy machine it
-    // comes out differently now and then.
-    const Case cases[] = {{x264, 97}, {x264, 89}, {x264, 71}, {mpeg4, 97}};
+    const Case cases[] = {{x264, 97}, {x264, 71}, {x264B, 97}, {x264B, 89}, {mpeg4B, 97}};
     int written = 0;
     for (const Case& c : cases) {
         const std::string name = std::string(c.clip.encoder) + " b" +
                                  std::to_string(c.clip.bFrames) + " every " +
                                  std::to_string(c.stride);
-        const std::string whole = dir.file("whole.mp4");
-        if (!fixture::writeEncodedClip(whole, c.clip, 40, 25)) continue;
-        ++written;
-        std::string bytes = fixture::readText(whole);
-        for (size_t i = bytes.size() / 4; i < bytes.size() * 3 / 4; i += c.stride)
-            bytes[i] = static_cast<char>(i * 31);
         const std::string damaged = dir.file("damaged.mp4");
-        std::ofstream(damaged, std::ios::binary) << bytes;
+        if (!fixture::writeEncodedClip(damaged, c.clip, 40, 25)) continue;
+        ++written;
+        ASSERT_TRUE(fixture::damageMiddle(damaged, c.stride));
         const std::string out = dir.file("out.bin");
         std::string first;
         int firstStatus = 0;
-        for (int run = 0; run < 10; ++run) {
-            std::remove(out.c_str());
-            const Result r = cli("convert " + quote(damaged) + " --size 32x16 -q -o " + quote(out));
-            const std::string converted = fixture::readText(out);
-            if (run == 0) {
-                ASSERT_FALSE(converted.empty()) << name << "\n" << r.err;
-                first = converted;
-                firstStatus = r.status;
+        for (const char* decoder : {"", " --decoder opencv"}) {
+            for (int run = 0; run < 10; ++run) {
+                std::remove(out.c_str());
+                const Result r = cli("convert " + quote(damaged) + " --size 32x16 -q -o " +
+                                     quote(out) + decoder);
+                const std::string converted = fixture::readText(out);
+                const std::string what = name + decoder + ", run " + std::to_string(run);
+                if (first.empty()) {
+                    ASSERT_FALSE(converted.empty()) << what << "\n" << r.err;
+                    first = converted;
+                    firstStatus = r.status;
+                }
+                EXPECT_EQ(r.status, firstStatus) << what;
+                EXPECT_EQ(converted, first) << what << " differs from the first";
+                if (converted != first) break;
             }
-            EXPECT_EQ(r.status, firstStatus) << name << ": run " << run;
-            EXPECT_EQ(converted, first) << name << ": run " << run << " differs from the first";
-            if (converted != first) break;
         }
     }
     if (written == 0) GTEST_SKIP() << "no libx264 or mpeg4 encoder here";
+}
+
+// A stream whose picture size changes part way is converted as a player shows
+// it, each picture scaled as itself: the same bytes from either decoder, and
+// for H.264 the bytes of its parts converted one by one. (The transport
+// stream loses its first part's last frame at the join, as ffmpeg does.)
+TEST_F(CliTest, AStreamWhoseSizeChangesIsConvertedPictureByPictureByEitherDecoder) {
+    struct Case {
+        const char* name;
+        std::vector<fixture::EncodedClip> parts;
+        bool partsWhole;  // every part's frames reach the joined stream
+    };
+    const Case cases[] = {
+        {"joined.h264",
+         {{"libx264", "yuv420p", {320, 240}, 2},
+          {"libx264", "yuv420p", {64, 32}, 2},
+          {"libx264", "yuv420p", {320, 240}, 2}},
+         true},
+        {"joined.ts",
+         {{"mpeg2video", "yuv420p", {320, 240}, 0}, {"mpeg2video", "yuv420p", {48, 32}, 0}},
+         false},
+    };
+    const std::string options = " --size 32x16 --rate 25 -q -o ";
+    int written = 0;
+    for (const Case& c : cases) {
+        const std::string joined = dir.file(c.name);
+        if (!fixture::writeJoinedClip(joined, c.parts, 12, 25)) continue;
+        ++written;
+        std::string byParts;
+        for (size_t i = 0; i < c.parts.size(); ++i) {
+            const std::string out = dir.file("part.bin");
+            const Result r =
+                cli("convert " + quote(fixture::partPath(joined, i)) + options + quote(out));
+            ASSERT_EQ(r.status, 0) << c.name << " part " << i << "\n" << r.err;
+            byParts += fixture::readText(out);
+        }
+        std::string first;
+        for (const char* decoder : {"", " --decoder opencv"}) {
+            const std::string out = dir.file("joined.bin");
+            const Result r = cli("convert " + quote(joined) + options + quote(out) + decoder);
+            const std::string what = std::string(c.name) + decoder;
+            ASSERT_EQ(r.status, 0) << what << "\n" << r.err;
+            const std::string bytes = fixture::readText(out);
+            if (c.partsWhole) {
+                EXPECT_EQ(bytes, byParts) << what;
+            } else {
+                EXPECT_EQ(bytes.size(), byParts.size() - 32 * 16 / 8) << what;
+            }
+            if (first.empty()) first = bytes;
+            EXPECT_EQ(bytes, first) << what << " differs from the default decoder";
+        }
+    }
+    if (written == 0) GTEST_SKIP() << "no libx264 or mpeg2video encoder here";
+}
+
+// A picture over 100 megapixels is refused from its header, before anything
+// decodes it (a 12,000 x 12,000 PNG took 39 s and 1.8 GB to probe), by the
+// probe and by a conversion alike.
+TEST_F(CliTest, APictureOverTheSizeLimitIsRefusedBeforeDecoding) {
+    const std::string large = dir.file("large.png");
+    ASSERT_TRUE(cv::imwrite(large, cv::Mat(12000, 12000, CV_8UC1, cv::Scalar(0)),
+                            {cv::IMWRITE_PNG_BILEVEL, 1}));
+    const std::string expected = "glyphex-cli: " + large +
+                                 " is 12000 x 12000 pixels (144.0 megapixels), over the limit "
+                                 "of 100 megapixels\n";
+    const std::string out = dir.file("out.bin");
+    for (const std::string& command :
+         {"probe " + quote(large), "convert " + quote(large) + " -o " + quote(out)}) {
+        const Result r = cli(command, "timeout 20");
+        EXPECT_EQ(r.status, 1) << command << "\n" << r.err;
+        EXPECT_EQ(r.err, expected) << command;
+    }
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 // OpenCV's capture lives in a module loaded from beside the program, and only

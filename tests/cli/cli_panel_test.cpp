@@ -134,6 +134,61 @@ std::string compileBoth(const std::string& source, const std::string& object) {
     return {};
 }
 
+// A transparent picture lies on white by default; a preset's frames are for a
+// panel, whose background stays off (unlit); lit and unlit follow --invert.
+// The picture is transparent throughout, so every bit is the background's:
+// 0xFF where it is a set bit (a pixel turned on), 0x00 where not.
+TEST_F(CliPanelTest, ATransparentPictureLiesOnTheBackgroundAsked) {
+    const std::string picture = dir.file("clear.png");
+    ASSERT_TRUE(cv::imwrite(picture, cv::Mat(8, 16, CV_8UC4, cv::Scalar(40, 200, 90, 0))));
+    struct Case {
+        const char* options;
+        char every;  // each byte written
+    };
+    const Case cases[] = {
+        {"", '\x00'},
+        {"--background black", '\xFF'},
+        {"--background lit", '\xFF'},
+        {"--background unlit", '\x00'},
+        {"--invert --background lit", '\xFF'},
+        {"--invert --background unlit", '\x00'},
+        {"--invert", '\xFF'},
+        {"--preset ssd1306-128x64", '\x00'},
+        {"--preset ssd1306-128x64 --background lit", '\xFF'},
+        {"--preset ssd1306-128x64 --background white", '\xFF'},
+        {"--preset ssd1306-128x64 --no-invert", '\x00'},
+        {"--preset pcd8544", '\x00'},
+        {"--preset pcd8544 --background lit", '\xFF'},
+    };
+    const std::string out = dir.file("clear.bin");
+    for (const Case& c : cases) {
+        const Result r = cli("convert " + quote(picture) + " -o " + quote(out) +
+                             " --size 16x8 --no-mark -q " + c.options);
+        ASSERT_EQ(r.status, 0) << c.options << ": " << r.err;
+        EXPECT_EQ(fixture::readText(out), std::string(16, c.every)) << c.options;
+    }
+    // The setting travels in a settings file, and a name it does not know is
+    // refused on the command line and in the file alike.
+    const std::string saved = dir.file("lit.glyphex");
+    ASSERT_EQ(cli("convert " + quote(picture) + " -o " + quote(out) +
+                  " --size 16x8 --no-mark -q --background lit --save-settings " + quote(saved))
+                  .status,
+              0);
+    EXPECT_NE(fixture::readText(saved).find("background = lit"), std::string::npos);
+    std::remove(out.c_str());
+    const Result loaded =
+        cli("convert " + quote(picture) + " -o " + quote(out) + " -q --settings " + quote(saved));
+    ASSERT_EQ(loaded.status, 0) << loaded.err;
+    EXPECT_EQ(fixture::readText(out), std::string(16, '\xFF'));
+    EXPECT_EQ(cli("convert " + quote(picture) + " -o " + quote(out) + " --background grey").status,
+              2);
+    writeText(saved, fixture::readText(saved) + "background = grey\n");
+    const Result refused =
+        cli("convert " + quote(picture) + " -o " + quote(out) + " -q --settings " + quote(saved));
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("background"), std::string::npos) << refused.err;
+}
+
 TEST_F(CliPanelTest, NamedFormsCompileAndHoldTheBinsBytes) {
     if (shell("command -v gcc >/dev/null && command -v g++ >/dev/null") != 0)
         GTEST_SKIP() << "no gcc and g++";

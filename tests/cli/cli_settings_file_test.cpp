@@ -116,6 +116,8 @@ TEST_F(CliTest, EverySettingsKeyMeansWhatItsOptionMeans) {
          "--brightness 30 --contrast 1.5 --gamma 1.4"},
         {{"auto-levels"}, "auto-levels = 1\n", "--auto-levels"},
         {{"fit", "bar-color"}, "fit = fit\nbar-color = white\n", "--fit fit --bar-color white"},
+        // What it does to a transparent picture: CliPanelTest's own test.
+        {{"background"}, "background = lit\n", "--background lit"},
         {{"name"}, "name = logo\n", "--name logo", "out.c"},
         {{"c-layout", "progmem"}, "c-layout = frames\nprogmem = 1\n", "--c-layout frames --progmem",
          "out.c"},

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <opencv2/imgcodecs.hpp>
 #include <string>
+#include <vector>
 
 #include "core/fill_job.h"
 #include "core/pipeline.h"
@@ -440,3 +441,108 @@ TEST_F(CliTest, HelpVersionAndUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Four pictures that differ: a bar moving down a gradient.
+void writeNumberedPictures(const std::string& pattern, int first, int count) {
+    for (int i = 0; i < count; ++i) {
+        cv::Mat picture(48, 64, CV_8UC3);
+        for (int y = 0; y < picture.rows; ++y)
+            picture.row(y).setTo(cv::Scalar::all((y * 5 + 40 * i) % 256));
+        picture.rowRange(i * 10, i * 10 + 8).setTo(cv::Scalar::all(255 - 60 * i));
+        char name[64];
+        std::snprintf(name, sizeof name, pattern.c_str(), first + i);
+        ASSERT_TRUE(cv::imwrite(name, picture));
+    }
+}
+
+}  // namespace
+
+// A numbered picture sequence is named as ffmpeg takes it ("frame_%03d.png",
+// from whichever of 0..4 is there first) and plays at ffmpeg's 25 pictures a
+// second, or at --source-rate: its frames are its pictures converted one by
+// one, each shown for as long as the rate says.
+TEST_F(CliTest, APictureSequenceIsReadAsFfmpegNamesIt) {
+    const std::string pattern = dir.file("frame_%03d.png");
+    writeNumberedPictures(pattern, 1, 4);
+    const std::string looks = " --size 32x16 --algorithm threshold --no-mark -q -o ";
+    std::vector<std::string> pictures;
+    for (int i = 1; i <= 4; ++i) {
+        const std::string out = dir.file("one.bin");
+        char name[64];
+        std::snprintf(name, sizeof name, pattern.c_str(), i);
+        ASSERT_EQ(cli("convert " + quote(name) + looks + quote(out) + " --rate 25").status, 0);
+        pictures.push_back(fixture::readText(out));
+    }
+    const Result probe = cli("probe " + quote(pattern));
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    EXPECT_NE(probe.out.find("rate: 25\n"), std::string::npos) << probe.out;
+    EXPECT_NE(probe.out.find("frame count: 4\n"), std::string::npos) << probe.out;
+
+    const std::string out = dir.file("sequence.bin");
+    for (const char* decoder : {"", " --decoder opencv"}) {
+        ASSERT_EQ(cli("convert " + quote(pattern) + looks + quote(out) + " --rate 25" + decoder)
+                      .status,
+                  0)
+            << decoder;
+        EXPECT_EQ(fixture::readText(out), pictures[0] + pictures[1] + pictures[2] + pictures[3])
+            << decoder;
+    }
+    // At half ffmpeg's rate each picture is shown for two frames at 25 (the
+    // rate conversion's phase may give the first or the last one).
+    ASSERT_EQ(
+        cli("convert " + quote(pattern) + looks + quote(out) + " --rate 25 --source-rate 12.5")
+            .status,
+        0);
+    const std::string slow = fixture::readText(out);
+    const size_t frame = pictures[0].size();
+    ASSERT_EQ(slow.size() % frame, 0u);
+    ASSERT_GE(slow.size() / frame, 7u);
+    size_t shown = 0, times = 0;
+    for (size_t at = 0; at < slow.size(); at += frame) {
+        const std::string f = slow.substr(at, frame);
+        if (shown + 1 < pictures.size() && f == pictures[shown + 1] && times > 0) {
+            ++shown;
+            times = 0;
+        }
+        ASSERT_EQ(f, pictures[shown]) << "frame " << at / frame;
+        EXPECT_LE(++times, 2u) << "frame " << at / frame;
+    }
+    EXPECT_EQ(shown, pictures.size() - 1);
+
+    const Result none = cli("convert " + quote(dir.file("none_%03d.png")) + " -o " + quote(out));
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("no such file"), std::string::npos) << none.err;
+}
+
+// "-" reads the source from standard input, as the same file named would be
+// read, and leaves no temporary file behind; a range that starts later would
+// need a seek, which a stream cannot do, and is refused.
+TEST_F(CliTest, StandardInputIsASourceWhenNothingNeedsASeek) {
+    const std::string named = dir.file("named.bin"), piped = dir.file("piped.bin");
+    ASSERT_EQ(cli("convert " + quote(clip) + " --size 32x16 -q -o " + quote(named)).status, 0);
+    const std::string spool = dir.folder("spool");
+    const auto fromStdin = [&](const std::string& args) {
+        const std::string err = dir.file("stdin.err");
+        const std::string command = "TMPDIR=" + quote(spool) + " " + GLYPHEX_CLI_PATH + " " +
+                                    args + " <" + quote(clip) + " >" + quote(dir.file("stdin.out")) +
+                                    " 2>" + quote(err);
+        const int raw = std::system(command.c_str());
+        return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+                      fixture::readText(dir.file("stdin.out")), fixture::readText(err)};
+    };
+    const Result r = fromStdin("convert - --size 32x16 -q -o " + quote(piped));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(fixture::readText(piped), fixture::readText(named));
+    const Result probe = fromStdin("probe -");
+    EXPECT_EQ(probe.status, 0) << probe.err;
+    EXPECT_NE(probe.out.find("frame count: 12\n"), std::string::npos) << probe.out;
+
+    std::remove(piped.c_str());
+    const Result sought = fromStdin("convert - --start 0.2 -o " + quote(piped));
+    EXPECT_EQ(sought.status, 2);
+    EXPECT_NE(sought.err.find("--start needs a seek"), std::string::npos) << sought.err;
+    EXPECT_FALSE(std::filesystem::exists(piped));
+    EXPECT_TRUE(std::filesystem::is_empty(spool));
+}

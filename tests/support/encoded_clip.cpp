@@ -1,6 +1,7 @@
 #include "tests/support/encoded_clip.h"
 
 #include <cstring>
+#include <fstream>
 
 #include "tests/support/clip_fixture.h"
 
@@ -98,6 +99,33 @@ bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int coun
         if (!e.send(e.frame)) return false;
     }
     return e.send(nullptr) && av_write_trailer(e.out) >= 0;
+}
+
+bool damageMiddle(const std::string& path, size_t stride) {
+    std::string bytes = readText(path);
+    if (bytes.empty() || stride == 0) return false;
+    for (size_t i = bytes.size() / 4; i < bytes.size() * 3 / 4; i += stride)
+        bytes[i] = static_cast<char>(i * 31);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return bool(out.flush());
+}
+
+bool writeJoinedClip(const std::string& path, const std::vector<EncodedClip>& parts, int count,
+                     int fps) {
+    std::string joined;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!writeEncodedClip(partPath(path, i), parts[i], count, fps)) return false;
+        joined += readText(partPath(path, i));
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << joined;
+    return bool(out.flush());
+}
+
+std::string partPath(const std::string& path, size_t part) {
+    const size_t dot = path.rfind('.');
+    return path.substr(0, dot) + "-part" + std::to_string(part) + path.substr(dot);
 }
 
 DisplayMatrix turningMatrix(double degrees, bool mirrorLeftRight, bool mirrorUpDown) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <string>
+#include <vector>
 
 namespace fixture {
 
@@ -20,6 +21,19 @@ struct EncodedClip {
 // follows the extension). False when this FFmpeg lacks the encoder or it
 // refuses the format or size.
 bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int count, int fps);
+
+// Overwrites every stride-th byte of the middle half of the file at path,
+// each with a value of its own place (so the same damage every time): a clip
+// the decoder reads with damage it conceals. False when it cannot.
+bool damageMiddle(const std::string& path, size_t stride);
+
+// Clips of parts encoded one after another (count frames each, at fps), their
+// bytes joined: a stream whose picture size changes where a part's does. For
+// containers read as a byte stream (".ts", ".h264"). The parts stay beside it
+// as partPath(path, i). False when a part cannot be written.
+bool writeJoinedClip(const std::string& path, const std::vector<EncodedClip>& parts, int count,
+                     int fps);
+std::string partPath(const std::string& path, size_t part);
 
 // A display matrix as libavutil/display.h lays it out.
 using DisplayMatrix = std::array<int32_t, 9>;

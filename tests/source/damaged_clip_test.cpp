@@ -1,0 +1,131 @@
+// Damaged clips decode to the same frames whatever the threads' timing and
+// number, with either decoder.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "source/capture/capture_reader.h"
+#include "source/ffmpeg_reader.h"
+#include "source/shown_capture.h"
+#include "tests/source/source_fixtures.h"
+#include "tests/support/encoded_clip.h"
+
+namespace {
+
+using fixtures::TempDir;
+
+struct Frames {
+    std::vector<cv::Mat> pictures;
+    std::vector<double> times;
+};
+
+// Every frame reader gives from where it stands.
+Frames readAll(SourceReader& reader) {
+    Frames all;
+    cv::Mat frame;
+    double ms = 0;
+    while (reader.read(frame, ms)) {
+        all.pictures.push_back(frame.clone());
+        all.times.push_back(ms);
+    }
+    return all;
+}
+
+void expectSame(const Frames& got, const Frames& expected, const std::string& what) {
+    ASSERT_EQ(got.pictures.size(), expected.pictures.size()) << what;
+    for (size_t i = 0; i < got.pictures.size(); ++i) {
+        ASSERT_EQ(got.pictures[i].size(), expected.pictures[i].size()) << what << ", frame " << i;
+        ASSERT_EQ(cv::norm(got.pictures[i], expected.pictures[i], cv::NORM_INF), 0)
+            << what << ", frame " << i;
+        EXPECT_EQ(got.times[i], expected.times[i]) << what << ", frame " << i;
+    }
+}
+
+struct DamageCase {
+    fixture::EncodedClip clip;
+    const char* extension;
+    size_t stride;  // every stride-th byte of the middle half overwritten
+};
+
+// Damages each decoder conceals, with and without B-frames: a B-frame shown
+// before a damaged frame it refers to is decoded after it.
+const DamageCase kDamages[] = {
+    {{"libx264", "yuv420p", {160, 120}, 0}, "mp4", 97},
+    {{"libx264", "yuv420p", {160, 120}, 2}, "mp4", 97},
+    {{"libx264", "yuv420p", {160, 120}, 3}, "mkv", 89},
+    {{"mpeg4", "yuv420p", {160, 120}, 2}, "avi", 97},
+};
+
+std::string nameOf(const DamageCase& c) {
+    return std::string(c.clip.encoder) + " b" + std::to_string(c.clip.bFrames) + " every " +
+           std::to_string(c.stride) + "." + c.extension;
+}
+
+// Frame threads conceal damage with whatever the other threads have decoded
+// by then, and so differently with 2 threads than with 8 and from run to run.
+// The reader must give the same frames on any number of threads (what it
+// takes on this machine among them), in every run, read from the start or
+// set to it as a run sets it.
+TEST(DamagedClip, TheDirectReaderGivesTheSameFramesOnAnyThreads) {
+    TempDir dir;
+    int written = 0;
+    for (const DamageCase& c : kDamages) {
+        const std::string name = nameOf(c);
+        const std::string path = dir.file("damaged." + std::string(c.extension));
+        if (!fixture::writeEncodedClip(path, c.clip, 40, 25)) continue;
+        ++written;
+        FfmpegReader clean;
+        ASSERT_TRUE(clean.open(path, 1)) << name;
+        const Frames undamaged = readAll(clean);
+        ASSERT_TRUE(fixture::damageMiddle(path, c.stride));
+        FfmpegReader two;
+        ASSERT_TRUE(two.open(path, 2)) << name;
+        const Frames expected = readAll(two);
+        // Else the clip would hold no damage for the test to find.
+        bool damaged = expected.pictures.size() != undamaged.pictures.size();
+        for (size_t i = 0; !damaged && i < expected.pictures.size(); ++i)
+            damaged = cv::norm(expected.pictures[i], undamaged.pictures[i], cv::NORM_INF) != 0;
+        EXPECT_TRUE(damaged) << name;
+        for (const int threads : {0, 3, 8}) {
+            for (int run = 0; run < 3; ++run) {
+                const std::string what = name + ", " + std::to_string(threads) + " threads, run " +
+                                         std::to_string(run);
+                FfmpegReader reader;
+                ASSERT_TRUE(reader.open(path, threads)) << what;
+                if (run == 1) reader.rewind();
+                expectSame(readAll(reader), expected, what);
+            }
+        }
+    }
+    if (written == 0) GTEST_SKIP() << "no libx264 or mpeg4 encoder here";
+}
+
+// OpenCV's capture conceals on frame threads of its own, which nothing can
+// set; the capture as the core shows it gives the direct reader's frames from
+// the damage on, so both decoders give the same frames on every run.
+TEST(DamagedClip, TheCaptureAsShownGivesTheDirectReadersFrames) {
+    TempDir dir;
+    int written = 0;
+    for (const DamageCase& c : kDamages) {
+        const std::string name = nameOf(c);
+        const std::string path = dir.file("damaged." + std::string(c.extension));
+        if (!fixture::writeEncodedClip(path, c.clip, 40, 25)) continue;
+        ++written;
+        ASSERT_TRUE(fixture::damageMiddle(path, c.stride));
+        FfmpegReader direct;
+        ASSERT_TRUE(direct.open(path)) << name;
+        const Frames expected = readAll(direct);
+        for (int run = 0; run < 3; ++run) {
+            auto capture = std::make_unique<CaptureReader>();
+            ASSERT_TRUE(capture->open(path)) << name;
+            const std::unique_ptr<SourceReader> shown = shownCapture(std::move(capture), path);
+            if (run == 1) shown->seek(0);
+            expectSame(readAll(*shown), expected, name + ", run " + std::to_string(run));
+        }
+    }
+    if (written == 0) GTEST_SKIP() << "no libx264 or mpeg4 encoder here";
+}
+
+}  // namespace
