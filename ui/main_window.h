@@ -255,6 +255,7 @@ private:
     QMenu* recentMenu_ = nullptr;
     QActionGroup* algorithmActions_ = nullptr;
     QActionGroup* fitActions_ = nullptr;
+    QActionGroup* backgroundActions_ = nullptr;
     QAction* markAction_ = nullptr;
     QAction* panelLitAction_ = nullptr;
     QAction* ruleHelpAction_ = nullptr;

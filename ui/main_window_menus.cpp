@@ -46,6 +46,11 @@ constexpr char kAlgorithmText[] = QT_TRANSLATE_NOOP("Glyphex", "算法(&A)");
 constexpr char kFitText[] = QT_TRANSLATE_NOOP("Glyphex", "适应输出尺寸(&F)");
 constexpr char kFitStretch[] = QT_TRANSLATE_NOOP("Glyphex", "拉伸");
 constexpr char kFitFit[] = QT_TRANSLATE_NOOP("Glyphex", "完整放入 (加边)");
+constexpr char kBackgroundText[] = QT_TRANSLATE_NOOP("Glyphex", "透明部分的底色(&B)");
+constexpr char kBackgroundWhite[] = QT_TRANSLATE_NOOP("Glyphex", "白");
+constexpr char kBackgroundBlack[] = QT_TRANSLATE_NOOP("Glyphex", "黑");
+constexpr char kBackgroundLit[] = QT_TRANSLATE_NOOP("Glyphex", "面板点亮的颜色");
+constexpr char kBackgroundUnlit[] = QT_TRANSLATE_NOOP("Glyphex", "面板不亮的颜色");
 constexpr char kFitFill[] = QT_TRANSLATE_NOOP("Glyphex", "填满 (裁去多余)");
 constexpr char kInvertText[] = QT_TRANSLATE_NOOP("Glyphex", "反相(&V)");
 constexpr char kRuleHelpText[] = QT_TRANSLATE_NOOP("Glyphex", "取模规则说明(&R)...");
@@ -165,6 +170,25 @@ void MainWindow::createMenus(QMenuBar* bar) {
             fillOrRebinarise();
         });
     }
+    // What a transparent picture lies on; a preset makes it the panel's dark.
+    QMenu* backgrounds = picture->addMenu(uiText(kBackgroundText));
+    backgrounds->setObjectName(QStringLiteral("backgroundMenu"));
+    backgroundActions_ = new QActionGroup(this);
+    for (const auto& [background, text] :
+         {std::pair{StillBackground::White, kBackgroundWhite},
+          std::pair{StillBackground::Black, kBackgroundBlack},
+          std::pair{StillBackground::Lit, kBackgroundLit},
+          std::pair{StillBackground::Unlit, kBackgroundUnlit}}) {
+        QAction* a = backgrounds->addAction(uiText(text));
+        a->setCheckable(true);
+        a->setData(static_cast<int>(background));
+        backgroundActions_->addAction(a);
+        connect(a, &QAction::triggered, this, [this, background] {
+            if (!readControls()) return;
+            settings_.background = background;
+            if (!job_.running) fillJob(settings_, job_);
+        });
+    }
     QAction* invert = add(picture, kInvertText, [this] {
         if (QWidget* box = control(DlgItem::InvertCheck); box && box->isEnabled())
             static_cast<QAbstractButton*>(box)->click();
@@ -175,6 +199,8 @@ void MainWindow::createMenus(QMenuBar* bar) {
             a->setChecked(a->data().toInt() == static_cast<int>(settings_.algorithm));
         for (QAction* a : fitActions_->actions())
             a->setChecked(a->data().toInt() == static_cast<int>(settings_.params.fit));
+        for (QAction* a : backgroundActions_->actions())
+            a->setChecked(a->data().toInt() == static_cast<int>(settings_.background));
         invert->setChecked(settings_.params.invert);
         invert->setEnabled(control(DlgItem::InvertCheck)->isEnabled());
     });
@@ -217,6 +243,7 @@ void MainWindow::applyPreset(const PanelPreset* preset, bool controlsRead) {
         // Frames for a panel carry no mark unless asked for again.
         if (!controlsRead) settings_.params.mark = false;
         panelOneLit_ = preset->setBit == SetBit::Lit;
+        settings_.background = StillBackground::Unlit;
     }
     if (!job_.running) fillJob(settings_, job_);
     rebuildRuleCode();

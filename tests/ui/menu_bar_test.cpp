@@ -136,6 +136,19 @@ void MenuBarTest::panelMenuAppliesPresetsAndTheMark() {
     QVERIFY(button(dlg, "invertCheck")->isChecked());
     QVERIFY(!dlg.settings().params.mark);  // frames for a panel carry no mark
     QVERIFY(dlg.panelOneLit());
+    // A transparent picture lies on what the panel leaves dark: black, as the
+    // preset inverts; the Picture menu can lay it on white again.
+    QVERIFY(dlg.settings().background == StillBackground::Unlit);
+    QCOMPARE(job.spec.load().stillBackground, uint8_t{0});
+    QMenu* backgrounds = menu(dlg, "backgroundMenu");
+    QCOMPARE(backgrounds->actions().size(), qsizetype(4));
+    backgrounds->actions().at(0)->trigger();
+    QVERIFY(dlg.settings().background == StillBackground::White);
+    QCOMPARE(job.spec.load().stillBackground, uint8_t{255});
+    backgrounds->actions().at(2)->trigger();  // lit: white, which the inverted frame sets
+    QCOMPARE(job.spec.load().stillBackground, uint8_t{255});
+    backgrounds->actions().at(3)->trigger();
+    QCOMPARE(job.spec.load().stillBackground, uint8_t{0});
     QMenu* panel = menu(dlg, "panelMenu");
     emit panel->aboutToShow();
     QAction* mark = nullptr;

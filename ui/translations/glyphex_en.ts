@@ -396,6 +396,26 @@
         <translation>Stretch</translation>
     </message>
     <message>
+        <source>透明部分的底色(&amp;B)</source>
+        <translation>Transparent &amp;background</translation>
+    </message>
+    <message>
+        <source>白</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>黑</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>面板点亮的颜色</source>
+        <translation>Lit on the panel</translation>
+    </message>
+    <message>
+        <source>面板不亮的颜色</source>
+        <translation>Unlit on the panel</translation>
+    </message>
+    <message>
         <source>适应 (保持比例, 加边)</source>
         <translation>Fit (keep the aspect, add bars)</translation>
     </message>
