@@ -26,7 +26,7 @@ _glyphex_cli() {
             return
             ;;
         --format)
-            COMPREPLY=($(compgen -W 'bin c bmp stream' -- "$cur"))
+            COMPREPLY=($(compgen -W 'bin c h bmp xbm stream' -- "$cur"))
             return
             ;;
         --fit)
@@ -35,6 +35,14 @@ _glyphex_cli() {
             ;;
         --bar-color)
             COMPREPLY=($(compgen -W 'black white' -- "$cur"))
+            return
+            ;;
+        --background)
+            COMPREPLY=($(compgen -W 'white black lit unlit' -- "$cur"))
+            return
+            ;;
+        --lvgl)
+            COMPREPLY=($(compgen -W 'none 8 9' -- "$cur"))
             return
             ;;
         --decoder)
@@ -77,12 +85,9 @@ _glyphex_cli() {
         local options
         case $command in
             convert)
-                options='-o --output --size --rate --source-rate --start --end --crop
-                    --algorithm --gray --threshold --invert --no-invert --hold --brightness
-                    --contrast --gamma --auto-levels --fit --bar-color --rule --format --append
-                    --force --strict -q --quiet -v --verbose --preset --name --c-layout
-                    --progmem --no-mark --decoder --compress --key-every --no-decoder --player
-                    --player-address --max-bytes --help'
+                # Every option its help lists, so a new setting completes at once.
+                options="-o -q -v $("${words[0]}" convert --help 2>/dev/null |
+                    grep -oE -- '(^|[ ,])--[a-z][a-z0-9-]*' | tr -d ' ,' | sort -u)"
                 ;;
             probe) options='--json --help' ;;
             presets) options='--help' ;;
