@@ -10,6 +10,9 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 
 #include "core/fill_job.h"
 #include "core/settings_file.h"
@@ -67,6 +70,29 @@ constexpr char kShortcutsMessage[] =
                       "Esc: 停止转换; 没有转换时关闭窗口");
 
 constexpr int kRecentLimit = 10;
+
+// A submenu of exclusive choices, one a value; each action carries its value
+// as an int, by which checkChoice marks the one in effect.
+template <class T>
+QActionGroup* addChoiceMenu(QMenu* parent, const char* text, const char* name,
+                            std::initializer_list<std::pair<T, const char*>> choices,
+                            QObject* owner, std::function<void(T)> choose) {
+    QMenu* menu = parent->addMenu(uiText(text));
+    menu->setObjectName(QString::fromLatin1(name));
+    auto* group = new QActionGroup(owner);
+    for (const auto& [value, label] : choices) {
+        QAction* a = menu->addAction(uiText(label));
+        a->setCheckable(true);
+        a->setData(static_cast<int>(value));
+        group->addAction(a);
+        QObject::connect(a, &QAction::triggered, owner, [choose, value] { choose(value); });
+    }
+    return group;
+}
+
+void checkChoice(const QActionGroup* group, int value) {
+    for (QAction* a : group->actions()) a->setChecked(a->data().toInt() == value);
+}
 
 }  // namespace
 
@@ -154,53 +180,35 @@ void MainWindow::createMenus(QMenuBar* bar) {
                 [this, i] { chooseAlgorithm(static_cast<BinariseAlgorithm>(i)); });
     }
     picture->addAction(looksAction_);
-    QMenu* fits = picture->addMenu(uiText(kFitText));
-    fits->setObjectName(QStringLiteral("fitMenu"));
-    fitActions_ = new QActionGroup(this);
-    for (const auto& [fit, text] :
-         {std::pair{OutputFit::Stretch, kFitStretch}, std::pair{OutputFit::Fit, kFitFit},
-          std::pair{OutputFit::Fill, kFitFill}}) {
-        QAction* a = fits->addAction(uiText(text));
-        a->setCheckable(true);
-        a->setData(static_cast<int>(fit));
-        fitActions_->addAction(a);
-        connect(a, &QAction::triggered, this, [this, fit] {
+    fitActions_ = addChoiceMenu<OutputFit>(
+        picture, kFitText, "fitMenu",
+        {{OutputFit::Stretch, kFitStretch}, {OutputFit::Fit, kFitFit}, {OutputFit::Fill, kFitFill}},
+        this, [this](OutputFit fit) {
             if (!readControls()) return;
             settings_.params.fit = fit;
             fillOrRebinarise();
         });
-    }
     // What a transparent picture lies on; a preset makes it the panel's dark.
-    QMenu* backgrounds = picture->addMenu(uiText(kBackgroundText));
-    backgrounds->setObjectName(QStringLiteral("backgroundMenu"));
-    backgroundActions_ = new QActionGroup(this);
-    for (const auto& [background, text] :
-         {std::pair{StillBackground::White, kBackgroundWhite},
-          std::pair{StillBackground::Black, kBackgroundBlack},
-          std::pair{StillBackground::Lit, kBackgroundLit},
-          std::pair{StillBackground::Unlit, kBackgroundUnlit}}) {
-        QAction* a = backgrounds->addAction(uiText(text));
-        a->setCheckable(true);
-        a->setData(static_cast<int>(background));
-        backgroundActions_->addAction(a);
-        connect(a, &QAction::triggered, this, [this, background] {
-            if (!readControls()) return;
-            settings_.background = background;
-            if (!job_.running) fillJob(settings_, job_);
-        });
-    }
+    backgroundActions_ =
+        addChoiceMenu<StillBackground>(picture, kBackgroundText, "backgroundMenu",
+                                       {{StillBackground::White, kBackgroundWhite},
+                                        {StillBackground::Black, kBackgroundBlack},
+                                        {StillBackground::Lit, kBackgroundLit},
+                                        {StillBackground::Unlit, kBackgroundUnlit}},
+                                       this, [this](StillBackground background) {
+                                           if (!readControls()) return;
+                                           settings_.background = background;
+                                           if (!job_.running) fillJob(settings_, job_);
+                                       });
     QAction* invert = add(picture, kInvertText, [this] {
         if (QWidget* box = control(DlgItem::InvertCheck); box && box->isEnabled())
             static_cast<QAbstractButton*>(box)->click();
     });
     invert->setCheckable(true);
     connect(picture, &QMenu::aboutToShow, this, [this, invert] {
-        for (QAction* a : algorithmActions_->actions())
-            a->setChecked(a->data().toInt() == static_cast<int>(settings_.algorithm));
-        for (QAction* a : fitActions_->actions())
-            a->setChecked(a->data().toInt() == static_cast<int>(settings_.params.fit));
-        for (QAction* a : backgroundActions_->actions())
-            a->setChecked(a->data().toInt() == static_cast<int>(settings_.background));
+        checkChoice(algorithmActions_, static_cast<int>(settings_.algorithm));
+        checkChoice(fitActions_, static_cast<int>(settings_.params.fit));
+        checkChoice(backgroundActions_, static_cast<int>(settings_.background));
         invert->setChecked(settings_.params.invert);
         invert->setEnabled(control(DlgItem::InvertCheck)->isEnabled());
     });
