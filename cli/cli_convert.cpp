@@ -239,9 +239,6 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
     }
     if (s.params.holdBand > 0 && !algorithmOf(s.algorithm).holds)
         return refuse("--hold applies to --algorithm " + holdingAlgorithms());
-    // A preset's frames are for a panel, whose background stays off.
-    if (o.panel.preset && o.rowSettings.count("background") == 0)
-        s.background = StillBackground::Unlit;
 
     if (o.crop) {
         const auto& c = *o.crop;

@@ -155,6 +155,8 @@ std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
         }
         // Frames for a panel: no mark in its corner unless asked for.
         if (convert.count("--no-mark") == 0 && convert.count("--mark") == 0) o.panel.noMark = true;
+        // And a transparent picture lies on what the panel leaves dark.
+        o.rowSettings.try_emplace("background", "unlit");
         // LVGL's preset draws from LVGL's own images where the output is C.
         if (!o.panel.lvgl) {
             if (const int version = lvglVersionForPreset(preset->name, 0); version != 0)
