@@ -76,8 +76,9 @@ std::optional<uint64_t> parseByteCount(const std::string& text) {
 void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
     convert
         .add_option("--preset", o.panel.preset,
-                    "panel or library preset: sets --rule, --invert and --size unless given "
-                    "(glyphex-cli presets lists them)")
+                    "panel or library preset: sets --rule, --invert and --size, leaves out "
+                    "the mark and lays transparent pictures on --background unlit, unless "
+                    "given (glyphex-cli presets lists them)")
         ->type_name("NAME")
         ->check([](const std::string& name) {
             return findPanelPreset(name) ? std::string()
