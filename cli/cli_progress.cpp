@@ -12,6 +12,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "source/ffmpeg_log.h"
+
 namespace {
 
 // 75 s as "01:15", an hour and more as "1:02:03".
@@ -119,14 +121,14 @@ void setDecoderLog(DecoderLog log) {
     switch (log) {
         case DecoderLog::Quiet:
             av_log_set_level(AV_LOG_QUIET);
-            av_log_set_callback(dropLog);
+            setFfmpegLogPrinter(dropLog);
             break;
         case DecoderLog::Verbose:
             av_log_set_level(AV_LOG_INFO);
-            av_log_set_callback(verboseLog);
+            setFfmpegLogPrinter(verboseLog);
             break;
         case DecoderLog::Errors:
-            av_log_set_callback(errorsLog);
+            setFfmpegLogPrinter(errorsLog);
             break;
     }
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <opencv2/core.hpp>
 
 #include "source/ffmpeg_container.h"
+#include "source/ffmpeg_log.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -66,11 +68,19 @@ struct FfmpegReader::State {
     DisplayTurn turn = DisplayTurn::None;
     SourceTiming timing;
 
+    // Decoding on frame threads, watched for damage; once damage is seen what
+    // they give is not to be trusted (FfmpegReader::decodeOnSlices).
+    bool frameThreads = false;
+    bool damaged = false;
+    std::atomic<bool> damageLogged{false};  // set by the decoder's threads
+    bool damageSeen() const { return damaged || damageLogged.load(); }
+
     Rows rows = Rows::Whole;
     std::vector<bool> wanted;
     std::vector<std::pair<int, int>> pairRuns;  // [first, end) row pairs to convert
 
     ~State() {
+        if (context) unwatchDecoder(context);
         sws_freeContext(convert);
         av_frame_free(&rgb);
         av_frame_free(&scratch);
@@ -106,8 +116,10 @@ struct FfmpegReader::State {
 
     double fourcc() const;
 
-    bool openDecoder(int threads);
+    bool openDecoder(int threads, bool onFrames);
     bool decodeNext();
+    void watch(int ret);
+    void watch(const AVFrame* frame);
     bool grab();
     void seekFrame(int64_t target);
     bool seekStreamStart();
@@ -122,14 +134,18 @@ struct FfmpegReader::State {
 // A decoder for the stream on threads threads (0: one per processor, and at
 // least two), sized as the container says.
 //
-// Its threads share out the slices of a frame, never frames: frame threads
-// conceal damage with whatever the other threads have decoded by then, so a
-// damaged clip would come out differently from run to run and with the
-// number of processors. Slice threads give the same frames on 2 threads as
-// on 16; one thread alone conceals some damage otherwise (FFmpeg's H.264
-// decoder), so there are never fewer than two, on any machine. Undamaged
-// frames are the same bytes every way: FFmpeg's decoders are exact.
-bool FfmpegReader::State::openDecoder(int threads) {
+// Undamaged frames are the same bytes however they are decoded: FFmpeg's
+// decoders are exact. Damaged ones are not: frame threads conceal damage with
+// whatever the other threads have decoded by then, so a damaged clip would
+// come out differently from run to run and with the number of processors.
+// Slice threads share out the slices of one frame and give the same frames on
+// 2 threads as on 16; one thread alone conceals some damage otherwise
+// (FFmpeg's H.264 decoder), so there are never fewer than two.
+//
+// onFrames: frame threads, much the faster (MPEG-4 has no slice threads at
+// all), with the decoder told to fail at the first sign of damage so the
+// reader can go back to slice threads (FfmpegReader::decodeOnSlices).
+bool FfmpegReader::State::openDecoder(int threads, bool onFrames) {
     const AVCodecParameters* par = stream->codecpar;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     if (!codec) return false;
@@ -140,19 +156,35 @@ bool FfmpegReader::State::openDecoder(int threads) {
     }
     if (opened) {
         opened->thread_count = threads;
-        opened->thread_type = FF_THREAD_SLICE;
+        opened->thread_type = onFrames ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
     }
+    // Watched from its opening on: what it logs says where damage lies.
+    if (opened && onFrames) watchDecoder(opened, &damageLogged);
     if (!opened || avcodec_parameters_to_context(opened, par) < 0 ||
         avcodec_open2(opened, codec, nullptr) < 0) {
+        if (opened) unwatchDecoder(opened);
         avcodec_free_context(&opened);
         return false;
     }
     // Some decoders change the size at opening; the container's stands.
     if (par->width && opened->width != par->width) opened->width = par->width;
     if (par->height && opened->height != par->height) opened->height = par->height;
+    if (context) unwatchDecoder(context);
     avcodec_free_context(&context);
     context = opened;
+    frameThreads = onFrames;
     return true;
+}
+
+// Damage on frame threads: an error the decoder logs, a failure it returns
+// (the end of the input and a call for more are none), or a frame it marks.
+void FfmpegReader::State::watch(int ret) {
+    if (frameThreads && ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) damaged = true;
+}
+
+void FfmpegReader::State::watch(const AVFrame* frame) {
+    if (frameThreads && (frame->decode_error_flags != 0 || (frame->flags & AV_FRAME_FLAG_CORRUPT)))
+        damaged = true;
 }
 
 bool FfmpegReader::State::grab() {
@@ -168,11 +200,14 @@ bool FfmpegReader::State::grab() {
 bool FfmpegReader::State::decodeNext() {
     picturePts = AV_NOPTS_VALUE;
     // A packet decoded before may hold more frames.
-    bool valid = avcodec_receive_frame(context, picture) >= 0;
+    int ret = avcodec_receive_frame(context, picture);
+    watch(ret);
+    bool valid = ret >= 0;
+    if (valid) watch(picture);
     int errors = 0;
     while (!valid) {
         av_packet_unref(packet);
-        int ret = av_read_frame(ic, packet);
+        ret = av_read_frame(ic, packet);
         if (ret == AVERROR(EAGAIN)) continue;
         if (ret == AVERROR_EOF) {
             // The end of the file: an empty packet flushes the decoder's frames.
@@ -185,9 +220,13 @@ bool FfmpegReader::State::decodeNext() {
             if (++errors > kMaxReadAttempts) break;
             continue;
         }
-        if (avcodec_send_packet(context, packet) < 0) break;
+        ret = avcodec_send_packet(context, packet);
+        watch(ret);
+        if (ret < 0) break;
         ret = avcodec_receive_frame(context, picture);
+        watch(ret);
         if (ret >= 0) {
+            watch(picture);
             // Timed only here: a frame left over from an earlier packet (the
             // receive above) has no time, as for the capture (its POS_MSEC is 0).
             picturePts = picture->pts != AV_NOPTS_VALUE && picture->pts != 0 ? picture->pts
@@ -332,28 +371,65 @@ bool FfmpegReader::State::retrieve(cv::Mat& frame) {
 FfmpegReader::FfmpegReader() = default;
 FfmpegReader::~FfmpegReader() = default;
 
-bool FfmpegReader::open(const std::string& path, int threads) {
-    release();
+std::unique_ptr<FfmpegReader::State> FfmpegReader::openState(const std::string& path, int threads,
+                                                            bool onFrames) {
     auto s = std::make_unique<State>();
     s->ic = openContainer(path);
-    if (!s->ic) return false;
+    if (!s->ic) return nullptr;
     // The first video stream decides, as for the capture.
     s->stream = firstVideoStream(s->ic);
-    if (!s->stream) return false;
+    if (!s->stream) return nullptr;
     s->videoStream = s->stream->index;
-    if (!s->openDecoder(threads)) return false;
+    if (!s->openDecoder(threads, onFrames)) return nullptr;
     // The capture's frame size until a frame is converted.
     s->frameWidth = s->context->width;
     s->frameHeight = s->context->height;
     s->picture = av_frame_alloc();
     s->packet = av_packet_alloc();
     s->rgb = av_frame_alloc();
-    if (!s->picture || !s->packet || !s->rgb) return false;
+    if (!s->picture || !s->packet || !s->rgb) return nullptr;
     const StreamShowing showing = streamShowing(*s->ic, *s->stream, path);
     s->turn = showing.turn;
     s->timing = showing.timing;
-    s_ = std::move(s);
+    return s;
+}
+
+bool FfmpegReader::open(const std::string& path, int threads) {
+    release();
+    s_ = openState(path, threads, true);
+    if (!s_) return false;
+    path_ = path;
+    threads_ = threads;
+    target_ = -1;
+    grabbed_ = 0;
     return true;
+}
+
+// Frame threads met damage: the source is opened again on slice threads and
+// brought to where the reader stood, by the same seek and as many frames.
+// Every frame handed out so far was decoded before the damage (frame threads
+// hand frames out in order, once all that were sent before them are decoded),
+// so it is the same as slice threads give; from here on slice threads decide.
+bool FfmpegReader::decodeOnSlices() {
+    std::unique_ptr<State> s = openState(path_, threads_, false);
+    if (!s) return false;
+    s->rows = s_->rows;
+    s->wanted = std::move(s_->wanted);
+    s->pairRuns = std::move(s_->pairRuns);
+    s_ = std::move(s);
+    if (target_ >= 0) s_->seekFrame(target_);
+    for (int64_t i = 0; i < grabbed_; ++i) {
+        if (!s_->grab()) break;
+    }
+    return true;
+}
+
+void FfmpegReader::seekTo(int64_t target) {
+    if (!s_) return;
+    target_ = target;
+    grabbed_ = 0;
+    s_->seekFrame(target);
+    if (s_->damageSeen() && !decodeOnSlices()) s_.reset();
 }
 
 // The capture's seek to a frame number: from the nearest key frame at or
@@ -406,16 +482,20 @@ bool FfmpegReader::State::seekStreamStart() {
     return av_seek_frame(ic, videoStream, 0, AVSEEK_FLAG_BYTE) >= 0;
 }
 
-void FfmpegReader::rewind() {
-    if (s_) s_->seekFrame(0);
-}
+void FfmpegReader::rewind() { seekTo(0); }
 
 void FfmpegReader::seek(double ms) {
-    if (s_) s_->seekFrame(toInt64(ms / 1000.0 * s_->fps() + 0.5));
+    if (s_) seekTo(toInt64(ms / 1000.0 * s_->fps() + 0.5));
 }
 
 bool FfmpegReader::read(cv::Mat& frame, double& ms) {
-    if (!s_ || !s_->grab() || !s_->retrieve(frame)) {
+    bool grabbed = s_ && s_->grab();
+    if (s_ && s_->damageSeen()) {
+        if (!decodeOnSlices()) s_.reset();
+        grabbed = s_ && s_->grab();
+    }
+    if (grabbed) ++grabbed_;
+    if (!grabbed || !s_->retrieve(frame)) {
         frame.release();
         return false;
     }
@@ -446,7 +526,10 @@ double FfmpegReader::fact(SourceFact which) const {
     return 0;
 }
 
-void FfmpegReader::release() { s_.reset(); }
+void FfmpegReader::release() {
+    s_.reset();
+    path_.clear();
+}
 
 DisplayTurn FfmpegReader::turn() const { return s_ ? s_->turn : DisplayTurn::None; }
 

@@ -9,10 +9,11 @@
 // turned by the display matrix as ffmpeg turns them (source/display_turn.h),
 // and so are the capture's, whose own turning went the wrong way.
 //
-// Its decoder's threads share out the slices of a frame, never frames, so a
-// damaged clip gives the same bytes on every run and machine (frame threads
-// conceal damage with whatever the others have decoded by then); the
-// capture's frame threads do not (source/shown_capture.h).
+// Its decoder works on frame threads until it meets damage, then reads on
+// from the same place on slice threads, so a damaged clip gives the same
+// bytes on every run and machine (frame threads conceal damage with whatever
+// the others have decoded by then); the capture's frame threads do not
+// (source/shown_capture.h).
 //
 // A stream whose picture size changes is read as it goes: each frame at its
 // own size, as a player shows it.
@@ -81,5 +82,15 @@ public:
 
 private:
     struct State;
+    static std::unique_ptr<State> openState(const std::string& path, int threads, bool onFrames);
+    bool decodeOnSlices();
+    void seekTo(int64_t target);
+
     std::unique_ptr<State> s_;
+    // What brings a reader opened again to where this one stands.
+    std::string path_;
+    int threads_ = 0;
+    int64_t target_ = -1;  // the frame last sought; -1: read from the opening on
+    int64_t grabbed_ = 0;  // frames handed out since
+
 };
