@@ -197,13 +197,28 @@ bool FfmpegReader::State::grab() {
     return valid;
 }
 
+// A frame's time as the capture takes it: its own, else its packet's. The
+// capture times only a frame that comes out of the packet just sent and gives
+// none (0) to the frames a decoder still holds at the end of the stream; how
+// many those are depends on the number of frame threads, so the last frames'
+// times, and with them a clip shown by the clock, would differ from machine
+// to machine. Here every frame has its time.
+namespace {
+int64_t timeOf(const AVFrame* picture) {
+    return picture->pts != AV_NOPTS_VALUE && picture->pts != 0 ? picture->pts : picture->pkt_dts;
+}
+}  // namespace
+
 bool FfmpegReader::State::decodeNext() {
     picturePts = AV_NOPTS_VALUE;
     // A packet decoded before may hold more frames.
     int ret = avcodec_receive_frame(context, picture);
     watch(ret);
     bool valid = ret >= 0;
-    if (valid) watch(picture);
+    if (valid) {
+        watch(picture);
+        picturePts = timeOf(picture);
+    }
     int errors = 0;
     while (!valid) {
         av_packet_unref(packet);
@@ -227,10 +242,7 @@ bool FfmpegReader::State::decodeNext() {
         watch(ret);
         if (ret >= 0) {
             watch(picture);
-            // Timed only here: a frame left over from an earlier packet (the
-            // receive above) has no time, as for the capture (its POS_MSEC is 0).
-            picturePts = picture->pts != AV_NOPTS_VALUE && picture->pts != 0 ? picture->pts
-                                                                             : picture->pkt_dts;
+            picturePts = timeOf(picture);
             valid = true;
         } else if (ret == AVERROR(EAGAIN)) {
             continue;
@@ -530,6 +542,8 @@ void FfmpegReader::release() {
     s_.reset();
     path_.clear();
 }
+
+bool FfmpegReader::metDamage() const { return s_ && !s_->frameThreads; }
 
 DisplayTurn FfmpegReader::turn() const { return s_ ? s_->turn : DisplayTurn::None; }
 

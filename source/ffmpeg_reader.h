@@ -77,6 +77,9 @@ public:
     // not been checked yet).
     bool convertingRowsOnly() const;
 
+    // Whether damage sent the decoder from frame threads to slice threads.
+    bool metDamage() const;
+
     // How the display matrix has the frames turned.
     DisplayTurn turn() const;
 

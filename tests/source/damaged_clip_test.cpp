@@ -67,7 +67,8 @@ std::string nameOf(const DamageCase& c) {
 // by then, and so differently with 2 threads than with 8 and from run to run.
 // The reader must give the same frames on any number of threads (what it
 // takes on this machine among them), in every run, read from the start or
-// set to it as a run sets it.
+// set to it as a run sets it: the frames before the damage from its frame
+// threads, the rest from slice threads.
 TEST(DamagedClip, TheDirectReaderGivesTheSameFramesOnAnyThreads) {
     TempDir dir;
     int written = 0;
@@ -79,6 +80,11 @@ TEST(DamagedClip, TheDirectReaderGivesTheSameFramesOnAnyThreads) {
         FfmpegReader clean;
         ASSERT_TRUE(clean.open(path, 1)) << name;
         const Frames undamaged = readAll(clean);
+        // An undamaged clip keeps the fast frame threads to its end.
+        FfmpegReader fast;
+        ASSERT_TRUE(fast.open(path, 2)) << name;
+        expectSame(readAll(fast), undamaged, name + ", undamaged");
+        EXPECT_FALSE(fast.metDamage()) << name;
         ASSERT_TRUE(fixture::damageMiddle(path, c.stride));
         FfmpegReader two;
         ASSERT_TRUE(two.open(path, 2)) << name;
@@ -96,6 +102,7 @@ TEST(DamagedClip, TheDirectReaderGivesTheSameFramesOnAnyThreads) {
                 ASSERT_TRUE(reader.open(path, threads)) << what;
                 if (run == 1) reader.rewind();
                 expectSame(readAll(reader), expected, what);
+                EXPECT_TRUE(reader.metDamage()) << what;
             }
         }
     }
