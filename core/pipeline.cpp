@@ -157,16 +157,6 @@ void processThread(Run& run) {
     Input in;
     while (!job.stop && run.inputs.pop(in, stopped)) {
         const uint32_t inputCount = ++job.inputCount;
-        // One copy of the params serves the placement and this input's first
-        // frame; a repeat takes a fresh copy, so a refill still reaches the next frame.
-        OutputParams params = job.params.load();
-        bool paramsFresh = true;
-        if (job.cropEnabled) {
-            const CropRect crop = job.crop.load();
-            placeAndTone(*in.image, work, &crop, params);
-        } else {
-            placeAndTone(*in.image, work, nullptr, params);
-        }
 
         // A step of the source's clock is one output frame: count it at equal rates.
         auto decide = [&](uint32_t inputs, uint32_t outputCount, bool peek) {
@@ -174,8 +164,26 @@ void processThread(Run& run) {
             const double sourceRate = in.clockStep ? outputRate : job.sourceRate.load();
             return needNextInput(rates, inputs, outputCount, sourceRate, outputRate, peek);
         };
+        // An input is placed only once it yields a frame: a dropped one (half
+        // of them from 60 to 30 fps) is not looked at. One copy of the params
+        // serves the placement and the input's first frame; a repeat takes a
+        // fresh copy, so a refill still reaches the next frame.
+        OutputParams params;
+        bool placed = false;
+        bool paramsFresh = false;
         bool handedOn = true;
         while (!decide(inputCount, job.outputCount, false)) {
+            if (!placed) {
+                params = job.params.load();
+                if (job.cropEnabled) {
+                    const CropRect crop = job.crop.load();
+                    placeAndTone(*in.image, work, &crop, params);
+                } else {
+                    placeAndTone(*in.image, work, nullptr, params);
+                }
+                placed = true;
+                paramsFresh = true;
+            }
             if (!paramsFresh) params = job.params.load();
             paramsFresh = false;
             cv::Mat out;
@@ -377,29 +385,38 @@ std::unique_ptr<FrameReader> openReader(ConvertJob& job, const RunSpec& spec,
     return capture;
 }
 
-// Whether placing frame reads none but the rows set: the placement of the
-// frame with every other row set to 0, and again to 255, is the placement of
-// the whole frame.
-bool placementReadsOnly(const cv::Mat& frame, const std::vector<bool>& rows, cv::Size out,
-                        const CropRect* crop, const OutputParams& params) {
-    if (frame.type() != CV_8UC3 || static_cast<int>(rows.size()) != frame.rows) return false;
+// Whether placing frame reads none but the pixels in both a row and a column
+// set (an empty set: every one): the placement of the frame with every other
+// pixel set to 0, and again to 255, is the placement of the whole frame.
+bool placementReadsOnly(const cv::Mat& frame, const std::vector<bool>& rows,
+                        const std::vector<bool>& columns, cv::Size out, const CropRect* crop,
+                        const OutputParams& params) {
+    if (frame.type() != CV_8UC3 || (!rows.empty() && static_cast<int>(rows.size()) != frame.rows) ||
+        (!columns.empty() && static_cast<int>(columns.size()) != frame.cols))
+        return false;
     const auto fit = static_cast<OutputFit>(params.fit);
     const auto bar = static_cast<uint8_t>(std::clamp(params.barLevel, 0, 255));
     cv::Mat whole(out, CV_8UC3, cv::Scalar::all(0)), partial(out, CV_8UC3, cv::Scalar::all(0));
     cropAndPlace(frame, whole, crop, fit, bar);
-    cv::Mat poisoned = frame.clone();
+    cv::Mat kept(frame.size(), CV_8UC1, cv::Scalar(0));
+    for (int r = 0; r < frame.rows; ++r) {
+        if (!rows.empty() && !rows[static_cast<size_t>(r)]) continue;
+        for (int c = 0; c < frame.cols; ++c)
+            kept.at<uint8_t>(r, c) = columns.empty() || columns[static_cast<size_t>(c)] ? 1 : 0;
+    }
     for (const int fill : {0, 255}) {
-        for (int r = 0; r < poisoned.rows; ++r)
-            if (!rows[static_cast<size_t>(r)]) poisoned.row(r).setTo(cv::Scalar::all(fill));
+        cv::Mat poisoned(frame.size(), CV_8UC3, cv::Scalar::all(fill));
+        frame.copyTo(poisoned, kept);
         cropAndPlace(poisoned, partial, crop, fit, bar);
         if (cv::norm(whole, partial, cv::NORM_INF) != 0) return false;
     }
     return true;
 }
 
-// Lets the direct reader convert only the rows the process thread reads, when
-// the job promises a fixed placement and no pane shows the source, and the
-// first frame proves the rows.
+// Lets the direct reader convert and hand over only the pixels the process
+// thread reads (whole rows of them, or for a frame turned a quarter, the
+// columns' pixels in those rows), when the job promises a fixed placement and
+// no pane shows the source, and the first frame proves them.
 void convertOnlyPlacedRows(ConvertJob& job, const RunSpec& spec, FfmpegReader* direct,
                            const cv::Mat& first, cv::Size out) {
     job.conversionUsed = FrameConversion::Whole;
@@ -407,10 +424,14 @@ void convertOnlyPlacedRows(ConvertJob& job, const RunSpec& spec, FfmpegReader* d
     const OutputParams params = job.params.load();
     const CropRect crop = job.crop.load();
     const CropRect* placed = job.cropEnabled ? &crop : nullptr;
-    const std::vector<bool> rows =
-        placementRows(first.size(), out, placed, static_cast<OutputFit>(params.fit));
-    if (placementReadsOnly(first, rows, out, placed, params) && direct->convertOnlyRows(rows))
-        job.conversionUsed = FrameConversion::RowsOnly;
+    const auto fit = static_cast<OutputFit>(params.fit);
+    std::vector<bool> rows = placementRows(first.size(), out, placed, fit);
+    std::vector<bool> columns = placementColumns(first.size(), out, placed, fit);
+    if (!placementReadsOnly(first, rows, columns, out, placed, params)) {
+        columns.clear();
+        if (!placementReadsOnly(first, rows, columns, out, placed, params)) return;
+    }
+    if (direct->convertOnly(rows, columns)) job.conversionUsed = FrameConversion::RowsOnly;
 }
 
 // Ends a run that never got going: its observer learns why.

@@ -55,36 +55,52 @@ cv::Rect cropAndPlace(const cv::Mat& frame, cv::Mat& work, const CropRect* crop,
     return p.target;
 }
 
-std::vector<bool> placementRows(cv::Size frameSize, cv::Size workSize, const CropRect* crop,
-                                OutputFit fit) {
-    std::vector<bool> rows(static_cast<size_t>(std::max(0, frameSize.height)), false);
-    if (frameSize.empty() || workSize.empty()) return rows;
+namespace {
+
+// The lines (rows, or columns) of a frame that cropAndPlace reads, along one
+// axis: the source's offset and extent on it, and the target's extent.
+std::vector<bool> placementLines(cv::Size frameSize, cv::Size workSize, const CropRect* crop,
+                                 OutputFit fit, bool columns) {
+    std::vector<bool> lines(
+        static_cast<size_t>(std::max(0, columns ? frameSize.width : frameSize.height)), false);
+    if (frameSize.empty() || workSize.empty()) return lines;
     cv::Rect source = cropRegion(frameSize, crop);
-    int targetHeight = workSize.height;
+    int target = columns ? workSize.width : workSize.height;
     if (fit == OutputFit::Fit || fit == OutputFit::Fill) {
         const FitPlacement p = fitPlacement(
             source.size(), workSize, fit == OutputFit::Fit ? FitMode::AutoFit : FitMode::Fill);
-        if (p.source.empty() || p.target.empty()) return rows;
+        if (p.source.empty() || p.target.empty()) return lines;
         source = cv::Rect(source.tl() + p.source.tl(), p.source.size());
-        targetHeight = p.target.height;
+        target = columns ? p.target.width : p.target.height;
     }
-    // cv::resize's linear taps: output row dy reads rows floor(fy) and the
-    // one below, fy = (dy + 0.5) * scale - 0.5, held inside the source. The
+    // cv::resize's linear taps: output line d reads lines floor(f) and the
+    // one after, f = (d + 0.5) * scale - 0.5, held inside the source. The
     // position is taken in float as OpenCV does and in double, both kept.
-    const int h = source.height;
-    const double scale = 1.0 / (static_cast<double>(targetHeight) / h);
-    auto take = [&](int y) {
-        rows[static_cast<size_t>(source.y + std::clamp(y, 0, h - 1))] = true;
-    };
-    for (int dy = 0; dy < targetHeight; ++dy) {
-        const double exact = (dy + 0.5) * scale - 0.5;
-        for (const double fy : {exact, static_cast<double>(static_cast<float>(exact))}) {
-            const int sy = static_cast<int>(std::floor(fy));
-            take(sy);
-            take(sy + 1);
+    const int first = columns ? source.x : source.y;
+    const int n = columns ? source.width : source.height;
+    const double scale = 1.0 / (static_cast<double>(target) / n);
+    auto take = [&](int i) { lines[static_cast<size_t>(first + std::clamp(i, 0, n - 1))] = true; };
+    for (int d = 0; d < target; ++d) {
+        const double exact = (d + 0.5) * scale - 0.5;
+        for (const double f : {exact, static_cast<double>(static_cast<float>(exact))}) {
+            const int i = static_cast<int>(std::floor(f));
+            take(i);
+            take(i + 1);
         }
     }
-    return rows;
+    return lines;
+}
+
+}  // namespace
+
+std::vector<bool> placementRows(cv::Size frameSize, cv::Size workSize, const CropRect* crop,
+                                OutputFit fit) {
+    return placementLines(frameSize, workSize, crop, fit, false);
+}
+
+std::vector<bool> placementColumns(cv::Size frameSize, cv::Size workSize, const CropRect* crop,
+                                   OutputFit fit) {
+    return placementLines(frameSize, workSize, crop, fit, true);
 }
 
 FitPlacement fitPlacement(cv::Size source, cv::Size target, FitMode mode) {

@@ -34,6 +34,9 @@ cv::Rect cropAndPlace(const cv::Mat& frame, cv::Mat& work, const CropRect* crop,
 // a caller that relies on it checks it on a real frame first.
 std::vector<bool> placementRows(cv::Size frameSize, cv::Size workSize, const CropRect* crop,
                                 OutputFit fit);
+// The same for the frame's columns.
+std::vector<bool> placementColumns(cv::Size frameSize, cv::Size workSize, const CropRect* crop,
+                                   OutputFit fit);
 
 // Where fitInto reads and writes: a source rectangle scaled onto a target one.
 // Either may be empty when an extreme aspect ratio truncates a side to 0.

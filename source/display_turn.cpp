@@ -33,6 +33,29 @@ bool swapsSides(DisplayTurn turn) {
            turn == DisplayTurn::Transpose || turn == DisplayTurn::AntiTranspose;
 }
 
+cv::Point turnedPoint(cv::Point at, cv::Size size, DisplayTurn turn) {
+    const int x = at.x, y = at.y, right = size.width - 1, bottom = size.height - 1;
+    switch (turn) {
+        case DisplayTurn::None:
+            return {x, y};
+        case DisplayTurn::Clockwise:
+            return {bottom - y, x};
+        case DisplayTurn::CounterClockwise:
+            return {y, right - x};
+        case DisplayTurn::HalfTurn:
+            return {right - x, bottom - y};
+        case DisplayTurn::MirrorLeftRight:
+            return {right - x, y};
+        case DisplayTurn::MirrorUpDown:
+            return {x, bottom - y};
+        case DisplayTurn::Transpose:
+            return {y, x};
+        case DisplayTurn::AntiTranspose:
+            return {bottom - y, right - x};
+    }
+    return at;
+}
+
 void turnFrame(const cv::Mat& from, cv::Mat& to, DisplayTurn turn) {
     switch (turn) {
         case DisplayTurn::None:

@@ -27,6 +27,9 @@ DisplayTurn displayTurn(const int32_t* matrix);
 // Whether the turned frame is as wide as the frame was high.
 bool swapsSides(DisplayTurn turn);
 
+// Where turnFrame puts the pixel at (x, y) of a frame of size size.
+cv::Point turnedPoint(cv::Point at, cv::Size size, DisplayTurn turn);
+
 // from turned into to (which must not share from's pixels). Only moves pixels,
 // so the bytes are those of ffmpeg's filters.
 void turnFrame(const cv::Mat& from, cv::Mat& to, DisplayTurn turn);

@@ -75,8 +75,15 @@ struct FfmpegReader::State {
     std::atomic<bool> damageLogged{false};  // set by the decoder's threads
     bool damageSeen() const { return damaged || damageLogged.load(); }
 
+    // Rows-only conversion: the coded rows wanted, and where each lands in
+    // the frame shown (turned): coded row y is shown line lineOf[y] (a row, or
+    // a column when the turn swaps the sides), and coded column x lies at
+    // position placeOf[x] along it.
     Rows rows = Rows::Whole;
     std::vector<bool> wanted;
+    std::vector<int> wantedList;
+    std::vector<int> lineOf, placeOf;
+    std::vector<int> columnList;  // turned a quarter: the coded columns wanted
     std::vector<std::pair<int, int>> pairRuns;  // [first, end) row pairs to convert
 
     ~State() {
@@ -321,22 +328,48 @@ bool FfmpegReader::State::rowsApply() const {
     const auto format = AVPixelFormat(picture->format);
     return (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) &&
            rgb->height % 2 == 0 && int(wanted.size()) == frameHeight && frameHeight <= rgb->height &&
-           turn == DisplayTurn::None;
+           int(placeOf.size()) == frameWidth;
 }
 
 void FfmpegReader::State::deliver(const AVFrame* from, cv::Mat& frame, bool onlyWanted) const {
     const cv::Mat whole(frameHeight, frameWidth, CV_8UC3, from->data[0], from->linesize[0]);
-    if (turn != DisplayTurn::None) {
+    if (!onlyWanted) {
         turnFrame(whole, frame, turn);
         return;
     }
-    if (!onlyWanted) {
-        whole.copyTo(frame);
+    const bool swapped = swapsSides(turn);
+    frame.create(swapped ? frameWidth : frameHeight, swapped ? frameHeight : frameWidth, CV_8UC3);
+    if (swapped) {
+        // A coded row is a shown column: wanted coded column by coded column
+        // (a shown row each), every wanted row's pixel to its column. Only
+        // those pixels: the frame is many megabytes, and writing into every
+        // one of its rows would take longer than the decoding. The offsets
+        // are worked out once per frame, not once per pixel.
+        const size_t n = wantedList.size();
+        thread_local std::vector<size_t> from, to;
+        from.resize(n);
+        to.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            from[i] = whole.step * size_t(wantedList[i]);
+            to[i] = 3 * size_t(lineOf[size_t(wantedList[i])]);
+        }
+        for (const int x : columnList) {
+            uint8_t* const shown = frame.ptr(placeOf[size_t(x)]);
+            const uint8_t* const coded = whole.data + 3 * size_t(x);
+            for (size_t i = 0; i < n; ++i) std::memcpy(shown + to[i], coded + from[i], 3);
+        }
         return;
     }
-    frame.create(frameHeight, frameWidth, CV_8UC3);
-    for (int r = 0; r < frameHeight; ++r) {
-        if (wanted[r]) std::memcpy(frame.ptr(r), whole.ptr(r), size_t(frameWidth) * 3);
+    const bool mirrored = frameWidth > 1 && placeOf[0] != 0;
+    for (const int y : wantedList) {
+        uint8_t* shown = frame.ptr(lineOf[size_t(y)]);
+        const uint8_t* coded = whole.ptr(y);
+        if (!mirrored) {
+            std::memcpy(shown, coded, size_t(frameWidth) * 3);
+            continue;
+        }
+        for (int x = 0; x < frameWidth; ++x)
+            std::memcpy(shown + 3 * (frameWidth - 1 - x), coded + 3 * x, 3);
     }
 }
 
@@ -348,8 +381,9 @@ bool FfmpegReader::State::retrieve(cv::Mat& frame) {
         return true;
     }
     if (rows == Rows::Unchecked) {
-        // This frame is converted both ways; it goes out whole. Rows left out
-        // are set to two different values in turn, so no difference hides.
+        // This frame is converted both ways and shown both ways; it goes out
+        // whole. Rows left out are set to two different values in turn, so
+        // no difference hides, and the lines shown are compared as shown.
         convertWhole(rgb);
         scratch = av_frame_alloc();
         bool same = scratch != nullptr;
@@ -359,20 +393,29 @@ bool FfmpegReader::State::retrieve(cv::Mat& frame) {
             scratch->height = rgb->height;
             same = av_frame_get_buffer(scratch, 32) == 0;
         }
+        deliver(rgb, frame, false);
+        const bool swapped = swapsSides(turn);
+        cv::Mat shown;
         for (const int fill : {0x00, 0xFF}) {
             if (!same) break;
             std::memset(scratch->data[0], fill, size_t(scratch->linesize[0]) * scratch->height);
             convertRows(scratch);
-            for (int r = 0; r < frameHeight && same; ++r) {
-                if (wanted[r])
-                    same = std::memcmp(scratch->data[0] + size_t(r) * scratch->linesize[0],
-                                       rgb->data[0] + size_t(r) * rgb->linesize[0],
-                                       size_t(frameWidth) * 3) == 0;
+            deliver(scratch, shown, true);
+            same = shown.size() == frame.size();
+            for (size_t i = 0; i < wantedList.size() && same; ++i) {
+                const int line = lineOf[size_t(wantedList[i])];
+                if (!swapped) {
+                    same = cv::norm(shown.row(line), frame.row(line), cv::NORM_INF) == 0;
+                    continue;
+                }
+                for (const int x : columnList) {
+                    const int row = placeOf[size_t(x)];
+                    same = same && shown.at<cv::Vec3b>(row, line) == frame.at<cv::Vec3b>(row, line);
+                }
             }
         }
         av_frame_free(&scratch);
         rows = same ? Rows::Checked : Rows::Whole;
-        deliver(rgb, frame, false);
         return true;
     }
     convertRows(rgb);
@@ -427,6 +470,10 @@ bool FfmpegReader::decodeOnSlices() {
     if (!s) return false;
     s->rows = s_->rows;
     s->wanted = std::move(s_->wanted);
+    s->wantedList = std::move(s_->wantedList);
+    s->lineOf = std::move(s_->lineOf);
+    s->placeOf = std::move(s_->placeOf);
+    s->columnList = std::move(s_->columnList);
     s->pairRuns = std::move(s_->pairRuns);
     s_ = std::move(s);
     if (target_ >= 0) s_->seekFrame(target_);
@@ -547,18 +594,45 @@ bool FfmpegReader::metDamage() const { return s_ && !s_->frameThreads; }
 
 DisplayTurn FfmpegReader::turn() const { return s_ ? s_->turn : DisplayTurn::None; }
 
-bool FfmpegReader::convertOnlyRows(std::vector<bool> rows) {
+bool FfmpegReader::convertOnlyRows(std::vector<bool> rows) { return convertOnly(rows, {}); }
+
+bool FfmpegReader::convertOnly(const std::vector<bool>& rows, const std::vector<bool>& columns) {
     if (!s_) return false;
     State& s = *s_;
-    s.wanted = std::move(rows);
-    s.pairRuns.clear();
+    s.rows = Rows::Whole;
+    const int width = s.frameWidth, height = s.frameHeight;
+    const bool swapped = swapsSides(s.turn);
+    // The coded rows are the shown columns when the turn swaps the sides.
+    const std::vector<bool>& lines = swapped ? columns : rows;
+    const std::vector<bool>& across = swapped ? rows : columns;
+    const bool fits =
+        width > 0 && height > 0 && int(lines.size()) == height &&
+        (across.empty() || int(across.size()) == width) &&
+        (s.context->pix_fmt == AV_PIX_FMT_YUV420P || s.context->pix_fmt == AV_PIX_FMT_YUVJ420P) &&
+        s.context->coded_height % 2 == 0;
+    if (!fits) return false;
+    const cv::Size size(width, height);
+    s.lineOf.assign(size_t(height), 0);
+    s.placeOf.assign(size_t(width), 0);
+    for (int y = 0; y < height; ++y) {
+        const cv::Point at = turnedPoint({0, y}, size, s.turn);
+        s.lineOf[size_t(y)] = swapped ? at.x : at.y;
+    }
+    for (int x = 0; x < width; ++x) {
+        const cv::Point at = turnedPoint({x, 0}, size, s.turn);
+        s.placeOf[size_t(x)] = swapped ? at.y : at.x;
+    }
+    s.wanted.assign(size_t(height), false);
+    for (int y = 0; y < height; ++y) s.wanted[size_t(y)] = lines[size_t(s.lineOf[size_t(y)])];
     // The first pair always: swscale wants the first slice of a frame at its
     // top (one that starts lower reads as a frame fed from the bottom up).
-    if (!s.wanted.empty()) s.wanted[0] = true;
-    const int pairs = (int(s.wanted.size()) + 1) / 2;
+    s.wanted[0] = true;
+    s.wantedList.clear();
+    s.pairRuns.clear();
+    const int pairs = (height + 1) / 2;
     for (int p = 0; p < pairs; ++p) {
         const bool want =
-            s.wanted[2 * p] || (2 * p + 1 < int(s.wanted.size()) && s.wanted[2 * p + 1]);
+            s.wanted[size_t(2 * p)] || (2 * p + 1 < height && s.wanted[size_t(2 * p + 1)]);
         if (!want) continue;
         if (!s.pairRuns.empty() && s.pairRuns.back().second == p) {
             s.pairRuns.back().second = p + 1;
@@ -566,13 +640,13 @@ bool FfmpegReader::convertOnlyRows(std::vector<bool> rows) {
             s.pairRuns.emplace_back(p, p + 1);
         }
     }
+    for (int y = 0; y < height; ++y)
+        if (s.wanted[size_t(y)]) s.wantedList.push_back(y);
+    s.columnList.clear();
+    for (int x = 0; x < width; ++x)
+        if (across.empty() || across[size_t(s.placeOf[size_t(x)])]) s.columnList.push_back(x);
     s.rows = Rows::Unchecked;
-    const bool fits =
-        s.turn == DisplayTurn::None && s.context->pix_fmt != AV_PIX_FMT_NONE &&
-        (s.context->pix_fmt == AV_PIX_FMT_YUV420P || s.context->pix_fmt == AV_PIX_FMT_YUVJ420P) &&
-        s.context->coded_height % 2 == 0;
-    if (!fits) s.rows = Rows::Whole;
-    return fits;
+    return true;
 }
 
 bool FfmpegReader::convertingRowsOnly() const { return s_ && s_->rows != Rows::Whole; }

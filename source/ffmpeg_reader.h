@@ -63,15 +63,19 @@ public:
     double fact(SourceFact which) const override;
     void release() override;
 
-    // From the next frame on, only the rows r with rows[r] set need to be
-    // right in the frames read; the others may hold anything. Taken only for
-    // planar 4:2:0 frames of an even coded height that the display matrix
-    // leaves as they are, with rows the size of the frame's height: then
-    // whole row pairs are converted, and on the first such frame the rows are
-    // converted both ways and compared, falling back to whole frames on any
-    // difference (or on any later change of the frame's size). Returns
-    // whether the source qualifies.
-    bool convertOnlyRows(std::vector<bool> rows);
+    // From the next frame on, only the pixels in a row r with rows[r] set
+    // and a column c with columns[c] set need to be right in the frames read
+    // (as shown, turned); the rest may hold anything. An empty set stands for
+    // every row (or column), but the rows of frames whose coded rows stay rows
+    // must be given, and the columns of frames turned a quarter; else those
+    // frames are refused. Taken only for planar 4:2:0 frames of an even coded
+    // height, with sets as long as the frame's sides: then the coded rows
+    // behind the lines wanted are converted in whole pairs, and on the first
+    // such frame the frame is converted and shown both ways and the pixels
+    // compared, falling back to whole frames on any difference (or on any
+    // later change of the frame's size). Returns whether the source qualifies.
+    bool convertOnly(const std::vector<bool>& rows, const std::vector<bool>& columns);
+    bool convertOnlyRows(std::vector<bool> rows);  // convertOnly(rows, {})
 
     // Whether rows-only conversion is in effect (it passed its check, or has
     // not been checked yet).

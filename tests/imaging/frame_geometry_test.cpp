@@ -300,49 +300,60 @@ TEST(DimOutside, LeavesImagesOfAnotherDepthAlone) {
     EXPECT_EQ(cv::countNonZero(image != 1000), 0);
 }
 
-// The rows placementRows names are all the placement reads: blanking every
-// other row (to black, then white) changes nothing in the work image. And
-// they are few where the frame shrinks a lot, which is what they are for.
-TEST(PlacementRows, NameEveryRowThePlacementReads) {
+// The rows placementRows (and the columns placementColumns) names are all
+// the placement reads: blanking every other row or column (to black, then
+// white) changes nothing in the work image. And they are few where the frame
+// shrinks a lot, which is what they are for.
+TEST(PlacementRows, NameEveryRowAndColumnThePlacementReads) {
     struct Case {
         cv::Size frame, work;
         CropRect crop;  // width 0: none
         OutputFit fit;
-        int mostRows;  // at most this many rows named
+        int mostRows;     // at most this many rows named
+        int mostColumns;  // and columns
     };
     const Case cases[] = {
-        {{1280, 720}, {128, 64}, {}, OutputFit::Stretch, 128},
-        {{1920, 1080}, {128, 64}, {}, OutputFit::Stretch, 128},
-        {{640, 360}, {128, 32}, {}, OutputFit::Stretch, 64},
-        {{640, 360}, {320, 180}, {}, OutputFit::Stretch, 360},  // exactly half: area
-        {{642, 360}, {96, 39}, {1, 1, 640, 359}, OutputFit::Stretch, 78},
-        {{641, 361}, {84, 48}, {10, 33, 500, 301}, OutputFit::Stretch, 96},
-        {{640, 480}, {128, 32}, {}, OutputFit::Fit, 64},
-        {{640, 480}, {64, 64}, {}, OutputFit::Fill, 128},
-        {{320, 240}, {128, 64}, {600, 0, 10, 10}, OutputFit::Stretch, 128},  // crop off: whole
-        {{160, 120}, {400, 300}, {}, OutputFit::Stretch, 120},               // grows
-        {{160, 121}, {160, 121}, {}, OutputFit::Stretch, 121},               // one to one
+        {{1280, 720}, {128, 64}, {}, OutputFit::Stretch, 128, 256},
+        {{1920, 1080}, {128, 64}, {}, OutputFit::Stretch, 128, 256},
+        {{1080, 1920}, {128, 64}, {}, OutputFit::Fit, 128, 72},  // a phone's upright frame
+        {{640, 360}, {128, 32}, {}, OutputFit::Stretch, 64, 256},
+        {{640, 360}, {320, 180}, {}, OutputFit::Stretch, 360, 640},  // exactly half: area
+        {{642, 360}, {96, 39}, {1, 1, 640, 359}, OutputFit::Stretch, 78, 192},
+        {{641, 361}, {84, 48}, {10, 33, 500, 301}, OutputFit::Stretch, 96, 172},
+        {{640, 480}, {128, 32}, {}, OutputFit::Fit, 64, 86},
+        {{640, 480}, {64, 64}, {}, OutputFit::Fill, 128, 128},
+        {{320, 240}, {128, 64}, {600, 0, 10, 10}, OutputFit::Stretch, 128, 256},  // crop off
+        {{160, 120}, {400, 300}, {}, OutputFit::Stretch, 120, 160},              // grows
+        {{160, 121}, {160, 121}, {}, OutputFit::Stretch, 121, 160},              // one to one
     };
     for (const Case& c : cases) {
-        const std::string what = std::to_string(c.frame.width) + "x" +
+        const std::string name = std::to_string(c.frame.width) + "x" +
                                  std::to_string(c.frame.height) + " to " +
                                  std::to_string(c.work.width) + "x" + std::to_string(c.work.height);
         const CropRect* crop = c.crop.width != 0 ? &c.crop : nullptr;
         cv::Mat frame(c.frame, CV_8UC3);
         cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(256));
-        const std::vector<bool> rows = placementRows(c.frame, c.work, crop, c.fit);
-        ASSERT_EQ(static_cast<int>(rows.size()), c.frame.height) << what;
-        int named = 0;
-        for (const bool r : rows) named += r ? 1 : 0;
-        EXPECT_LE(named, c.mostRows) << what;
         cv::Mat whole(c.work, CV_8UC3), partial(c.work, CV_8UC3);
         cropAndPlace(frame, whole, crop, c.fit, 0);
-        for (const int fill : {0, 255}) {
-            cv::Mat blanked = frame.clone();
-            for (int y = 0; y < blanked.rows; ++y)
-                if (!rows[static_cast<size_t>(y)]) blanked.row(y).setTo(cv::Scalar::all(fill));
-            cropAndPlace(blanked, partial, crop, c.fit, 0);
-            EXPECT_EQ(cv::norm(whole, partial, cv::NORM_INF), 0) << what << ", blanked to " << fill;
+        for (const bool columns : {false, true}) {
+            const std::string what = name + (columns ? ", columns" : ", rows");
+            const std::vector<bool> lines = columns ? placementColumns(c.frame, c.work, crop, c.fit)
+                                                    : placementRows(c.frame, c.work, crop, c.fit);
+            ASSERT_EQ(static_cast<int>(lines.size()), columns ? c.frame.width : c.frame.height)
+                << what;
+            int named = 0;
+            for (const bool l : lines) named += l ? 1 : 0;
+            EXPECT_LE(named, columns ? c.mostColumns : c.mostRows) << what;
+            for (const int fill : {0, 255}) {
+                cv::Mat blanked = frame.clone();
+                for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
+                    if (lines[static_cast<size_t>(i)]) continue;
+                    (columns ? blanked.col(i) : blanked.row(i)).setTo(cv::Scalar::all(fill));
+                }
+                cropAndPlace(blanked, partial, crop, c.fit, 0);
+                EXPECT_EQ(cv::norm(whole, partial, cv::NORM_INF), 0)
+                    << what << ", blanked to " << fill;
+            }
         }
     }
 }

@@ -192,27 +192,93 @@ TEST(DisplayTurn, BothDecodersAndTheProbeShowAClipAsFfmpegsAutorotationDoes) {
     }
 }
 
-// Rows-only conversion picks rows of the frame as coded, so it is for frames
-// shown as they are and nothing else.
-TEST(DisplayTurn, RowsOnlyConversionIsOnlyForFramesShownAsCoded) {
+// Where each pixel goes is where the frame's own turning puts it, for every
+// turn, on a frame of odd sides so no turn can pass for another.
+TEST(DisplayTurn, TurnedPointIsWhereTheTurnPutsAPixel) {
+    cv::Mat numbered(3, 5, CV_32SC1);
+    for (int i = 0; i < numbered.rows * numbered.cols; ++i) numbered.at<int>(i) = i;
+    for (const DisplayTurn turn :
+         {DisplayTurn::None, DisplayTurn::Clockwise, DisplayTurn::CounterClockwise,
+          DisplayTurn::HalfTurn, DisplayTurn::MirrorLeftRight, DisplayTurn::MirrorUpDown,
+          DisplayTurn::Transpose, DisplayTurn::AntiTranspose}) {
+        cv::Mat turned;
+        turnFrame(numbered, turned, turn);
+        for (int y = 0; y < numbered.rows; ++y) {
+            for (int x = 0; x < numbered.cols; ++x) {
+                const cv::Point at = turnedPoint({x, y}, numbered.size(), turn);
+                ASSERT_TRUE(at.inside(cv::Rect(0, 0, turned.cols, turned.rows)))
+                    << int(turn) << " " << x << "," << y;
+                EXPECT_EQ(turned.at<int>(at), numbered.at<int>(y, x))
+                    << int(turn) << " " << x << "," << y;
+            }
+        }
+    }
+}
+
+// Lines-only conversion converts the coded rows behind the lines asked for:
+// the rows of a frame shown with its rows as rows (turned half, mirrored),
+// the columns of one turned a quarter. The pixels in both a row and a column
+// asked for (an empty set: all) are the whole frame's exactly, on every
+// frame; a reader offered the wrong kind of lines refuses.
+TEST(DisplayTurn, LinesOnlyConversionGivesThePixelsAskedForAsShown) {
     TempDir dir;
-    const std::string plain = dir.file("plain.avi");
-    ASSERT_TRUE(writeMarkedClip(plain));
+    const std::string plain = dir.file("noise.avi");
+    {
+        cv::VideoWriter writer(plain, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), 25,
+                               cv::Size(kWidth, kHeight));
+        ASSERT_TRUE(writer.isOpened());
+        cv::RNG rng(7);
+        for (int i = 0; i < 4; ++i) {
+            cv::Mat noise(kHeight, kWidth, CV_8UC3);
+            rng.fill(noise, cv::RNG::UNIFORM, 0, 256);
+            writer.write(noise);
+        }
+    }
     int index = 0;
     for (const TurnCase& c : turnCases()) {
-        SCOPED_TRACE(c.name);
         const std::string path = dir.file("turned" + std::to_string(index++) + ".mov");
-        ASSERT_TRUE(fixture::remuxWithMatrix(plain, path, c.matrix));
-        const bool asCoded = c.block == Corner::TopLeft && c.bar == Side::Right;
-        FfmpegReader direct;
-        ASSERT_TRUE(direct.open(path));
-        cv::Mat frame;
-        double ms = 0;
-        ASSERT_TRUE(direct.read(frame, ms));
-        EXPECT_EQ(direct.convertOnlyRows(std::vector<bool>(size_t(frame.rows), true)), asCoded);
-        ASSERT_TRUE(direct.read(frame, ms));
-        EXPECT_EQ(brightCorner(frame), c.block);
-        EXPECT_EQ(darkSide(frame), c.bar);
+        ASSERT_TRUE(fixture::remuxWithMatrix(plain, path, c.matrix)) << c.name;
+        FfmpegReader probe;
+        ASSERT_TRUE(probe.open(path));
+        const cv::Mat first = firstFrame(probe);
+        ASSERT_FALSE(first.empty());
+        const bool quarter = first.size() != cv::Size(kWidth, kHeight);
+        // Scattered lines, and a run at the far end.
+        std::vector<bool> rows(size_t(first.rows)), columns(size_t(first.cols));
+        for (int r = 0; r < first.rows; ++r) rows[size_t(r)] = r % 7 == 2 || r > first.rows - 5;
+        for (int x = 0; x < first.cols; ++x) columns[size_t(x)] = x % 5 == 1 || x > first.cols - 4;
+        const std::vector<bool> none;
+        EXPECT_FALSE(quarter ? probe.convertOnly(rows, none) : probe.convertOnly(none, columns))
+            << c.name;
+        const std::pair<const std::vector<bool>*, const std::vector<bool>*> offers[] = {
+            {&rows, &columns}, {quarter ? &none : &rows, quarter ? &columns : &none}};
+        for (const auto& [offeredRows, offeredColumns] : offers) {
+            const std::string what = std::string(c.name) + (offeredRows->empty() ? ", every row"
+                                                            : offeredColumns->empty()
+                                                                ? ", every column"
+                                                                : "");
+            FfmpegReader whole, lines;
+            ASSERT_TRUE(whole.open(path) && lines.open(path)) << what;
+            cv::Mat expected = firstFrame(whole), got = firstFrame(lines);
+            ASSERT_TRUE(lines.convertOnly(*offeredRows, *offeredColumns)) << what;
+            double ms = 0;
+            int frames = 1;
+            while (whole.read(expected, ms)) {
+                ASSERT_TRUE(lines.read(got, ms)) << what;
+                ASSERT_EQ(got.size(), expected.size()) << what;
+                ++frames;
+                for (int r = 0; r < got.rows; ++r) {
+                    if (!offeredRows->empty() && !(*offeredRows)[size_t(r)]) continue;
+                    for (int x = 0; x < got.cols; ++x) {
+                        if (!offeredColumns->empty() && !(*offeredColumns)[size_t(x)]) continue;
+                        ASSERT_EQ(got.at<cv::Vec3b>(r, x), expected.at<cv::Vec3b>(r, x))
+                            << what << ", frame " << frames << ", at " << x << "," << r;
+                    }
+                }
+            }
+            EXPECT_EQ(frames, 4) << what;
+            EXPECT_TRUE(lines.convertingRowsOnly()) << what;
+        }
     }
 }
 
