@@ -3,8 +3,10 @@
 #include "cli/cli_options.h"
 #include "cli/cli_panel.h"
 #include "cli/cli_progress.h"
+#include "core/platform/frame_memory.h"
 
 int main(int argc, char* argv[]) {
+    returnFreedFramesToTheSystem();
     const ParseOutcome parsed = parseCommandLine(argc, argv);
     if (!parsed.options) return parsed.exitCode;
     setDecoderLog(parsed.options->quiet     ? DecoderLog::Quiet

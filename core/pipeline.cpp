@@ -404,8 +404,9 @@ bool placementReadsOnly(const cv::Mat& frame, const std::vector<bool>& rows,
         for (int c = 0; c < frame.cols; ++c)
             kept.at<uint8_t>(r, c) = columns.empty() || columns[static_cast<size_t>(c)] ? 1 : 0;
     }
+    cv::Mat poisoned(frame.size(), CV_8UC3);
     for (const int fill : {0, 255}) {
-        cv::Mat poisoned(frame.size(), CV_8UC3, cv::Scalar::all(fill));
+        poisoned.setTo(cv::Scalar::all(fill));
         frame.copyTo(poisoned, kept);
         cropAndPlace(poisoned, partial, crop, fit, bar);
         if (cv::norm(whole, partial, cv::NORM_INF) != 0) return false;
@@ -482,7 +483,11 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     run->outWidth = static_cast<int>(std::max(1u, params.outWidth));
     run->outHeight = static_cast<int>(std::max(1u, params.outHeight));
     cv::Mat firstImage;
-    copyAsBgr(frame, firstImage);
+    if (frame.type() == CV_8UC3) {
+        firstImage = std::move(frame);
+    } else {
+        copyAsBgr(frame, firstImage);
+    }
     convertOnlyPlacedRows(job, spec, direct, firstImage, {run->outWidth, run->outHeight});
     Input first{run->inputFrames.share(std::move(firstImage)), feed.clocked()};
     // The reader is set up: from here on it decodes while the stages go on.

@@ -398,7 +398,11 @@ bool FfmpegReader::State::retrieve(cv::Mat& frame) {
         cv::Mat shown;
         for (const int fill : {0x00, 0xFF}) {
             if (!same) break;
-            std::memset(scratch->data[0], fill, size_t(scratch->linesize[0]) * scratch->height);
+            // Only the rows converted are filled: the others' pages are never
+            // touched, so they cost no memory.
+            for (const auto& [firstPair, endPair] : pairRuns)
+                std::memset(scratch->data[0] + size_t(2 * firstPair) * scratch->linesize[0], fill,
+                            size_t(scratch->linesize[0]) * size_t(2 * (endPair - firstPair)));
             convertRows(scratch);
             deliver(scratch, shown, true);
             same = shown.size() == frame.size();
