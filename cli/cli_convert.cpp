@@ -614,7 +614,7 @@ int runConvert(const CliOptions& given) {
                      job.decoderUsed == SourceDecoder::Direct ? "FFmpeg's libraries"
                                                               : "OpenCV's video capture",
                      job.conversionUsed == FrameConversion::RowsOnly
-                         ? "converting only the rows the scaling reads"
+                         ? "converting only the rows the scaling reads, or for a turned clip the pixels"
                          : "converting whole frames");
     // The frames written are good, so the file stays; a script that needs the
     // whole source asks for --strict.

@@ -2,6 +2,7 @@
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,16 @@ const char* const kSettings[] = {
     "--size 100x40 --start 00:00.9 --crop 3,5,600,300 --rate 7",
 };
 
+// The same for a clip shown upright (360 wide, 642 high).
+const char* const kUprightSettings[] = {
+    "--size 128x64",
+    "--size 84x48 --crop 10,33,300,500 --algorithm ordered-4x4",
+    "--size 128x32 --fit fit --bar-color white --algorithm atkinson",
+    "--size 64x64 --fit fill --auto-levels --algorithm standard",
+    "--size 128x64 --start 0.4 --end 0.8",
+    "--size 100x40 --start 00:00.9 --crop 3,5,300,600 --rate 7",
+};
+
 // Every clip under every setting: the default decoder (FFmpeg's libraries,
 // whole frames or only the rows read) writes the bytes the capture writes.
 TEST_F(CliTest, TheDirectDecoderWritesTheBytesOfOpenCvsCapture) {
@@ -64,10 +75,23 @@ TEST_F(CliTest, TheDirectDecoderWritesTheBytesOfOpenCvsCapture) {
         sources.push_back("bframes.mp4");
     if (fixture::writeEncodedClip(dir.file("odd.avi"), oddMjpeg, 30, 25))
         sources.push_back("odd.avi");
-    int rowsOnlyRuns = 0;
+    // A phone's clip, filmed upright (a quarter turn: the reader converts and
+    // turns only the pixels read), and one filmed upside down.
+    if (std::find(sources.begin(), sources.end(), "bframes.mp4") != sources.end()) {
+        for (const double degrees : {90.0, 180.0}) {
+            const std::string name = "turned" + std::to_string(int(degrees)) + ".mov";
+            if (fixture::remuxTurned(dir.file("bframes.mp4"), dir.file(name), degrees))
+                sources.push_back(name);
+        }
+    }
+    int rowsOnlyRuns = 0, turnedPixelsRuns = 0;
     for (const std::string& name : sources) {
         const std::string source = dir.file(name);
-        for (const char* settings : kSettings) {
+        const bool upright = name == "turned90.mov";
+        for (const char* settings : upright ? std::vector<const char*>(std::begin(kUprightSettings),
+                                                                       std::end(kUprightSettings))
+                                            : std::vector<const char*>(std::begin(kSettings),
+                                                                       std::end(kSettings))) {
             const std::string what = name + " " + settings;
             const std::string direct = dir.file("direct.bin"), capture = dir.file("capture.bin");
             const std::string common = "convert " + quote(source) + " " + settings + " -v";
@@ -82,8 +106,13 @@ TEST_F(CliTest, TheDirectDecoderWritesTheBytesOfOpenCvsCapture) {
             EXPECT_NE(a.err.find("decoded with FFmpeg's libraries"), std::string::npos)
                 << what << "\n"
                 << a.err;
-            rowsOnlyRuns += a.err.find("converting only the rows") != std::string::npos;
+            const bool partial = a.err.find("converting only the rows") != std::string::npos;
+            rowsOnlyRuns += partial;
+            turnedPixelsRuns += partial && upright;
         }
+    }
+    if (std::find(sources.begin(), sources.end(), "turned90.mov") != sources.end()) {
+        EXPECT_GT(turnedPixelsRuns, 0);
     }
     // The H.264 and MPEG-4 clips are planar 4:2:0, and so are the writer's
     // MJPG frames: the rows-only conversion must have been compared too.
