@@ -136,6 +136,7 @@ struct FfmpegReader::State {
     void convertRows(AVFrame* into);
     bool rowsApply() const;
     void deliver(const AVFrame* from, cv::Mat& frame, bool onlyWanted) const;
+    bool convertsInPlace(cv::Mat& frame) const;
 };
 
 // A decoder for the stream on threads threads (0: one per processor, and at
@@ -422,9 +423,28 @@ bool FfmpegReader::State::retrieve(cv::Mat& frame) {
         rows = same ? Rows::Checked : Rows::Whole;
         return true;
     }
+    if (convertsInPlace(frame)) {
+        // Straight into the frame handed out: no copy of the rows after.
+        AVFrame into{};
+        into.data[0] = frame.data;
+        into.linesize[0] = int(frame.step);
+        convertRows(&into);
+        return true;
+    }
     convertRows(rgb);
     deliver(rgb, frame, true);
     return true;
+}
+
+// Whether the rows can be converted straight into frame, made the frame's
+// size: a frame shown as coded, whose rows swscale writes exactly as it writes
+// them into its own buffer (32-byte aligned rows of a width it converts in
+// whole blocks, and the whole pairs it converts all inside the frame).
+bool FfmpegReader::State::convertsInPlace(cv::Mat& frame) const {
+    if (turn != DisplayTurn::None || frameWidth % 32 != 0 || frameHeight % 2 != 0) return false;
+    frame.create(frameHeight, frameWidth, CV_8UC3);
+    return frame.isContinuous() && reinterpret_cast<uintptr_t>(frame.data) % 32 == 0 &&
+           frame.step % 32 == 0;
 }
 
 FfmpegReader::FfmpegReader() = default;

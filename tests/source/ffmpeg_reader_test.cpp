@@ -310,7 +310,8 @@ bool expectRowsOnlyExact(const std::string& path, const std::string& what) {
 TEST(FfmpegReader, RowsOnlyConversionGivesTheRowsAskedForExactly) {
     TempDir dir;
     for (const ClipCase& c : kClips) {
-        for (const cv::Size size : kSizes) {
+        // And a width of whole 32-pixel blocks, whose rows go straight into the frame.
+        for (const cv::Size size : {kSizes[0], kSizes[1], cv::Size(640, 360)}) {
             const std::string path = dir.file(clipName(c, size));
             if (!fixture::writeMovingClip(path, c.fourcc, kFrames, 25, size)) continue;
             EXPECT_TRUE(expectRowsOnlyExact(path, clipName(c, size))) << clipName(c, size);
