@@ -6,6 +6,7 @@
 #include <memory>
 #include <opencv2/imgproc.hpp>
 #include <thread>
+#include <utility>
 
 #include "core/frame_feed.h"
 #include "core/frame_pool.h"
@@ -251,10 +252,11 @@ public:
                 if (result.frame) {
                     handle(result);
                 } else if (!job_.stop) {
-                    pauseBetweenRounds(job_);
+                    pauseBetweenRounds(job_, [this] { placePassedOver(); });
                 }
                 result = {};
             }
+            placePassedOver();
             if (writer_) endFile();
         }
         finish();
@@ -294,44 +296,65 @@ private:
     }
 
     void finish() {
+        // Their buffers go back to the run's pools, which end before this object.
+        waitingInput_.reset();
+        waitingOutput_.reset();
         job_.setFlag(job_.stop, true);
         // Nothing more is taken: let a process stage still handing on give up.
         run_.results.close();
     }
 
-    // Fits the frame's source into the source pane; true when it did.
-    bool showSource(const Result& result, PaneImages& panes) {
-        const bool show =
-            preview_ || (job_.showInput && (!job_.inputEveryTenth || result.number % 10 == 0));
-        if (!show) return false;
-        const cv::Mat* source = result.input.get();
-        if (job_.cropEnabled) {
+    // Whether frame number n refreshes the source pane, and the result pane.
+    bool showsSource(uint32_t n) const {
+        return preview_ || (job_.showInput && (!job_.inputEveryTenth || n % 10 == 0));
+    }
+    bool showsResult(uint32_t n) const {
+        return preview_ || (job_.showOutput && (!job_.outputEveryTenth || n % 10 == 0));
+    }
+
+    // Places the frames waiting for the panes; true when a pane changed.
+    bool placeWaiting(PaneImages& panes) {
+        const SharedFrame input = std::exchange(waitingInput_, nullptr);
+        const SharedFrame output = std::exchange(waitingOutput_, nullptr);
+        const cv::Mat* source = input.get();
+        if (source != nullptr && job_.cropEnabled) {
             source->copyTo(sourceCopy_);
             const CropRect crop = job_.crop.load();
             dimOutside(sourceCopy_, crop.x, crop.y, crop.width, crop.height);
             source = &sourceCopy_;
         }
         std::lock_guard lock(panes.mutex);
-        if (panes.input.empty()) return false;
-        fitInto(*source, panes.input, job_.inputFit);
-        return true;
+        bool placed = false;
+        if (source != nullptr && !panes.input.empty()) {
+            fitInto(*source, panes.input, job_.inputFit);
+            placed = true;
+        }
+        if (output && !panes.output.empty()) {
+            fitInto(*output, panes.output, job_.outputFit);
+            placed = true;
+        }
+        return placed;
     }
 
-    bool showResult(const Result& result, PaneImages& panes) {
-        const bool show =
-            preview_ || (job_.showOutput && (!job_.outputEveryTenth || result.number % 10 == 0));
-        if (!show) return false;
-        std::lock_guard lock(panes.mutex);
-        if (panes.output.empty()) return false;
-        fitInto(*result.frame, panes.output, job_.outputFit);
-        return true;
+    // The frames passed over for the panes, placed before the run holds or
+    // ends: the panes then show where it stands.
+    void placePassedOver() {
+        if (PaneImages* panes = job_.panes; panes && (waitingInput_ || waitingOutput_))
+            placeWaiting(*panes);
     }
 
     void handle(const Result& result) {
+        // A frame's panes are placed only when the observer draws them now: a
+        // conversion draws at most once a screen refresh, and fitting every
+        // source frame into its pane cost a tenth of the run's time. The
+        // latest frame passed over waits (its buffers held) for the next draw.
         bool paneTouched = false;
         if (PaneImages* panes = job_.panes) {
-            paneTouched = showSource(result, *panes);
-            paneTouched = showResult(result, *panes) || paneTouched;
+            if (showsSource(result.number)) waitingInput_ = result.input;
+            if (showsResult(result.number)) waitingOutput_ = result.frame;
+            RunObserver* o = observerOf(job_);
+            if ((waitingInput_ || waitingOutput_) && (o == nullptr || o->panesDue()))
+                paneTouched = placeWaiting(*panes);
         }
         bool handled = true;
         if (!preview_) {
@@ -357,6 +380,7 @@ private:
     bool preview_ = false;
     bool writing_ = false;
     std::unique_ptr<OutputWriter> writer_;
+    SharedFrame waitingInput_, waitingOutput_;  // for the panes' next draw
     cv::Mat sourceCopy_;
 };
 

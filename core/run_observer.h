@@ -43,6 +43,11 @@ public:
 
     // The frames begin to flow.
     virtual void runStarted(const RunStart&) {}
+    // Asked before a frame that would change the panes is placed in them:
+    // whether they would be drawn now. A frame passed over is not placed; the
+    // latest one is placed with the next frame that is, or before the run
+    // pauses or ends (the observer then draws it in runPaused, runEnded).
+    virtual bool panesDue() { return true; }
     // A frame was handled. Synchronous when panesChanged: the panes are drawn
     // before this returns, as the run reuses their images.
     virtual void frameHandled(const RunProgress&, bool /*panesChanged*/) {}

@@ -23,9 +23,10 @@ RunProgress progressOf(const ConvertJob& job) {
     return p;
 }
 
-void pauseBetweenRounds(ConvertJob& job) {
+void pauseBetweenRounds(ConvertJob& job, const std::function<void()>& beforeHold) {
     RunObserver* observer = job.observer;
     while (job.paused) {
+        if (beforeHold) beforeHold();
         if (observer != nullptr) observer->runPaused();
         job.control.waitUntil([&] { return !job.paused || job.stepRequested || job.stop; });
         if (job.stepRequested || job.stop) {

@@ -2,6 +2,7 @@
 // How a run reports through its observer: its start, its counters, the pause
 // between rounds, and what its end says about the source.
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 #include "core/convert_job.h"
@@ -10,8 +11,9 @@ RunStart startOf(const RunSpec& spec, const ConvertJob& job);
 RunProgress progressOf(const ConvertJob& job);
 
 // Blocks while the run is paused (without spinning); returns when the run
-// continues, takes one step, or is stopped.
-void pauseBetweenRounds(ConvertJob& job);
+// continues, takes one step, or is stopped. beforeHold runs each time the run
+// is about to hold, before the observer hears of it.
+void pauseBetweenRounds(ConvertJob& job, const std::function<void()>& beforeHold = {});
 
 // After a run: the source frame its source ended at, when it gave out before
 // the frames its header promised and the range asked for (a cut-off clip, a

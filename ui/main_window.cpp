@@ -761,21 +761,24 @@ void MainWindow::runStarted(const RunStart& start) {
         false);
 }
 
-void MainWindow::frameHandled(const RunProgress& progress, bool panesChanged) {
-    runStatus_.store(statusLine(progress));
-    if (!panesChanged) return;
+bool MainWindow::panesDue() {
     if (paintsCoalesced_) {
         const int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                 std::chrono::steady_clock::now().time_since_epoch())
                                 .count();
         if (now - lastPaintNs_ < paintIntervalNs_) {
             paintOwed_ = true;
-            return;
+            return false;
         }
         lastPaintNs_ = now;
     }
     paintOwed_ = false;
-    onGuiThread([this] { paintPanes(); }, true);
+    return true;
+}
+
+void MainWindow::frameHandled(const RunProgress& progress, bool panesChanged) {
+    runStatus_.store(statusLine(progress));
+    if (panesChanged) onGuiThread([this] { paintPanes(); }, true);
 }
 
 void MainWindow::paintOwedPanes() {

@@ -158,6 +158,7 @@ public:
 
     // RunObserver: any thread.
     void runStarted(const RunStart& start) override;
+    bool panesDue() override;
     void frameHandled(const RunProgress& progress, bool panesChanged) override;
     void runPaused() override;
     void runStepped() override;
@@ -276,8 +277,9 @@ private:
     // frame; the progress timer shows it.
     SharedValue<std::string> runStatus_;
     // A conversion is not paced, so its panes are painted at most once a
-    // screen refresh (set at a run's start); a paint skipped for that is owed
-    // and made when the run pauses or ends. Touched from the encode thread.
+    // screen refresh (set at a run's start): a frame that comes sooner is not
+    // even placed in them, and the paint skipped for it is owed and made when
+    // the run pauses or ends. Touched from the encode thread.
     std::atomic<bool> paintsCoalesced_{false};
     std::atomic<bool> paintOwed_{false};
     std::atomic<int64_t> paintIntervalNs_{16'666'667};

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/videoio.hpp>
 #include <random>
@@ -744,6 +746,82 @@ TEST_F(PipelineTest, APainterHoldingThePaneLockNeverSeesThePaneChange) {
     EXPECT_EQ(job.writtenCount, 120u);
     EXPECT_GT(looks, 10);
     EXPECT_EQ(changedUnderLock, 0);
+}
+
+// Tells the run whether the panes are due as it is set to, and keeps what the
+// panes show when the run first holds and when it ends. A hold is let go at once.
+class PaneWatcher : public RunObserver {
+public:
+    struct Shown {
+        cv::Mat input, output;
+    };
+    PaneWatcher(ConvertJob& job, PaneImages& panes, bool due) : job_(job), panes_(panes), due_(due) {}
+
+    bool panesDue() override { return due_; }
+    void frameHandled(const RunProgress&, bool panesChanged) override { repaints += panesChanged; }
+    void runPaused() override {
+        if (!held) held = look();
+        job_.setFlag(job_.paused, false);
+    }
+    void runEnded() override { ended = look(); }
+
+    int repaints = 0;
+    std::optional<Shown> held, ended;
+
+private:
+    Shown look() {
+        std::lock_guard lock(panes_.mutex);
+        return {panes_.input.clone(), panes_.output.clone()};
+    }
+    ConvertJob& job_;
+    PaneImages& panes_;
+    const bool due_;
+};
+
+bool samePixels(const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+}
+
+// A frame the observer would not draw at once is not placed in the panes; the
+// latest one passed over is placed before the run holds and before it ends,
+// so the panes then show what they show when every frame is drawn, each pane
+// by its own every-tenth rule.
+TEST_F(PipelineTest, PanesPassedOverShowWhereTheRunHoldsAndEnds) {
+    ASSERT_TRUE(fixture::writeNumberedClip(clip, 23, 25));
+    struct Case {
+        const char* what;
+        bool inputEveryTenth, outputEveryTenth;
+    };
+    for (const Case& c : {Case{"every frame", false, false}, Case{"source every tenth", true, false},
+                          Case{"result every tenth", false, true}}) {
+        std::map<bool, PaneWatcher::Shown> held, ended;
+        for (const bool due : {true, false}) {
+            ConvertJob job;
+            PaneImages panes;
+            panes.input = cv::Mat(90, 120, CV_8UC3, cv::Scalar::all(7));
+            panes.output = cv::Mat(90, 120, CV_8UC1, cv::Scalar(7));
+            PaneWatcher window(job, panes, due);
+            WindowSettings w = settingsFor({clip, dir.file("passed.bin"), 25, 25}, &window, &panes);
+            w.inputEveryTenth = c.inputEveryTenth;
+            w.outputEveryTenth = c.outputEveryTenth;
+            job.mode = RunMode::ConvertNew;
+            fillJob(w, job);
+            job.paused = true;  // held at the first round's end
+            decodeThread(job, kQuick);
+            EXPECT_EQ(job.writtenCount, 23u) << c.what;
+            ASSERT_TRUE(window.held && window.ended) << c.what;
+            EXPECT_EQ(window.repaints > 0, due) << c.what;
+            held[due] = *window.held;
+            ended[due] = *window.ended;
+        }
+        EXPECT_TRUE(samePixels(held[false].input, held[true].input)) << c.what;
+        EXPECT_TRUE(samePixels(held[false].output, held[true].output)) << c.what;
+        EXPECT_TRUE(samePixels(ended[false].input, ended[true].input)) << c.what;
+        EXPECT_TRUE(samePixels(ended[false].output, ended[true].output)) << c.what;
+        // Held at frame 1 and ended at 23 (at 20 for a pane that shows every tenth).
+        EXPECT_FALSE(samePixels(ended[false].input, held[false].input)) << c.what;
+        EXPECT_FALSE(samePixels(ended[false].output, held[false].output)) << c.what;
+    }
 }
 
 // A preview shows what a conversion would write: inverted frames with the mark

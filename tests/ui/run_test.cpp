@@ -10,10 +10,13 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <thread>
 
 #include "core/fill_job.h"
+#include "core/panel_view.h"
 #include "core/pipeline.h"
+#include "imaging/frame_geometry.h"
 #include "tests/ui/ui_test_util.h"
 
 using namespace uitest;
@@ -181,6 +184,19 @@ void RunTest::conversionWritesTheFileAHeadlessRunWrites() {
     QVERIFY(bytes == expected);
     auto* bar = child<QProgressBar>(dlg, "progressBar");
     QCOMPARE(bar->value(), bar->maximum());
+
+    // Whatever frames it passed over to keep to the screen's refresh, the
+    // result pane shows the last frame written once the run has ended.
+    const OutputParams& p = dlg.settings().params;
+    const std::vector<cv::Mat> frames =
+        framesOf(std::vector<uint8_t>(bytes.begin(), bytes.end()), 64, 32,
+                 ModuloRule{p.scanMode, p.scanDirection, p.bitOrder, p.pixelOrder});
+    QCOMPARE(frames.size(), size_t{job.writtenCount});
+    std::lock_guard lock(dlg.panes().mutex);
+    cv::Mat last(dlg.panes().output.size(), CV_8UC1);
+    fitInto(frames.back(), last, dlg.settings().outputFit);
+    QVERIFY(!last.empty());
+    QCOMPARE(cv::norm(last, dlg.panes().output, cv::NORM_INF), 0.0);
 }
 
 void RunTest::aSourceThatEndsEarlyIsNamedInTheStatus() {
