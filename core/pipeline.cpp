@@ -101,8 +101,11 @@ struct Run {
 RunObserver* observerOf(ConvertJob& job) { return job.observer.load(); }
 
 // Decoders hand back gray or four-channel images for some sources; the run
-// works on 8-bit BGR throughout.
-void copyAsBgr(const cv::Mat& frame, cv::Mat& target) {
+// works on 8-bit BGR throughout. An 8-bit BGR frame is taken as it is (frame
+// is left empty, for a buffer of the pool to fill next), any other converted.
+cv::Mat takeAsBgr(cv::Mat& frame) {
+    if (frame.type() == CV_8UC3) return std::move(frame);
+    cv::Mat target;
     cv::Mat eight;
     frame.convertTo(eight, CV_8U);
     switch (eight.channels()) {
@@ -118,6 +121,7 @@ void copyAsBgr(const cv::Mat& frame, cv::Mat& target) {
             cv::cvtColor(first, target, cv::COLOR_GRAY2BGR);
         }
     }
+    return target;
 }
 
 // Holds a preview to its rate; a Stop ends the wait.
@@ -171,11 +175,10 @@ void processThread(Run& run) {
         // fresh copy, so a refill still reaches the next frame.
         OutputParams params;
         bool placed = false;
-        bool paramsFresh = false;
         bool handedOn = true;
         while (!decide(inputCount, job.outputCount, false)) {
+            params = job.params.load();
             if (!placed) {
-                params = job.params.load();
                 if (job.cropEnabled) {
                     const CropRect crop = job.crop.load();
                     placeAndTone(*in.image, work, &crop, params);
@@ -183,10 +186,7 @@ void processThread(Run& run) {
                     placeAndTone(*in.image, work, nullptr, params);
                 }
                 placed = true;
-                paramsFresh = true;
             }
-            if (!paramsFresh) params = job.params.load();
-            paramsFresh = false;
             cv::Mat out;
             run.outputFrames.reuse(out);
             binariser.frame(work, out, job.outputCount, params);
@@ -409,35 +409,6 @@ std::unique_ptr<FrameReader> openReader(ConvertJob& job, const RunSpec& spec,
     return capture;
 }
 
-// Whether placing frame reads none but the pixels in both a row and a column
-// set (an empty set: every one): the placement of the frame with every other
-// pixel set to 0, and again to 255, is the placement of the whole frame.
-bool placementReadsOnly(const cv::Mat& frame, const std::vector<bool>& rows,
-                        const std::vector<bool>& columns, cv::Size out, const CropRect* crop,
-                        const OutputParams& params) {
-    if (frame.type() != CV_8UC3 || (!rows.empty() && static_cast<int>(rows.size()) != frame.rows) ||
-        (!columns.empty() && static_cast<int>(columns.size()) != frame.cols))
-        return false;
-    const auto fit = static_cast<OutputFit>(params.fit);
-    const auto bar = static_cast<uint8_t>(std::clamp(params.barLevel, 0, 255));
-    cv::Mat whole(out, CV_8UC3, cv::Scalar::all(0)), partial(out, CV_8UC3, cv::Scalar::all(0));
-    cropAndPlace(frame, whole, crop, fit, bar);
-    cv::Mat kept(frame.size(), CV_8UC1, cv::Scalar(0));
-    for (int r = 0; r < frame.rows; ++r) {
-        if (!rows.empty() && !rows[static_cast<size_t>(r)]) continue;
-        for (int c = 0; c < frame.cols; ++c)
-            kept.at<uint8_t>(r, c) = columns.empty() || columns[static_cast<size_t>(c)] ? 1 : 0;
-    }
-    cv::Mat poisoned(frame.size(), CV_8UC3);
-    for (const int fill : {0, 255}) {
-        poisoned.setTo(cv::Scalar::all(fill));
-        frame.copyTo(poisoned, kept);
-        cropAndPlace(poisoned, partial, crop, fit, bar);
-        if (cv::norm(whole, partial, cv::NORM_INF) != 0) return false;
-    }
-    return true;
-}
-
 // Lets the direct reader convert and hand over only the pixels the process
 // thread reads (whole rows of them, or for a frame turned a quarter, the
 // columns' pixels in those rows), when the job promises a fixed placement and
@@ -450,11 +421,12 @@ void convertOnlyPlacedRows(ConvertJob& job, const RunSpec& spec, FfmpegReader* d
     const CropRect crop = job.crop.load();
     const CropRect* placed = job.cropEnabled ? &crop : nullptr;
     const auto fit = static_cast<OutputFit>(params.fit);
+    const auto bar = static_cast<uint8_t>(std::clamp(params.barLevel, 0, 255));
     std::vector<bool> rows = placementRows(first.size(), out, placed, fit);
     std::vector<bool> columns = placementColumns(first.size(), out, placed, fit);
-    if (!placementReadsOnly(first, rows, columns, out, placed, params)) {
+    if (!placementReadsOnly(first, rows, columns, out, placed, fit, bar)) {
         columns.clear();
-        if (!placementReadsOnly(first, rows, columns, out, placed, params)) return;
+        if (!placementReadsOnly(first, rows, columns, out, placed, fit, bar)) return;
     }
     if (direct->convertOnly(rows, columns)) job.conversionUsed = FrameConversion::RowsOnly;
 }
@@ -499,19 +471,14 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     }
     job.decodedCount = 1;
     // A still with alpha lies on its background (white unless asked otherwise).
-    compositeStillAlpha(spec.sourcePath, static_cast<uint32_t>(std::max(0, spec.frameCount)),
-                        frame, spec.stillBackground);
+    compositeStillAlpha(spec.sourcePath, static_cast<uint32_t>(std::max(0, spec.frameCount)), frame,
+                        spec.stillBackground);
 
     auto run = std::make_unique<Run>(job, spec, timing);
     const OutputParams params = job.params.load();
     run->outWidth = static_cast<int>(std::max(1u, params.outWidth));
     run->outHeight = static_cast<int>(std::max(1u, params.outHeight));
-    cv::Mat firstImage;
-    if (frame.type() == CV_8UC3) {
-        firstImage = std::move(frame);
-    } else {
-        copyAsBgr(frame, firstImage);
-    }
+    cv::Mat firstImage = takeAsBgr(frame);
     convertOnlyPlacedRows(job, spec, direct, firstImage, {run->outWidth, run->outHeight});
     Input first{run->inputFrames.share(std::move(firstImage)), feed.clocked()};
     // The reader is set up: from here on it decodes while the stages go on.
@@ -532,13 +499,7 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
             break;
         }
         job.decodedCount = feed.sourceFrames();
-        cv::Mat image;
-        if (frame.type() == CV_8UC3) {
-            image = std::move(frame);
-        } else {
-            copyAsBgr(frame, image);
-        }
-        Input next{run->inputFrames.share(std::move(image)), feed.clocked()};
+        Input next{run->inputFrames.share(takeAsBgr(frame)), feed.clocked()};
         more = run->inputs.push(std::move(next), stopped);
     }
     run->inputs.close();

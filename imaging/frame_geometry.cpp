@@ -103,6 +103,30 @@ std::vector<bool> placementColumns(cv::Size frameSize, cv::Size workSize, const 
     return placementLines(frameSize, workSize, crop, fit, true);
 }
 
+bool placementReadsOnly(const cv::Mat& frame, const std::vector<bool>& rows,
+                        const std::vector<bool>& columns, cv::Size workSize, const CropRect* crop,
+                        OutputFit fit, uint8_t barLevel) {
+    if (frame.type() != CV_8UC3 || (!rows.empty() && static_cast<int>(rows.size()) != frame.rows) ||
+        (!columns.empty() && static_cast<int>(columns.size()) != frame.cols))
+        return false;
+    cv::Mat whole(workSize, CV_8UC3, cv::Scalar::all(0));
+    cv::Mat partial(workSize, CV_8UC3, cv::Scalar::all(0));
+    cropAndPlace(frame, whole, crop, fit, barLevel);
+    cv::Mat kept(frame.size(), CV_8UC1, cv::Scalar(1));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        if (!rows[static_cast<size_t>(r)]) kept.row(r).setTo(0);
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+        if (!columns[static_cast<size_t>(c)]) kept.col(c).setTo(0);
+    cv::Mat poisoned(frame.size(), CV_8UC3);
+    for (const int fill : {0, 255}) {
+        poisoned.setTo(cv::Scalar::all(fill));
+        frame.copyTo(poisoned, kept);
+        cropAndPlace(poisoned, partial, crop, fit, barLevel);
+        if (cv::norm(whole, partial, cv::NORM_INF) != 0) return false;
+    }
+    return true;
+}
+
 FitPlacement fitPlacement(cv::Size source, cv::Size target, FitMode mode) {
     const int sw = source.width, sh = source.height, dw = target.width, dh = target.height;
     if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0) return {};

@@ -38,6 +38,15 @@ std::vector<bool> placementRows(cv::Size frameSize, cv::Size workSize, const Cro
 std::vector<bool> placementColumns(cv::Size frameSize, cv::Size workSize, const CropRect* crop,
                                    OutputFit fit);
 
+// Whether cropAndPlace of frame into a work image of workSize reads none but
+// the pixels in both a row and a column set (an empty set: all of them): the
+// placement with every other pixel set to 0, and again to 255, is the
+// placement of the whole frame. What a caller checks on a real frame before
+// it relies on placementRows and placementColumns.
+bool placementReadsOnly(const cv::Mat& frame, const std::vector<bool>& rows,
+                        const std::vector<bool>& columns, cv::Size workSize, const CropRect* crop,
+                        OutputFit fit, uint8_t barLevel);
+
 // Where fitInto reads and writes: a source rectangle scaled onto a target one.
 // Either may be empty when an extreme aspect ratio truncates a side to 0.
 struct FitPlacement {

@@ -58,9 +58,9 @@ struct FfmpegReader::State {
     AVPacket* packet = nullptr;
     SwsContext* convert = nullptr;
     AVFrame* rgb = nullptr;
-    AVFrame* scratch = nullptr;  // rows-only conversion during its check
+    AVFrame* scratch = nullptr;           // rows-only conversion during its check
     int frameWidth = 0, frameHeight = 0;  // of the last picture converted
-    int convertFormat = AV_PIX_FMT_NONE;   // the pixel format convert takes
+    int convertFormat = AV_PIX_FMT_NONE;  // the pixel format convert takes
     bool haveBuffer = false;
     int64_t frameNumber = 0;
     int64_t firstFrameNumber = -1;
@@ -78,13 +78,18 @@ struct FfmpegReader::State {
     // Rows-only conversion: the coded rows wanted, and where each lands in
     // the frame shown (turned): coded row y is shown line lineOf[y] (a row, or
     // a column when the turn swaps the sides), and coded column x lies at
-    // position placeOf[x] along it.
-    Rows rows = Rows::Whole;
-    std::vector<bool> wanted;
-    std::vector<int> wantedList;
-    std::vector<int> lineOf, placeOf;
-    std::vector<int> columnList;  // turned a quarter: the coded columns wanted
-    std::vector<std::pair<int, int>> pairRuns;  // [first, end) row pairs to convert
+    // position placeOf[x] along it. Set up once (convertOnly); a reader
+    // opened again takes it whole.
+    struct Partial {
+        Rows state = Rows::Whole;
+        std::vector<bool> wanted;
+        std::vector<int> wantedList;
+        std::vector<int> lineOf, placeOf;
+        std::vector<int> columnList;     // turned a quarter: the coded columns wanted
+        std::vector<size_t> shownBytes;  // turned a quarter: each wanted row's byte in a shown row
+        std::vector<std::pair<int, int>> pairRuns;  // [first, end) row pairs to convert
+    };
+    Partial part;
 
     ~State() {
         if (context) unwatchDecoder(context);
@@ -151,8 +156,8 @@ struct FfmpegReader::State {
 // (FFmpeg's H.264 decoder), so there are never fewer than two.
 //
 // onFrames: frame threads, much the faster (MPEG-4 has no slice threads at
-// all), with the decoder told to fail at the first sign of damage so the
-// reader can go back to slice threads (FfmpegReader::decodeOnSlices).
+// all), watched for damage so the reader can go back to slice threads
+// (FfmpegReader::decodeOnSlices).
 bool FfmpegReader::State::openDecoder(int threads, bool onFrames) {
     const AVCodecParameters* par = stream->codecpar;
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
@@ -287,7 +292,7 @@ bool FfmpegReader::State::prepareBuffer() {
     rgb->height = height;
     if (av_frame_get_buffer(rgb, 32) != 0) return false;
     // Rows chosen for one size mean nothing for another.
-    if (haveBuffer && rows != Rows::Whole) rows = Rows::Whole;
+    if (haveBuffer && part.state != Rows::Whole) part.state = Rows::Whole;
     haveBuffer = true;
     frameWidth = shownWidth;
     frameHeight = shownHeight;
@@ -314,7 +319,7 @@ void FfmpegReader::State::convertWhole(AVFrame* into) {
 void FfmpegReader::State::convertRows(AVFrame* into) {
     // swscale takes a slice's own planes (4:2:0 here: one chroma row a pair)
     // and writes its rows where they lie in the whole picture.
-    for (const auto& [first, end] : pairRuns) {
+    for (const auto& [first, end] : part.pairRuns) {
         const uint8_t* const slice[4] = {
             picture->data[0] + ptrdiff_t(2 * first) * picture->linesize[0],
             picture->data[1] + ptrdiff_t(first) * picture->linesize[1],
@@ -325,11 +330,11 @@ void FfmpegReader::State::convertRows(AVFrame* into) {
 }
 
 bool FfmpegReader::State::rowsApply() const {
-    if (rows == Rows::Whole) return false;
+    if (part.state == Rows::Whole) return false;
     const auto format = AVPixelFormat(picture->format);
     return (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) &&
-           rgb->height % 2 == 0 && int(wanted.size()) == frameHeight && frameHeight <= rgb->height &&
-           int(placeOf.size()) == frameWidth;
+           rgb->height % 2 == 0 && int(part.wanted.size()) == frameHeight &&
+           frameHeight <= rgb->height && int(part.placeOf.size()) == frameWidth;
 }
 
 void FfmpegReader::State::deliver(const AVFrame* from, cv::Mat& frame, bool onlyWanted) const {
@@ -344,26 +349,19 @@ void FfmpegReader::State::deliver(const AVFrame* from, cv::Mat& frame, bool only
         // A coded row is a shown column: wanted coded column by coded column
         // (a shown row each), every wanted row's pixel to its column. Only
         // those pixels: the frame is many megabytes, and writing into every
-        // one of its rows would take longer than the decoding. The offsets
-        // are worked out once per frame, not once per pixel.
-        const size_t n = wantedList.size();
-        thread_local std::vector<size_t> from, to;
-        from.resize(n);
-        to.resize(n);
-        for (size_t i = 0; i < n; ++i) {
-            from[i] = whole.step * size_t(wantedList[i]);
-            to[i] = 3 * size_t(lineOf[size_t(wantedList[i])]);
-        }
-        for (const int x : columnList) {
-            uint8_t* const shown = frame.ptr(placeOf[size_t(x)]);
+        // one of its rows would take longer than the decoding.
+        const std::vector<int>& ys = part.wantedList;
+        for (const int x : part.columnList) {
+            uint8_t* const shown = frame.ptr(part.placeOf[size_t(x)]);
             const uint8_t* const coded = whole.data + 3 * size_t(x);
-            for (size_t i = 0; i < n; ++i) std::memcpy(shown + to[i], coded + from[i], 3);
+            for (size_t i = 0; i < ys.size(); ++i)
+                std::memcpy(shown + part.shownBytes[i], coded + whole.step * size_t(ys[i]), 3);
         }
         return;
     }
-    const bool mirrored = frameWidth > 1 && placeOf[0] != 0;
-    for (const int y : wantedList) {
-        uint8_t* shown = frame.ptr(lineOf[size_t(y)]);
+    const bool mirrored = frameWidth > 1 && part.placeOf[0] != 0;
+    for (const int y : part.wantedList) {
+        uint8_t* shown = frame.ptr(part.lineOf[size_t(y)]);
         const uint8_t* coded = whole.ptr(y);
         if (!mirrored) {
             std::memcpy(shown, coded, size_t(frameWidth) * 3);
@@ -381,7 +379,7 @@ bool FfmpegReader::State::retrieve(cv::Mat& frame) {
         deliver(rgb, frame, false);
         return true;
     }
-    if (rows == Rows::Unchecked) {
+    if (part.state == Rows::Unchecked) {
         // This frame is converted both ways and shown both ways; it goes out
         // whole. Rows left out are set to two different values in turn, so
         // no difference hides, and the lines shown are compared as shown.
@@ -401,26 +399,26 @@ bool FfmpegReader::State::retrieve(cv::Mat& frame) {
             if (!same) break;
             // Only the rows converted are filled: the others' pages are never
             // touched, so they cost no memory.
-            for (const auto& [firstPair, endPair] : pairRuns)
+            for (const auto& [firstPair, endPair] : part.pairRuns)
                 std::memset(scratch->data[0] + size_t(2 * firstPair) * scratch->linesize[0], fill,
                             size_t(scratch->linesize[0]) * size_t(2 * (endPair - firstPair)));
             convertRows(scratch);
             deliver(scratch, shown, true);
             same = shown.size() == frame.size();
-            for (size_t i = 0; i < wantedList.size() && same; ++i) {
-                const int line = lineOf[size_t(wantedList[i])];
+            for (size_t i = 0; i < part.wantedList.size() && same; ++i) {
+                const int line = part.lineOf[size_t(part.wantedList[i])];
                 if (!swapped) {
                     same = cv::norm(shown.row(line), frame.row(line), cv::NORM_INF) == 0;
                     continue;
                 }
-                for (const int x : columnList) {
-                    const int row = placeOf[size_t(x)];
+                for (const int x : part.columnList) {
+                    const int row = part.placeOf[size_t(x)];
                     same = same && shown.at<cv::Vec3b>(row, line) == frame.at<cv::Vec3b>(row, line);
                 }
             }
         }
         av_frame_free(&scratch);
-        rows = same ? Rows::Checked : Rows::Whole;
+        part.state = same ? Rows::Checked : Rows::Whole;
         return true;
     }
     if (convertsInPlace(frame)) {
@@ -451,7 +449,7 @@ FfmpegReader::FfmpegReader() = default;
 FfmpegReader::~FfmpegReader() = default;
 
 std::unique_ptr<FfmpegReader::State> FfmpegReader::openState(const std::string& path, int threads,
-                                                            bool onFrames) {
+                                                             bool onFrames) {
     auto s = std::make_unique<State>();
     s->ic = openContainer(path);
     if (!s->ic) return nullptr;
@@ -492,13 +490,7 @@ bool FfmpegReader::open(const std::string& path, int threads) {
 bool FfmpegReader::decodeOnSlices() {
     std::unique_ptr<State> s = openState(path_, threads_, false);
     if (!s) return false;
-    s->rows = s_->rows;
-    s->wanted = std::move(s_->wanted);
-    s->wantedList = std::move(s_->wantedList);
-    s->lineOf = std::move(s_->lineOf);
-    s->placeOf = std::move(s_->placeOf);
-    s->columnList = std::move(s_->columnList);
-    s->pairRuns = std::move(s_->pairRuns);
+    s->part = std::move(s_->part);
     s_ = std::move(s);
     if (target_ >= 0) s_->seekFrame(target_);
     for (int64_t i = 0; i < grabbed_; ++i) {
@@ -623,7 +615,7 @@ bool FfmpegReader::convertOnlyRows(std::vector<bool> rows) { return convertOnly(
 bool FfmpegReader::convertOnly(const std::vector<bool>& rows, const std::vector<bool>& columns) {
     if (!s_) return false;
     State& s = *s_;
-    s.rows = Rows::Whole;
+    s.part.state = Rows::Whole;
     const int width = s.frameWidth, height = s.frameHeight;
     const bool swapped = swapsSides(s.turn);
     // The coded rows are the shown columns when the turn swaps the sides.
@@ -636,41 +628,46 @@ bool FfmpegReader::convertOnly(const std::vector<bool>& rows, const std::vector<
         s.context->coded_height % 2 == 0;
     if (!fits) return false;
     const cv::Size size(width, height);
-    s.lineOf.assign(size_t(height), 0);
-    s.placeOf.assign(size_t(width), 0);
+    s.part.lineOf.assign(size_t(height), 0);
+    s.part.placeOf.assign(size_t(width), 0);
     for (int y = 0; y < height; ++y) {
         const cv::Point at = turnedPoint({0, y}, size, s.turn);
-        s.lineOf[size_t(y)] = swapped ? at.x : at.y;
+        s.part.lineOf[size_t(y)] = swapped ? at.x : at.y;
     }
     for (int x = 0; x < width; ++x) {
         const cv::Point at = turnedPoint({x, 0}, size, s.turn);
-        s.placeOf[size_t(x)] = swapped ? at.y : at.x;
+        s.part.placeOf[size_t(x)] = swapped ? at.y : at.x;
     }
-    s.wanted.assign(size_t(height), false);
-    for (int y = 0; y < height; ++y) s.wanted[size_t(y)] = lines[size_t(s.lineOf[size_t(y)])];
+    s.part.wanted.assign(size_t(height), false);
+    for (int y = 0; y < height; ++y)
+        s.part.wanted[size_t(y)] = lines[size_t(s.part.lineOf[size_t(y)])];
     // The first pair always: swscale wants the first slice of a frame at its
     // top (one that starts lower reads as a frame fed from the bottom up).
-    s.wanted[0] = true;
-    s.wantedList.clear();
-    s.pairRuns.clear();
+    s.part.wanted[0] = true;
+    s.part.wantedList.clear();
+    s.part.pairRuns.clear();
     const int pairs = (height + 1) / 2;
     for (int p = 0; p < pairs; ++p) {
-        const bool want =
-            s.wanted[size_t(2 * p)] || (2 * p + 1 < height && s.wanted[size_t(2 * p + 1)]);
+        const bool want = s.part.wanted[size_t(2 * p)] ||
+                          (2 * p + 1 < height && s.part.wanted[size_t(2 * p + 1)]);
         if (!want) continue;
-        if (!s.pairRuns.empty() && s.pairRuns.back().second == p) {
-            s.pairRuns.back().second = p + 1;
+        if (!s.part.pairRuns.empty() && s.part.pairRuns.back().second == p) {
+            s.part.pairRuns.back().second = p + 1;
         } else {
-            s.pairRuns.emplace_back(p, p + 1);
+            s.part.pairRuns.emplace_back(p, p + 1);
         }
     }
     for (int y = 0; y < height; ++y)
-        if (s.wanted[size_t(y)]) s.wantedList.push_back(y);
-    s.columnList.clear();
+        if (s.part.wanted[size_t(y)]) s.part.wantedList.push_back(y);
+    s.part.shownBytes.clear();
+    for (const int y : s.part.wantedList)
+        s.part.shownBytes.push_back(3 * size_t(s.part.lineOf[size_t(y)]));
+    s.part.columnList.clear();
     for (int x = 0; x < width; ++x)
-        if (across.empty() || across[size_t(s.placeOf[size_t(x)])]) s.columnList.push_back(x);
-    s.rows = Rows::Unchecked;
+        if (across.empty() || across[size_t(s.part.placeOf[size_t(x)])])
+            s.part.columnList.push_back(x);
+    s.part.state = Rows::Unchecked;
     return true;
 }
 
-bool FfmpegReader::convertingRowsOnly() const { return s_ && s_->rows != Rows::Whole; }
+bool FfmpegReader::convertingRowsOnly() const { return s_ && s_->part.state != Rows::Whole; }

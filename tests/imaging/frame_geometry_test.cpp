@@ -301,9 +301,10 @@ TEST(DimOutside, LeavesImagesOfAnotherDepthAlone) {
 }
 
 // The rows placementRows (and the columns placementColumns) names are all
-// the placement reads: blanking every other row or column (to black, then
-// white) changes nothing in the work image. And they are few where the frame
-// shrinks a lot, which is what they are for.
+// the placement reads: placementReadsOnly, which blanks every other row or
+// column (to black, then white), finds the work image unchanged, and finds
+// it changed when every line is named one further on. And they are few where
+// the frame shrinks a lot, which is what they are for.
 TEST(PlacementRows, NameEveryRowAndColumnThePlacementReads) {
     struct Case {
         cv::Size frame, work;
@@ -323,8 +324,8 @@ TEST(PlacementRows, NameEveryRowAndColumnThePlacementReads) {
         {{640, 480}, {128, 32}, {}, OutputFit::Fit, 64, 86},
         {{640, 480}, {64, 64}, {}, OutputFit::Fill, 128, 128},
         {{320, 240}, {128, 64}, {600, 0, 10, 10}, OutputFit::Stretch, 128, 256},  // crop off
-        {{160, 120}, {400, 300}, {}, OutputFit::Stretch, 120, 160},              // grows
-        {{160, 121}, {160, 121}, {}, OutputFit::Stretch, 121, 160},              // one to one
+        {{160, 120}, {400, 300}, {}, OutputFit::Stretch, 120, 160},               // grows
+        {{160, 121}, {160, 121}, {}, OutputFit::Stretch, 121, 160},               // one to one
     };
     for (const Case& c : cases) {
         const std::string name = std::to_string(c.frame.width) + "x" +
@@ -333,28 +334,31 @@ TEST(PlacementRows, NameEveryRowAndColumnThePlacementReads) {
         const CropRect* crop = c.crop.width != 0 ? &c.crop : nullptr;
         cv::Mat frame(c.frame, CV_8UC3);
         cv::randu(frame, cv::Scalar::all(0), cv::Scalar::all(256));
-        cv::Mat whole(c.work, CV_8UC3), partial(c.work, CV_8UC3);
-        cropAndPlace(frame, whole, crop, c.fit, 0);
+        std::vector<bool> named[2];
         for (const bool columns : {false, true}) {
             const std::string what = name + (columns ? ", columns" : ", rows");
-            const std::vector<bool> lines = columns ? placementColumns(c.frame, c.work, crop, c.fit)
-                                                    : placementRows(c.frame, c.work, crop, c.fit);
+            std::vector<bool>& lines = named[columns ? 1 : 0];
+            lines = columns ? placementColumns(c.frame, c.work, crop, c.fit)
+                            : placementRows(c.frame, c.work, crop, c.fit);
             ASSERT_EQ(static_cast<int>(lines.size()), columns ? c.frame.width : c.frame.height)
                 << what;
-            int named = 0;
-            for (const bool l : lines) named += l ? 1 : 0;
-            EXPECT_LE(named, columns ? c.mostColumns : c.mostRows) << what;
-            for (const int fill : {0, 255}) {
-                cv::Mat blanked = frame.clone();
-                for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-                    if (lines[static_cast<size_t>(i)]) continue;
-                    (columns ? blanked.col(i) : blanked.row(i)).setTo(cv::Scalar::all(fill));
-                }
-                cropAndPlace(blanked, partial, crop, c.fit, 0);
-                EXPECT_EQ(cv::norm(whole, partial, cv::NORM_INF), 0)
-                    << what << ", blanked to " << fill;
-            }
+            int count = 0;
+            for (const bool l : lines) count += l ? 1 : 0;
+            EXPECT_LE(count, columns ? c.mostColumns : c.mostRows) << what;
+            const std::vector<bool> none;
+            EXPECT_TRUE(columns ? placementReadsOnly(frame, none, lines, c.work, crop, c.fit, 0)
+                                : placementReadsOnly(frame, lines, none, c.work, crop, c.fit, 0))
+                << what;
+            // Each line named one further on: the placement reads a line left
+            // out, and the check must see it.
+            std::vector<bool> shifted(lines.size(), false);
+            for (size_t i = 0; i + 1 < lines.size(); ++i) shifted[i + 1] = lines[i];
+            EXPECT_FALSE(columns ? placementReadsOnly(frame, none, shifted, c.work, crop, c.fit, 0)
+                                 : placementReadsOnly(frame, shifted, none, c.work, crop, c.fit, 0))
+                << what << ", shifted";
         }
+        // Both at once: the pixels in a named row and a named column.
+        EXPECT_TRUE(placementReadsOnly(frame, named[0], named[1], c.work, crop, c.fit, 0)) << name;
     }
 }
 

@@ -63,6 +63,20 @@ std::string nameOf(const DamageCase& c) {
            std::to_string(c.stride) + "." + c.extension;
 }
 
+// Writes each case's clip, undamaged, into dir and hands it to check with its
+// name; the number of clips written (0: no encoder for any case here).
+template <typename Check>
+int forEachClip(TempDir& dir, Check check) {
+    int written = 0;
+    for (const DamageCase& c : kDamages) {
+        const std::string path = dir.file("damaged." + std::string(c.extension));
+        if (!fixture::writeEncodedClip(path, c.clip, 40, 25)) continue;
+        ++written;
+        check(c, nameOf(c), path);
+    }
+    return written;
+}
+
 // Frame threads conceal damage with whatever the other threads have decoded
 // by then, and so differently with 2 threads than with 8 and from run to run.
 // The reader must give the same frames on any number of threads (what it
@@ -71,41 +85,37 @@ std::string nameOf(const DamageCase& c) {
 // threads, the rest from slice threads.
 TEST(DamagedClip, TheDirectReaderGivesTheSameFramesOnAnyThreads) {
     TempDir dir;
-    int written = 0;
-    for (const DamageCase& c : kDamages) {
-        const std::string name = nameOf(c);
-        const std::string path = dir.file("damaged." + std::string(c.extension));
-        if (!fixture::writeEncodedClip(path, c.clip, 40, 25)) continue;
-        ++written;
-        FfmpegReader clean;
-        ASSERT_TRUE(clean.open(path, 1)) << name;
-        const Frames undamaged = readAll(clean);
-        // An undamaged clip keeps the fast frame threads to its end.
-        FfmpegReader fast;
-        ASSERT_TRUE(fast.open(path, 2)) << name;
-        expectSame(readAll(fast), undamaged, name + ", undamaged");
-        EXPECT_FALSE(fast.metDamage()) << name;
-        ASSERT_TRUE(fixture::damageMiddle(path, c.stride));
-        FfmpegReader two;
-        ASSERT_TRUE(two.open(path, 2)) << name;
-        const Frames expected = readAll(two);
-        // Else the clip would hold no damage for the test to find.
-        bool damaged = expected.pictures.size() != undamaged.pictures.size();
-        for (size_t i = 0; !damaged && i < expected.pictures.size(); ++i)
-            damaged = cv::norm(expected.pictures[i], undamaged.pictures[i], cv::NORM_INF) != 0;
-        EXPECT_TRUE(damaged) << name;
-        for (const int threads : {0, 3, 8}) {
-            for (int run = 0; run < 3; ++run) {
-                const std::string what = name + ", " + std::to_string(threads) + " threads, run " +
-                                         std::to_string(run);
-                FfmpegReader reader;
-                ASSERT_TRUE(reader.open(path, threads)) << what;
-                if (run == 1) reader.rewind();
-                expectSame(readAll(reader), expected, what);
-                EXPECT_TRUE(reader.metDamage()) << what;
+    const int written =
+        forEachClip(dir, [](const DamageCase& c, const std::string& name, const std::string& path) {
+            FfmpegReader clean;
+            ASSERT_TRUE(clean.open(path, 1)) << name;
+            const Frames undamaged = readAll(clean);
+            // An undamaged clip keeps the fast frame threads to its end.
+            FfmpegReader fast;
+            ASSERT_TRUE(fast.open(path, 2)) << name;
+            expectSame(readAll(fast), undamaged, name + ", undamaged");
+            EXPECT_FALSE(fast.metDamage()) << name;
+            ASSERT_TRUE(fixture::damageMiddle(path, c.stride));
+            FfmpegReader two;
+            ASSERT_TRUE(two.open(path, 2)) << name;
+            const Frames expected = readAll(two);
+            // Else the clip would hold no damage for the test to find.
+            bool damaged = expected.pictures.size() != undamaged.pictures.size();
+            for (size_t i = 0; !damaged && i < expected.pictures.size(); ++i)
+                damaged = cv::norm(expected.pictures[i], undamaged.pictures[i], cv::NORM_INF) != 0;
+            EXPECT_TRUE(damaged) << name;
+            for (const int threads : {0, 3, 8}) {
+                for (int run = 0; run < 3; ++run) {
+                    const std::string what = name + ", " + std::to_string(threads) +
+                                             " threads, run " + std::to_string(run);
+                    FfmpegReader reader;
+                    ASSERT_TRUE(reader.open(path, threads)) << what;
+                    if (run == 1) reader.rewind();
+                    expectSame(readAll(reader), expected, what);
+                    EXPECT_TRUE(reader.metDamage()) << what;
+                }
             }
-        }
-    }
+        });
     if (written == 0) GTEST_SKIP() << "no libx264 or mpeg4 encoder here";
 }
 
@@ -114,24 +124,20 @@ TEST(DamagedClip, TheDirectReaderGivesTheSameFramesOnAnyThreads) {
 // the damage on, so both decoders give the same frames on every run.
 TEST(DamagedClip, TheCaptureAsShownGivesTheDirectReadersFrames) {
     TempDir dir;
-    int written = 0;
-    for (const DamageCase& c : kDamages) {
-        const std::string name = nameOf(c);
-        const std::string path = dir.file("damaged." + std::string(c.extension));
-        if (!fixture::writeEncodedClip(path, c.clip, 40, 25)) continue;
-        ++written;
-        ASSERT_TRUE(fixture::damageMiddle(path, c.stride));
-        FfmpegReader direct;
-        ASSERT_TRUE(direct.open(path)) << name;
-        const Frames expected = readAll(direct);
-        for (int run = 0; run < 3; ++run) {
-            auto capture = std::make_unique<CaptureReader>();
-            ASSERT_TRUE(capture->open(path)) << name;
-            const std::unique_ptr<SourceReader> shown = shownCapture(std::move(capture), path);
-            if (run == 1) shown->seek(0);
-            expectSame(readAll(*shown), expected, name + ", run " + std::to_string(run));
-        }
-    }
+    const int written =
+        forEachClip(dir, [](const DamageCase& c, const std::string& name, const std::string& path) {
+            ASSERT_TRUE(fixture::damageMiddle(path, c.stride));
+            FfmpegReader direct;
+            ASSERT_TRUE(direct.open(path)) << name;
+            const Frames expected = readAll(direct);
+            for (int run = 0; run < 3; ++run) {
+                auto capture = std::make_unique<CaptureReader>();
+                ASSERT_TRUE(capture->open(path)) << name;
+                const std::unique_ptr<SourceReader> shown = shownCapture(std::move(capture), path);
+                if (run == 1) shown->seek(0);
+                expectSame(readAll(*shown), expected, name + ", run " + std::to_string(run));
+            }
+        });
     if (written == 0) GTEST_SKIP() << "no libx264 or mpeg4 encoder here";
 }
 
