@@ -824,6 +824,47 @@ TEST_F(PipelineTest, PanesPassedOverShowWhereTheRunHoldsAndEnds) {
     }
 }
 
+// Params changed during a run reach the next frame made, also when it is a
+// repeat of the same input: an input yields its frames one by one, each
+// under the params in force as it is made.
+class InvertAfterFirst : public CountingObserver {
+public:
+    explicit InvertAfterFirst(ConvertJob& job) : job_(job) {}
+    void frameHandled(const RunProgress& p, bool panesChanged) override {
+        CountingObserver::frameHandled(p, panesChanged);
+        if (p.written != 1) return;
+        OutputParams params = job_.params.load();
+        params.invert = true;
+        job_.params.store(params);
+    }
+
+private:
+    ConvertJob& job_;
+};
+
+TEST_F(PipelineTest, ARepeatedFrameIsMadeUnderTheParamsInForce) {
+    const std::string source = dir.file("slow.avi");
+    ASSERT_TRUE(fixture::writeNumberedClip(source, 2, 5));
+    // 5 fps to 25: the first input is made into four frames (the count
+    // starts with it), the second into five.
+    RunSetup s{source, dir.file("repeats.bin"), 5, 25};
+    ConvertJob job;
+    InvertAfterFirst window(job);
+    prepare(job, s, &window);
+    decodeThread(job, kQuick);
+    const auto written = fixture::readFile(s.output);
+    const OutputParams p = job.params.load();
+    const size_t frameBytes = size_t(p.outWidth) * p.outHeight / 8;
+    ASSERT_GE(written.size(), 5 * frameBytes);
+    const auto frame = [&](size_t n) {  // from 1
+        return std::vector<uint8_t>(written.begin() + long((n - 1) * frameBytes),
+                                    written.begin() + long(n * frameBytes));
+    };
+    // The results hand-off holds one frame, so the fourth is made after the
+    // first is written: the same input, inverted.
+    EXPECT_NE(frame(4), frame(1));
+}
+
 // A preview shows what a conversion would write: inverted frames with the mark
 // in its own polarity.
 TEST_F(PipelineTest, PreviewShowsTheInvertedFrameAConversionWrites) {
