@@ -156,19 +156,25 @@ void RunEndTest::theStatusLineSaysHowTheRunEnded() {
     QCOMPARE(status(dlg), QStringLiteral("完成：29 帧，464 字节，写入 done.bin"));
 
     // Paused, then stopped: what was written by then, and the word for a stop.
+    // The run holds itself at its first round, so it cannot end on its own
+    // before the stop however fast it goes.
     const QString slow = dir_.filePath(QStringLiteral("slow.bin"));
     chooseFiles(dlg, longClip_, slow);
+    useHeldRuns(dlg);
     button(dlg, "startButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(button(dlg, "pauseStepButton")->isEnabled(), kRunTimeoutMs);
-    button(dlg, "pauseStepButton")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(button(dlg, "startButton")->isEnabled(), kRunTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(button(dlg, "startButton")->isEnabled() &&
+                                 button(dlg, "startButton")->text() == QStringLiteral("继续"),
+                             kRunTimeoutMs);
     button(dlg, "stopButton")->click();
     QVERIFY(waitForRunEnd(dlg));
+    useQuickRuns(dlg);
     const QString stopped = status(dlg);
     QVERIFY2(stopped.startsWith(QStringLiteral("已停止：")), qPrintable(stopped));
     QVERIFY2(stopped.endsWith(QStringLiteral(" 字节，写入 slow.bin")), qPrintable(stopped));
     QVERIFY2(stopped.contains(QStringLiteral("%1 字节").arg(QFile(slow).size())),
              qPrintable(stopped));
+    // 300 frames at 10 fps make 900 frames of 16 bytes at 30 fps: the stop came first.
+    QVERIFY(QFile(slow).size() < 900 * 16);
 
     // A folder that is not there: the run fails, and the line says why.
     chooseFiles(dlg, clip_, dir_.filePath(QStringLiteral("no such folder/x.bin")));

@@ -26,6 +26,13 @@ void useQuickRuns(MainWindow& dlg) {
     dlg.runEntry = [](ConvertJob& job) { return decodeThread(job, RunTiming{20}); };
 }
 
+void useHeldRuns(MainWindow& dlg) {
+    dlg.runEntry = [](ConvertJob& job) {
+        job.setFlag(job.paused, true);
+        return decodeThread(job, RunTiming{20});
+    };
+}
+
 void chooseFiles(MainWindow& dlg, const QString& source, const QString& output) {
     dlg.chooseSourceFile = [source] { return source; };
     dlg.chooseOutputFile = [output] { return output; };

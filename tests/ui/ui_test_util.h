@@ -44,6 +44,10 @@ bool writeClip(const std::string& path, int count, double fps, int width = 160, 
 
 // Settings that make a run quick: the same run, shorter fixed pauses.
 void useQuickRuns(MainWindow& dlg);
+// Quick runs that hold at their first round boundary, as a press of
+// "暂停/步进" would, so a test sees a run that is surely still going
+// however fast the machine is.
+void useHeldRuns(MainWindow& dlg);
 
 // Chooses the source (and, when given, the output) through the window's own
 // handlers, with the file choosers answered by these paths.
