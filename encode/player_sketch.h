@@ -4,6 +4,7 @@
 // the panel only the bytes each frame changed. It needs only the Arduino core
 // and Wire, so the same text builds for AVR, ESP32, ESP8266 and RP2040.
 #include <string>
+#include <vector>
 
 #include "types/output_file.h"
 
@@ -14,3 +15,13 @@ std::string playerSketch(const OutputFile& file, const std::string& streamHeader
 
 // The panel's name as the sketch's comment and the refusals name it.
 const char* playerPanelName(PlayerPanel panel);
+
+// The names a sketch's text declares at file scope (its statics, setup and
+// loop, its macros): a stream's array may not take them.
+std::vector<std::string> playerSketchFileScopeNames(const std::string& sketch);
+
+// The sketch's name: the name of the folder dir, whatever its spelling
+// ("." included), which the IDE wants the .ino to carry.
+std::string playerSketchName(const std::string& dir);
+// Why the IDE would not open a sketch of that name; empty when it would.
+std::string playerSketchNameProblem(const std::string& name);
