@@ -93,7 +93,8 @@ std::string namedCStream(const OutputFile& file, const uint8_t* bytes, size_t n,
     std::string head = namedCHead(file);
     // The head describes raw frames; a stream says so and states its size.
     const std::string frames = " frames";
-    const size_t at = head.find(frames);
+    // After the name, which may hold the word itself (frames_2d).
+    const size_t at = head.find(frames, head.find(file.cArray.name + ": "));
     if (at != std::string::npos) head.replace(at, frames.size(), " frames as a compressed stream");
     const std::string prefix = cConstantPrefix(file.cArray.name);
     const size_t array = head.find(file.cArray.header ? "static const uint8_t " : "const uint8_t ");
