@@ -7,7 +7,9 @@
 #   - every struct, class, union and enum tag;
 #   - of every other identifier in their preprocessed text, those that the
 #     compiler refuses as the name of a file-scope array after including
-#     them (so parameter and member names, which a name may share, are left).
+#     them (so parameter and member names, which a name may share, are left);
+#   - every C symbol the core's and Wire's objects define for the linker
+#     (timer0_millis, twi_init, ...), which an array of a .c would meet.
 # Names beginning with _ or holding __ are left out: the names rule refuses
 # them all. Run it again after the compilers or the core change;
 # tests/player/taken_names_current.sh checks the list is current.
@@ -16,7 +18,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$here/encode/taken_c_names.inc}
 arduino=${ARDUINO:-/usr/share/arduino/hardware/arduino/avr}
-for tool in gcc g++ avr-gcc avr-g++; do
+for tool in gcc g++ avr-gcc avr-g++ avr-nm; do
     command -v "$tool" >/dev/null || { echo "taken_c_names: no $tool (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 [ -f "$arduino/cores/arduino/Arduino.h" ] || { echo "taken_c_names: no Arduino core at $arduino" >&2; exit 1; }
@@ -36,7 +38,7 @@ arduino_headers="$std_headers
 # modes, and the core for an Uno, a Mega and a Leonardo as the IDE builds them.
 core() {  # mcu variant board [more flags]
     echo "-mmcu=$1 -Os -DF_CPU=16000000L -DARDUINO=10807 -DARDUINO_$3 -DARDUINO_ARCH_AVR" \
-        "-I$arduino/cores/arduino -I$arduino/variants/$2 -I$arduino/libraries/Wire/src ${4:-}"
+        "-I$arduino/cores/arduino -I$arduino/variants/$2 -I$arduino/libraries/Wire/src ${*:4}"
 }
 configs=(
     "gcc|-std=c99|c|std"
@@ -75,6 +77,25 @@ for config in "${configs[@]}"; do
         sed -nE "s|^$probe:([0-9]+):[0-9]+: error:.*|\1|p" | sort -un |
         awk -v head="$head" 'NR == FNR { name[FNR + head] = $0; next } ($1 in name) { print name[$1] }' \
             "$work/candidates$n" - >>"$work/taken$n"
+done
+
+# The core's own definitions, compiled as the IDE compiles them.
+for board in "atmega328p standard AVR_UNO" "atmega2560 mega AVR_MEGA2560" \
+    "atmega32u4 leonardo AVR_LEONARDO -DUSB_VID=0x2341 -DUSB_PID=0x8036"; do
+    # shellcheck disable=SC2086
+    flags=$(core $board)
+    objects=$work/objects-${board%% *}
+    mkdir -p "$objects"
+    for source in "$arduino"/cores/arduino/*.c "$arduino"/cores/arduino/*.cpp \
+        "$arduino"/libraries/Wire/src/Wire.cpp "$arduino"/libraries/Wire/src/utility/twi.c; do
+        case $source in
+            *.c) echo "avr-gcc -std=gnu11 -w $flags -c $source -o $objects/$(basename "$source").o" ;;
+            *) echo "avr-g++ -std=gnu++11 -w -fno-exceptions -fno-threadsafe-statics -DDECIMAL_DIG=17 $flags -c $source -o $objects/$(basename "$source").o" ;;
+        esac
+    done | xargs -P 4 -I{} sh -c '{}'
+    # C names only: C++'s are mangled (_Z...) and meet no array.
+    avr-nm --defined-only -g "$objects"/*.o | awk 'NF == 3 { print $3 }' | identifiers \
+        >>"$work/taken-${board%% *}"
 done
 
 {
