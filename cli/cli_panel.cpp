@@ -238,15 +238,15 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
         }
     }
     const OutputForm final = outputFormOf(s);
-    if (final.type == "stream" && final.cArray.named() && final.stream.decoder &&
-        std::filesystem::path(o.output).filename() == "glyphex_stream.h")
-        return o.output + " is where the decoder glyphex_stream.h goes: name the output "
-               "otherwise, or give --no-decoder";
     const std::string& name = final.cArray.name;
     if (name.empty()) return {};
     const CNameUse use = cNameUseOf(final);
     if (const std::string problem = cNameProblem(name, use); !problem.empty())
         return "--name " + name + " cannot name the C array: " + problem;
+    if (final.type == "stream" && final.stream.decoder &&
+        std::filesystem::path(o.output).filename() == "glyphex_stream.h")
+        return o.output + " is where the decoder glyphex_stream.h goes: name the output "
+               "otherwise, or give --no-decoder";
     if (o.append) {
         if (const std::string clash = cNameClash(name, use, identifiersOfFile(o.output));
             !clash.empty())
