@@ -1,6 +1,7 @@
 #include "cli/cli_panel.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -133,8 +134,9 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
                                                    text);
                 o.panel.maxBytes = *bytes;
             },
-            "fail with exit 2, replacing nothing, when the data would take more (32K: an Uno's "
-            "flash); says what would fit")
+            "fail with exit 2, replacing nothing, when the data (the frames' bytes, or the "
+            "compressed stream's) would take more; says what would fit. With --player the "
+            "limit is at most what an Uno's flash leaves beside the player's own code")
         ->type_name("N");
 }
 
@@ -197,6 +199,11 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
     s.stream.player = o.panel.player ? playerPanelOf(*o.panel.preset) : PlayerPanel::None;
     s.stream.playerAddress = static_cast<uint8_t>(o.panel.playerAddress);
     s.maxBytes = o.panel.maxBytes;
+    // A player's stream shares an Uno's flash with the player itself.
+    if (s.stream.player != PlayerPanel::None) {
+        const uint64_t budget = playerStreamBudget(s.stream.player);
+        s.maxBytes = s.maxBytes == 0 ? budget : std::min(s.maxBytes, budget);
+    }
     const OutputForm form = outputFormOf(s);
     const bool streamText = form.type == "stream" && form.cArray.named();
     if (o.panel.noDecoder && !streamText)

@@ -41,6 +41,20 @@ std::string initCommands(PlayerPanel panel, unsigned height) {
 
 }  // namespace
 
+uint32_t playerCodeBytes(PlayerPanel panel) {
+    // Measured, rounded up to even: a stream of odd length is padded a byte.
+    switch (panel) {
+        case PlayerPanel::Ssd1306:
+        case PlayerPanel::Sh1106:
+            return 4988;
+        case PlayerPanel::Ssd1309:
+            return 4986;
+        case PlayerPanel::None:
+            break;
+    }
+    return 0;
+}
+
 const char* playerPanelName(PlayerPanel panel) {
     switch (panel) {
         case PlayerPanel::Ssd1306:
