@@ -21,13 +21,13 @@ constexpr const char* kKeywords[] = {
     "case", "catch", "char", "char16_t", "char32_t", "char8_t", "class", "compl", "concept",
     "const", "consteval", "constexpr", "constinit", "const_cast", "continue", "co_await",
     "co_return", "co_yield", "decltype", "default", "delete", "do", "double", "dynamic_cast",
-    "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend", "goto",
-    "if", "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq",
-    "nullptr", "operator", "or", "or_eq", "private", "protected", "public", "register",
-    "reinterpret_cast", "requires", "restrict", "return", "short", "signed", "sizeof", "static",
-    "static_assert", "static_cast", "struct", "switch", "template", "this", "thread_local",
-    "throw", "true", "try", "typedef", "typeid", "typename", "typeof", "typeof_unqual", "union",
-    "unsigned", "using", "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
+    "else", "enum", "explicit", "export", "extern", "false", "float", "for", "friend", "goto", "if",
+    "inline", "int", "long", "mutable", "namespace", "new", "noexcept", "not", "not_eq", "nullptr",
+    "operator", "or", "or_eq", "private", "protected", "public", "register", "reinterpret_cast",
+    "requires", "restrict", "return", "short", "signed", "sizeof", "static", "static_assert",
+    "static_cast", "struct", "switch", "template", "this", "thread_local", "throw", "true", "try",
+    "typedef", "typeid", "typename", "typeof", "typeof_unqual", "union", "unsigned", "using",
+    "virtual", "void", "volatile", "wchar_t", "while", "xor", "xor_eq",
     // Not keywords, but no array can be named so where a program is linked.
     "main"};
 
@@ -116,10 +116,13 @@ std::string cNameProblem(const std::string& name, CNameUse use) {
     if (use.lvgl) {
         // Few taken names have digits after an _: look at those.
         for (const char* t : kTakenNames)
-            if (lvglImageId(t, name)) return "its image " + std::string(t) + " is a name of the C library or the Arduino core already";
+            if (lvglImageId(t, name))
+                return "its image " + std::string(t) +
+                       " is a name of the C library or the Arduino core already";
         if (use.player)
             for (const std::string& t : sketchNames())
-                if (lvglImageId(t, name)) return "its image " + t + " is a name of the player sketch already";
+                if (lvglImageId(t, name))
+                    return "its image " + t + " is a name of the player sketch already";
     }
     return {};
 }

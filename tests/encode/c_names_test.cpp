@@ -96,8 +96,8 @@ TEST(CNames, TheDecodersNamesAreRefused) {
         for (const std::regex& pattern : patterns)
             if (std::regex_search(line, m, pattern)) names.insert(m[1]);
     }
-    for (const char* expected : {"GLYPHEX_STREAM_H", "glyphex_stream", "glyphex_stream_open",
-                                 "GLYPHEX_STREAM_END"})
+    for (const char* expected :
+         {"GLYPHEX_STREAM_H", "glyphex_stream", "glyphex_stream_open", "GLYPHEX_STREAM_END"})
         EXPECT_EQ(names.count(expected), 1u) << expected;
     for (const std::string& id : names) {
         EXPECT_FALSE(isUsableCName(id)) << id;
@@ -113,8 +113,8 @@ TEST(CNames, TheSketchsOwnNamesAreReadFromItsText) {
     file.stream.player = PlayerPanel::Sh1106;
     const std::string sketch = playerSketch(file, "clip.h");
     const std::vector<std::string> names = playerSketchFileScopeNames(sketch);
-    for (const char* expected : {"stream", "frame", "kInit", "sendSpan", "setup", "loop",
-                                 "GLYPHEX_PLAYER_MARK"})
+    for (const char* expected :
+         {"stream", "frame", "kInit", "sendSpan", "setup", "loop", "GLYPHEX_PLAYER_MARK"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     for (const std::string& name : names) EXPECT_FALSE(isUsableCName(name, {false, true})) << name;
 }
