@@ -37,6 +37,7 @@
 #include "core/source_settings.h"
 #include "encode/modulo_rule.h"
 #include "encode/output_writer.h"
+#include "encode/player_sketch.h"
 #include "encode/staged_file.h"
 #include "imaging/binarise.h"
 #include "source/capture_loader.h"
@@ -369,6 +370,17 @@ bool explainCaptureModule() {
 
 namespace {
 
+// A player's folder made for a run goes again when nothing landed in it
+// (a run refused for its size, a failed one).
+struct MadeFolder {
+    std::string path;  // empty: the folder was there before
+    ~MadeFolder() {
+        std::error_code ec;
+        if (!path.empty() && std::filesystem::is_empty(path, ec) && !ec)
+            std::filesystem::remove(path, ec);
+    }
+};
+
 // "-" as the source: standard input, read whole into a temporary file first,
 // for the probe and the run read their source each (and the run seeks to
 // its range's start); the file goes with this.
@@ -496,8 +508,10 @@ int runConvert(const CliOptions& given) {
         std::fprintf(stderr, "glyphex-cli: %s\n", error.c_str());
         return 1;
     }
+    MadeFolder madeFolder;
     if (o.panel.player) {
         std::error_code ec;
+        if (!std::filesystem::exists(*o.panel.player, ec)) madeFolder.path = *o.panel.player;
         std::filesystem::create_directories(*o.panel.player, ec);
         if (ec) {
             std::fprintf(stderr, "glyphex-cli: %s: %s\n", o.panel.player->c_str(),
@@ -561,18 +575,30 @@ int runConvert(const CliOptions& given) {
         return 128 + signal;
     }
     if (const auto over = job.outputOverLimit.load()) {
-        // What would fit: the first frames, or (the data growing about
-        // evenly with the frames) the whole range at a lower rate.
+        // What would fit: the first frames, a range that ends after them, or
+        // (the data growing about evenly with the frames) the whole range at
+        // a lower rate.
         const double rate = s.outputRate;
-        std::fprintf(
-            stderr,
-            "glyphex-cli: %s would take %ju bytes, more than --max-bytes %ju; nothing was "
-            "written. The first %u of its %u frames fit (%.2f s at %s fps), or the whole "
-            "range at about %s fps\n",
-            o.output.c_str(), over->bytes, over->limit, over->framesThatFit, over->frames,
-            over->framesThatFit / rate, number(rate).c_str(),
-            number(std::floor(rate * double(over->limit) / double(over->bytes) * 100) / 100)
-                .c_str());
+        const double start = o.start.value_or(0);
+        const double fitEnd = start + over->framesThatFit / rate;
+        std::string limit = "--max-bytes " + std::to_string(over->limit);
+        const PlayerPanel panel = s.stream.player;
+        if (panel != PlayerPanel::None && over->limit == playerStreamBudget(panel))
+            limit = "the " + std::to_string(over->limit) + " bytes an Uno's flash leaves the " +
+                    playerPanelName(panel) + " player (" + std::to_string(kUnoSketchFlash) +
+                    " less " + std::to_string(playerCodeBytes(panel)) + " for its own code)";
+        std::string fits = "none of its " + std::to_string(over->frames) + " frames fit";
+        if (over->framesThatFit > 0)
+            fits = "the first " + std::to_string(over->framesThatFit) + " of its " +
+                   std::to_string(over->frames) + " frames fit, " + number(over->framesThatFit / rate) +
+                   " s at " + number(rate) + " fps: --end " +
+                   number(std::floor(fitEnd * 1000) / 1000);
+        std::fprintf(stderr,
+                     "glyphex-cli: %s would take %ju bytes, more than %s; nothing was written. "
+                     "Of the range, %s; or the whole range at about %s fps\n",
+                     o.output.c_str(), over->bytes, limit.c_str(), fits.c_str(),
+                     number(std::floor(rate * double(over->limit) / double(over->bytes) * 100) / 100)
+                         .c_str());
         return 2;
     }
     if (failure != RunFailure::None) {

@@ -1,10 +1,11 @@
 #include "cli/cli_panel.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <set>
 #include <sstream>
 
 #include "cli/cli_options.h"
@@ -27,17 +28,13 @@ std::string presetNames() {
     return names;
 }
 
-// A file we appended to holds the array already when its name is declared or
-// its constants' prefix is in use.
-bool fileDefines(const std::string& path, const std::string& name) {
+// The identifiers of the file an append adds to; none when it cannot be read.
+std::set<std::string, std::less<>> identifiersOfFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in) return {};
     std::stringstream text;
     text << in.rdbuf();
-    const std::string s = text.str();
-    const std::regex declared("\\b" + name + "\\s*\\[");
-    return std::regex_search(s, declared) ||
-           s.find(upperAscii(name) + "_WIDTH") != std::string::npos;
+    return cIdentifiersIn(text.str());
 }
 
 // The panels the player sketch drives, by the preset's controller.
@@ -137,8 +134,9 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
                                                    text);
                 o.panel.maxBytes = *bytes;
             },
-            "fail with exit 2, replacing nothing, when the data would take more (32K: an Uno's "
-            "flash); says what would fit")
+            "fail with exit 2, replacing nothing, when the data (the frames' bytes, or the "
+            "compressed stream's) would take more; says what would fit. With --player the "
+            "limit is at most what an Uno's flash leaves beside the player's own code")
         ->type_name("N");
 }
 
@@ -179,6 +177,9 @@ std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
             convert.count("--no-invert") > 0 || convert.count("--invert") > 0)
             return "--player sends the preset's page memory as it is: leave out --rule, --size "
                    "and --invert";
+        const std::string sketch = playerSketchName(*o.panel.player);
+        if (const std::string problem = playerSketchNameProblem(sketch); !problem.empty())
+            return "--player " + *o.panel.player + ": " + problem + ", not \"" + sketch + "\"";
         const std::string name = o.panel.name.value_or(kPlayerArray);
         o.output = (std::filesystem::path(*o.panel.player) / (name + ".h")).string();
         o.panel.compress = true;
@@ -198,6 +199,11 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
     s.stream.player = o.panel.player ? playerPanelOf(*o.panel.preset) : PlayerPanel::None;
     s.stream.playerAddress = static_cast<uint8_t>(o.panel.playerAddress);
     s.maxBytes = o.panel.maxBytes;
+    // A player's stream shares an Uno's flash with the player itself.
+    if (s.stream.player != PlayerPanel::None) {
+        const uint64_t budget = playerStreamBudget(s.stream.player);
+        s.maxBytes = s.maxBytes == 0 ? budget : std::min(s.maxBytes, budget);
+    }
     const OutputForm form = outputFormOf(s);
     const bool streamText = form.type == "stream" && form.cArray.named();
     if (o.panel.noDecoder && !streamText)
@@ -215,7 +221,11 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
                                                                                   : CLayout::Flat;
         s.cArray.progmem = o.panel.progmem;
     }
-    if (o.panel.lvgl && *o.panel.lvgl != "none") {
+    const bool lvglAsked = o.panel.lvgl && *o.panel.lvgl != "none";
+    if (lvglAsked && streamText)
+        return "LVGL draws no compressed stream: leave out --compress, or give --lvgl none for "
+               "a stream in LVGL's rows";
+    if (lvglAsked) {
         const bool cOutput = outputFormOf(s).type == "c";
         // A preset asks for LVGL's images only where it can have them.
         if (!o.panel.preset || cOutput) {
@@ -223,16 +233,33 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
             if (o.rule != kLvglRuleCode)
                 return "--lvgl writes LVGL's I1 images, whose rows are " +
                        std::string(kLvglRuleCode) + " (--rule, or --preset lvgl-i1)";
+            // LVGL places its images itself (LV_ATTRIBUTE_LARGE_CONST) and
+            // draws each from its own descriptor.
+            if (o.panel.progmem)
+                return "--progmem does not apply to LVGL's images: LVGL places them by "
+                       "LV_ATTRIBUTE_LARGE_CONST (--lvgl none for a plain array)";
+            if (o.panel.cLayout)
+                return "--c-layout does not apply to LVGL's images, one descriptor a frame "
+                       "(--lvgl none for a plain array)";
             s.cArray.lvgl = std::stoi(*o.panel.lvgl);
         }
     }
-    const std::string name = outputFormOf(s).cArray.name;
+    const OutputForm final = outputFormOf(s);
+    const std::string& name = final.cArray.name;
     if (name.empty()) return {};
-    if (const std::string problem = cNameProblem(name); !problem.empty())
-        return "--name " + name + " cannot name a C array: " + problem;
-    if (o.append && fileDefines(o.output, name))
-        return o.output + " already holds " + name +
-               "; give --name another name to append a second array";
+    const CNameUse use = cNameUseOf(final);
+    if (const std::string problem = cNameProblem(name, use); !problem.empty())
+        return "--name " + name + " cannot name the C array: " + problem;
+    if (final.type == "stream" && final.stream.decoder &&
+        std::filesystem::path(o.output).filename() == "glyphex_stream.h")
+        return o.output + " is where the decoder glyphex_stream.h goes: name the output "
+               "otherwise, or give --no-decoder";
+    if (o.append) {
+        if (const std::string clash = cNameClash(name, use, identifiersOfFile(o.output));
+            !clash.empty())
+            return o.output + " already holds " + clash + ", which " + name +
+                   " would declare again; give --name another name to append a second array";
+    }
     return {};
 }
 

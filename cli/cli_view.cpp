@@ -167,15 +167,18 @@ int view(const ViewOptions& o) {
         data.height = head->height;
         data.frameMs = head->frameMs;
         data.ruleCode = ruleCode(head->rule);
-        if (!preset && !o.setBit && head->litOne != lit) {
-            lit = head->litOne;
-            const PanelLook asked = look;
-            look = defaultLook(lit);
-            look.scale = asked.scale;
-            look.showGrid = asked.showGrid;
-            if (o.litColor) look.on = asked.on;
-            if (o.unlitColor) look.off = asked.off;
-        }
+        data.litOne = head->litOne;
+    }
+    // Our C text and a stream say which pixel a 1 bit is; a preset or
+    // --set-bit wins.
+    if (data.litOne && !preset && !o.setBit && *data.litOne != lit) {
+        lit = *data.litOne;
+        const PanelLook asked = look;
+        look = defaultLook(lit);
+        look.scale = asked.scale;
+        look.showGrid = asked.showGrid;
+        if (o.litColor) look.on = asked.on;
+        if (o.unlitColor) look.off = asked.off;
     }
     // A named array states its size and rule; an explicit option or preset wins.
     if (!o.size && !preset && data.width && data.height) {

@@ -23,7 +23,7 @@ OutputForm outputFormOf(const ConversionSettings& s) {
         form.cArray.header = header;
         form.cArray.layout = CLayout::Flat;
         if (form.cArray.name.empty())
-            form.cArray.name = cNameFromPath(s.outputPath);
+            form.cArray.name = cNameFromPath(s.outputPath, cNameUseOf(form));
         return form;
     }
     form.cArray.header = cText && header;
@@ -39,6 +39,13 @@ OutputForm outputFormOf(const ConversionSettings& s) {
     // Two headers named alike would shadow each other's guard and array; LVGL's
     // images are named after the file as its converter names them.
     if ((form.cArray.header || form.cArray.lvgl != 0) && !form.cArray.named())
-        form.cArray.name = cNameFromPath(s.outputPath);
+        form.cArray.name = cNameFromPath(s.outputPath, cNameUseOf(form));
     return form;
+}
+
+CNameUse cNameUseOf(const OutputForm& form) {
+    CNameUse use;
+    use.lvgl = form.type == "c" && form.cArray.lvgl != 0;
+    use.player = form.type == "stream" && form.stream.player != PlayerPanel::None;
+    return use;
 }

@@ -17,3 +17,6 @@ struct OutputForm {
 
 OutputForm outputFormOf(const ConversionSettings& s);
 
+// What the form's array name must keep clear of besides C's and Arduino's.
+CNameUse cNameUseOf(const OutputForm& form);
+

@@ -107,6 +107,7 @@ PanelDataError readPanelData(const std::string& path, const std::string& arrayNa
         data.width = a.width;
         data.height = a.height;
         data.ruleCode = a.ruleCode;
+        data.litOne = a.litOne;
         data.arrayName = a.name;
         return PanelDataError::None;
     }

@@ -16,6 +16,7 @@ struct PanelData {
     std::optional<uint32_t> frameMs;        // stated by a named C array
     std::optional<uint32_t> width, height;  // likewise
     std::string ruleCode;                   // likewise; empty when not stated
+    std::optional<bool> litOne;             // likewise: whether a 1 bit is a lit pixel
     std::string arrayName;                  // empty for raw bytes
 };
 

@@ -116,9 +116,14 @@ public:
         for (size_t at = body.find("rule "); at != std::string_view::npos;
              at = body.find("rule ", at + 1))
             if (isRuleCode(body.substr(at + 5, 13))) code = body.substr(at + 5, 13);
-        if (code.empty()) return;
-        for (auto it = first; it != last; ++it)
-            if (arrays_[it->second].ruleCode.empty()) arrays_[it->second].ruleCode = code;
+        std::optional<bool> lit;
+        for (const bool litOne : {true, false})
+            if (body.find(cLitText(litOne)) != std::string_view::npos) lit = litOne;
+        for (auto it = first; it != last; ++it) {
+            CArrayData& array = arrays_[it->second];
+            if (array.ruleCode.empty()) array.ruleCode = code;
+            if (!array.litOne) array.litOne = lit;
+        }
     }
 
     // #define NAME_WIDTH 84u and the like.

@@ -13,6 +13,7 @@ struct CArrayData {
     std::optional<uint32_t> frameMs;        // NAME_FRAME_MS when the text states it
     std::optional<uint32_t> width, height;  // NAME_WIDTH, NAME_HEIGHT likewise
     std::string ruleCode;  // from our head comment "/* NAME: ..., rule CODE"; empty if none
+    std::optional<bool> litOne;  // from the same comment: "1 bits lit" or "1 bits dark"
 };
 
 // Every array in the text, in order. Comments and preprocessor lines are

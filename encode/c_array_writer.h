@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "encode/c_names.h"
 #include "types/output_file.h"
 
 std::string namedCHead(const OutputFile& file);
@@ -20,17 +21,9 @@ std::string namedCStream(const OutputFile& file, const uint8_t* bytes, size_t n,
 
 // The prefix of the constants: the name in upper case.
 std::string cConstantPrefix(const std::string& name);
-// The include guard of a header whose array is name.
-std::string cHeaderGuard(const std::string& name);
+// The include guard of the header file names its array and path.
+std::string cHeaderGuardOf(const OutputFile& file);
+// What the head comment says after the rule: which pixel a 1 bit is.
+const char* cLitText(bool litOne);
 // n bytes as "0xHH," sixteen to a line, each line starting with indent.
 void appendCHexLines(std::string& text, const uint8_t* bytes, size_t n, const char* indent);
-
-// Whether name can name an array in C and C++ alike: an identifier of at most
-// 63 characters, no keyword of either, none reserved for the implementation,
-// none the written text uses itself.
-bool isUsableCName(const std::string& name);
-// Why name cannot be used, in a few words; empty when it can.
-std::string cNameProblem(const std::string& name);
-
-// A C identifier made from a file name's stem ("walk-01.h" -> "walk_01").
-std::string cNameFromPath(const std::string& path);

@@ -4,13 +4,18 @@
 
 namespace {
 
-std::string guardOf(const OutputFile& file) { return cHeaderGuard(file.cArray.name); }
+std::string guardOf(const OutputFile& file) { return cHeaderGuardOf(file); }
 
 // A header may be included by several files; each gets its own copy.
 const char* storage(const OutputFile& file) { return file.cArray.header ? "static " : ""; }
 
 const char* descriptorType(const OutputFile& file) {
     return file.cArray.lvgl == 8 ? "lv_img_dsc_t" : "lv_image_dsc_t";
+}
+
+// The attribute LVGL's converter gives an image of its own, here all frames'.
+std::string attribute(const OutputFile& file) {
+    return "LV_ATTRIBUTE_IMG_" + cConstantPrefix(file.cArray.name);
 }
 
 }  // namespace
@@ -29,14 +34,34 @@ std::string lvglHead(const OutputFile& file) {
             std::to_string(file.cArray.lvgl) + " I1 images" +
             (file.ruleCode.empty() ? "" : ", rule " + file.ruleCode) + ", written by Glyphex */\n";
     if (file.cArray.header) head += "#ifndef " + guardOf(file) + "\n#define " + guardOf(file) + "\n";
-    // As LVGL's own image converter includes it.
+    // As LVGL's own image converter includes it and places the pixels.
     head +=
         "#if defined(LV_LVGL_H_INCLUDE_SIMPLE)\n#include \"lvgl.h\"\n#else\n"
         "#include \"lvgl/lvgl.h\"\n#endif\n";
+    head += "#ifndef LV_ATTRIBUTE_MEM_ALIGN\n#define LV_ATTRIBUTE_MEM_ALIGN\n#endif\n";
     const std::string prefix = cConstantPrefix(name);
+    head += "#ifndef " + attribute(file) + "\n#define " + attribute(file) + "\n#endif\n";
     head += "#define " + prefix + "_WIDTH " + std::to_string(file.frameWidth) + "u\n";
     head += "#define " + prefix + "_HEIGHT " + std::to_string(file.frameHeight) + "u\n";
     head += "#define " + prefix + "_FRAME_MS " + std::to_string(file.frameMs) + "u\n";
+    // Every frame's header is the same. Given by position, in the order the
+    // header's bit-fields have on either byte order, it reads as C and as
+    // C++ alike: C++ before C++20 has no designators, and not even C++20
+    // nested ones such as .header.w.
+    const std::string w = std::to_string(file.frameWidth), h = std::to_string(file.frameHeight);
+    std::string little, big;
+    if (file.cArray.lvgl == 8) {
+        little = "LV_IMG_CF_INDEXED_1BIT, 0, 0, " + w + ", " + h;  // cf, always_zero, reserved, w, h
+        big = h + ", " + w + ", 0, 0, LV_IMG_CF_INDEXED_1BIT";
+    } else {
+        const std::string stride = std::to_string((file.frameWidth + 7) / 8);
+        // magic, cf, flags, w, h, stride, reserved_2
+        little = "LV_IMAGE_HEADER_MAGIC, LV_COLOR_FORMAT_I1, 0, " + w + ", " + h + ", " + stride + ", 0";
+        big = "0, " + stride + ", " + h + ", " + w + ", 0, LV_COLOR_FORMAT_I1, LV_IMAGE_HEADER_MAGIC";
+    }
+    head += "/* The header of every frame, its fields by position as LVGL declares them. */\n";
+    head += "#if LV_BIG_ENDIAN_SYSTEM\n#define " + prefix + "_HEADER {" + big + "}\n#else\n";
+    head += "#define " + prefix + "_HEADER {" + little + "}\n#endif\n";
     return head;
 }
 
@@ -45,30 +70,18 @@ std::string lvglFrame(const OutputFile& file, const uint8_t* bytes, size_t n,
     const std::string id = file.cArray.name + "_" + std::to_string(frameNumber - 1);
     std::string text = "\n";
     text += storage(file);
-    text += "const uint8_t " + id + "_map[] = {\n";
+    text += "const LV_ATTRIBUTE_MEM_ALIGN LV_ATTRIBUTE_LARGE_CONST " + attribute(file) +
+            " uint8_t " + id + "_map[] = {\n";
     text += "\t0xFF, 0xFF, 0xFF, 0xFF, /* index 0: white */\n";
     text += "\t0x00, 0x00, 0x00, 0xFF, /* index 1: black */\n";
     appendCHexLines(text, bytes, n, "\t");
     text += "};\n";
     text += storage(file);
     text += "const " + std::string(descriptorType(file)) + " " + id + " = {\n";
-    const std::string w = std::to_string(file.frameWidth), h = std::to_string(file.frameHeight);
-    if (file.cArray.lvgl == 8) {
-        text += "\t.header.cf = LV_IMG_CF_INDEXED_1BIT,\n";
-        text += "\t.header.always_zero = 0,\n";
-        text += "\t.header.reserved = 0,\n";
-        text += "\t.header.w = " + w + ",\n";
-        text += "\t.header.h = " + h + ",\n";
-    } else {
-        text += "\t.header.magic = LV_IMAGE_HEADER_MAGIC,\n";
-        text += "\t.header.cf = LV_COLOR_FORMAT_I1,\n";
-        text += "\t.header.flags = 0,\n";
-        text += "\t.header.w = " + w + ",\n";
-        text += "\t.header.h = " + h + ",\n";
-        text += "\t.header.stride = " + std::to_string((file.frameWidth + 7) / 8) + ",\n";
-    }
-    text += "\t.data_size = sizeof(" + id + "_map),\n";
-    text += "\t.data = " + id + "_map,\n";
+    text += "\t" + cConstantPrefix(file.cArray.name) + "_HEADER,\n";
+    text += "\tsizeof(" + id + "_map), /* data_size */\n";
+    text += "\t" + id + "_map, /* data */\n";
+    if (file.cArray.lvgl != 8) text += "\tNULL, /* reserved */\n";
     text += "};\n";
     return text;
 }

@@ -3,7 +3,10 @@
 // map of the 2-colour palette (index 0 white, index 1 black, each 4 bytes
 // B, G, R, A) and the packed rows, and the descriptor LVGL draws from
 // (lv_image_dsc_t in LVGL 9, lv_img_dsc_t in LVGL 8), named NAME_0, NAME_1,
-// ...; after the last frame, NAME[] points to them all. Lines end in LF.
+// ...; after the last frame, NAME[] points to them all. The descriptors are
+// initialised by position, so the text is C and C++ alike (an Arduino sketch
+// is C++), and the maps carry LVGL's attributes as its converter writes them.
+// Lines end in LF.
 #include <cstddef>
 #include <cstdint>
 #include <string>

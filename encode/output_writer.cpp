@@ -285,7 +285,10 @@ public:
         if (text && file_.stream.player != PlayerPanel::None) {
             // The IDE opens a sketch whose .ino is named after its folder.
             const fs::path sketch =
-                folder / (fs::absolute(file_.path).parent_path().filename().string() + ".ino");
+                folder / (playerSketchName(fs::path(file_.path).parent_path().empty()
+                                               ? std::string(".")
+                                               : fs::path(file_.path).parent_path().string()) +
+                          ".ino");
             const std::string ino = playerSketch(file_, fs::path(file_.path).filename().string());
             if (!beside(sketch_, sketch, ino, error)) return false;
         }

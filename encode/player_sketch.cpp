@@ -1,6 +1,8 @@
 #include "encode/player_sketch.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <regex>
 
 #include "encode/c_array_writer.h"
 
@@ -39,6 +41,20 @@ std::string initCommands(PlayerPanel panel, unsigned height) {
 
 }  // namespace
 
+uint32_t playerCodeBytes(PlayerPanel panel) {
+    // Measured, rounded up to even: a stream of odd length is padded a byte.
+    switch (panel) {
+        case PlayerPanel::Ssd1306:
+        case PlayerPanel::Sh1106:
+            return 4988;
+        case PlayerPanel::Ssd1309:
+            return 4986;
+        case PlayerPanel::None:
+            break;
+    }
+    return 0;
+}
+
 const char* playerPanelName(PlayerPanel panel) {
     switch (panel) {
         case PlayerPanel::Ssd1306:
@@ -51,6 +67,40 @@ const char* playerPanelName(PlayerPanel panel) {
             break;
     }
     return "";
+}
+
+std::vector<std::string> playerSketchFileScopeNames(const std::string& sketch) {
+    // Declarations start a line; what they declare is the last name before
+    // the first [, =, ; or (. Macros are named after #define.
+    static const std::regex declaration(
+        R"(^(?:static |void |bool |int |unsigned |const |uint\w+ |volatile )[^\[=;(]*?(\w+)\s*[\[=;(])");
+    static const std::regex macro(R"(^#\s*define\s+(\w+))");
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (at < sketch.size()) {
+        size_t end = sketch.find('\n', at);
+        if (end == std::string::npos) end = sketch.size();
+        const std::string line = sketch.substr(at, end - at);
+        std::smatch m;
+        if (std::regex_search(line, m, declaration) || std::regex_search(line, m, macro))
+            names.push_back(m[1]);
+        at = end + 1;
+    }
+    return names;
+}
+
+std::string playerSketchName(const std::string& dir) {
+    std::filesystem::path folder = std::filesystem::absolute(dir).lexically_normal();
+    if (!folder.has_filename()) folder = folder.parent_path();
+    return folder.filename().string();
+}
+
+std::string playerSketchNameProblem(const std::string& name) {
+    // What the Arduino IDE and arduino-cli accept as a sketch's name.
+    static const std::regex ide("[0-9A-Za-z][0-9A-Za-z_.-]{0,62}");
+    if (std::regex_match(name, ide)) return {};
+    return "the Arduino IDE opens only sketches whose folder is named with letters, digits, _, "
+           "- and ., starting with a letter or digit, at most 63 long";
 }
 
 std::string playerSketch(const OutputFile& file, const std::string& streamHeader) {

@@ -3,7 +3,9 @@
 // OLED (SSD1306, SH1106, SSD1309) in a loop at the clip's frame rate, sending
 // the panel only the bytes each frame changed. It needs only the Arduino core
 // and Wire, so the same text builds for AVR, ESP32, ESP8266 and RP2040.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "types/output_file.h"
 
@@ -12,5 +14,27 @@
 // includes the stream's header by.
 std::string playerSketch(const OutputFile& file, const std::string& streamHeader);
 
+// An Uno's flash less its 512-byte boot loader: what a sketch may take.
+inline constexpr uint32_t kUnoSketchFlash = 32256;
+// The flash the player for a panel takes beside its stream, for an Uno with
+// Debian's avr-gcc and Arduino core, as avr-size measures the sketch built
+// as the IDE builds it (text and data) less the stream's bytes.
+// tests/player/player_budget.sh rebuilds it and holds these to it.
+uint32_t playerCodeBytes(PlayerPanel panel);
+// What is left of an Uno's flash for the stream a player plays.
+inline uint32_t playerStreamBudget(PlayerPanel panel) {
+    return kUnoSketchFlash - playerCodeBytes(panel);
+}
+
 // The panel's name as the sketch's comment and the refusals name it.
 const char* playerPanelName(PlayerPanel panel);
+
+// The names a sketch's text declares at file scope (its statics, setup and
+// loop, its macros): a stream's array may not take them.
+std::vector<std::string> playerSketchFileScopeNames(const std::string& sketch);
+
+// The sketch's name: the name of the folder dir, whatever its spelling
+// ("." included), which the IDE wants the .ino to carry.
+std::string playerSketchName(const std::string& dir);
+// Why the IDE would not open a sketch of that name; empty when it would.
+std::string playerSketchNameProblem(const std::string& name);

@@ -13,6 +13,7 @@
 namespace {
 
 using clitest::CliTest;
+using clitest::quote;
 using clitest::Result;
 
 TEST_F(CliTest, AnOutputTypeIsKnownOrAskedFor) {
@@ -74,6 +75,126 @@ TEST_F(CliTest, TheCompletionOffersTheAlgorithmsOfTheTable) {
     std::sort(offered.begin(), offered.end());
     std::sort(table.begin(), table.end());
     EXPECT_EQ(offered, table);
+}
+
+// A name that would clash with what the text is compiled beside is refused
+// with the reason, before anything is written; one taken from the file's stem
+// is renamed instead.
+TEST_F(CliTest, ANameThatWouldClashIsRefusedBeforeWriting) {
+    struct Case {
+        const char* file;
+        const char* args;
+        const char* said;  // nullptr: written
+    };
+    const Case cases[] = {
+        {"x.h", "--name int8_t", "C library or the Arduino core"},
+        {"x.c", "--name SIZE_MAX", "C library or the Arduino core"},
+        {"x.h", "--name uint8", "UINT8_WIDTH"},
+        {"x.h", "--compress --name glyphex_stream", "Glyphex's own"},
+        {"x.h", "--preset lvgl-i1 --name lv_logo", "LVGL's own"},
+        {"glyphex_stream.h", "--compress", "--no-decoder"},
+        {"x.h", "--preset lvgl-i1 --compress", "LVGL draws no compressed stream"},
+        {"x.h", "--preset lvgl-i1 --progmem", "LV_ATTRIBUTE_LARGE_CONST"},
+        {"x.c", "--lvgl 9 --rule MHBH-LURD-M-N --c-layout frames", "--c-layout"},
+        {"int8_t.h", "", nullptr},
+        {"stream.h", "--compress", nullptr},
+        {"glyphex_stream.h", "--compress --no-decoder", nullptr},
+        {"x.h", "--preset lvgl-i1 --compress --lvgl none", nullptr},
+    };
+    for (const Case& c : cases) {
+        const fixture::TempDir out;
+        const std::string path = out.file(c.file);
+        const Result r = cli("convert " + clip + " -q --size 16x8 -o " + quote(path) + " " + c.args);
+        if (!c.said) {
+            EXPECT_EQ(r.status, 0) << c.file << " " << c.args << ": " << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, 2) << c.file << " " << c.args;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_TRUE(std::filesystem::is_empty(out.root())) << c.args;
+    }
+}
+
+// Two headers whose names differ only in case or punctuation, and one named
+// like the decoder's, each keep their own guard: all included together, all
+// arrays are there.
+TEST_F(CliTest, EveryHeaderKeepsItsOwnGuard) {
+    for (const char* file : {"walk-01.h", "Walk_01.h", "stream.h"}) {
+        const std::string extra = file == std::string("stream.h") ? " --compress" : "";
+        const Result r =
+            cli("convert " + clip + " -q --size 16x8 -o " + quote(dir.file(file)) + extra);
+        ASSERT_EQ(r.status, 0) << file << ": " << r.err;
+    }
+    const std::string client = dir.file("client.c");
+    std::ofstream(client) << "#include \"glyphex_stream.h\"\n#include \"walk-01.h\"\n"
+                             "#include \"Walk_01.h\"\n#include \"stream.h\"\n"
+                             "int main(void) { return walk_01[0] + Walk_01[0] + stream[0]; }\n";
+    EXPECT_EQ(std::system(("gcc -std=c99 -Wall -Wextra -pedantic -Werror -c -o " +
+                           quote(dir.file("client.o")) + " " + quote(client))
+                              .c_str()),
+              0);
+}
+
+// An appended array may not declare what the file holds already: its name,
+// or a constant of it.
+TEST_F(CliTest, AnAppendThatWouldDeclareAgainIsRefused) {
+    const std::string out = dir.file("both.h");
+    const std::string common = "convert " + clip + " -q --size 16x8 -o " + quote(out);
+    ASSERT_EQ(cli(common + " --name clip").status, 0);
+    const std::string before = fixture::readText(out);
+    for (const char* name : {"CLIP_WIDTH", "clip", "Clip", "CLIP_FRAME_COUNT"}) {
+        const Result r = cli(common + " --append --name " + name);
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_NE(r.err.find("already holds"), std::string::npos) << name << ": " << r.err;
+        EXPECT_EQ(fixture::readText(out), before) << name;
+    }
+    EXPECT_EQ(cli(common + " --append --name walk").status, 0);
+}
+
+// The IDE opens a sketch only from a folder it accepts the name of, and wants
+// the .ino named after the folder, however the folder was spelt.
+TEST_F(CliTest, APlayersFolderIsOneTheIdeOpens) {
+    const std::string common = "convert " + quote(clip) + " -q --preset ssd1306-128x64 --player ";
+    const Result spaced = cli(common + quote(dir.file("my clip")));
+    EXPECT_EQ(spaced.status, 2);
+    EXPECT_NE(spaced.err.find("Arduino IDE"), std::string::npos) << spaced.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("my clip")));
+    std::filesystem::create_directories(dir.file("walk/inner"));
+    for (const std::string& spelt : {dir.file("walk") + "/.", dir.file("walk/inner") + "/..",
+                                     dir.file("walk") + "/"}) {
+        std::filesystem::remove(dir.file("walk/walk.ino"));
+        const Result r = cli(common + quote(spelt));
+        ASSERT_EQ(r.status, 0) << spelt << ": " << r.err;
+        EXPECT_TRUE(std::filesystem::exists(dir.file("walk/walk.ino"))) << spelt;
+        EXPECT_TRUE(std::filesystem::exists(dir.file("walk/frames.h"))) << spelt;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("walk/..ino")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("walk/.ino")));
+}
+
+// A named array says which pixel its 1 bits are, and view reads it: a header
+// for an OLED shows as the preset would show it.
+TEST_F(CliTest, ViewShowsAHeaderAsItsOneBitsAre) {
+    struct Case {
+        const char* preset;
+        const char* setBit;
+    };
+    for (const Case& c : {Case{"ssd1306-128x32", "lit"}, Case{"pcd8544", "dark"}}) {
+        const std::string header = dir.file(std::string(c.preset) + ".h");
+        ASSERT_EQ(cli("convert " + clip + " -q --size 16x8 --preset " + c.preset + " -o " +
+                      quote(header))
+                      .status,
+                  0);
+        EXPECT_NE(fixture::readText(header).find(std::string("1 bits ") + c.setBit),
+                  std::string::npos)
+            << c.preset;
+        const std::string read = dir.file("read.png"), told = dir.file("told.png");
+        ASSERT_EQ(cli("view " + quote(header) + " -o " + quote(read)).status, 0);
+        ASSERT_EQ(cli("view " + quote(header) + " --set-bit " + c.setBit + " -o " + quote(told))
+                      .status,
+                  0);
+        EXPECT_EQ(fixture::readText(read), fixture::readText(told)) << c.preset;
+    }
 }
 
 }  // namespace

@@ -254,31 +254,11 @@ TEST_F(CliPanelTest, NamedFormsCompileAndHoldTheBinsBytes) {
     }
 }
 
-// Just enough of LVGL 8's and 9's headers for the images to compile: the
-// descriptor fields as LVGL declares them.
-constexpr char kLvglStub[] = R"(#include <stdint.h>
-#define LV_IMAGE_HEADER_MAGIC 0x19
-#define LV_COLOR_FORMAT_I1 0x07
-typedef struct {
-    uint32_t magic : 8; uint32_t cf : 8; uint32_t flags : 16;
-    uint32_t w : 16; uint32_t h : 16; uint32_t stride : 16; uint32_t reserved_2 : 16;
-} lv_image_header_t;
-typedef struct {
-    lv_image_header_t header; uint32_t data_size; const uint8_t* data; const void* reserved;
-} lv_image_dsc_t;
-#define LV_IMG_CF_INDEXED_1BIT 7
-typedef struct {
-    uint32_t cf : 5; uint32_t always_zero : 3; uint32_t reserved : 2; uint32_t w : 11; uint32_t h : 11;
-} lv_img_header_t;
-typedef struct { lv_img_header_t header; uint32_t data_size; const uint8_t* data; } lv_img_dsc_t;
-)";
-
 TEST_F(CliPanelTest, LvglImagesCompileAgainstLvglsTypesAndHoldTheBinsBytes) {
     if (shell("command -v gcc >/dev/null") != 0) GTEST_SKIP() << "no gcc";
     const std::string common = "--preset lvgl-i1 --size 20x12";
     const std::string bin = bytesOf(common);
     ASSERT_EQ(bin.size(), 6u * 36u);
-    writeText(dir.file("lvgl.h"), kLvglStub);
     struct Case {
         const char* file;
         const char* options;
@@ -330,15 +310,23 @@ TEST_F(CliPanelTest, LvglImagesCompileAgainstLvglsTypesAndHoldTheBinsBytes) {
                       "_WIDTH, " + P + "_FRAME_COUNT);\n"
                       "    return fclose(f) != 0;\n}\n");
         const std::string program = dir.file("lvgl_client");
-        ASSERT_EQ(shell("gcc -std=c99 -Wall -Wextra -pedantic -Werror -DLV_LVGL_H_INCLUDE_SIMPLE "
-                        "-I " + quote(dir.root()) + " -o " + quote(program) + " " + quote(client)),
-                  0)
-            << c.file << "\n" << text.substr(0, 800);
-        const std::string printed = dir.file("printed");
-        ASSERT_EQ(shell(quote(program) + " " + quote(dir.file("dumped.bin")) + " >" + printed), 0)
-            << c.file;
-        EXPECT_EQ(fixture::readText(printed), "20 12 20 6") << c.file;
-        EXPECT_EQ(fixture::readText(dir.file("dumped.bin")), bin) << c.file;
+        // As C, and as C++ as a sketch includes it; the fields land where
+        // LVGL declares them on either byte order (a reversed layout is only
+        // a struct to this machine, so it runs too).
+        const std::string flags = " -Wall -Wextra -pedantic -Werror -DLV_LVGL_H_INCLUDE_SIMPLE -I " +
+                                  quote(GLYPHEX_LVGL_STUB_DIR) + " -o " + quote(program) + " ";
+        for (const std::string cc : {"gcc -std=c99", "g++ -std=c++11 -x c++",
+                                     "g++ -std=c++11 -x c++ -DLV_BIG_ENDIAN_SYSTEM=1"}) {
+            ASSERT_EQ(shell(cc + flags + quote(client)), 0)
+                << c.file << ", " << cc << "\n" << text.substr(0, 1200);
+            const std::string printed = dir.file("printed");
+            std::remove(dir.file("dumped.bin").c_str());
+            ASSERT_EQ(shell(quote(program) + " " + quote(dir.file("dumped.bin")) + " >" + printed),
+                      0)
+                << c.file << ", " << cc;
+            EXPECT_EQ(fixture::readText(printed), "20 12 20 6") << c.file << ", " << cc;
+            EXPECT_EQ(fixture::readText(dir.file("dumped.bin")), bin) << c.file << ", " << cc;
+        }
     }
 
     // Other bytes would draw another picture: LVGL's images need LVGL's rows.

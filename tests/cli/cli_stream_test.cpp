@@ -169,8 +169,8 @@ TEST_F(CliStreamTest, MaxBytesRefusesDataPastTheLimitAndSaysWhatFits) {
     const Case cases[] = {
         {"raw frames at the limit", "out.bin", "--max-bytes " + size, 0, ""},
         {"raw frames a byte past it", "out.bin", "--max-bytes " + below, 2,
-         "The first " + std::to_string(frames.size() / 512 - 1) + " of its " + count + " frames fit"},
-        {"2 frames in 1K", "out.bin", "--max-bytes 1k", 2, "The first 2 of its " + count},
+         "the first " + std::to_string(frames.size() / 512 - 1) + " of its " + count + " frames fit"},
+        {"2 frames in 1K", "out.bin", "--max-bytes 1k", 2, "the first 2 of its " + count},
         // C text counts the array's bytes, what flash holds, not its text.
         {"C text of frames at the limit", "out.c", "--max-bytes " + size, 0, ""},
         {"a stream at the limit", "out.h", "--compress --max-bytes " + std::to_string(stream.size()),
