@@ -38,6 +38,7 @@
 #include "encode/modulo_rule.h"
 #include "encode/output_writer.h"
 #include "encode/player_sketch.h"
+#include "encode/run_files.h"
 #include "encode/staged_file.h"
 #include "imaging/binarise.h"
 #include "source/capture_loader.h"
@@ -462,8 +463,26 @@ int runProbe(const CliOptions& given) {
     return 0;
 }
 
+namespace {
+
+// Says why the run may not write its files; true when it may not. 2 or 1 in
+// status: refused, or a name that cannot be written at all.
+bool refuseClash(const RunFiles& files, bool force, int& status) {
+    const auto clash = firstClash(files, force);
+    if (!clash) return false;
+    std::fprintf(stderr, "glyphex-cli: %s%s\n", clashText(*clash).c_str(),
+                 clash->kind == FileClash::Kind::NotOurs ? "; --force replaces it" : "");
+    status = clash->kind == FileClash::Kind::LinkLoop ? 1 : 2;
+    return true;
+}
+
+int convert(const CliOptions& o, const RunFiles& fed);
+
+}  // namespace
+
 int runConvert(const CliOptions& given) {
     catchStopSignals();
+    RunFiles fed;
     if (given.source == "-") {
         // Standard input is a stream, taken from where it starts: a range
         // that starts later would be a seek.
@@ -473,20 +492,32 @@ int runConvert(const CliOptions& given) {
                          "give the source as a file\n");
             return 2;
         }
+        // A file the shell fed in is an input like the source.
+        fed.readsDescriptor(STDIN_FILENO, "standard input", FileRole::StandardInput);
         StandardInput in;
         const std::string spooled = in.spool();
         if (spooled.empty()) return stopSignal.load() != 0 ? 128 + stopSignal.load() : 1;
         CliOptions o = given;
         o.source = spooled;
-        return runConvert(o);
+        return convert(o, fed);
     }
-    const CliOptions& o = given;
+    return convert(given, fed);
+}
+
+namespace {
+
+int convert(const CliOptions& o, const RunFiles& fed) {
     if (refuseSourceKind(o.source)) return 1;
-    // Whatever the spelling of the path: the run would replace its own source.
-    if (sameFile(o.source, o.output)) {
-        std::fprintf(stderr, "glyphex-cli: the output %s is the source file\n", o.output.c_str());
-        return 2;
-    }
+    // The output over an input is said before anything else is read: the
+    // whole list is checked once the settings say what else the run writes.
+    RunFiles inputs;
+    addSourceFiles(inputs, o.source);
+    inputs.take(fed);
+    if (o.settingsFile) inputs.reads(*o.settingsFile, FileRole::SettingsRead);
+    RunFiles first = inputs;
+    const std::string type = o.format.value_or(outputTypeOf(o.output));
+    if (o.output != "-" && !writesPictureFiles(type)) first.writes(o.output, FileRole::Output);
+    if (int status = 0; refuseClash(first, o.force, status)) return status;
     WindowSettings probed;
     if (!probeSource(o.source, true, probed)) {
         std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
@@ -504,6 +535,30 @@ int runConvert(const CliOptions& given) {
         return 2;
     }
     WindowSettings& s = *outcome.settings;
+    // "-" is stdout, as for most tools; written directly like any descriptor.
+    const bool toStdout = o.output == "-";
+    s.outputPath = toStdout ? "/dev/stdout" : o.output;
+
+    ConvertJob job;
+    job.stop = false;
+    job.paused = false;
+    job.discardOutput = false;
+    job.mode = o.append ? RunMode::ConvertAppend : RunMode::ConvertNew;
+    fillJob(s, job);
+    job.spec.update([&o](RunSpec& spec) {
+        spec.decoder = o.decoder == "opencv" ? SourceDecoder::Capture : SourceDecoder::Direct;
+        // Nothing shows the source and nothing changes the placement during the run.
+        spec.fixedPlacement = true;
+        spec.replaceAny = o.force;
+    });
+
+    // Every file the run writes against every file it reads, before any is
+    // written: the settings file comes first.
+    RunFiles files = runFilesFor(job.spec.load(), job);
+    files.take(inputs);
+    if (o.saveSettingsFile) files.writes(*o.saveSettingsFile, FileRole::SettingsSaved);
+    if (int status = 0; refuseClash(files, o.force, status)) return status;
+
     if (const std::string error = saveSettingsFile(o, s); !error.empty()) {
         std::fprintf(stderr, "glyphex-cli: %s\n", error.c_str());
         return 1;
@@ -525,22 +580,6 @@ int runConvert(const CliOptions& given) {
             return 2;
         }
     }
-
-    // "-" is stdout, as for most tools; written directly like any descriptor.
-    const bool toStdout = o.output == "-";
-    s.outputPath = toStdout ? "/dev/stdout" : o.output;
-
-    ConvertJob job;
-    job.stop = false;
-    job.paused = false;
-    job.discardOutput = false;
-    job.mode = o.append ? RunMode::ConvertAppend : RunMode::ConvertNew;
-    fillJob(s, job);
-    job.spec.update([&o](RunSpec& spec) {
-        spec.decoder = o.decoder == "opencv" ? SourceDecoder::Capture : SourceDecoder::Direct;
-        // Nothing shows the source and nothing changes the placement during the run.
-        spec.fixedPlacement = true;
-    });
 
     const bool showProgress = !o.quiet && isatty(STDERR_FILENO);
     const uint32_t expected = expectedOutputs(s);
@@ -616,11 +655,20 @@ int runConvert(const CliOptions& given) {
     if (!o.quiet) {
         const char* where = toStdout ? "stdout" : o.output.c_str();
         const OutputSummary written = job.outputSummary.load();
+        // A picture run replaces the set an earlier run left: what was past
+        // its last picture is gone.
+        const std::string removed =
+            written.removed == 0
+                ? std::string()
+                : "; removed " + std::to_string(written.removed) + " older " +
+                      (written.removed == 1 ? "picture" : "pictures") + " of the set";
         if (written.files > 0) {
-            std::fprintf(stderr, "wrote %u frames as %u files, %s .. %s\n", written.frames,
-                         written.files, written.firstFile.c_str(), written.lastFile.c_str());
+            std::fprintf(stderr, "wrote %u frames as %u files, %s .. %s%s\n", written.frames,
+                         written.files, written.firstFile.c_str(), written.lastFile.c_str(),
+                         removed.c_str());
         } else if (writesPictureFiles(outputFormOf(s).type)) {
-            std::fprintf(stderr, "wrote no frames: no picture files were made\n");
+            std::fprintf(stderr, "wrote no frames: no picture files were made%s\n",
+                         removed.c_str());
         } else if (written.streamBytes > 0) {
             // What compression bought: the raw frames against the stream itself.
             std::fprintf(stderr,
@@ -633,6 +681,12 @@ int runConvert(const CliOptions& given) {
                          *written.bytes, where);
         } else {
             std::fprintf(stderr, "wrote %u frames to %s\n", written.frames, where);
+        }
+        if (!written.replaced.empty()) {
+            std::string names;
+            for (const std::string& name : written.replaced)
+                names += (names.empty() ? "" : ", ") + name;
+            std::fprintf(stderr, "replaced %s, which held other text\n", names.c_str());
         }
     }
     if (o.verbose)
@@ -652,3 +706,5 @@ int runConvert(const CliOptions& given) {
     }
     return 0;
 }
+
+}  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/panel_view.h"
 #include "encode/frame_stream.h"
+#include "encode/run_files.h"
 #include "encode/staged_file.h"
 
 CLI::App* addUnpackCommand(CLI::App& app, UnpackOptions& o) {
@@ -17,6 +18,13 @@ CLI::App* addUnpackCommand(CLI::App& app, UnpackOptions& o) {
 }
 
 int runUnpack(const UnpackOptions& o) {
+    RunFiles files;
+    files.reads(o.stream, FileRole::Data);
+    files.writes(o.output, FileRole::Output);
+    if (const auto clash = firstClash(files)) {
+        std::fprintf(stderr, "glyphex-cli unpack: %s\n", clashText(*clash).c_str());
+        return clash->kind == FileClash::Kind::LinkLoop ? 1 : 2;
+    }
     PanelData data;
     // A C file's first array, or the file's bytes as they are.
     if (readPanelData(o.stream, {}, data) != PanelDataError::None) {

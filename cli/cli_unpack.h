@@ -15,5 +15,5 @@ struct UnpackOptions {
 CLI::App* addUnpackCommand(CLI::App& app, UnpackOptions& options);
 
 // 0: written. 1: the stream cannot be read or the output written. 2: the
-// file is no stream, or a damaged one.
+// file is no stream, or a damaged one, or the output is the stream.
 int runUnpack(const UnpackOptions& options);

@@ -1,10 +1,13 @@
 #include "cli/cli_view.h"
 
 #include <CLI/CLI.hpp>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <streambuf>
 #include <new>
 #include <regex>
+#include <unistd.h>
 
 #include "cli/cli_convert.h"
 #include "core/panel_view.h"
@@ -13,6 +16,8 @@
 #include "encode/gif_writer.h"
 #include "encode/modulo_rule.h"
 #include "encode/panel_presets.h"
+#include "encode/run_files.h"
+#include "encode/staged_file.h"
 #include "source/capture_loader.h"
 #include "types/ascii_case.h"
 
@@ -57,6 +62,42 @@ std::string numberedPath(const std::string& output, size_t number) {
     char digits[32];
     std::snprintf(digits, sizeof digits, "_%04zu", number);
     return hasExt ? output.substr(0, dot) + digits + output.substr(dot) : output + digits + ".png";
+}
+
+// A GIF's bytes into a staged file as the writer hands them on.
+class StagedBuffer : public std::streambuf {
+public:
+    explicit StagedBuffer(StagedFile& file) : file_(file) {}
+    const std::string& error() const { return error_; }
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize n) override {
+        return file_.write(data, static_cast<size_t>(n), error_) ? n : 0;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return file_.write(&byte, 1, error_) ? c : traits_type::eof();
+    }
+
+private:
+    StagedFile& file_;
+    std::string error_;
+};
+
+// The first SIGINT, SIGTERM or SIGHUP ends view at once, taking the
+// temporary file it is writing with it; the target stays as it was.
+void leaveOnSignal(int signal) {
+    const char* temp = stagedTempPath();
+    if (temp[0] != '\0') ::unlink(temp);
+    ::_exit(128 + signal);
+}
+
+void leaveCleanlyOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = leaveOnSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 }  // namespace
@@ -211,6 +252,23 @@ int view(const ViewOptions& o) {
                                       std::to_string(kPicturePixelLimit / 1000000) +
                                       " megapixels, the most view draws at once";
 
+    // Nothing it writes may be the data it reads, or be written twice.
+    RunFiles files;
+    files.reads(o.data, FileRole::Data);
+    if (o.each && !endsWithAnyCase(o.output, ".gif")) {
+        for (size_t i = 0; i < count; ++i)
+            files.writes(numberedPath(o.output, i + 1), FileRole::NumberedPicture);
+    } else {
+        files.writes(o.output, FileRole::Output);
+    }
+    if (const auto clash = firstClash(files)) {
+        std::fprintf(stderr, "glyphex-cli view: %s\n", clashText(*clash).c_str());
+        return clash->kind == FileClash::Kind::LinkLoop ? 1 : 2;
+    }
+    // Every file is written beside its target and renamed over it when whole;
+    // a signal takes the temporary file with it.
+    leaveCleanlyOnSignals();
+    std::string error;
     bool written = true;
     if (endsWithAnyCase(o.output, ".gif")) {
         if (picture.width > kGifSideLimit || picture.height > kGifSideLimit)
@@ -219,20 +277,26 @@ int view(const ViewOptions& o) {
         const double rate = o.rate                              ? *o.rate
                             : data.frameMs && *data.frameMs > 0 ? 1000.0 / *data.frameMs
                                                                 : 30.0;
-        std::ofstream out(o.output, std::ios::binary | std::ios::trunc);
+        StagedFile file;
+        written = file.open(o.output, false, error);
+        StagedBuffer buffer(file);
+        std::ostream out(&buffer);
         GifWriter gif(out);
-        gif.begin(static_cast<int>(picture.width), static_cast<int>(picture.height),
-                  {look.off, look.on, look.grid, look.off}, count > 1);
+        if (written)
+            gif.begin(static_cast<int>(picture.width), static_cast<int>(picture.height),
+                      {look.off, look.on, look.grid, look.off}, count > 1);
         GifDelays delays(rate);
         std::vector<uint8_t> row(static_cast<size_t>(picture.width));
-        for (size_t i = 0; i < count && out; ++i) {
+        for (size_t i = 0; i < count && written && out; ++i) {
             const cv::Mat frame = frameAt(i);
             gif.frame(delays.next(), [&](int y) {
                 panelIndexRow(frame, look, y, row.data());
                 return row.data();
             });
         }
-        written = gif.finish();
+        written = written && gif.finish() && out && file.land(error);
+        if (written) error.clear();
+        else if (error.empty()) error = buffer.error();
     } else if (o.each) {
         if (count > kEachFileLimit && !o.force)
             return refuse(std::to_string(count) + " frames would make as many files, more than " +
@@ -240,8 +304,12 @@ int view(const ViewOptions& o) {
         if (!pictureFits(picture))
             return refuse("frames of " + sizeText(picture) + " pixels are past the " +
                           pictureLimits + "; lower --scale");
-        for (size_t i = 0; i < count && written; ++i)
-            written = writePicture(numberedPath(o.output, i + 1), panelPicture(frameAt(i), look));
+        for (size_t i = 0; i < count && written; ++i) {
+            const cv::Mat drawn = panelPicture(frameAt(i), look);
+            written = writeStagedThrough(
+                numberedPath(o.output, i + 1),
+                [&drawn](const std::string& path) { return writePicture(path, drawn); }, error);
+        }
     } else {
         if (!endsWithAnyCase(o.output, ".png")) return refuse("-o must end in .gif or .png");
         const SheetLayout layout =
@@ -252,10 +320,13 @@ int view(const ViewOptions& o) {
                           "--each PNGs or a GIF");
         cv::Mat sheet = blankSheet(layout, look);
         for (size_t i = 0; i < count; ++i) drawOnSheet(sheet, layout, i, frameAt(i), look);
-        written = writePicture(o.output, sheet);
+        written = writeStagedThrough(
+            o.output, [&sheet](const std::string& path) { return writePicture(path, sheet); },
+            error);
     }
     if (!written) {
-        std::fprintf(stderr, "glyphex-cli view: cannot write %s\n", o.output.c_str());
+        std::fprintf(stderr, "glyphex-cli view: cannot write %s%s%s\n", o.output.c_str(),
+                     error.empty() ? "" : ": ", error.c_str());
         explainCaptureModule();
         return 1;
     }

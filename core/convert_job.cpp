@@ -4,6 +4,7 @@
 
 #include "encode/modulo_rule.h"
 #include "encode/output_writer.h"
+#include "source/source_path.h"
 
 OutputFile outputFileFor(const RunSpec& spec, const ConvertJob& job) {
     OutputFile file;
@@ -24,4 +25,17 @@ OutputFile outputFileFor(const RunSpec& spec, const ConvertJob& job) {
     file.frameMs =
         rate > 0 && std::isfinite(rate) ? static_cast<uint32_t>(std::lround(1000 / rate)) : 0;
     return file;
+}
+
+void addSourceFiles(RunFiles& files, const std::string& path) {
+    const std::vector<std::string> pictures = sequencePictures(path);
+    for (const std::string& picture : pictures) files.reads(picture, FileRole::SourcePicture);
+    if (pictures.empty()) files.reads(path, FileRole::Source);
+}
+
+RunFiles runFilesFor(const RunSpec& spec, const ConvertJob& job) {
+    RunFiles files;
+    addSourceFiles(files, spec.sourcePath);
+    addOutputFiles(files, outputFileFor(spec, job));
+    return files;
 }

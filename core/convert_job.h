@@ -12,6 +12,7 @@
 #include "core/run_observer.h"
 #include "core/run_spec.h"
 #include "encode/output_writer.h"
+#include "encode/run_files.h"
 #include "types/c_array_style.h"
 #include "types/crop_rect.h"
 #include "types/fit_mode.h"
@@ -94,3 +95,11 @@ struct ConvertJob {
 
 // The file a run of spec writes, as the job's mode, params and rate say.
 OutputFile outputFileFor(const RunSpec& spec, const ConvertJob& job);
+
+// The files a run of spec reads (the source, every picture of a sequence)
+// and writes (encode/run_files.h); a front end adds what it reads or writes
+// itself.
+RunFiles runFilesFor(const RunSpec& spec, const ConvertJob& job);
+// The files reading the source at path reads: it, or every picture of a
+// numbered sequence.
+void addSourceFiles(RunFiles& files, const std::string& path);

@@ -265,6 +265,11 @@ public:
 private:
     bool startFile() {
         writer_ = makeOutputWriter(outputFileFor(run_.spec, job_), &job_.stop);
+        // Whichever front end started the run: it never writes what it reads.
+        if (const auto clash = firstClash(runFilesFor(run_.spec, job_), run_.spec.replaceAny)) {
+            fail(RunFailure::OutputUnopenable, clashText(*clash));
+            return false;
+        }
         std::string error;
         if (writer_->begin(error)) return true;
         fail(RunFailure::OutputUnopenable, error);

@@ -29,4 +29,7 @@ struct RunSpec {
     // the decoder may convert only the rows the scaling reads. The window
     // leaves it off: its left pane shows whole frames and its crop moves.
     bool fixedPlacement = false;
+    // Files beside the output (a stream's decoder, a player's folder) are
+    // replaced whoever wrote them; otherwise only those this program wrote.
+    bool replaceAny = false;
 };

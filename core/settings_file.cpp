@@ -1,6 +1,7 @@
 #include "core/settings_file.h"
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -154,8 +155,15 @@ SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSetti
     for (const std::string* value : {&s.sourcePath, &s.outputPath, &s.outputType, &s.cArray.name})
         if (value->find_first_of("\r\n") != std::string::npos)
             return {SettingsFileError::Unwritable, 0, 0, "a path or name holds a line break"};
+    // A relative path in the file names a file beside it, as reading takes it.
+    const auto beside = [&path](const std::string& named) {
+        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        return std::filesystem::path(named).is_absolute() || folder.empty()
+                   ? named
+                   : (folder / named).string();
+    };
     for (const std::string* named : {&s.sourcePath, &s.outputPath})
-        if (!named->empty() && sameFile(path, *named))
+        if (!named->empty() && sameFile(path, beside(*named)))
             return {SettingsFileError::Unwritable, 0, 0,
                     named == &s.sourcePath ? "it is the source" : "it is the output"};
     std::string error;

@@ -1,12 +1,17 @@
 #include "encode/output_writer.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "encode/c_array_writer.h"
 #include "encode/data_file.h"
@@ -14,12 +19,39 @@
 #include "encode/lvgl_image.h"
 #include "encode/player_sketch.h"
 #include "encode/picture_files.h"
+#include "encode/run_files.h"
 #include "encode/staged_file.h"
 #include "types/ascii_case.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A compressed stream in C text gets its decoder beside it, and for a player
+// the sketch that plays it: the folder's .ino, as the IDE opens a sketch
+// named after its folder.
+bool streamText(const OutputFile& file) {
+    return file.format == DataFormat::Stream && file.cArray.named();
+}
+fs::path decoderPath(const OutputFile& file) {
+    return fs::path(file.path).parent_path() / "glyphex_stream.h";
+}
+fs::path sketchPath(const OutputFile& file) {
+    const fs::path folder = fs::path(file.path).parent_path();
+    return folder / (playerSketchName(folder.empty() ? std::string(".") : folder.string()) + ".ino");
+}
+
+// Whether the file at path holds other bytes than text: a file there that
+// this run changes.
+bool changes(const fs::path& path, const std::string& text) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    if (fs::file_size(path, ec) != text.size() || ec) return true;
+    std::ifstream in(path, std::ios::binary);
+    std::string held(text.size(), '\0');
+    in.read(held.data(), static_cast<std::streamsize>(held.size()));
+    return !in || held != text;
+}
 
 // The packed frames back to back.
 class RawWriter : public OutputWriter {
@@ -53,7 +85,12 @@ public:
         return staged_.land(error);
     }
     void discard() override { staged_.discard(); }
-    OutputSummary summary() const override { return {frames_, staged_.bytesAdded(), 0, {}, {}}; }
+    OutputSummary summary() const override {
+        OutputSummary s;
+        s.frames = frames_;
+        s.bytes = staged_.bytesAdded();
+        return s;
+    }
     std::optional<OverLimit> overLimit() const override { return over_; }
 
 protected:
@@ -146,16 +183,52 @@ public:
         return false;
     }
 
+    // The run's pictures replace the set an earlier run left as a whole: a
+    // failure puts every old picture back, a success leaves none of them.
+    // The old pictures are kept (hard-linked, or moved where a file system
+    // has no links) in the staging folder until the new ones are in place.
     bool end(std::string& error) override {
+        const std::string keep = (fs::path(staging_) / ".previous").string();
+        if (::mkdir(keep.c_str(), 0700) != 0) {
+            error = file_.path + ": " + std::strerror(errno);
+            discard();
+            return false;
+        }
+        std::vector<Kept> kept;
+        for (const std::string& member : numberedSetMembers(file_.path, extension_)) {
+            struct stat st {};
+            // A folder of such a name is not a picture of ours.
+            if (::lstat(member.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+            Kept k{member, (fs::path(keep) / fs::path(member).filename()).string(), false};
+            if (::linkat(AT_FDCWD, member.c_str(), AT_FDCWD, k.copy.c_str(), 0) != 0) {
+                k.moved = ::rename(member.c_str(), k.copy.c_str()) == 0;
+                if (!k.moved) {
+                    error = member + ": " + std::strerror(errno);
+                    restore(kept, 0);
+                    return false;
+                }
+            }
+            kept.push_back(k);
+        }
         for (size_t i = 0; i < pictures_.size(); ++i) {
             if (std::rename(pictures_[i].staged.c_str(), pictures_[i].target.c_str()) != 0) {
                 error = pictures_[i].target + ": " + std::strerror(errno);
-                // All or none: what landed before goes too.
-                for (size_t k = 0; k < i; ++k) ::unlink(pictures_[k].target.c_str());
-                discard();
+                restore(kept, i);
                 return false;
             }
         }
+        std::vector<std::string> landed;
+        for (const Picture& p : pictures_) landed.push_back(fs::path(p.target).filename().string());
+        std::sort(landed.begin(), landed.end());
+        removed_ = 0;
+        for (const Kept& k : kept) {
+            const bool replaced = std::binary_search(landed.begin(), landed.end(),
+                                                     fs::path(k.target).filename().string());
+            if (!replaced && !k.moved) ::unlink(k.target.c_str());
+            if (!replaced) ++removed_;
+            ::unlink(k.copy.c_str());
+        }
+        ::rmdir(keep.c_str());
         landed_ = pictures_.size();
         ::rmdir(staging_.c_str());
         staging_.clear();
@@ -165,6 +238,7 @@ public:
     void discard() override {
         if (staging_.empty()) return;
         for (const Picture& p : pictures_) ::unlink(p.staged.c_str());
+        ::rmdir((fs::path(staging_) / ".previous").c_str());
         ::rmdir(staging_.c_str());
         staging_.clear();
     }
@@ -173,6 +247,7 @@ public:
         OutputSummary s;
         s.frames = static_cast<uint32_t>(pictures_.size());
         s.files = static_cast<uint32_t>(landed_);
+        s.removed = removed_;
         if (landed_ > 0) {
             s.firstFile = pictures_.front().target;
             s.lastFile = pictures_.back().target;
@@ -188,11 +263,35 @@ private:
     struct Picture {
         std::string staged, target;
     };
+    // An old picture of the set and where it is kept until the run lands.
+    struct Kept {
+        std::string target, copy;
+        bool moved;  // no longer at target: moved rather than linked
+    };
+
+    // Puts the old set back after the first `landed` new pictures went in.
+    void restore(const std::vector<Kept>& kept, size_t landed) {
+        for (size_t i = 0; i < landed; ++i) {
+            const auto old = std::find_if(kept.begin(), kept.end(), [&](const Kept& k) {
+                return k.target == pictures_[i].target;
+            });
+            if (old == kept.end()) ::unlink(pictures_[i].target.c_str());
+        }
+        // Renamed back over the new picture of its name, or into its free place.
+        for (const Kept& k : kept) {
+            ::rename(k.copy.c_str(), k.target.c_str());
+            // Two links of one file: rename leaves both.
+            ::unlink(k.copy.c_str());
+        }
+        discard();
+    }
+
     OutputFile file_;
     const char* extension_;
     std::string staging_;
     std::vector<Picture> pictures_;
     size_t landed_ = 0;
+    uint32_t removed_ = 0;
 };
 
 // 1-bit BMPs.
@@ -263,7 +362,7 @@ public:
     bool end(std::string& error) override {
         const std::vector<uint8_t>& bytes = encoder_->bytes();
         streamBytes_ = bytes.size();
-        const bool text = file_.cArray.named();
+        const bool text = streamText(file_);
         const std::string written =
             text ? namedCStream(file_, bytes.data(), bytes.size(), encoder_->frames())
                  : std::string(bytes.begin(), bytes.end());
@@ -278,19 +377,20 @@ public:
             return false;
         }
         if (!staged_.write(written.data(), written.size(), error)) return false;
-        const fs::path folder = fs::path(file_.path).parent_path();
-        if (text && file_.stream.decoder &&
-            !beside(decoder_, folder / "glyphex_stream.h", kGlyphexStreamHeader, error))
-            return false;
-        if (text && file_.stream.player != PlayerPanel::None) {
-            // The IDE opens a sketch whose .ino is named after its folder.
-            const fs::path sketch =
-                folder / (playerSketchName(fs::path(file_.path).parent_path().empty()
-                                               ? std::string(".")
-                                               : fs::path(file_.path).parent_path().string()) +
-                          ".ino");
+        // What an earlier run left in a player's folder, or beside the
+        // stream, and this one changes, the summary names.
+        replaced_.clear();
+        const bool player = file_.stream.player != PlayerPanel::None;
+        if (player && changes(file_.path, written)) replaced_.push_back(file_.path);
+        if (text && file_.stream.decoder) {
+            if (changes(decoderPath(file_), kGlyphexStreamHeader))
+                replaced_.push_back(decoderPath(file_).string());
+            if (!beside(decoder_, decoderPath(file_), kGlyphexStreamHeader, error)) return false;
+        }
+        if (text && player) {
             const std::string ino = playerSketch(file_, fs::path(file_.path).filename().string());
-            if (!beside(sketch_, sketch, ino, error)) return false;
+            if (changes(sketchPath(file_), ino)) replaced_.push_back(sketchPath(file_).string());
+            if (!beside(sketch_, sketchPath(file_), ino, error)) return false;
         }
         if (!staged_.land(error)) return false;
         for (StagedFile* extra : {&decoder_, &sketch_})
@@ -307,9 +407,12 @@ public:
     std::optional<OverLimit> overLimit() const override { return over_; }
 
     OutputSummary summary() const override {
-        OutputSummary s{encoder_ ? encoder_->frames() : 0, staged_.bytesAdded(), 0, {}, {}};
+        OutputSummary s;
+        s.frames = encoder_ ? encoder_->frames() : 0;
+        s.bytes = staged_.bytesAdded();
         s.rawBytes = uintmax_t{s.frames} * file_.frameBytes;
         s.streamBytes = streamBytes_;
+        s.replaced = replaced_;
         return s;
     }
 
@@ -325,6 +428,7 @@ private:
     std::optional<StreamEncoder> encoder_;
     StagedFile staged_, decoder_, sketch_;
     uintmax_t streamBytes_ = 0;
+    std::vector<std::string> replaced_;
     std::vector<uintmax_t> taken_;  // the stream's size after each frame, under a limit
     std::optional<OverLimit> over_;
 };
@@ -350,6 +454,28 @@ constexpr FormatRow kFormats[] = {
 };
 
 }  // namespace
+
+void addOutputFiles(RunFiles& files, const OutputFile& file) {
+    switch (file.format) {
+        case DataFormat::Bmp:
+            files.writesNumberedSet(file.path, "bmp");
+            return;
+        case DataFormat::Xbm:
+            files.writesNumberedSet(file.path, "xbm");
+            return;
+        case DataFormat::Stream:
+            break;
+        default:
+            files.writes(file.path, FileRole::Output);
+            return;
+    }
+    // A player's folder holds only what this program wrote there, unless asked.
+    const bool player = file.stream.player != PlayerPanel::None;
+    files.writes(file.path, player ? FileRole::StreamHeader : FileRole::Output, player);
+    if (streamText(file) && file.stream.decoder)
+        files.writes(decoderPath(file).string(), FileRole::Decoder, true);
+    if (streamText(file) && player) files.writes(sketchPath(file).string(), FileRole::Sketch, true);
+}
 
 DataFormat dataFormatOf(const std::string& outputType) {
     for (const FormatRow& row : kFormats)

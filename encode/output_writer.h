@@ -22,6 +22,10 @@ struct OutputSummary {
     std::string firstFile, lastFile;
     // A compressed stream: the raw frames' bytes and the stream's own.
     uintmax_t rawBytes = 0, streamBytes = 0;
+    uint32_t removed = 0;  // numbered pictures of an earlier run, past this run's last
+    // Files that were there beside the output (or in a player's folder) and
+    // that this run changed.
+    std::vector<std::string> replaced;
 };
 
 // A run whose data would pass the file's maxBytes: what it would take, and
@@ -53,6 +57,12 @@ public:
 // wait for a named pipe's reader.
 std::unique_ptr<OutputWriter> makeOutputWriter(const OutputFile& file,
                                                const std::atomic<bool>* cancel = nullptr);
+
+class RunFiles;
+
+// Adds the files a writer for `file` writes, those beside its output too, to
+// files (encode/run_files.h).
+void addOutputFiles(RunFiles& files, const OutputFile& file);
 
 // The format an output type names ("bin", "c", "bmp", "xbm", "stream"), in
 // any ASCII case;

@@ -1,6 +1,7 @@
 #include "encode/picture_files.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -68,12 +69,45 @@ std::string xbmText(const cv::Mat& frame, const std::string& name) {
     return text;
 }
 
-std::string numberedPath(const std::string& path, uint32_t number, const std::string& extension) {
+namespace {
+
+// What comes before a picture's number, and after it.
+std::pair<std::string, std::string> aroundNumber(const std::string& path,
+                                                 const std::string& extension) {
     const size_t slash = path.rfind('/');
     const size_t dot = path.rfind('.');
     const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return hasExt ? std::pair{path.substr(0, dot) + "_", path.substr(dot)}
+                  : std::pair{path + "_", "." + extension};
+}
+
+std::string fourDigits(uint32_t number) {
     char digits[16];
-    std::snprintf(digits, sizeof digits, "_%04u", number);
-    return hasExt ? path.substr(0, dot) + digits + path.substr(dot)
-                  : path + digits + "." + extension;
+    std::snprintf(digits, sizeof digits, "%04u", number);
+    return digits;
+}
+
+}  // namespace
+
+std::string numberedPath(const std::string& path, uint32_t number, const std::string& extension) {
+    const auto [before, after] = aroundNumber(path, extension);
+    return before + fourDigits(number) + after;
+}
+
+std::optional<uint32_t> numberedPictureOf(const std::string& path, const std::string& name,
+                                          const std::string& extension) {
+    const size_t slash = path.rfind('/');
+    const auto [before, after] =
+        aroundNumber(slash == std::string::npos ? path : path.substr(slash + 1), extension);
+    if (name.size() <= before.size() + after.size() || name.compare(0, before.size(), before) != 0 ||
+        name.compare(name.size() - after.size(), after.size(), after) != 0)
+        return std::nullopt;
+    const std::string digits = name.substr(before.size(), name.size() - before.size() - after.size());
+    if (digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const uint64_t number = std::stoull(digits);
+    // Only the spelling a run gives the number: out_00001.bmp is not ours.
+    if (number == 0 || number > UINT32_MAX || fourDigits(uint32_t(number)) != digits)
+        return std::nullopt;
+    return static_cast<uint32_t>(number);
 }

@@ -4,6 +4,7 @@
 // XBM text.
 #include <cstdint>
 #include <opencv2/core.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,3 +21,9 @@ std::string xbmText(const cv::Mat& frame, const std::string& name);
 // The file of frame `number` for output path `path`; a path without an
 // extension gets `extension` (without its dot).
 std::string numberedPath(const std::string& path, uint32_t number, const std::string& extension);
+
+// The number of the picture `name` (a file name, no folder) is in the set
+// numberedPath gives for output path `path`, or nothing when it is none of
+// them.
+std::optional<uint32_t> numberedPictureOf(const std::string& path, const std::string& name,
+                                          const std::string& extension);

@@ -49,8 +49,8 @@ bool namesDescriptor(const std::string& path) {
     return i > 6 && path.compare(i, 4, "/fd/") == 0;
 }
 
-// Follows symbolic links to the file they name, also when it is not there
-// yet, so a dangling link is written through rather than replaced.
+}  // namespace
+
 std::string throughLinks(const std::string& path) {
     fs::path current(path);
     std::error_code ec;
@@ -61,6 +61,8 @@ std::string throughLinks(const std::string& path) {
     }
     return current.string();
 }
+
+namespace {
 
 bool writeAll(int fd, const void* data, size_t size) {
     const auto* bytes = static_cast<const char*>(data);
@@ -182,6 +184,11 @@ bool StagedFile::open(const std::string& target, bool append, std::string& error
     } else {
         target_ = throughLinks(target);
         struct stat st {};
+        // Renaming over the last link of a loop would put a file in its place.
+        if (::stat(target_.c_str(), &st) != 0 && errno == ELOOP) {
+            error = target + ": is a loop of symbolic links";
+            return false;
+        }
         if (::stat(target_.c_str(), &st) == 0) {
             if (S_ISDIR(st.st_mode)) {
                 error = target + ": is a folder";
@@ -219,8 +226,8 @@ bool StagedFile::open(const std::string& target, bool append, std::string& error
     // recognisable; mkstemp creates it with O_EXCL, so no two runs share one.
     // The name is shortened so the 17 added bytes keep it within NAME_MAX.
     const std::string name = targetPath.filename().string().substr(0, 200);
-    std::string pattern = (folder / ("." + name + ".glyphex-XXXXXX")).string();
-    fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+    std::string pattern = (folder / ("." + name + ".glyphex-XXXXXX" + suffix_)).string();
+    fd_ = ::mkostemps(pattern.data(), static_cast<int>(suffix_.size()), O_CLOEXEC);
     if (fd_ < 0) {
         error = reason(target);
         discard();
@@ -317,4 +324,20 @@ bool writeFileStaged(const std::string& target, const std::string& text, std::st
     StagedFile file;
     return file.open(target, false, error) && file.write(text.data(), text.size(), error) &&
            file.land(error);
+}
+
+bool writeStagedThrough(const std::string& target,
+                        const std::function<bool(const std::string& path)>& write,
+                        std::string& error) {
+    StagedFile file;
+    const std::string name = fs::path(target).filename().string();
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0 && name.size() - dot <= 16)
+        file.nameTemporaryWith(name.substr(dot));
+    if (!file.open(target, false, error)) return false;
+    if (!write(file.direct() ? file.target() : file.tempPath())) {
+        error = target + ": cannot be written";
+        return false;
+    }
+    return file.land(error);
 }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,9 @@ public:
     // (when given) is set. False with the reason in error.
     bool open(const std::string& target, bool append, std::string& error,
               const std::atomic<bool>* cancel = nullptr);
+    // The temporary file's name ends in suffix (".png"), for a writer that
+    // picks its format by the name. Before open.
+    void nameTemporaryWith(const std::string& suffix) { suffix_ = suffix; }
     // Writes every byte; false with the reason (a full disk, a closed pipe).
     bool write(const void* data, size_t size, std::string& error);
     // Flushes the temporary file to disk and renames it over the target.
@@ -47,6 +51,7 @@ private:
 
     std::string target_;  // symbolic links resolved: a link is written through
     std::string temp_;
+    std::string suffix_;
     int fd_ = -1;
     int lockFd_ = -1;  // the target, locked for an append
     bool direct_ = false;
@@ -57,9 +62,22 @@ private:
 // with the reason in error; the target is then as it was.
 bool writeFileStaged(const std::string& target, const std::string& text, std::string& error);
 
+// Writes a file through a writer that takes a path (a picture codec, which
+// picks its format by the name's extension): write is handed a temporary file
+// of target's extension beside it, which replaces target once write returns
+// true. False with the reason in error (written: write's own failure); the
+// target is then as it was. A device or pipe is handed to write as it is.
+bool writeStagedThrough(const std::string& target,
+                        const std::function<bool(const std::string& path)>& write,
+                        std::string& error);
+
 // Whether two paths name one file (through links of any kind); two paths of
 // which neither is there yet are one when they resolve to one name.
 bool sameFile(const std::string& a, const std::string& b);
+
+// The file path names once symbolic links are followed, also when it is not
+// there yet, so a dangling link is written through rather than replaced.
+std::string throughLinks(const std::string& path);
 
 // The path of a temporary file of a run in progress (empty when there is
 // none), as a C string a signal handler may unlink.

@@ -2,6 +2,7 @@
 // The path FFmpeg is handed for a source, whoever reads it: the direct reader
 // in the core and OpenCV's capture in the capture module.
 #include <string>
+#include <vector>
 
 // The path to hand FFmpeg for the source at path: the absolute path of an
 // existing file or block device, so that it reads that file and nothing else
@@ -19,3 +20,8 @@ std::string localSourcePath(const std::string& path);
 // numbers 0 to 4); empty when path names no sequence, is a file itself, or
 // none of them is a file.
 std::string firstSequencePicture(const std::string& path);
+
+// Every picture of the sequence path names that ffmpeg may read, in order:
+// from the first to the last it finds (which may lie past a gap). Empty when
+// path names no sequence.
+std::vector<std::string> sequencePictures(const std::string& path);

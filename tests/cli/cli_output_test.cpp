@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 
@@ -126,6 +127,107 @@ TEST_F(OutputTest, AnOutputThatIsTheSourceIsRefusedWhateverItsSpelling) {
         EXPECT_EQ(fixture::readText(copy), before) << out;
     }
     EXPECT_EQ(leftovers(), (std::set<std::string>{"mm.avi", "alias.avi"}));
+}
+
+// What a folder holds, entry by entry: a file's bytes and time, a link's
+// target, a folder as such.
+struct Entry {
+    std::string kind, bytes;
+    long long mtime = 0;
+    bool operator==(const Entry&) const = default;
+};
+std::map<std::string, Entry> snapshot(const std::string& root) {
+    std::map<std::string, Entry> entries;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().lexically_relative(root).string();
+        if (name == "stdout" || name == "stderr") continue;
+        struct stat st {};
+        ::lstat(it->path().c_str(), &st);
+        Entry e;
+        if (S_ISLNK(st.st_mode)) {
+            it.disable_recursion_pending();
+            e = {"link", fs::read_symlink(it->path()).string()};
+        } else if (S_ISDIR(st.st_mode)) {
+            e = {"folder", {}};
+        } else {
+            e = {"file", fixture::readText(it->path().string()),
+                 st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+        }
+        entries[name] = e;
+    }
+    return entries;
+}
+
+// Every file a run writes (its output, each numbered picture, the settings
+// file, the decoder beside a stream, a player's files) is checked against
+// every file it reads (the source, each picture of a sequence, the file fed
+// on standard input, the settings file) before anything is written: the run
+// is refused and the folder stays as it was.
+TEST_F(OutputTest, NoFileARunWritesIsOneItReads) {
+    struct Case {
+        const char* what;
+        std::string prepare;  // shell, in the folder: $G the program, $C the clip
+        std::string run;
+        int status;
+        std::string message;
+    };
+    const std::string small = " --size 16x8 --rate 5 -q";
+    const Case cases[] = {
+        {"every picture of a BMP sequence", "$G convert $C -o shot.bmp" + small,
+         "$G convert shot_%04d.bmp -o shot.bmp --size 16x8", 2, "a picture of the source"},
+        {"every picture of an XBM sequence", "$G convert $C -o shot.xbm" + small,
+         "$G convert shot_%04d.xbm -o shot.xbm --size 16x8", 2, "a picture of the source"},
+        {"a source named as the first picture", "$G convert $C -o out.bmp" + small,
+         "$G convert out_0001.bmp -o out.bmp --size 16x8", 2, "it is the source"},
+        {"a source named as a later XBM picture", "$G convert $C -o out.xbm" + small,
+         "$G convert out_0002.xbm -o out.xbm --size 16x8", 2, "it is the source"},
+        {"the settings file over the source in a folder", "mkdir sub && cp $C sub/clip.avi",
+         "$G convert sub/clip.avi -o o.bin --size 16x8 --save-settings sub/clip.avi", 2,
+         "it is the source"},
+        {"the settings file over the output", "mkdir sub && echo precious >sub/o.bin",
+         "$G convert $C -o sub/o.bin --size 16x8 --save-settings sub/o.bin --max-bytes 10", 2,
+         "it is the output"},
+        {"the settings file as a numbered picture", "",
+         "$G convert $C -o out.bmp --size 16x8 --save-settings out_0001.bmp", 2,
+         "a numbered picture"},
+        {"unpack over its stream", "$G convert $C -o ss.bin --compress" + small,
+         "$G unpack ss.bin -o ss.bin", 2, "it is the data file"},
+        {"the file fed on standard input", "cp $C fed.avi",
+         "$G convert - -o fed.avi --format bin --size 16x8 <fed.avi", 2, "standard input"},
+        {"a settings file whose output names it",
+         "$G convert $C -o o.bin --save-settings s.bin" + small +
+             " && rm o.bin && sed -i 's/^output = .*/output = s.bin/' s.bin",
+         "$G convert --settings s.bin", 2, "it is the settings file"},
+        {"an output that is a loop of links", "ln -s loop.bin back.bin && ln -s back.bin loop.bin",
+         "$G convert $C -o loop.bin --size 16x8", 1, "loop of symbolic links"},
+        {"a stream named as its decoder", "mkdir D",
+         "$G convert $C -o D/glyphex_stream.h --compress --size 16x8", 2, "the decoder"},
+        {"a player's stream named as its decoder", "",
+         "$G convert $C --preset ssd1306-128x64 --player D --name glyphex_stream", 2,
+         "the decoder"},
+        {"view over its data", "$G convert $C -o v.gif --format bin" + small,
+         "$G view v.gif -o v.gif --size 16x8", 2, "it is the data file"},
+        {"view's numbered pictures over its data", "$G convert $C -o e_0002.png --format bin" + small,
+         "$G view e_0002.png -o e.png --each --size 16x8", 2, "it is the data file"},
+    };
+    const std::string env = "cd " + quote(dir.root()) + " && G=" + quote(GLYPHEX_CLI_PATH) +
+                            " && C=" + quote(clip) + " && ";
+    for (const Case& c : cases) {
+        clearFolder();
+        if (!c.prepare.empty()) {
+            ASSERT_EQ(std::system(("sh -c " + quote(env + c.prepare)).c_str()), 0) << c.what;
+        }
+        const auto before = snapshot(dir.root());
+        const std::string err = dir.file("stderr");
+        const int raw =
+            std::system(("sh -c " + quote(env + "timeout 60 " + c.run + " 2>" + quote(err))).c_str());
+        const std::string message = fixture::readText(err);
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, c.status) << c.what << ": " << message;
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.what << ": " << message;
+        EXPECT_EQ(snapshot(dir.root()), before) << c.what;
+    }
 }
 
 TEST_F(OutputTest, SuccessfulRunsLeaveExactlyTheirBytes) {
@@ -395,6 +497,145 @@ TEST_F(OutputTest, AnInterruptedRunLeavesTheOutputAsItWas) {
         }
         EXPECT_EQ(tempSize(dir.root(), c.name), -1) << c.name << ": a temporary file is left";
     }
+}
+
+// A folder the run writes into beside its output holds only what this
+// program wrote there: a file of ours (by its first line) is replaced and
+// named if it changes, any other file is left alone unless --force.
+TEST_F(OutputTest, FilesBesideTheOutputAreReplacedOnlyWhenOurs) {
+    const std::string player = "convert " + quote(clip) + " --preset ssd1306-128x64 --player " +
+                               quote(dir.file("P"));
+    const std::string stream = "convert " + quote(clip) + " -o " + quote(dir.file("D/clip.h")) +
+                               " --compress --size 16x8";
+    struct Case {
+        const char* what;
+        std::string run;
+        std::string file;  // in the scratch folder
+    };
+    const Case cases[] = {
+        {"a player's sketch", player, "P/P.ino"},
+        {"a player's decoder", player, "P/glyphex_stream.h"},
+        {"a player's stream", player, "P/frames.h"},
+        {"the decoder beside a stream", stream, "D/glyphex_stream.h"},
+    };
+    for (const Case& c : cases) {
+        clearFolder();
+        fs::create_directory(dir.file("D"));
+        ASSERT_EQ(cli(c.run).status, 0) << c.what;
+        const std::string path = dir.file(c.file);
+        const std::string ours = fixture::readText(path);
+        ASSERT_FALSE(ours.empty()) << c.what;
+
+        // Run again unchanged: nothing to say.
+        Result r = cli(c.run);
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_EQ(r.err.find("replaced"), std::string::npos) << c.what << ": " << r.err;
+
+        // Ours, edited below its first line: replaced, and said.
+        writeText(path, ours + "/* an edit */\n");
+        r = cli(c.run);
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find("replaced " + path), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(fixture::readText(path), ours) << c.what;
+
+        // Not ours: refused before anything is written, then --force replaces it.
+        writeText(path, "// my own sketch\nvoid setup() {}\n");
+        const auto before = snapshot(dir.root());
+        r = cli(c.run);
+        EXPECT_EQ(r.status, 2) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(path + ": a file of that name is there that Glyphex did not write"),
+                  std::string::npos)
+            << c.what << ": " << r.err;
+        EXPECT_EQ(snapshot(dir.root()), before) << c.what;
+        r = cli(c.run + " --force");
+        EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find("replaced " + path), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(fixture::readText(path), ours) << c.what;
+    }
+}
+
+// The numbered pictures of a picture run are one set: a new run replaces the
+// set whole, a failed one leaves the old set as it was.
+TEST_F(OutputTest, APictureRunReplacesTheSetAsAWhole) {
+    for (const std::string ext : {"bmp", "xbm"}) {
+        clearFolder();
+        const std::string out = quote(dir.file("out." + ext));
+        // 12 pictures, then 4: the 8 past the fourth go.
+        ASSERT_EQ(cli("convert " + quote(clip) + " -o " + out + " --size 16x8 --rate 25 -q").status, 0);
+        for (const std::string other : {"out_00001.", "out_final.", "out."})
+            writeText(dir.file(other + ext), "not a picture of the set\n");
+        Result r = cli("convert " + quote(clip) + " -o " + out + " --size 16x8 --rate 5");
+        ASSERT_EQ(r.status, 0) << ext << ": " << r.err;
+        EXPECT_NE(r.err.find("as 4 files"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("removed 8 older pictures of the set"), std::string::npos) << r.err;
+        EXPECT_EQ(leftovers(), (std::set<std::string>{"out_0001." + ext, "out_0002." + ext,
+                                                      "out_0003." + ext, "out_0004." + ext,
+                                                      "out_00001." + ext,
+                                                      "out_final." + ext, "out." + ext}))
+            << ext;
+
+        // 4 pictures, then a run of 12 whose sixth name is a folder: nothing
+        // changes, the four old pictures keep their bytes and times.
+        fs::create_directory(dir.file("out_0006." + ext));
+        auto before = snapshot(dir.root());
+        r = cli("convert " + quote(clip) + " -o " + out + " --size 16x8 --rate 25");
+        EXPECT_EQ(r.status, 1) << ext << ": " << r.err;
+        EXPECT_NE(r.err.find("out_0006." + ext), std::string::npos) << r.err;
+        EXPECT_EQ(snapshot(dir.root()), before) << ext;
+
+        // 12 old pictures and a run of 24 that fails at the 13th: the twelve
+        // it had replaced come back.
+        fs::remove(dir.file("out_0006." + ext));
+        ASSERT_EQ(cli("convert " + quote(clip) + " -o " + out + " --size 16x8 --rate 25 -q").status, 0);
+        fs::create_directory(dir.file("out_0013." + ext));
+        before = snapshot(dir.root());
+        r = cli("convert " + quote(clip) + " -o " + out + " --size 16x8 --rate 50 --invert");
+        EXPECT_EQ(r.status, 1) << ext << ": " << r.err;
+        EXPECT_EQ(snapshot(dir.root()), before) << ext;
+    }
+}
+
+// view writes its GIF beside the old one and renames it when whole: a signal
+// leaves the old GIF as it was and no temporary file.
+TEST_F(OutputTest, AStoppedViewLeavesTheOldGifAsItWas) {
+    // 3000 frames of noise, drawn 8 times larger: seconds of LZW coding.
+    const std::string data = dir.file("noise.bin");
+    std::string noise(3000 * 128 * 64 / 8, '\0');
+    uint32_t state = 12345;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    writeText(data, noise);
+    const std::string gif = dir.file("old.gif");
+    writeText(gif, kPrecious);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execl(GLYPHEX_CLI_PATH, GLYPHEX_CLI_PATH, "view", data.c_str(), "-o", gif.c_str(),
+              "--size", "128x64", "--scale", "8", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Until the GIF is being written, or the run ends (it must not, this soon).
+    int status = 0;
+    pid_t waited = 0;
+    for (int i = 0; i < 3000 && (waited = waitpid(pid, &status, WNOHANG)) == 0; ++i) {
+        if (tempSize(dir.root(), "old.gif") > 100000 || fixture::readText(gif) != kPrecious) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(waited, 0) << "view ended before it was stopped";
+    kill(pid, SIGTERM);
+    for (int polls = 0; (waited = waitpid(pid, &status, WNOHANG)) == 0; ++polls) {
+        if (polls == 3000) kill(pid, SIGKILL);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(waited, pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    EXPECT_EQ(fixture::readText(gif), kPrecious);
+    EXPECT_EQ(tempSize(dir.root(), "old.gif"), -1) << "a temporary file is left";
 }
 
 }  // namespace

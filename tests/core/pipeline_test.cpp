@@ -384,6 +384,27 @@ TEST_F(PipelineTest, OutputThatCannotBeOpenedStopsTheRun) {
     EXPECT_EQ(job.writtenCount, 0u);
 }
 
+// Whichever front end starts it, a run never writes over what it reads: an
+// output that is the source, by name or through a link, stops the run
+// before anything is written.
+TEST_F(PipelineTest, AnOutputThatIsTheSourceStopsTheRun) {
+    const std::string copy = dir.file("copy.bin");
+    std::filesystem::copy_file(clip, copy);
+    std::filesystem::create_symlink(copy, dir.file("alias.bin"));
+    const std::vector<uint8_t> before = fixture::readFile(copy);
+    for (const std::string& out : {copy, dir.file("alias.bin")}) {
+        ConvertJob job;
+        CountingObserver window;
+        prepare(job, {copy, out}, &window);
+        decodeThread(job, kQuick);
+        EXPECT_EQ(job.failure, RunFailure::OutputUnopenable) << out;
+        EXPECT_NE(job.outputError.load().find("it is the source"), std::string::npos)
+            << job.outputError.load();
+        EXPECT_EQ(job.writtenCount, 0u) << out;
+        EXPECT_EQ(fixture::readFile(copy), before) << out;
+    }
+}
+
 TEST_F(PipelineTest, FullDiskIsAFailureNotASuccess) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     ConvertJob job;

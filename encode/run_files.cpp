@@ -1,0 +1,207 @@
+#include "encode/run_files.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "encode/output_writer.h"
+#include "encode/picture_files.h"
+#include "encode/staged_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Identity {
+    uint64_t device = 0, inode = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+std::optional<Identity> identityOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+    return Identity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+}
+
+// The name a file not there yet will have once links and dots are resolved.
+std::string futureName(const std::string& path) {
+    std::error_code ec;
+    const fs::path name = fs::weakly_canonical(fs::absolute(throughLinks(path)), ec);
+    return ec ? fs::absolute(path).lexically_normal().string() : name.string();
+}
+
+// The folder a numbered set lies in, resolved.
+std::string setFolder(const std::string& path) {
+    const fs::path folder = fs::path(path).parent_path();
+    return futureName(folder.empty() ? "." : folder.string());
+}
+
+// Whether a written file that is not there yet would be one of the set.
+bool namesSetMember(const std::string& path, const RunFiles::Set& set) {
+    const fs::path resolved(futureName(path));
+    return resolved.parent_path().string() == setFolder(set.path) &&
+           numberedPictureOf(set.path, resolved.filename().string(), set.extension).has_value();
+}
+
+std::string firstLine(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line(512, '\0');
+    in.read(line.data(), static_cast<std::streamsize>(line.size()));
+    line.resize(static_cast<size_t>(in.gcount()));
+    return line.substr(0, line.find('\n'));
+}
+
+}  // namespace
+
+const char* roleText(FileRole role) {
+    switch (role) {
+        case FileRole::Source:
+            return "the source";
+        case FileRole::SourcePicture:
+            return "a picture of the source";
+        case FileRole::StandardInput:
+            return "standard input";
+        case FileRole::SettingsRead:
+            return "the settings file";
+        case FileRole::Data:
+            return "the data file";
+        case FileRole::Output:
+            return "the output";
+        case FileRole::NumberedPicture:
+            return "a numbered picture of the output";
+        case FileRole::StreamHeader:
+            return "the player's stream";
+        case FileRole::Decoder:
+            return "the decoder";
+        case FileRole::Sketch:
+            return "the player's sketch";
+        case FileRole::SettingsSaved:
+            return "the settings file";
+    }
+    return "a file";
+}
+
+void RunFiles::reads(const std::string& path, FileRole role) {
+    if (const auto id = identityOf(path)) reads_.push_back({path, role, id->device, id->inode});
+}
+
+void RunFiles::readsDescriptor(int fd, const std::string& name, FileRole role) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        reads_.push_back(
+            {name, role, static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+}
+
+void RunFiles::writes(const std::string& path, FileRole role, bool oursOnly) {
+    writes_.push_back({path, role, oursOnly});
+}
+
+void RunFiles::writesNumberedSet(const std::string& path, const std::string& extension) {
+    sets_.push_back({path, extension});
+}
+
+void RunFiles::take(const RunFiles& other) {
+    reads_.insert(reads_.end(), other.reads_.begin(), other.reads_.end());
+    writes_.insert(writes_.end(), other.writes_.begin(), other.writes_.end());
+    sets_.insert(sets_.end(), other.sets_.begin(), other.sets_.end());
+}
+
+std::vector<std::string> numberedSetMembers(const std::string& path, const std::string& extension) {
+    std::vector<std::string> members;
+    const fs::path folder = fs::path(path).parent_path();
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (numberedPictureOf(path, name, extension))
+            members.push_back(folder.empty() ? name : (folder / name).string());
+    }
+    return members;
+}
+
+bool writtenByUs(const std::string& path) {
+    const std::string line = firstLine(path);
+    if (line.rfind("/*", 0) != 0) return false;
+    // The named C arrays, LVGL's images and streams say so at the end of
+    // their first line, a player's sketch at the end of its first sentence.
+    if (line.find("written by Glyphex") != std::string::npos ||
+        line.find("Written by Glyphex") != std::string::npos)
+        return true;
+    // The decoder names itself, as this build writes it and as earlier ones did.
+    const std::string decoder(kGlyphexStreamHeader);
+    return line == decoder.substr(0, decoder.find('\n')) ||
+           line.rfind("/* glyphex_stream.h: ", 0) == 0;
+}
+
+std::optional<FileClash> firstClash(const RunFiles& files, bool replaceAny) {
+    using Kind = FileClash::Kind;
+    const auto readBy = [&files](const Identity& id) -> const RunFiles::Read* {
+        for (const RunFiles::Read& r : files.readFiles())
+            if (r.device == id.device && r.inode == id.inode) return &r;
+        return nullptr;
+    };
+    // One key a file: its identity when it is there, else the name it will have.
+    std::map<std::string, std::pair<std::string, FileRole>> seen;
+    const auto keyOf = [](const std::string& path, const std::optional<Identity>& id) {
+        return id ? "i" + std::to_string(id->device) + ":" + std::to_string(id->inode)
+                  : "n" + futureName(path);
+    };
+
+    for (const RunFiles::Write& w : files.writtenFiles()) {
+        struct stat st {};
+        if (::stat(w.path.c_str(), &st) != 0 && errno == ELOOP)
+            return FileClash{Kind::LinkLoop, w.path, w.role, {}};
+        const auto id = identityOf(w.path);
+        if (id)
+            if (const RunFiles::Read* r = readBy(*id))
+                return FileClash{Kind::IsRead, w.path, w.role, r->path, r->role};
+        const auto [at, fresh] = seen.try_emplace(keyOf(w.path, id), w.path, w.role);
+        if (!fresh)
+            return FileClash{Kind::WrittenTwice, w.path, w.role, at->second.first,
+                             at->second.second};
+        for (const RunFiles::Set& set : files.sets())
+            if (!id && namesSetMember(w.path, set))
+                return FileClash{Kind::WrittenTwice, w.path, w.role, w.path,
+                                 FileRole::NumberedPicture};
+        if (w.oursOnly && !replaceAny && id && S_ISREG(st.st_mode) && !writtenByUs(w.path))
+            return FileClash{Kind::NotOurs, w.path, w.role, {}};
+    }
+    for (const RunFiles::Set& set : files.sets()) {
+        for (const std::string& member : numberedSetMembers(set.path, set.extension)) {
+            struct stat st {};
+            if (::stat(member.c_str(), &st) != 0 && errno == ELOOP)
+                return FileClash{Kind::LinkLoop, member, FileRole::NumberedPicture, {}};
+            const auto id = identityOf(member);
+            if (!id) continue;
+            if (const RunFiles::Read* r = readBy(*id))
+                return FileClash{Kind::IsRead, member, FileRole::NumberedPicture, r->path, r->role};
+            if (const auto other = seen.find(keyOf(member, id)); other != seen.end())
+                return FileClash{Kind::WrittenTwice, other->second.first, other->second.second,
+                                 member, FileRole::NumberedPicture};
+        }
+    }
+    return std::nullopt;
+}
+
+std::string clashText(const FileClash& c) {
+    std::string text = std::string("cannot write ") + roleText(c.role) + " " + c.path + ": ";
+    switch (c.kind) {
+        case FileClash::Kind::IsRead:
+        case FileClash::Kind::WrittenTwice:
+            text += std::string("it is ") + roleText(c.otherRole);
+            if (c.otherPath != c.path && c.otherRole != FileRole::StandardInput)
+                text += " " + c.otherPath;
+            if (c.kind == FileClash::Kind::IsRead) text += ", which the run reads";
+            break;
+        case FileClash::Kind::NotOurs:
+            text += "a file of that name is there that Glyphex did not write";
+            break;
+        case FileClash::Kind::LinkLoop:
+            text += "it is a loop of symbolic links";
+            break;
+    }
+    return text;
+}
