@@ -138,10 +138,12 @@ bool writtenByUs(const std::string& path) {
 
 std::optional<FileClash> firstClash(const RunFiles& files, bool replaceAny) {
     using Kind = FileClash::Kind;
-    const auto readBy = [&files](const Identity& id) -> const RunFiles::Read* {
-        for (const RunFiles::Read& r : files.readFiles())
-            if (r.device == id.device && r.inode == id.inode) return &r;
-        return nullptr;
+    // Each file read by its identity; a sequence may hold thousands.
+    std::map<std::pair<uint64_t, uint64_t>, const RunFiles::Read*> read;
+    for (const RunFiles::Read& r : files.readFiles()) read.try_emplace({r.device, r.inode}, &r);
+    const auto readBy = [&read](const Identity& id) -> const RunFiles::Read* {
+        const auto found = read.find({id.device, id.inode});
+        return found == read.end() ? nullptr : found->second;
     };
     // One key a file: its identity when it is there, else the name it will have.
     std::map<std::string, std::pair<std::string, FileRole>> seen;
