@@ -33,7 +33,7 @@ Bytes encode(const StreamHead& head, const std::vector<Bytes>& frames, uint32_t 
     StreamEncoder encoder(head, keyEvery);
     for (size_t i = 0; i < frames.size(); ++i)
         EXPECT_TRUE(encoder.add(frames[i].data(), durations.empty() ? 0 : durations[i]));
-    return encoder.bytes();
+    return encoder.takeAll();
 }
 
 // What each frame's decoding read: a record's code, or 0 for a frame owed by
