@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <new>
 #include <regex>
@@ -153,7 +154,8 @@ int view(const ViewOptions& o) {
         case PanelDataError::NoSuchArray:
             return refuse(o.data + " holds no array named " + o.arrayName);
     }
-    // A compressed stream states its size, rule and lit bit in its header.
+    // A compressed stream states its size, rule, lit bit and frame time in its header.
+    std::optional<double> streamRate;
     if (isFrameStream(data.bytes.data(), data.bytes.size())) {
         const auto head = readStreamHead(data.bytes.data(), data.bytes.size());
         std::string error;
@@ -166,6 +168,8 @@ int view(const ViewOptions& o) {
         data.width = head->width;
         data.height = head->height;
         data.frameMs = head->frameMs;
+        if (head->period.num > 0)
+            streamRate = std::clamp(1e6 * head->period.den / head->period.num, kSlowestGifRate, 1000.0);
         data.ruleCode = ruleCode(head->rule);
         if (!preset && !o.setBit && head->litOne != lit) {
             lit = head->litOne;
@@ -214,6 +218,7 @@ int view(const ViewOptions& o) {
             return refuse("frames of " + sizeText(picture) + " pixels are past the " +
                           std::to_string(kGifSideLimit) + " a side a GIF can hold; lower --scale");
         const double rate = o.rate                              ? *o.rate
+                            : streamRate                        ? *streamRate
                             : data.frameMs && *data.frameMs > 0 ? 1000.0 / *data.frameMs
                                                                 : 30.0;
         std::ofstream out(o.output, std::ios::binary | std::ios::trunc);

@@ -1,6 +1,8 @@
 #include "encode/frame_stream.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <cstdlib>
 #include <utility>
 #include <cstring>
@@ -217,6 +219,9 @@ StreamEncoder::StreamEncoder(const StreamHead& head, uint32_t keyEvery, StreamSe
     for (const int32_t field : {int32_t{head.rule.scanMode}, int32_t{head.rule.scanDirection},
                                 int32_t{head.rule.bitOrder}, int32_t{head.rule.pixelOrder}})
         out_.push_back(static_cast<uint8_t>(field));
+    putU16(out_, head.period.num & 0xFFFF);
+    putU16(out_, head.period.num >> 16);
+    putU16(out_, head.period.den == 0 ? 1 : head.period.den);
     previous_.assign(head.frameBytes, 0);
     // The bytes between a byte and the one a line of pixels (or a page) below
     // or beside it, where moving things are found again.
@@ -314,6 +319,35 @@ std::vector<uint8_t> StreamEncoder::takeAll() {
     return all;
 }
 
+FramePeriod framePeriodFor(double rate) {
+    if (!(rate > 0) || !std::isfinite(rate)) return {};
+    // The convergents of the rate's continued fraction, h / k, up to the
+    // first that is the rate itself; a frame is then 1e6 k / h microseconds.
+    uint64_t h0 = 1, k0 = 0, h1 = 0, k1 = 1;
+    double x = rate;
+    for (int i = 0; i < 20; ++i) {
+        const double a = std::floor(x);
+        if (a > 1e9) break;
+        const uint64_t h = uint64_t(a) * h0 + h1, k = uint64_t(a) * k0 + k1;
+        if (k > 100000) break;
+        h1 = h0, k1 = k0, h0 = h, k0 = k;
+        if (std::abs(double(h) / double(k) - rate) <= rate * 1e-12 || x - a < 1e-12) break;
+        x = 1 / (x - a);
+    }
+    if (h0 > 0 && k0 > 0 && std::abs(double(h0) / double(k0) - rate) <= rate * 1e-12) {
+        uint64_t num = 1000000 * k0, den = h0;
+        const uint64_t g = std::gcd(num, den);
+        num /= g;
+        den /= g;
+        if (den <= 0xFFFF && num <= UINT32_MAX)
+            return {static_cast<uint32_t>(num), static_cast<uint16_t>(den)};
+    }
+    // No small fraction: nanoseconds, or microseconds for a very slow rate.
+    const double ns = std::round(1e9 / rate);
+    if (ns <= double(UINT32_MAX)) return {static_cast<uint32_t>(ns), 1000};
+    return {static_cast<uint32_t>(std::min(std::round(1e6 / rate), double(UINT32_MAX))), 1};
+}
+
 bool isFrameStream(const uint8_t* data, size_t size) {
     return size >= 4 && std::memcmp(data, kStreamMagic, 4) == 0;
 }
@@ -332,6 +366,10 @@ std::optional<StreamHead> readStreamHead(const uint8_t* data, size_t size) {
     head.durations = (data[5] & GLYPHEX_STREAM_DURATIONS) != 0;
     head.rule = {static_cast<ScanMode>(data[16]), static_cast<ScanDirection>(data[17]),
                  static_cast<BitOrder>(data[18]), static_cast<PixelOrder>(data[19])};
+    // Version 1 knew whole milliseconds only.
+    head.period = data[4] >= 2 ? FramePeriod{glyphex_stream_u32_(data + 20),
+                                             glyphex_stream_u16_(data + 24)}
+                               : FramePeriod{uint32_t{head.frameMs} * 1000u, 1};
 
     return head;
 }

@@ -13,18 +13,20 @@
 #include <vector>
 
 #include "encode/modulo_rule.h"
+#include "types/output_file.h"
 
 struct StreamHead {
     uint16_t width = 0, height = 0;
     uint16_t frameBytes = 0;
-    uint16_t frameMs = 0;
+    uint16_t frameMs = 0;     // rounded, for readers that take whole milliseconds
+    FramePeriod period;       // exact: what a player waits
     bool litOne = false;     // a 1 bit is a lit pixel
     bool durations = false;  // every record states its own frame time
     ModuloRule rule;
 };
 
 inline constexpr char kStreamMagic[4] = {'G', 'X', 'S', 'T'};
-inline constexpr size_t kStreamHeadBytes = 20;
+inline constexpr size_t kStreamHeadBytes = 26;
 // The header counts frames in 16 bits.
 inline constexpr uint32_t kStreamMaxFrames = 65535;
 
@@ -124,6 +126,12 @@ private:
     uint16_t repeatMs_ = 0;
 };
 
+
+// A frame's time at rate frames a second as the header states it: exact
+// where the rate is a fraction of small terms (15, 29.97, 30000/1001),
+// otherwise to the nearest nanosecond or as near as the fields allow; none
+// for no rate.
+FramePeriod framePeriodFor(double rate);
 
 // Whether data starts with the stream's magic.
 bool isFrameStream(const uint8_t* data, size_t size);

@@ -303,6 +303,7 @@ public:
         head.height = static_cast<uint16_t>(file_.frameHeight);
         head.frameBytes = static_cast<uint16_t>(file_.frameBytes);
         head.frameMs = static_cast<uint16_t>(std::min<uint32_t>(file_.frameMs, 0xFFFF));
+        head.period = file_.framePeriod;
         head.litOne = file_.litOne;
         parseRuleCode(file_.ruleCode, head.rule);
         encoder_.emplace(head, file_.stream.keyEvery);

@@ -41,6 +41,8 @@ Run generate(const std::string& seedText) {
                  static_cast<BitOrder>(pick(0, 1)), Forward};
     head.frameBytes = static_cast<uint16_t>(packedSize(head.width, head.height, head.rule.scanMode));
     head.frameMs = static_cast<uint16_t>(pick(0, 3) == 0 ? pick(0, 65535) : pick(1, 200));
+    head.period = {pick(0, 3) == 0 ? pick(0, UINT32_MAX) : pick(1, 200000),
+                   static_cast<uint16_t>(pick(0, 1) ? pick(1, 65535) : pick(1, 7))};
     head.litOne = pick(0, 1) == 1;
     head.durations = pick(0, 3) == 0;
     run.keyEvery = pick(0, 2) == 0 ? 0 : pick(1, 9);
@@ -137,11 +139,24 @@ void roundTrip(const std::string& input) {
         fail(run, "header not read", 0);
     if (glyphex_stream_frame_count(&s) != run.frames.size()) fail(run, "frame count", 0);
     Bytes frame(glyphex_stream_frame_bytes(&s), 0);
+    // Without durations, the frames' times add up to the clip's exactly.
+    uint64_t us = 0, ms = 0;
+    const uint64_t num = run.head.period.num, den = run.head.period.den;
     for (size_t i = 0; i < run.frames.size(); ++i) {
         if (glyphex_stream_next(&s, frame.data()) != GLYPHEX_STREAM_FRAME) fail(run, "not decoded", i);
         if (frame != run.frames[i]) fail(run, "bytes differ", i);
-        if (run.head.durations && glyphex_stream_duration_ms(&s) != run.durations[i])
-            fail(run, "duration differs", i);
+        if (run.head.durations) {
+            if (glyphex_stream_duration_ms(&s) != run.durations[i] ||
+                glyphex_stream_duration_us(&s) != uint32_t{run.durations[i]} * 1000u)
+                fail(run, "duration differs", i);
+            continue;
+        }
+        us += glyphex_stream_duration_us(&s);
+        ms += glyphex_stream_duration_ms(&s);
+        const uint64_t k = i + 1;
+        if (us != k * num / den) fail(run, "microseconds drift", i);
+        // Milliseconds too, unless a frame lasts past what 16 bits hold.
+        if (num / den < 65535000u && ms != k * num / (den * 1000)) fail(run, "milliseconds drift", i);
     }
     if (glyphex_stream_next(&s, frame.data()) != GLYPHEX_STREAM_END) fail(run, "no end", 0);
 }
