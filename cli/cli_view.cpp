@@ -159,12 +159,24 @@ int view(const ViewOptions& o) {
     if (isFrameStream(data.bytes.data(), data.bytes.size())) {
         const auto head = readStreamHead(data.bytes.data(), data.bytes.size());
         std::string error;
-        const auto raw = head ? unpackStream(data.bytes.data(), data.bytes.size(), error)
-                              : std::nullopt;
-        if (!raw)
+        std::vector<uint8_t> raw;
+        // Held to what view reads of raw data: a small header may declare gigabytes.
+        const UnpackError e =
+            head ? forEachStreamFrame(
+                       data.bytes.data(), data.bytes.size(), kPanelDataLimit,
+                       [&raw](const uint8_t* frame, size_t n) {
+                           raw.insert(raw.end(), frame, frame + n);
+                           return true;
+                       },
+                       error)
+                 : UnpackError::NotAStream;
+        if (e == UnpackError::TooLarge)
+            return refuse(o.data + ": the stream " + error + " (" +
+                          std::to_string(kPanelDataLimit >> 20) + " MB, the most view reads)");
+        if (e != UnpackError::None)
             return refuse(o.data + " is a damaged compressed stream" +
                           (error.empty() ? std::string() : ": " + error));
-        data.bytes = *raw;
+        data.bytes = std::move(raw);
         data.width = head->width;
         data.height = head->height;
         data.frameMs = head->frameMs;
