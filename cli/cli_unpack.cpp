@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "cli/cli_panel.h"
 #include "core/panel_view.h"
 #include "encode/frame_stream.h"
 #include "encode/run_files.h"
@@ -14,6 +15,18 @@ CLI::App* addUnpackCommand(CLI::App& app, UnpackOptions& o) {
     unpack->add_option("STREAM", o.stream, "a stream written by convert --compress (.bin, .c, .h)")
         ->required();
     unpack->add_option("-o,--output", o.output, "the raw frames, back to back")->required();
+    unpack
+        ->add_option_function<std::string>(
+            "--max-bytes",
+            [&o](const std::string& text) {
+                const auto bytes = parseByteCount(text);
+                if (!bytes)
+                    throw CLI::ValidationError(
+                        "--max-bytes", "expects bytes up to 4G, such as 30000, 32K or 1M, got " + text);
+                o.maxBytes = *bytes;
+            },
+            "refuse, with exit 2, a stream whose frames would take more (default 256M)")
+        ->type_name("BYTES");
     return unpack;
 }
 
@@ -36,14 +49,27 @@ int runUnpack(const UnpackOptions& o) {
                      o.stream.c_str());
         return 2;
     }
+    // The frames go out as they are decoded; the declared size is checked
+    // before the first, so a small file cannot make a huge one.
     std::string error;
-    const auto raw = unpackStream(data.bytes.data(), data.bytes.size(), error);
-    if (!raw) {
-        std::fprintf(stderr, "glyphex-cli unpack: %s: %s\n", o.stream.c_str(), error.c_str());
+    StagedFile out;
+    if (!out.open(o.output, false, error)) {
+        std::fprintf(stderr, "glyphex-cli unpack: %s\n", error.c_str());
+        return 1;
+    }
+    std::string writeError;
+    const UnpackError e = forEachStreamFrame(
+        data.bytes.data(), data.bytes.size(), o.maxBytes,
+        [&](const uint8_t* frame, size_t n) { return out.write(frame, n, writeError); }, error);
+    if (e == UnpackError::TooLarge || e == UnpackError::Damaged || e == UnpackError::NotAStream) {
+        out.discard();
+        std::fprintf(stderr, "glyphex-cli unpack: %s: %s%s\n", o.stream.c_str(), error.c_str(),
+                     e == UnpackError::TooLarge ? "; --max-bytes raises the limit" : "");
         return 2;
     }
-    if (!writeFileStaged(o.output, std::string(raw->begin(), raw->end()), error)) {
-        std::fprintf(stderr, "glyphex-cli unpack: %s\n", error.c_str());
+    if (e == UnpackError::Refused || !out.land(writeError)) {
+        out.discard();
+        std::fprintf(stderr, "glyphex-cli unpack: %s\n", writeError.c_str());
         return 1;
     }
     return 0;

@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <streambuf>
 #include <new>
@@ -194,19 +195,34 @@ int view(const ViewOptions& o) {
         case PanelDataError::NoSuchArray:
             return refuse(o.data + " holds no array named " + o.arrayName);
     }
-    // A compressed stream states its size, rule and lit bit in its header.
+    // A compressed stream states its size, rule, lit bit and frame time in its header.
+    std::optional<double> streamRate;
     if (isFrameStream(data.bytes.data(), data.bytes.size())) {
         const auto head = readStreamHead(data.bytes.data(), data.bytes.size());
         std::string error;
-        const auto raw = head ? unpackStream(data.bytes.data(), data.bytes.size(), error)
-                              : std::nullopt;
-        if (!raw)
+        std::vector<uint8_t> raw;
+        // Held to what view reads of raw data: a small header may declare gigabytes.
+        const UnpackError e =
+            head ? forEachStreamFrame(
+                       data.bytes.data(), data.bytes.size(), kPanelDataLimit,
+                       [&raw](const uint8_t* frame, size_t n) {
+                           raw.insert(raw.end(), frame, frame + n);
+                           return true;
+                       },
+                       error)
+                 : UnpackError::NotAStream;
+        if (e == UnpackError::TooLarge)
+            return refuse(o.data + ": the stream " + error + " (" +
+                          std::to_string(kPanelDataLimit >> 20) + " MB, the most view reads)");
+        if (e != UnpackError::None)
             return refuse(o.data + " is a damaged compressed stream" +
                           (error.empty() ? std::string() : ": " + error));
-        data.bytes = *raw;
+        data.bytes = std::move(raw);
         data.width = head->width;
         data.height = head->height;
         data.frameMs = head->frameMs;
+        if (head->period.num > 0)
+            streamRate = std::clamp(1e6 * head->period.den / head->period.num, kSlowestGifRate, 1000.0);
         data.ruleCode = ruleCode(head->rule);
         data.litOne = head->litOne;
     }
@@ -275,6 +291,7 @@ int view(const ViewOptions& o) {
             return refuse("frames of " + sizeText(picture) + " pixels are past the " +
                           std::to_string(kGifSideLimit) + " a side a GIF can hold; lower --scale");
         const double rate = o.rate                              ? *o.rate
+                            : streamRate                        ? *streamRate
                             : data.frameMs && *data.frameMs > 0 ? 1000.0 / *data.frameMs
                                                                 : 30.0;
         StagedFile file;

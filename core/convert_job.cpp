@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "encode/frame_stream.h"
 #include "encode/modulo_rule.h"
 #include "encode/output_writer.h"
 #include "source/source_path.h"
@@ -24,6 +25,7 @@ OutputFile outputFileFor(const RunSpec& spec, const ConvertJob& job) {
     const double rate = job.outputRate;
     file.frameMs =
         rate > 0 && std::isfinite(rate) ? static_cast<uint32_t>(std::lround(1000 / rate)) : 0;
+    file.framePeriod = framePeriodFor(rate);
     return file;
 }
 

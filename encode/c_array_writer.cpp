@@ -88,8 +88,7 @@ std::string namedCTail(const OutputFile& file, uint32_t frameCount) {
     return tail;
 }
 
-std::string namedCStream(const OutputFile& file, const uint8_t* bytes, size_t n,
-                         uint32_t frameCount) {
+std::string namedCStreamHead(const OutputFile& file, uint64_t n, uint32_t frameCount) {
     std::string head = namedCHead(file);
     // The head describes raw frames; a stream says so and states its size.
     const std::string frames = " frames";
@@ -100,12 +99,23 @@ std::string namedCStream(const OutputFile& file, const uint8_t* bytes, size_t n,
     const size_t array = head.find(file.cArray.header ? "static const uint8_t " : "const uint8_t ");
     head.insert(array, define(prefix, "SIZE", static_cast<uint32_t>(n)) +
                            define(prefix, "FRAME_COUNT", frameCount));
-    std::string text = head;
-    // One block of data with no frame label: frames are records of any size.
-    std::string block = namedCFrameBlock(file, bytes, n, 0);
-    block.erase(0, block.find('\n') + 1);
-    text += block;
-    text += "};\n";
+    return head;
+}
+
+void appendCStreamLines(std::string& text, const uint8_t* bytes, size_t n) {
+    appendCHexLines(text, bytes, n, "\t");
+}
+
+std::string namedCStreamTail(const OutputFile& file) {
+    std::string text = "};\n";
     if (file.cArray.header) text += "#endif /* " + guardOf(file) + " */\n";
     return text;
+}
+
+std::string namedCStream(const OutputFile& file, const uint8_t* bytes, size_t n,
+                         uint32_t frameCount) {
+    std::string text = namedCStreamHead(file, n, frameCount);
+    // One block of data with no frame label: frames are records of any size.
+    appendCStreamLines(text, bytes, n);
+    return text + namedCStreamTail(file);
 }

@@ -18,6 +18,12 @@ std::string namedCTail(const OutputFile& file, uint32_t frameCount);
 // NAME_FRAME_COUNT, and the bytes 16 to a line.
 std::string namedCStream(const OutputFile& file, const uint8_t* bytes, size_t n,
                          uint32_t frameCount);
+// The same in parts, for a stream written a piece at a time: the head of a
+// stream of n bytes, its bytes in pieces of any multiple of 16 (the last of
+// any size), and the tail.
+std::string namedCStreamHead(const OutputFile& file, uint64_t n, uint32_t frameCount);
+void appendCStreamLines(std::string& text, const uint8_t* bytes, size_t n);
+std::string namedCStreamTail(const OutputFile& file);
 
 // The prefix of the constants: the name in upper case.
 std::string cConstantPrefix(const std::string& name);

@@ -1,6 +1,8 @@
 #include "encode/frame_stream.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <cstdlib>
 #include <utility>
 #include <cstring>
@@ -57,18 +59,55 @@ std::vector<long> copyDistances(long n, long stride) {
 
 }  // namespace
 
+StreamDictionary::StreamDictionary(StreamSearch search)
+    : search_(search),
+      base_(kStreamHeadBytes),
+      end_(kStreamHeadBytes),
+      indexed_(kStreamHeadBytes),
+      head_(size_t{1} << 16, -1),
+      chain_(search.window, -1) {}
+
 uint32_t StreamDictionary::hash(const uint8_t* p) {
     const uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
                        uint32_t(p[3]) << 24;
     return (v * 2654435761u) >> 16;
 }
 
-void StreamDictionary::indexUpTo(size_t end) {
-    const std::vector<uint8_t>& s = *stream;
-    for (size_t i = chain.size(); i + 4 <= end; ++i) {
-        const uint32_t h = hash(s.data() + i);
-        chain.push_back(head[h]);
-        head[h] = static_cast<int32_t>(i);
+void StreamDictionary::add(const uint8_t* bytes, size_t n) {
+    // What fell out of the window goes, in steps of a window so that the
+    // erasing costs a byte once.
+    if (end_ - base_ >= 2 * uint64_t{search_.window}) {
+        const size_t drop = size_t(end_ - base_) - search_.window;
+        bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<long>(drop));
+        base_ += drop;
+    }
+    bytes_.insert(bytes_.end(), bytes, bytes + n);
+    end_ += n;
+    const uint32_t mask = search_.window - 1;
+    for (; indexed_ + 4 <= end_ && indexed_ < search_.offsetLimit; ++indexed_) {
+        uint8_t four[4];
+        for (int k = 0; k < 4; ++k) four[k] = byteAt(indexed_ + uint64_t(k));
+        const uint32_t h = hash(four);
+        chain_[size_t(indexed_ & mask)] = head_[h];
+        head_[h] = static_cast<int32_t>(indexed_);
+    }
+}
+
+template <typename Found>
+void StreamDictionary::matches(const uint8_t* now, size_t left, Found&& found) const {
+    if (left < 4) return;
+    // A position older than the window may have had its chain entry taken
+    // by a newer one.
+    const uint64_t oldest = std::max<uint64_t>(base_, end_ > search_.window ? end_ - search_.window : 0);
+    const uint32_t mask = search_.window - 1;
+    int32_t p = head_[hash(now)];
+    for (int tries = 0; tries < search_.tries && p >= 0 && uint64_t(p) >= oldest; ++tries) {
+        size_t run = 0;
+        while (run < left && uint64_t(p) + run < end_ && byteAt(uint64_t(p) + run) == now[run]) ++run;
+        if (run >= 4) found(uint64_t(p), run);
+        const int32_t next = chain_[size_t(uint32_t(p) & mask)];
+        if (next >= p) break;
+        p = next;
     }
 }
 
@@ -120,18 +159,11 @@ void appendTokens(const uint8_t* now, const uint8_t* before, size_t n, size_t st
             if (gain > best.gain) best = {Token::Copy, run, d, gain};
         }
         // A copy from the stream costs the token, a zero and a 24-bit offset.
-        if (dictionary && at + 4 <= n) {
-            const std::vector<uint8_t>& s = *dictionary->stream;
-            const size_t limit = dictionary->chain.size();
-            int32_t p = dictionary->head[StreamDictionary::hash(now + at)];
-            for (int tries = 0; p >= 0 && tries < 64; ++tries, p = dictionary->chain[size_t(p)]) {
-                size_t run = 0;
-                while (at + run < n && size_t(p) + run < limit && s[size_t(p) + run] == now[at + run])
-                    ++run;
+        if (dictionary)
+            dictionary->matches(now + at, n - at, [&](uint64_t from, size_t run) {
                 const long gain = long(run) - long(countedCost(5, run)) - 4;
-                if (gain > best.gain) best = {Token::Stream, run, p, gain};
-            }
-        }
+                if (gain > best.gain) best = {Token::Stream, run, long(from), gain};
+            });
         // A token that saves a byte is never worse than literals, even when
         // literals follow it and need a header of their own again.
         if (best.run == 0 || best.gain < 1) {
@@ -171,23 +203,26 @@ void appendTokens(const uint8_t* now, const uint8_t* before, size_t n, size_t st
     flushLiterals(n);
 }
 
-StreamEncoder::StreamEncoder(const StreamHead& head, uint32_t keyEvery)
+StreamEncoder::StreamEncoder(const StreamHead& head, uint32_t keyEvery, StreamSearch search)
     : head_(head),
       keyEvery_(keyEvery),
       out_{uint8_t(kStreamMagic[0]), uint8_t(kStreamMagic[1]), uint8_t(kStreamMagic[2]),
-           uint8_t(kStreamMagic[3]), GLYPHEX_STREAM_VERSION} {
+           uint8_t(kStreamMagic[3]), GLYPHEX_STREAM_VERSION},
+      dictionary_(search) {
     out_.push_back(static_cast<uint8_t>((head.litOne ? GLYPHEX_STREAM_LIT_ONE : 0) |
                                         (head.durations ? GLYPHEX_STREAM_DURATIONS : 0)));
     putU16(out_, head.width);
     putU16(out_, head.height);
     putU16(out_, head.frameBytes);
     putU16(out_, head.frameMs);
-    putU16(out_, 0);  // the frame count, set by bytes()
+    putU16(out_, 0);  // the frame count, set at the end
     for (const int32_t field : {int32_t{head.rule.scanMode}, int32_t{head.rule.scanDirection},
                                 int32_t{head.rule.bitOrder}, int32_t{head.rule.pixelOrder}})
         out_.push_back(static_cast<uint8_t>(field));
+    putU16(out_, head.period.num & 0xFFFF);
+    putU16(out_, head.period.num >> 16);
+    putU16(out_, head.period.den == 0 ? 1 : head.period.den);
     previous_.assign(head.frameBytes, 0);
-    dictionary_.stream = &out_;
     // The bytes between a byte and the one a line of pixels (or a page) below
     // or beside it, where moving things are found again.
     const uint32_t w = head.width, h = head.height;
@@ -204,29 +239,43 @@ void StreamEncoder::record(uint8_t code, uint16_t durationMs) {
     if (head_.durations) putU16(out_, durationMs);
 }
 
+void StreamEncoder::settle() {
+    const uint64_t end = finalEnd();
+    if (end <= settled_) return;
+    dictionary_.add(out_.data() + (settled_ - outBase_), size_t(end - settled_));
+    settled_ = end;
+}
+
 bool StreamEncoder::add(const uint8_t* frame, uint16_t durationMs) {
-    if (frames_ >= kStreamMaxFrames) return false;
     const size_t n = head_.frameBytes;
+    // The decoder counts the stream's bytes in 32 bits; no record takes more
+    // than its literals and their token bytes.
+    const uint64_t worst = 3 + n + (n + 127) / 128;
+    if (frames_ >= kStreamMaxFrames || size() + worst > UINT32_MAX) return false;
     const bool keyDue = frames_ == 0 || (keyEvery_ > 0 && sinceKey_ >= keyEvery_);
     const bool same = !keyDue && std::memcmp(frame, previous_.data(), n) == 0;
     ++frames_;
     if (same) {
         ++sinceKey_;
         // A run of repeats grows its record's count, up to what one byte holds.
-        if (repeatAt_ != 0 && (out_[repeatAt_] & 0x7F) + 1 < kRepeatMax &&
-            (!head_.durations || durationMs == repeatMs_)) {
-            ++out_[repeatAt_];
-            return true;
+        if (repeatAt_ != 0) {
+            uint8_t& code = out_[size_t(repeatAt_ - outBase_)];
+            if ((code & 0x7F) + 1 < kRepeatMax && (!head_.durations || durationMs == repeatMs_)) {
+                ++code;
+                return true;
+            }
         }
-        repeatAt_ = out_.size();
+        repeatAt_ = 0;
+        settle();
+        repeatAt_ = size();
         repeatMs_ = durationMs;
         record(GLYPHEX_STREAM_REPEAT, durationMs);
         return true;
     }
-    repeatAt_ = 0;
-    key_.clear();
     // Everything before this record may be copied from.
-    dictionary_.indexUpTo(out_.size());
+    repeatAt_ = 0;
+    settle();
+    key_.clear();
     appendTokens(frame, nullptr, n, stride_, key_, &dictionary_);
     bool key = true;
     if (!keyDue) {
@@ -243,10 +292,60 @@ bool StreamEncoder::add(const uint8_t* frame, uint16_t durationMs) {
     return true;
 }
 
-const std::vector<uint8_t>& StreamEncoder::bytes() {
-    out_[14] = static_cast<uint8_t>(frames_ & 0xFF);
-    out_[15] = static_cast<uint8_t>(frames_ >> 8);
-    return out_;
+void StreamEncoder::drain(std::vector<uint8_t>& out) {
+    // The dictionary keeps its own copy of what it may still copy from.
+    settle();
+    const size_t ready = size_t(finalEnd() - outBase_);
+    out.insert(out.end(), out_.begin(), out_.begin() + static_cast<long>(ready));
+    out_.erase(out_.begin(), out_.begin() + static_cast<long>(ready));
+    outBase_ += ready;
+}
+
+void StreamEncoder::finish(std::vector<uint8_t>& out) {
+    repeatAt_ = 0;
+    drain(out);
+}
+
+std::array<uint8_t, 2> StreamEncoder::frameCountField() const {
+    return {static_cast<uint8_t>(frames_ & 0xFF), static_cast<uint8_t>(frames_ >> 8)};
+}
+
+std::vector<uint8_t> StreamEncoder::takeAll() {
+    std::vector<uint8_t> all;
+    if (outBase_ != 0) return all;
+    finish(all);
+    const std::array<uint8_t, 2> count = frameCountField();
+    std::copy(count.begin(), count.end(), all.begin() + kStreamCountAt);
+    return all;
+}
+
+FramePeriod framePeriodFor(double rate) {
+    if (!(rate > 0) || !std::isfinite(rate)) return {};
+    // The convergents of the rate's continued fraction, h / k, up to the
+    // first that is the rate itself; a frame is then 1e6 k / h microseconds.
+    uint64_t h0 = 1, k0 = 0, h1 = 0, k1 = 1;
+    double x = rate;
+    for (int i = 0; i < 20; ++i) {
+        const double a = std::floor(x);
+        if (a > 1e9) break;
+        const uint64_t h = uint64_t(a) * h0 + h1, k = uint64_t(a) * k0 + k1;
+        if (k > 100000) break;
+        h1 = h0, k1 = k0, h0 = h, k0 = k;
+        if (std::abs(double(h) / double(k) - rate) <= rate * 1e-12 || x - a < 1e-12) break;
+        x = 1 / (x - a);
+    }
+    if (h0 > 0 && k0 > 0 && std::abs(double(h0) / double(k0) - rate) <= rate * 1e-12) {
+        uint64_t num = 1000000 * k0, den = h0;
+        const uint64_t g = std::gcd(num, den);
+        num /= g;
+        den /= g;
+        if (den <= 0xFFFF && num <= UINT32_MAX)
+            return {static_cast<uint32_t>(num), static_cast<uint16_t>(den)};
+    }
+    // No small fraction: nanoseconds, or microseconds for a very slow rate.
+    const double ns = std::round(1e9 / rate);
+    if (ns <= double(UINT32_MAX)) return {static_cast<uint32_t>(ns), 1000};
+    return {static_cast<uint32_t>(std::min(std::round(1e6 / rate), double(UINT32_MAX))), 1};
 }
 
 bool isFrameStream(const uint8_t* data, size_t size) {
@@ -267,30 +366,54 @@ std::optional<StreamHead> readStreamHead(const uint8_t* data, size_t size) {
     head.durations = (data[5] & GLYPHEX_STREAM_DURATIONS) != 0;
     head.rule = {static_cast<ScanMode>(data[16]), static_cast<ScanDirection>(data[17]),
                  static_cast<BitOrder>(data[18]), static_cast<PixelOrder>(data[19])};
+    // Version 1 knew whole milliseconds only.
+    head.period = data[4] >= 2 ? FramePeriod{glyphex_stream_u32_(data + 20),
+                                             glyphex_stream_u16_(data + 24)}
+                               : FramePeriod{uint32_t{head.frameMs} * 1000u, 1};
 
     return head;
 }
 
-std::optional<std::vector<uint8_t>> unpackStream(const uint8_t* data, size_t size,
-                                                 std::string& error) {
+UnpackError forEachStreamFrame(const uint8_t* data, size_t size, uint64_t maxBytes,
+                               const std::function<bool(const uint8_t*, size_t)>& put,
+                               std::string& error) {
     glyphex_stream s;
     if (size > UINT32_MAX || glyphex_stream_open(&s, data, static_cast<uint32_t>(size)) != 0) {
         error = "not a frame stream this version reads";
-        return std::nullopt;
+        return UnpackError::NotAStream;
     }
     const size_t n = glyphex_stream_frame_bytes(&s);
-    std::vector<uint8_t> raw;
-    raw.reserve(n * glyphex_stream_frame_count(&s));
+    const uint64_t declared = uint64_t{n} * glyphex_stream_frame_count(&s);
+    if (declared > maxBytes) {
+        error = "declares " + std::to_string(glyphex_stream_frame_count(&s)) + " frames of " +
+                std::to_string(n) + " bytes, " + std::to_string(declared) +
+                " bytes, more than the " + std::to_string(maxBytes) + " allowed";
+        return UnpackError::TooLarge;
+    }
     std::vector<uint8_t> frame(n, 0);
     for (;;) {
         const int r = glyphex_stream_next(&s, frame.data());
-        if (r == GLYPHEX_STREAM_END) return raw;
+        if (r == GLYPHEX_STREAM_END) return UnpackError::None;
         if (r < 0) {
             error = std::string(r == GLYPHEX_STREAM_TRUNCATED ? "truncated" : "corrupt") +
                     " at frame " + std::to_string(s.frame_index) + " of " +
                     std::to_string(glyphex_stream_frame_count(&s));
-            return std::nullopt;
+            return UnpackError::Damaged;
         }
-        raw.insert(raw.end(), frame.begin(), frame.end());
+        if (!put(frame.data(), n)) return UnpackError::Refused;
     }
+}
+
+std::optional<std::vector<uint8_t>> unpackStream(const uint8_t* data, size_t size,
+                                                 std::string& error, uint64_t maxBytes) {
+    std::vector<uint8_t> raw;
+    const UnpackError e = forEachStreamFrame(
+        data, size, maxBytes,
+        [&raw](const uint8_t* frame, size_t n) {
+            raw.insert(raw.end(), frame, frame + n);
+            return true;
+        },
+        error);
+    if (e != UnpackError::None) return std::nullopt;
+    return raw;
 }

@@ -21,8 +21,11 @@
 #define GLYPHEX_STREAM_READ(p) (*(const uint8_t *)(p))
 #endif
 
-#define GLYPHEX_STREAM_VERSION 1
-#define GLYPHEX_STREAM_HEADER_BYTES 20
+/* The version written now; version 1 (a 20-byte header, frame time in whole
+ * milliseconds) is still read. */
+#define GLYPHEX_STREAM_VERSION 2
+#define GLYPHEX_STREAM_HEADER_BYTES 26
+#define GLYPHEX_STREAM_V1_HEADER_BYTES 20
 
 /* Header flags. */
 #define GLYPHEX_STREAM_LIT_ONE 0x01u   /* a 1 bit is a lit pixel */
@@ -56,6 +59,7 @@ typedef struct glyphex_stream {
 } glyphex_stream;
 
 #define GLYPHEX_STREAM_KEYED_ 0x80u
+#define GLYPHEX_STREAM_V2_ 0x40u /* a version 2 header: the frame time exact */
 
 /* A C99 static assertion: the player keeps this in 2 KB of RAM. */
 typedef char glyphex_stream_state_fits_[sizeof(glyphex_stream) <= 32 ? 1 : -1];
@@ -77,15 +81,26 @@ static inline uint16_t glyphex_stream_u16_(const uint8_t *p) {
     return (uint16_t)(GLYPHEX_STREAM_READ(p) | ((uint16_t)GLYPHEX_STREAM_READ(p + 1) << 8));
 }
 
+static inline uint32_t glyphex_stream_u32_(const uint8_t *p) {
+    return (uint32_t)glyphex_stream_u16_(p) | ((uint32_t)glyphex_stream_u16_(p + 2) << 16);
+}
+
 /* 0, or < 0 when data does not start with a stream header this decoder reads. */
 static inline int glyphex_stream_open(glyphex_stream *s, const uint8_t *data, uint32_t size) {
     uint16_t width, height;
+    uint8_t version;
     memset(s, 0, sizeof *s);
-    if (data == 0 || size < GLYPHEX_STREAM_HEADER_BYTES) return GLYPHEX_STREAM_TRUNCATED;
+    if (data == 0 || size < GLYPHEX_STREAM_V1_HEADER_BYTES) return GLYPHEX_STREAM_TRUNCATED;
     if (GLYPHEX_STREAM_READ(data) != 'G' || GLYPHEX_STREAM_READ(data + 1) != 'X' ||
         GLYPHEX_STREAM_READ(data + 2) != 'S' || GLYPHEX_STREAM_READ(data + 3) != 'T')
         return GLYPHEX_STREAM_CORRUPT;
-    if (GLYPHEX_STREAM_READ(data + 4) != GLYPHEX_STREAM_VERSION) return GLYPHEX_STREAM_CORRUPT;
+    version = GLYPHEX_STREAM_READ(data + 4);
+    if (version != 1 && version != 2) return GLYPHEX_STREAM_CORRUPT;
+    if (version == 2) {
+        if (size < GLYPHEX_STREAM_HEADER_BYTES) return GLYPHEX_STREAM_TRUNCATED;
+        /* The frame time is numerator / denominator microseconds. */
+        if (glyphex_stream_u16_(data + 24) == 0) return GLYPHEX_STREAM_CORRUPT;
+    }
     width = glyphex_stream_u16_(data + 6);
     height = glyphex_stream_u16_(data + 8);
     s->frame_bytes = glyphex_stream_u16_(data + 10);
@@ -97,9 +112,10 @@ static inline int glyphex_stream_open(glyphex_stream *s, const uint8_t *data, ui
         return GLYPHEX_STREAM_CORRUPT;
     s->data = data;
     s->size = size;
-    s->pos = GLYPHEX_STREAM_HEADER_BYTES;
+    s->pos = version == 2 ? GLYPHEX_STREAM_HEADER_BYTES : GLYPHEX_STREAM_V1_HEADER_BYTES;
     s->frame_count = glyphex_stream_u16_(data + 14);
-    s->flags = (uint8_t)(GLYPHEX_STREAM_READ(data + 5) & (GLYPHEX_STREAM_LIT_ONE | GLYPHEX_STREAM_DURATIONS));
+    s->flags = (uint8_t)((GLYPHEX_STREAM_READ(data + 5) & (GLYPHEX_STREAM_LIT_ONE | GLYPHEX_STREAM_DURATIONS)) |
+                         (version == 2 ? GLYPHEX_STREAM_V2_ : 0u));
     s->duration_ms = glyphex_stream_u16_(data + 12);
     s->changed_first = 1;
     s->changed_last = 0;
@@ -108,7 +124,8 @@ static inline int glyphex_stream_open(glyphex_stream *s, const uint8_t *data, ui
 
 /* Back to the first frame. */
 static inline void glyphex_stream_rewind(glyphex_stream *s) {
-    s->pos = GLYPHEX_STREAM_HEADER_BYTES;
+    s->pos = (s->flags & GLYPHEX_STREAM_V2_) ? GLYPHEX_STREAM_HEADER_BYTES
+                                             : GLYPHEX_STREAM_V1_HEADER_BYTES;
     s->frame_index = 0;
     s->repeats_left = 0;
     s->flags = (uint8_t)(s->flags & ~GLYPHEX_STREAM_KEYED_);
@@ -123,15 +140,59 @@ static inline uint16_t glyphex_stream_height(const glyphex_stream *s) {
 static inline uint16_t glyphex_stream_frame_bytes(const glyphex_stream *s) {
     return s->frame_bytes;
 }
-/* The header's frame time; glyphex_stream_duration_ms gives the time of the
- * frame last delivered, which differs in a stream with durations. */
+/* The header's frame time, rounded to whole milliseconds;
+ * glyphex_stream_duration_us and _ms give the time of the frame last
+ * delivered, which differs in a stream with durations and, frame by frame,
+ * where a frame is no whole number of milliseconds. */
 static inline uint16_t glyphex_stream_frame_ms(const glyphex_stream *s) {
     return glyphex_stream_u16_(s->data + 12);
 }
 static inline uint16_t glyphex_stream_frame_count(const glyphex_stream *s) {
     return s->frame_count;
 }
+/* Frame k's share of a clock whose frames last n / m units each:
+ * floor((k + 1) n / m) - floor(k n / m), so that the shares of frames 0..k-1
+ * add up to floor(k n / m) and a player that waits them never drifts. The
+ * remainder of k n / m is built bit by bit in 32 bits; m < 2^26. */
+static inline uint32_t glyphex_stream_share_(uint16_t k, uint32_t n, uint32_t m) {
+    const uint32_t step = n % m;
+    uint32_t r = 0;
+    uint16_t bit;
+    for (bit = 0x8000u; bit != 0; bit = (uint16_t)(bit >> 1)) {
+        r <<= 1;
+        if (r >= m) r -= m;
+        if (k & bit) {
+            r += step;
+            if (r >= m) r -= m;
+        }
+    }
+    return n / m + (r + step >= m ? 1u : 0u);
+}
+
+/* The frame last delivered (the first before any) in a version 2 stream
+ * without durations: its share of the header's exact frame time, n / m. */
+static inline uint32_t glyphex_stream_exact_(const glyphex_stream *s, uint32_t units) {
+    const uint16_t k = s->frame_index > 0 ? (uint16_t)(s->frame_index - 1u) : 0u;
+    return glyphex_stream_share_(k, glyphex_stream_u32_(s->data + 20),
+                                 units * glyphex_stream_u16_(s->data + 24));
+}
+
+/* How long the frame last delivered is shown, in microseconds. Waited frame
+ * after frame, the times add up exactly to the clip's: 30 fps gives 33333,
+ * 33333, 33334, ... */
+static inline uint32_t glyphex_stream_duration_us(const glyphex_stream *s) {
+    if ((s->flags & GLYPHEX_STREAM_V2_) && !(s->flags & GLYPHEX_STREAM_DURATIONS))
+        return glyphex_stream_exact_(s, 1u);
+    return (uint32_t)s->duration_ms * 1000u;
+}
+
+/* The same in milliseconds, each frame's time rounded so that they still add
+ * up to the clip's: 30 fps gives 33, 33, 34, ... */
 static inline uint16_t glyphex_stream_duration_ms(const glyphex_stream *s) {
+    if ((s->flags & GLYPHEX_STREAM_V2_) && !(s->flags & GLYPHEX_STREAM_DURATIONS)) {
+        const uint32_t ms = glyphex_stream_exact_(s, 1000u);
+        return ms > 0xFFFFu ? (uint16_t)0xFFFFu : (uint16_t)ms;
+    }
     return s->duration_ms;
 }
 /* 1 when a 1 bit is a lit pixel, 0 when it is a dark one. */

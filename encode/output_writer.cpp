@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +51,24 @@ bool changes(const fs::path& path, const std::string& text) {
     std::string held(text.size(), '\0');
     in.read(held.data(), static_cast<std::streamsize>(held.size()));
     return !in || held != text;
+}
+
+// Whether the file at path holds other bytes than the file at written: a
+// file there that this run changes.
+bool changesFile(const fs::path& path, const fs::path& written) {
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return false;
+    if (fs::file_size(path, ec) != fs::file_size(written, ec) || ec) return true;
+    std::ifstream held(path, std::ios::binary), now(written, std::ios::binary);
+    std::vector<char> a(size_t{1} << 16), b(a.size());
+    while (held && now) {
+        held.read(a.data(), static_cast<std::streamsize>(a.size()));
+        now.read(b.data(), static_cast<std::streamsize>(b.size()));
+        if (held.gcount() != now.gcount() ||
+            !std::equal(a.begin(), a.begin() + held.gcount(), b.begin()))
+            return true;
+    }
+    return held.bad() || now.bad();
 }
 
 // The packed frames back to back.
@@ -317,10 +335,67 @@ protected:
     }
 };
 
-// The compressed frame stream: built in memory, since its header states the
-// frame count, and written whole at the end, as raw bytes or as a named C
-// array. C text gets the decoder beside it, and for a player the sketch that
-// plays it.
+// A file of the run's own that nobody else sees and that vanishes once
+// closed: where a stream waits when it cannot go straight to its target.
+class Spool {
+public:
+    ~Spool() { close(); }
+    bool open(const fs::path& folder, std::string& error) {
+        close();
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd_ < 0) {
+            // A file system without unnamed files: the usual temporary one.
+            std::FILE* f = std::tmpfile();
+            fd_ = f ? ::dup(::fileno(f)) : -1;
+            if (f) std::fclose(f);
+        }
+        if (fd_ < 0) error = "cannot make a temporary file for the stream: " + std::string(std::strerror(errno));
+        return fd_ >= 0;
+    }
+    bool write(const std::vector<uint8_t>& bytes, std::string& error) {
+        for (size_t done = 0; done < bytes.size();) {
+            const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) {
+                error = "cannot write the stream's temporary file: " + std::string(std::strerror(errno));
+                return false;
+            }
+            done += static_cast<size_t>(put);
+        }
+        size_ += bytes.size();
+        return true;
+    }
+    // Up to n bytes from offset into out; false on an error.
+    bool read(uint64_t offset, size_t n, std::vector<uint8_t>& out) {
+        out.resize(n);
+        size_t got = 0;
+        while (got < n) {
+            const ssize_t r = ::pread(fd_, out.data() + got, n - got, static_cast<off_t>(offset + got));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            got += static_cast<size_t>(r);
+        }
+        out.resize(got);
+        return got == n;
+    }
+    uint64_t size() const { return size_; }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        size_ = 0;
+    }
+
+private:
+    int fd_ = -1;
+    uint64_t size_ = 0;
+};
+
+// The compressed frame stream, written as it is made. Raw bytes go straight
+// into the staged file, and the header's frame count is set there at the
+// end. C text states the stream's size before its bytes, and a pipe cannot
+// be written over, so for those the stream waits in a spool and is copied
+// out at the end. C text gets the decoder beside it, and for a player the
+// sketch that plays it.
 class StreamWriter : public OutputWriter {
 public:
     StreamWriter(OutputFile file, const std::atomic<bool>* cancel)
@@ -342,46 +417,54 @@ public:
         head.height = static_cast<uint16_t>(file_.frameHeight);
         head.frameBytes = static_cast<uint16_t>(file_.frameBytes);
         head.frameMs = static_cast<uint16_t>(std::min<uint32_t>(file_.frameMs, 0xFFFF));
+        head.period = file_.framePeriod;
         head.litOne = file_.litOne;
         parseRuleCode(file_.ruleCode, head.rule);
         encoder_.emplace(head, file_.stream.keyEvery);
-        return staged_.open(file_.path, false, error, cancel_);
+        if (!staged_.open(file_.path, false, error, cancel_)) return false;
+        spooled_ = file_.cArray.named() || staged_.direct();
+        return !spooled_ || spool_.open(fs::path(staged_.tempPath()).parent_path(), error);
     }
 
     bool frame(const cv::Mat&, const std::vector<uint8_t>& packed, uint32_t,
                std::string& error) override {
         if (packed.size() != file_.frameBytes || !encoder_->add(packed.data())) {
             error = file_.path + ": a compressed stream holds at most " +
-                    std::to_string(kStreamMaxFrames) + " frames";
+                    (encoder_->frames() >= kStreamMaxFrames
+                         ? std::to_string(kStreamMaxFrames) + " frames"
+                         : std::string("4 GB"));
             return false;
         }
         if (file_.maxBytes > 0) taken_.push_back(encoder_->size());
-        return true;
+        encoder_->drain(ready_);
+        return put(error);
     }
 
     bool end(std::string& error) override {
-        const std::vector<uint8_t>& bytes = encoder_->bytes();
-        streamBytes_ = bytes.size();
-        const bool text = streamText(file_);
-        const std::string written =
-            text ? namedCStream(file_, bytes.data(), bytes.size(), encoder_->frames())
-                 : std::string(bytes.begin(), bytes.end());
+        encoder_->finish(ready_);
+        if (!put(error)) return false;
+        streamBytes_ = encoder_->size();
         // The limit is on the stream's bytes, what a board's flash holds.
-        if (file_.maxBytes > 0 && bytes.size() > file_.maxBytes) {
+        if (file_.maxBytes > 0 && streamBytes_ > file_.maxBytes) {
             uint32_t fit = 0;
             while (fit < taken_.size() && taken_[fit] <= file_.maxBytes) ++fit;
-            over_ = OverLimit{bytes.size(), file_.maxBytes, encoder_->frames(), fit};
-            error = file_.path + ": the stream would take " + std::to_string(bytes.size()) +
+            over_ = OverLimit{streamBytes_, file_.maxBytes, encoder_->frames(), fit};
+            error = file_.path + ": the stream would take " + std::to_string(streamBytes_) +
                     " bytes, more than the " + std::to_string(file_.maxBytes) + " allowed";
             discard();
             return false;
         }
-        if (!staged_.write(written.data(), written.size(), error)) return false;
+        const std::array<uint8_t, 2> count = encoder_->frameCountField();
+        if (!spooled_ && !staged_.patch(kStreamCountAt, count.data(), count.size(), error))
+            return false;
+        if (spooled_ && !copySpool(count, error)) return false;
+        const bool text = streamText(file_);
         // What an earlier run left in a player's folder, or beside the
         // stream, and this one changes, the summary names.
         replaced_.clear();
         const bool player = file_.stream.player != PlayerPanel::None;
-        if (player && changes(file_.path, written)) replaced_.push_back(file_.path);
+        if (player && changesFile(file_.path, staged_.tempPath()))
+            replaced_.push_back(file_.path);
         if (text && file_.stream.decoder) {
             if (changes(decoderPath(file_), kGlyphexStreamHeader))
                 replaced_.push_back(decoderPath(file_).string());
@@ -400,6 +483,7 @@ public:
 
     void discard() override {
         staged_.discard();
+        spool_.close();
         decoder_.discard();
         sketch_.discard();
     }
@@ -417,6 +501,44 @@ public:
     }
 
 private:
+    // The stream's final bytes so far, to the staged file or the spool.
+    bool put(std::string& error) {
+        const bool ok = spooled_ ? spool_.write(ready_, error)
+                                 : staged_.write(ready_.data(), ready_.size(), error);
+        ready_.clear();
+        return ok;
+    }
+
+    // The spooled stream to the target, its frame count set: as it is, or as
+    // C text a piece at a time.
+    bool copySpool(const std::array<uint8_t, 2>& count, std::string& error) {
+        const bool text = file_.cArray.named();
+        const uint64_t size = spool_.size();
+        std::string chunk =
+            text ? namedCStreamHead(file_, size, encoder_->frames()) : std::string();
+        std::vector<uint8_t> bytes;
+        // A multiple of the 16 bytes of a line of text.
+        constexpr size_t kPiece = size_t{1} << 16;
+        for (uint64_t at = 0; at < size; at += kPiece) {
+            if (!spool_.read(at, static_cast<size_t>(std::min<uint64_t>(kPiece, size - at)), bytes)) {
+                error = "cannot read the stream's temporary file back: " +
+                        std::string(std::strerror(errno));
+                return false;
+            }
+            if (at == 0) std::copy(count.begin(), count.end(), bytes.begin() + kStreamCountAt);
+            if (text) {
+                appendCStreamLines(chunk, bytes.data(), bytes.size());
+            } else {
+                chunk.assign(bytes.begin(), bytes.end());
+            }
+            if (!staged_.write(chunk.data(), chunk.size(), error)) return false;
+            chunk.clear();
+        }
+        if (text) chunk = namedCStreamTail(file_);
+        spool_.close();
+        return staged_.write(chunk.data(), chunk.size(), error);
+    }
+
     bool beside(StagedFile& file, const fs::path& path, const std::string& text,
                 std::string& error) {
         return file.open(path.string(), false, error) &&
@@ -427,6 +549,9 @@ private:
     const std::atomic<bool>* cancel_;
     std::optional<StreamEncoder> encoder_;
     StagedFile staged_, decoder_, sketch_;
+    bool spooled_ = false;
+    Spool spool_;
+    std::vector<uint8_t> ready_;  // final bytes on their way out
     uintmax_t streamBytes_ = 0;
     std::vector<std::string> replaced_;
     std::vector<uintmax_t> taken_;  // the stream's size after each frame, under a limit

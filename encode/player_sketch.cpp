@@ -169,7 +169,7 @@ void setup() {
   sendCommands(kInit, sizeof kInit);
 )";
     s += "  glyphex_stream_open(&stream, " + file.cArray.name + ", " + prefix + "_SIZE);\n";
-    s += R"(  frameStart = millis();
+    s += R"(  frameStart = micros();
 }
 
 void loop() {
@@ -196,9 +196,10 @@ void loop() {
   }
   GLYPHEX_PLAYER_MARK(3);
   /* Each frame its own time after the one before, so sending does not slow
-   * the clip down until it takes longer than a frame. */
-  const uint16_t duration = glyphex_stream_duration_ms(&stream);
-  while (millis() - frameStart < duration) {
+   * the clip down until it takes longer than a frame; in microseconds, whose
+   * sum over the frames is the clip's time exactly. */
+  const uint32_t duration = glyphex_stream_duration_us(&stream);
+  while (micros() - frameStart < duration) {
   }
   frameStart += duration;
 }

@@ -178,6 +178,7 @@ bool StagedFile::open(const std::string& target, bool append, std::string& error
     discard();
     target_ = target;
     written_ = 0;
+    copied_ = 0;
     direct_ = false;
     if (namesDescriptor(target)) {
         direct_ = true;
@@ -253,8 +254,8 @@ bool StagedFile::open(const std::string& target, bool append, std::string& error
     }
     bool ok = ::fchmod(fd_, mode) == 0;
     if (!ok) error = reason(temp_);
-    uintmax_t copied = 0;
-    if (ok && lockFd_ >= 0) ok = copyInto(lockFd_, target_, fd_, copied, error);
+    copied_ = 0;
+    if (ok && lockFd_ >= 0) ok = copyInto(lockFd_, target_, fd_, copied_, error);
     if (!ok) discard();
     return ok;
 }
@@ -269,6 +270,25 @@ bool StagedFile::write(const void* data, size_t size, std::string& error) {
         return false;
     }
     written_ += size;
+    return true;
+}
+
+bool StagedFile::patch(uintmax_t offset, const void* data, size_t size, std::string& error) {
+    if (fd_ < 0 || direct_ || offset + size > written_) {
+        error = target_ + ": cannot be written over";
+        return false;
+    }
+    const auto* bytes = static_cast<const char*>(data);
+    for (size_t done = 0; done < size;) {
+        const ssize_t put = ::pwrite(fd_, bytes + done, size - done,
+                                     static_cast<off_t>(copied_ + offset + done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            error = reason(target_);
+            return false;
+        }
+        done += static_cast<size_t>(put);
+    }
     return true;
 }
 

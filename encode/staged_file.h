@@ -33,6 +33,9 @@ public:
     void nameTemporaryWith(const std::string& suffix) { suffix_ = suffix; }
     // Writes every byte; false with the reason (a full disk, a closed pipe).
     bool write(const void* data, size_t size, std::string& error);
+    // Writes size bytes over what this run wrote from offset on (a count
+    // known only at the end); only a staged file, not a device or pipe.
+    bool patch(uintmax_t offset, const void* data, size_t size, std::string& error);
     // Flushes the temporary file to disk and renames it over the target.
     // False with the reason in error, the temporary file then removed.
     bool land(std::string& error);
@@ -56,6 +59,7 @@ private:
     int lockFd_ = -1;  // the target, locked for an append
     bool direct_ = false;
     uintmax_t written_ = 0;
+    uintmax_t copied_ = 0;  // what an append copied in before this run's bytes
 };
 
 // Writes a whole small file (a settings file) through a StagedFile. False

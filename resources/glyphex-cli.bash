@@ -91,7 +91,7 @@ _glyphex_cli() {
                 ;;
             probe) options='--json --help' ;;
             presets) options='--help' ;;
-            unpack) options='-o --output --help' ;;
+            unpack) options='-o --output --max-bytes --help' ;;
             view)
                 options='-o --output --size --rule --preset --rate --scale --set-bit
                     --lit-color --unlit-color --grid --each --force --columns --name --help'

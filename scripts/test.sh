@@ -18,5 +18,6 @@ cmake --build --preset tsan -j"$jobs"
 ctest --preset tsan
 
 cmake --preset asan
-cmake --build --preset asan -j"$jobs" --target fuzz_settings_file fuzz_c_array fuzz_frame_stream
+cmake --build --preset asan -j"$jobs" --target fuzz_settings_file fuzz_c_array fuzz_frame_stream \
+    fuzz_stream_round_trip
 ctest --preset asan -L fuzz

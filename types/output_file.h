@@ -11,6 +11,13 @@
 // (encode/frame_stream.h), raw or as a named C array.
 enum class DataFormat { Raw, CArray, Bmp, Xbm, Stream };
 
+// One frame's time exactly: num / den microseconds (num 0: not known).
+struct FramePeriod {
+    uint32_t num = 0;
+    uint16_t den = 1;
+    bool operator==(const FramePeriod&) const = default;
+};
+
 struct OutputFile {
     std::string path;  // UTF-8
     DataFormat format = DataFormat::Raw;
@@ -19,6 +26,7 @@ struct OutputFile {
     // What the named C forms state as constants.
     uint32_t frameWidth = 0, frameHeight = 0, frameBytes = 0;
     uint32_t frameMs = 0;  // one frame's time, rounded to whole milliseconds
+    FramePeriod framePeriod;  // the same exactly, for a player that keeps time
     std::string ruleCode;  // named in the head's comment, for reading the file back
     StreamStyle stream;    // only Stream reads it
     bool litOne = false;   // a 1 bit is a lit pixel (the frames were inverted)

@@ -3,6 +3,7 @@
 // compiler, view reading a stream by its magic, and what is refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -193,6 +194,75 @@ TEST_F(CliStreamTest, MaxBytesRefusesDataPastTheLimitAndSaysWhatFits) {
             // Nothing replaced, nothing written beside.
             EXPECT_EQ(fixture::readText(out), "old") << c.what;
             EXPECT_FALSE(std::filesystem::exists(dir.file("fits") + "/glyphex_stream.h")) << c.what;
+        }
+    }
+}
+
+// A stream whose header declares frames of frameBytes (8 rows of pages) that
+// a few bytes of records deliver: one key frame of zeros, then repeats.
+std::string declaringStream(uint16_t frameBytes, uint16_t frames) {
+    const auto u16 = [](std::string& s, uint32_t v) {
+        s += char(v & 0xFF);
+        s += char((v >> 8) & 0xFF);
+    };
+    std::string s = "GXST";
+    s += char(2);
+    s += char(0);
+    for (const uint32_t v : {uint32_t{frameBytes}, 8u, uint32_t{frameBytes}, 40u, uint32_t{frames}})
+        u16(s, v);
+    s += std::string("\x02\x00\x00\x00", 4);
+    u16(s, 40000);  // a frame is 40000 / 1 microseconds
+    u16(s, 0);
+    u16(s, 1);
+    s += "\x01\x5F";  // a key frame: one fill of the whole frame with zeros
+    u16(s, frameBytes);
+    s += char(0);
+    for (uint32_t left = frames - 1u; left > 0;) {
+        const uint32_t k = std::min<uint32_t>(128, left);
+        s += char(0x80 | (k - 1));
+        left -= k;
+    }
+    return s;
+}
+
+TEST_F(CliStreamTest, StreamsDeclaringMoreThanTheLimitAreRefusedBeforeAnyFrame) {
+    const std::string frames = raw();
+    ASSERT_EQ(convert(dir.file("s.bin"), "--compress -q").status, 0);
+    const std::string good = fixture::readText(dir.file("s.bin"));
+    struct Case {
+        const char* what;
+        std::string stream, command, args;
+        int status;
+        std::string said;
+    };
+    const std::string allowed = std::to_string(frames.size());
+    const Case cases[] = {
+        {"4 GB declared by 543 bytes", declaringStream(65472, 65535), "unpack", "", 2,
+         "declares 65535 frames of 65472 bytes, 4290707520 bytes, more than the 268435456 "
+         "allowed; --max-bytes raises the limit"},
+        {"1 GB declared by 159 bytes", declaringStream(65472, 16384), "unpack", "", 2,
+         "declares 16384 frames of 65472 bytes"},
+        {"a stream a byte past a lowered limit", good, "unpack",
+         "--max-bytes " + std::to_string(frames.size() - 1), 2, "more than the"},
+        {"a stream at a lowered limit", good, "unpack", "--max-bytes " + allowed, 0, ""},
+        {"a cut stream", good.substr(0, good.size() / 2), "unpack", "", 2, "truncated at frame"},
+        {"no limit we know", good, "unpack", "--max-bytes 5G", 2, "such as 30000, 32K or 1M"},
+        {"4 GB declared, for view", declaringStream(65472, 65535), "view", "", 2,
+         "256 MB, the most view reads"},
+    };
+    for (const Case& c : cases) {
+        const std::string in = dir.file("in.bin");
+        std::ofstream(in, std::ios::binary) << c.stream;
+        const std::string out = dir.file(c.command == "view" ? "out.png" : "out.bin");
+        std::filesystem::remove(out);
+        const clitest::Result r =
+            cli(c.command + " " + quote(in) + " -o " + quote(out) + " " + c.args, "timeout 60");
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << ": " << r.err;
+        if (c.status != 0) {
+            EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
+        } else {
+            EXPECT_EQ(fixture::readText(out), frames) << c.what;
         }
     }
 }

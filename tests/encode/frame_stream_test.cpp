@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <string>
@@ -33,7 +34,7 @@ Bytes encode(const StreamHead& head, const std::vector<Bytes>& frames, uint32_t 
     StreamEncoder encoder(head, keyEvery);
     for (size_t i = 0; i < frames.size(); ++i)
         EXPECT_TRUE(encoder.add(frames[i].data(), durations.empty() ? 0 : durations[i]));
-    return encoder.bytes();
+    return encoder.takeAll();
 }
 
 // What each frame's decoding read: a record's code, or 0 for a frame owed by
@@ -174,19 +175,106 @@ TEST(FrameStream, HeaderAndRecordsAreTheDocumentedBytes) {
     // delta of one changed byte, a repeat.
     StreamHead head = headFor(8, 8);
     head.frameMs = 100;
+    head.period = {200000, 3};  // 15 fps
     const Bytes a = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x81, 0x42};
     Bytes b = a;
     b[5] = 0x18;
     const Bytes stream = encode(head, {a, b, b});
     const Bytes expected = {
-        'G', 'X', 'S', 'T', 1, 0x01,  // magic, version, a 1 bit is lit
+        'G', 'X', 'S', 'T', 2, 0x01,  // magic, version, a 1 bit is lit
         8, 0, 8, 0, 8, 0, 100, 0, 3, 0,  // width, height, frame bytes, ms, frames
         MHBV, LURD, LsbFirst, Forward,   // the rule
+        0x40, 0x0D, 0x03, 0x00, 3, 0,    // a frame is 200000 / 3 microseconds
         0x01, 0x43, 0xFF, 0x01, 0x81, 0x81, 0x42,  // key: 4 x FF, 2 zeros, 2 literals
         0x02, 0x04, 0x80, 0x18, 0x01,              // delta: keep 5, literal 18, keep 2
         0x80,                                      // repeat once
     };
     EXPECT_EQ(stream, expected);
+}
+
+// A stream written before the frame time was exact still plays: its header
+// is 20 bytes and its frames last the header's whole milliseconds.
+TEST(FrameStream, VersionOneStreamsStillPlay) {
+    const Bytes v1 = {
+        'G', 'X', 'S', 'T', 1, 0x01, 8, 0, 8, 0, 8, 0, 100, 0, 3, 0, MHBV, LURD, LsbFirst, Forward,
+        0x01, 0x43, 0xFF, 0x01, 0x81, 0x81, 0x42, 0x02, 0x04, 0x80, 0x18, 0x01, 0x80,
+    };
+    const Bytes a = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x81, 0x42};
+    Bytes b = a;
+    b[5] = 0x18;
+    glyphex_stream s;
+    ASSERT_EQ(glyphex_stream_open(&s, v1.data(), uint32_t(v1.size())), 0);
+    for (int loop = 0; loop < 2; ++loop) {
+        Bytes frame(8);
+        for (const Bytes& expected : {a, b, b}) {
+            ASSERT_EQ(glyphex_stream_next(&s, frame.data()), GLYPHEX_STREAM_FRAME);
+            EXPECT_EQ(frame, expected);
+            EXPECT_EQ(glyphex_stream_duration_ms(&s), 100);
+            EXPECT_EQ(glyphex_stream_duration_us(&s), 100000u);
+        }
+        EXPECT_EQ(glyphex_stream_next(&s, frame.data()), GLYPHEX_STREAM_END);
+        glyphex_stream_rewind(&s);
+    }
+    const auto head = readStreamHead(v1.data(), v1.size());
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->period, (FramePeriod{100000, 1}));
+    std::string error;
+    const auto raw = unpackStream(v1.data(), v1.size(), error);
+    ASSERT_TRUE(raw) << error;
+    EXPECT_EQ(raw->size(), 24u);
+}
+
+// The frame times a player waits add up to the clip's exactly, through
+// repeats and a rewind; a rate that is no fraction of small terms is kept to
+// the nanosecond.
+TEST(FrameStream, FrameTimesAddUpToTheClipsExactly) {
+    struct Case {
+        double rate;
+        FramePeriod period;
+        std::vector<uint32_t> firstUs;
+        std::vector<uint16_t> firstMs;
+    };
+    const Case cases[] = {
+        {30, {100000, 3}, {33333, 33333, 33334, 33333}, {33, 33, 34, 33}},
+        {15, {200000, 3}, {66666, 66667, 66667, 66666}, {66, 67, 67, 66}},
+        {25, {40000, 1}, {40000, 40000, 40000, 40000}, {40, 40, 40, 40}},
+        {29.97, {100000000, 2997}, {33366, 33367, 33367, 33366}, {33, 33, 34, 33}},
+        {30000.0 / 1001, {100100, 3}, {33366, 33367, 33367, 33366}, {33, 33, 34, 33}},
+        {12.5, {80000, 1}, {80000, 80000, 80000, 80000}, {80, 80, 80, 80}},
+        {100.0 / 65535, {655350000, 1}, {655350000}, {65535}},
+        {3.14159265358979, {318309886, 1000}, {318309, 318310, 318310, 318310}, {318, 318, 318, 319}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(framePeriodFor(c.rate), c.period) << c.rate;
+        StreamHead head = headFor(16, 16);
+        head.period = c.period;
+        // 300 frames, most of them repeats of the one before.
+        std::vector<Bytes> frames;
+        for (int i = 0; i < 300; ++i) frames.push_back(blockFrame(head, (i / 7) % 10, 1));
+        const Bytes stream = encode(head, frames);
+        glyphex_stream s;
+        ASSERT_EQ(glyphex_stream_open(&s, stream.data(), uint32_t(stream.size())), 0);
+        Bytes frame(head.frameBytes);
+        for (int loop = 0; loop < 2; ++loop) {
+            uint64_t us = 0, ms = 0;
+            for (uint64_t k = 1; k <= frames.size(); ++k) {
+                ASSERT_EQ(glyphex_stream_next(&s, frame.data()), GLYPHEX_STREAM_FRAME);
+                if (k <= c.firstUs.size()) {
+                    EXPECT_EQ(glyphex_stream_duration_us(&s), c.firstUs[k - 1]) << c.rate << ", " << k;
+                    EXPECT_EQ(glyphex_stream_duration_ms(&s), c.firstMs[k - 1]) << c.rate << ", " << k;
+                }
+                us += glyphex_stream_duration_us(&s);
+                ms += glyphex_stream_duration_ms(&s);
+                ASSERT_EQ(us, k * c.period.num / c.period.den) << c.rate << ", frame " << k;
+                if (c.rate >= 1) {
+                    ASSERT_EQ(ms, k * c.period.num / (c.period.den * 1000u)) << c.rate;
+                }
+            }
+            glyphex_stream_rewind(&s);
+        }
+    }
+    EXPECT_EQ(framePeriodFor(0), FramePeriod{});
+    EXPECT_EQ(framePeriodFor(std::nan("")), FramePeriod{});
 }
 
 TEST(FrameStream, DurationsTravelWithTheirRecords) {
@@ -266,7 +354,8 @@ TEST(FrameStream, OnlyHeadersItCanReadAreOpened) {
     };
     const Case cases[] = {
         {"another magic", 3, 'X'},
-        {"a later version", 4, 2},
+        {"a later version", 4, 3},
+        {"no time's denominator", 24, 0},
         {"no width", 6, 0},
         {"no frame bytes", 10, 0},
         {"more frame bytes than pixels", 10, 65},

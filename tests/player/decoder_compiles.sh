@@ -16,7 +16,7 @@ cat >client.c <<'C'
 #define PROGMEM
 #endif
 #include "glyphex_stream.h"
-static const uint8_t data[24] PROGMEM = {'G', 'X', 'S', 'T', 1};
+static const uint8_t data[32] PROGMEM = {'G', 'X', 'S', 'T', 2};
 static uint8_t frame[16];
 volatile uint16_t sink;
 int main(void) {
@@ -28,7 +28,8 @@ int main(void) {
         if (glyphex_stream_changed(&s, &first, &last)) sink = frame[first] + last;
     glyphex_stream_rewind(&s);
     sink = glyphex_stream_width(&s) + glyphex_stream_height(&s) + glyphex_stream_frame_ms(&s) +
-           glyphex_stream_frame_count(&s) + glyphex_stream_duration_ms(&s);
+           glyphex_stream_frame_count(&s) + glyphex_stream_duration_ms(&s) +
+           (uint16_t)glyphex_stream_duration_us(&s);
 #else
     (void)s;
     (void)first;

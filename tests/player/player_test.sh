@@ -5,7 +5,9 @@
 # must equal that frame of the raw .bin of the same settings. A key-only and a
 # delta-heavy stream on simavr's SSD1306, and the SH1106 player on a model of
 # its 132-column RAM. Each sketch is built twice: sending only the bytes a
-# frame changed, and every frame whole, for the bus figures.
+# frame changed, and every frame whole, for the bus figures. Then the clock:
+# clips at 30 and 15 fps, whose frames last no whole number of milliseconds,
+# with the panel looked at three quarters into every frame's time.
 #   player_test.sh GLYPHEX_CLI DEMO_CLIP SIM_PANEL SKETCH_MK WORK_DIR
 set -euo pipefail
 cli=$1 demo=$2 sim=$3 mk=$4 work=$5
@@ -40,3 +42,22 @@ play() {
 play keys ssd1306-128x64 ssd1306 --key-every 1
 play deltas ssd1306-128x64 ssd1306
 play sh1106 sh1106-128x64 sh1106
+
+# 150 frames: a clock that loses or gains a third of a millisecond a frame
+# is half a frame off well before the end.
+timed() {
+    local fps=$1 seconds=$2
+    "$demo" "clip$fps.avi" 160 80 "$fps" "$seconds" >/dev/null
+    local timing=(--rate "$fps" --algorithm threshold --preset ssd1306-128x64)
+    "$cli" convert "clip$fps.avi" "${timing[@]}" -q -o "timed$fps.bin"
+    "$cli" convert "clip$fps.avi" "${timing[@]}" --player "timed$fps"
+    make -s -f "$mk" SKETCH="$work/timed$fps" ELF="$work/timed$fps.elf" CORE="$work/core" \
+        MARKS="-D'GLYPHEX_PLAYER_MARK(step)=(GPIOR0=(step))'"
+    local frames=$(($(stat -c %s "timed$fps.bin") / 1024))
+    echo "timed$fps: $frames frames at $fps fps"
+    "$sim" "timed$fps.elf" "timed$fps.bin" ssd1306 128 64 "$frames" "$fps" 2>&1 |
+        grep -v -e '^Loaded' -e '^SSD1306: [0-9]*uS is' -e 'not implemented command'
+}
+
+timed 30 5
+timed 15 10

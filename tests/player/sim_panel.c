@@ -2,7 +2,13 @@
  * emulated panel on its TWI bus, and after every frame the sketch marks as
  * shown compares the panel's display RAM with that frame of a raw .bin.
  *
- *   sim_panel FIRMWARE.elf FRAMES.bin ssd1306|sh1106 WIDTH HEIGHT FRAMES
+ *   sim_panel FIRMWARE.elf FRAMES.bin ssd1306|sh1106 WIDTH HEIGHT FRAMES [FPS]
+ *
+ * With FPS the panel is also looked at three quarters into every frame's
+ * time, (k + 3/4) / FPS after the first frame's decoding starts, where it
+ * must show frame k: late enough for a whole frame to have crossed the bus at
+ * 30 fps, early enough that the next has not begun. A player whose clock
+ * drifts by a fraction of a millisecond a frame fails within a few seconds.
  *
  * ssd1306: simavr's SSD1306 part holds the RAM. sh1106: simavr has no SH1106,
  * so a model of its 132-column RAM (page and column addressing, as the
@@ -41,6 +47,11 @@ static struct {
     long decodes;
     long bus_bytes, bus_bytes_first, bus_bytes_rest, transactions_rest;
     int done;
+
+    double fps;
+    int started;
+    avr_cycle_count_t start; /* the first frame's decoding starts */
+    long samples, sample_misses;
 } sim;
 
 /* The SH1106 model: control byte 0x00 commands, 0x40 data; B0+page, column
@@ -92,9 +103,41 @@ static uint8_t shown(long page, long column) {
     return sim.sh1106 ? sim.ram[page][column + SH1106_OFFSET] : sim.ssd1306.vram[page][column];
 }
 
+/* Whether the panel shows the frame of the file at index. */
+static long wrong_bytes(long index) {
+    const uint8_t *expected = sim.frames + (index % sim.frame_count) * sim.frame_bytes;
+    long p, c, wrong = 0;
+    for (p = 0; p < sim.pages; ++p)
+        for (c = 0; c < sim.width; ++c)
+            if (shown(p, c) != expected[p * sim.width + c]) ++wrong;
+    return wrong;
+}
+
+/* Every sample whose time has come, up to the last frame the run checks. */
+static void sample_due(void) {
+    const double cycles_a_frame = (double)sim.avr->frequency / sim.fps;
+    while (sim.samples + 1 < sim.to_check &&
+           (double)(sim.avr->cycle - sim.start) >= ((double)sim.samples + 0.75) * cycles_a_frame) {
+        if (wrong_bytes(sim.samples)) {
+            if (sim.sample_misses < 5)
+                fprintf(stderr, "at %.4f s: frame %ld is not on the panel%s\n",
+                        ((double)sim.samples + 0.75) / sim.fps, sim.samples,
+                        !wrong_bytes(sim.samples + 1)                        ? " but the one after"
+                        : sim.samples > 0 && !wrong_bytes(sim.samples - 1) ? " but the one before"
+                                                                           : "");
+            ++sim.sample_misses;
+        }
+        ++sim.samples;
+    }
+}
+
 static void mark(struct avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param) {
     (void)addr;
     (void)param;
+    if (v == 1 && !sim.started) {
+        sim.started = 1;
+        sim.start = avr->cycle;
+    }
     if (v == 1) sim.decode_start = avr->cycle;
     if (v == 2) {
         const avr_cycle_count_t c = avr->cycle - sim.decode_start;
@@ -105,11 +148,7 @@ static void mark(struct avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param) 
     if (v != 3) return;
     {
         /* The clip loops: frame k of the run is frame k mod count of the file. */
-        const uint8_t *expected = sim.frames + (sim.checked % sim.frame_count) * sim.frame_bytes;
-        long p, c, wrong = 0;
-        for (p = 0; p < sim.pages; ++p)
-            for (c = 0; c < sim.width; ++c)
-                if (shown(p, c) != expected[p * sim.width + c]) ++wrong;
+        const long wrong = wrong_bytes(sim.checked);
         if (wrong) {
             ++sim.failures;
             fprintf(stderr, "frame %ld: %ld bytes differ from the .bin\n", sim.checked, wrong);
@@ -130,8 +169,9 @@ int main(int argc, char **argv) {
     FILE *f;
     long size;
     uint8_t *frames;
-    if (argc != 7) {
-        fprintf(stderr, "usage: %s FIRMWARE.elf FRAMES.bin ssd1306|sh1106 WIDTH HEIGHT FRAMES\n",
+    if (argc != 7 && argc != 8) {
+        fprintf(stderr,
+                "usage: %s FIRMWARE.elf FRAMES.bin ssd1306|sh1106 WIDTH HEIGHT FRAMES [FPS]\n",
                 argv[0]);
         return 2;
     }
@@ -153,6 +193,7 @@ int main(int argc, char **argv) {
     sim.frame_bytes = sim.width * sim.pages;
     sim.frame_count = size / sim.frame_bytes;
     sim.to_check = atol(argv[6]);
+    sim.fps = argc == 8 ? atof(argv[7]) : 0;
 
     sim.avr = avr_make_mcu_by_name("atmega328p");
     if (!sim.avr) return 2;
@@ -173,6 +214,7 @@ int main(int argc, char **argv) {
     while (!sim.done && sim.avr->cycle < MAX_CYCLES) {
         const int state = avr_run(sim.avr);
         if (state == cpu_Done || state == cpu_Crashed) break;
+        if (sim.fps > 0 && sim.started) sample_due();
     }
     if (!sim.done) {
         fprintf(stderr, "the sketch showed %ld of %ld frames\n", sim.checked, sim.to_check);
@@ -189,5 +231,9 @@ int main(int argc, char **argv) {
                (unsigned long long)sim.decode_cycles_max, bytes, transactions,
                sim.bus_bytes_first, 400000.0 / (bytes * 9 + transactions * 2));
     }
-    return sim.failures == 0 ? 0 : 1;
+    if (sim.fps > 0)
+        printf("timing at %g fps: %ld samples three quarters into a frame's time, %ld showed "
+               "another frame\n",
+               sim.fps, sim.samples, sim.sample_misses);
+    return sim.failures == 0 && sim.sample_misses == 0 ? 0 : 1;
 }
