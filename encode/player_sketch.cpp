@@ -46,9 +46,9 @@ uint32_t playerCodeBytes(PlayerPanel panel) {
     switch (panel) {
         case PlayerPanel::Ssd1306:
         case PlayerPanel::Sh1106:
-            return 4988;
+            return 5374;
         case PlayerPanel::Ssd1309:
-            return 4986;
+            return 5372;
         case PlayerPanel::None:
             break;
     }
