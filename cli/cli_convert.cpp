@@ -288,6 +288,8 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
         settleTimeRange(s);
         s.frameCount = probed.frameCount;
         if (!o.end) s.endFrame = 0;
+        s.startSet = o.start.has_value();
+        s.endSet = o.end.has_value();
     }
 
     s.params.scanMode = rule.scanMode;

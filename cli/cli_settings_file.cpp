@@ -210,8 +210,9 @@ std::string saveSettingsFile(const CliOptions& o, const WindowSettings& s) {
     saved.sourcePath = relativeToFile(o.source, *o.saveSettingsFile);
     saved.outputPath = relativeToFile(o.output, *o.saveSettingsFile);
     if (!o.format) saved.outputType.clear();
-    // With no range given, the whole source, as the window shows it.
-    saved.startTimeText = o.start ? shortestText(*o.start) : "0.000";
-    saved.endTimeText = o.end ? shortestText(*o.end) : secondsText(s.frameCount, s.probedRate);
+    // The range as given, not as held to this source; none given is stored
+    // as none, so the file takes the whole of the next source.
+    if (o.start) saved.startTimeText = shortestText(*o.start);
+    if (o.end) saved.endTimeText = shortestText(*o.end);
     return refusalText(*o.saveSettingsFile, writeSettingsFile(*o.saveSettingsFile, saved));
 }

@@ -1,8 +1,10 @@
 #include "core/settings_schema.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "core/settings_rules.h"
 #include "core/settings_text.h"
 #include "encode/c_array_writer.h"
 #include "encode/modulo_rule.h"
@@ -144,30 +146,37 @@ std::vector<SettingRow> makeSchema() {
          {},
          [](const WindowSettings& s) -> std::string { return flagText(s.append); },
          [](WindowSettings& s, const std::string& v) { return flagIn(v, s.append); }},
+        // Stored only when the user set them: 0 is the source's first frame
+        // and its end, so a file made on one clip takes the whole of the next.
         {"start",
          K::Number,
          "--start",
-         "start of the time range in seconds",
+         "start of the time range in seconds (0: the source's start)",
          {},
          settingSpec(Setting::StartTime),
-         [](const WindowSettings& s) { return s.startTimeText; },
+         [](const WindowSettings& s) { return s.startSet ? s.startTimeText : std::string("0"); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
              if (auto refusal = numberIn(v, Setting::StartTime, n)) return refusal;
-             s.startTimeText = fixedText(n, 3);
+             s.startSet = n > 0;
+             s.startTimeText = s.startSet ? fixedText(n, 3) : secondsText(s.firstFrame, s.probedRate);
              return std::nullopt;
          }},
         {"end",
          K::Number,
          "--end",
-         "end of the time range in seconds",
+         "end of the time range in seconds (0: the source's end)",
          {},
          settingSpec(Setting::EndTime),
-         [](const WindowSettings& s) { return s.endTimeText; },
+         [](const WindowSettings& s) { return s.endSet ? s.endTimeText : std::string("0"); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
              if (auto refusal = numberIn(v, Setting::EndTime, n)) return refusal;
-             s.endTimeText = fixedText(n, 3);
+             s.endSet = n > 0;
+             s.endTimeText =
+                 s.endSet ? fixedText(n, 3)
+                          : secondsText(static_cast<uint32_t>(std::max(0, s.frameCount)),
+                                        s.probedRate);
              return std::nullopt;
          }},
         // Stored only when the user set one, so a file made on one clip does

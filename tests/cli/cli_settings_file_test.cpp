@@ -210,6 +210,16 @@ TEST_F(CliTest, ASavedFileTravelsToAnotherClipAndOutput) {
     EXPECT_NE(r.err.find("do not apply"), std::string::npos) << r.err;
     // 20 frames at 50 fps are 0.4 s: 12 frames at 30 fps.
     EXPECT_EQ(fixture::readText(dir.file("fast.bin")).size(), 12u * 16 * 8 / 8);
+
+    // No range was given: a longer clip is taken whole, not cut at the first
+    // clip's length. 40 frames at 25 fps are 1.6 s: 48 frames at 30 fps.
+    const std::string longer = dir.file("longer.avi");
+    ASSERT_TRUE(fixture::writeNumberedClip(longer, 40, 25));
+    const Result whole = cli("convert -q --settings " + quote(saved) + " " + quote(longer) +
+                             " -o " + quote(dir.file("longer.bin")));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    EXPECT_EQ(fixture::readText(dir.file("longer.bin")).size(), 48u * 16 * 8 / 8)
+        << fixture::readText(saved);
 }
 
 // The settings file is never written over the source or the output.
