@@ -158,6 +158,13 @@ std::string applySettingsFileOptions(const CLI::App& convert, CliOptions& o) {
         std::vector<std::string> keys;
         const SettingsFileOutcome outcome = readSettingsFile(*o.settingsFile, s, &keys);
         if (outcome.error != SettingsFileError::None) return refusalText(*o.settingsFile, outcome);
+        for (const SkippedKey& skipped : outcome.skipped) {
+            if (o.quiet) break;
+            const std::string hint =
+                skipped.nearest.empty() ? std::string() : "; did you mean " + skipped.nearest + "?";
+            std::fprintf(stderr, "glyphex-cli: %s: line %d: unknown key %s, skipped%s\n",
+                         o.settingsFile->c_str(), skipped.line, skipped.key.c_str(), hint.c_str());
+        }
         const auto inFile = [&keys](const char* key) {
             return std::find(keys.begin(), keys.end(), key) != keys.end();
         };

@@ -12,7 +12,9 @@
 // skipped. The first key must be glyphex-settings with the format's version.
 // Keys are the command line's flags without "--" where one exists. Unknown
 // keys are skipped, so an older build reads a newer build's file of the same
-// version. Values run to the end of the line with their outer blanks trimmed.
+// version, and named to the caller with the nearest known key, so a typo does
+// not pass unseen. Values run to the end of the line with their outer blanks
+// trimmed.
 #include <string>
 #include <vector>
 
@@ -29,11 +31,19 @@ enum class SettingsFileError {
     Unwritable,  // the file cannot be written, or a path holds a line break
 };
 
+// A key the reader does not know, skipped.
+struct SkippedKey {
+    int line = 0;
+    std::string key;
+    std::string nearest;  // the known key it most likely meant; empty when none is near
+};
+
 struct SettingsFileOutcome {
     SettingsFileError error = SettingsFileError::None;
-    int line = 0;     // the line at fault, for Damaged; 0 otherwise
-    int version = 0;  // the file's version, for Newer
+    int line = 0;        // the line at fault, for Damaged; 0 otherwise
+    int version = 0;     // the file's version, for Newer
     std::string reason;  // what is wrong with that line, or why the file cannot be written
+    std::vector<SkippedKey> skipped;  // of a file taken
 };
 
 // The file's text for the record's settings. The time range is written as the

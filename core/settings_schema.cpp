@@ -159,7 +159,8 @@ std::vector<SettingRow> makeSchema() {
              double n = 0;
              if (auto refusal = numberIn(v, Setting::StartTime, n)) return refusal;
              s.startSet = n > 0;
-             s.startTimeText = s.startSet ? fixedText(n, 3) : secondsText(s.firstFrame, s.probedRate);
+             s.startTimeText =
+                 s.startSet ? fixedText(n, 3) : secondsText(s.firstFrame, s.probedRate);
              return std::nullopt;
          }},
         {"end",
@@ -174,9 +175,9 @@ std::vector<SettingRow> makeSchema() {
              if (auto refusal = numberIn(v, Setting::EndTime, n)) return refusal;
              s.endSet = n > 0;
              s.endTimeText =
-                 s.endSet ? fixedText(n, 3)
-                          : secondsText(static_cast<uint32_t>(std::max(0, s.frameCount)),
-                                        s.probedRate);
+                 s.endSet
+                     ? fixedText(n, 3)
+                     : secondsText(static_cast<uint32_t>(std::max(0, s.frameCount)), s.probedRate);
              return std::nullopt;
          }},
         // Stored only when the user set one, so a file made on one clip does

@@ -84,6 +84,22 @@ TEST_F(CliTest, ARefusedSettingsFileWritesNothing) {
     EXPECT_NE(r.err.find("SOURCE is required"), std::string::npos) << r.err;
 }
 
+// A key the file does not know is named on stderr, with its line and the key
+// it most likely meant; the run goes on without it.
+TEST_F(CliTest, AnUnknownSettingsKeyIsNamed) {
+    const std::string saved = dir.file("saved.ini");
+    writeText(saved, "glyphex-settings = 1\nsource = " + clip +
+                         "\nwidth = 16\nheight = 8\ngama = 2\nsparkle = 1\n");
+    Result r = cli("convert --settings " + quote(saved) + " -o " + quote(dir.file("o.bin")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(saved + ": line 5: unknown key gama, skipped; did you mean gamma?"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("line 6: unknown key sparkle, skipped\n"), std::string::npos) << r.err;
+    r = cli("convert -q --settings " + quote(saved) + " -o " + quote(dir.file("o.bin")));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
 
 // Every key the command line takes means in a settings file what its option
 // means on the command line: one file and one command, the same bytes.

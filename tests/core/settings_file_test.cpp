@@ -185,15 +185,35 @@ TEST(SettingsFile, RefusedFilesChangeNothing) {
     EXPECT_EQ(applySettingsFileText("glyphex-settings = 3\n", s).version, 3);
 }
 
+// Unknown keys are skipped and named with their line and the key they most
+// likely meant.
 TEST(SettingsFile, UnknownKeysAndCommentsAreSkipped) {
     WindowSettings s = fresh();
     const auto outcome = applySettingsFileText(
         "# made by hand\n\nglyphex-settings = 1\n; old style comment\n"
-        "colour-depth = 4\n  width   =  200  \nsparkle = yes\n",
+        "colour-depth = 4\n  width   =  200  \nsparkle = yes\ngama = 2\nsource_rate = 5\n"
+        "Width = 9\n",
         s);
     EXPECT_EQ(outcome.error, SettingsFileError::None);
     EXPECT_EQ(s.params.outWidth, 200u);
     EXPECT_EQ(s.params.outHeight, 240u);
+    EXPECT_EQ(s.params.gamma, 1);
+    struct Skipped {
+        int line;
+        const char* key;
+        const char* nearest;
+    };
+    const Skipped expected[] = {{5, "colour-depth", ""},
+                                {7, "sparkle", ""},
+                                {8, "gama", "gamma"},
+                                {9, "source_rate", "source-rate"},
+                                {10, "Width", "width"}};
+    ASSERT_EQ(outcome.skipped.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(outcome.skipped[i].line, expected[i].line) << expected[i].key;
+        EXPECT_EQ(outcome.skipped[i].key, expected[i].key);
+        EXPECT_EQ(outcome.skipped[i].nearest, expected[i].nearest) << expected[i].key;
+    }
 }
 
 // A value its field cannot take is refused with its line and the reason, as
