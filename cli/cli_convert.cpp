@@ -498,11 +498,18 @@ int runConvert(const CliOptions& given) {
         std::fprintf(stderr, "glyphex-cli: %s\n", error.c_str());
         return 1;
     }
-    if (o.panel.player) {
+    // A player is a sketch folder of its own: --player's DIR, or the folder of
+    // the output a settings file names.
+    const std::string playerFolder =
+        o.panel.player ? *o.panel.player
+        : s.stream.player != PlayerPanel::None
+            ? std::filesystem::path(s.outputPath).parent_path().string()
+            : std::string();
+    if (!playerFolder.empty()) {
         std::error_code ec;
-        std::filesystem::create_directories(*o.panel.player, ec);
+        std::filesystem::create_directories(playerFolder, ec);
         if (ec) {
-            std::fprintf(stderr, "glyphex-cli: %s: %s\n", o.panel.player->c_str(),
+            std::fprintf(stderr, "glyphex-cli: %s: %s\n", playerFolder.c_str(),
                          ec.message().c_str());
             return 1;
         }

@@ -147,6 +147,21 @@ const std::vector<SettingsFileOption>& settingsFileOptions() {
          [](S s, CliOptions& o) {
              if (s.cArray.lvgl != 0) o.panel.lvgl = findSetting("lvgl")->get(s);
          }},
+        {"compress", "--compress",
+         [](S s, CliOptions& o) { o.panel.compress = s.stream.compress; }},
+        {"key-every", "--key-every",
+         [](S s, CliOptions& o) { o.panel.keyEvery = s.stream.keyEvery; }},
+        {"decoder", "--no-decoder",
+         [](S s, CliOptions& o) { o.panel.noDecoder = !s.stream.decoder; }},
+        {"max-bytes", "--max-bytes", [](S s, CliOptions& o) { o.panel.maxBytes = s.maxBytes; }},
+        // The sketch goes beside the output the file names, with no --preset
+        // to find the panel by: the row carries it to the settings.
+        {"player-panel", "--player",
+         [](S s, CliOptions& o) {
+             o.rowSettings["player-panel"] = findSetting("player-panel")->get(s);
+         }},
+        {"player-address", "--player-address",
+         [](S s, CliOptions& o) { o.panel.playerAddress = s.stream.playerAddress; }},
     };
     return table;
 }
@@ -188,13 +203,16 @@ std::string applySettingsFileOptions(const CLI::App& convert, CliOptions& o) {
             o.format ? (*o.format == "c" || *o.format == "h")
                      : endsWithAnyCase(o.output, ".c") || endsWithAnyCase(o.output, ".h");
         const bool cGiven = given(convert, "--name") || given(convert, "--c-layout") ||
-                            given(convert, "--progmem") || given(convert, "--lvgl");
+                            given(convert, "--progmem") || given(convert, "--lvgl") ||
+                            given(convert, "--no-decoder");
         if (!cOutput && !cGiven &&
-            (o.panel.name || o.panel.cLayout || o.panel.progmem || o.panel.lvgl)) {
+            (o.panel.name || o.panel.cLayout || o.panel.progmem || o.panel.lvgl ||
+             o.panel.noDecoder)) {
             o.panel.name.reset();
             o.panel.cLayout.reset();
             o.panel.progmem = false;
             o.panel.lvgl.reset();
+            o.panel.noDecoder = false;
             if (!o.quiet)
                 std::fprintf(stderr,
                              "glyphex-cli: note: the C array settings of %s do not apply to %s; "

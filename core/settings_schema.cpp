@@ -510,6 +510,77 @@ std::vector<SettingRow> makeSchema() {
              s.cArray.lvgl = index == 1 ? 8 : index == 2 ? 9 : 0;
              return std::nullopt;
          }},
+        {"compress",
+         K::Flag,
+         "--compress",
+         "write the compressed frame stream",
+         {},
+         {},
+         [](const WindowSettings& s) -> std::string { return flagText(s.stream.compress); },
+         [](WindowSettings& s, const std::string& v) { return flagIn(v, s.stream.compress); }},
+        {"key-every",
+         K::Number,
+         "--key-every",
+         "with compress: a key frame at least every N frames (0: the first only)",
+         {},
+         SettingSpec{0, 65535, 0, 0, 1},
+         [](const WindowSettings& s) { return std::to_string(s.stream.keyEvery); },
+         [](WindowSettings& s, const std::string& v) -> Refusal {
+             double n = 0;
+             if (auto refusal = numberIn(v, "key-every", n)) return refusal;
+             s.stream.keyEvery = static_cast<uint32_t>(n);
+             return std::nullopt;
+         }},
+        {"decoder",
+         K::Flag,
+         "--no-decoder",
+         "with compress and C output: write glyphex_stream.h beside it",
+         {},
+         {},
+         [](const WindowSettings& s) -> std::string { return flagText(s.stream.decoder); },
+         [](WindowSettings& s, const std::string& v) { return flagIn(v, s.stream.decoder); }},
+        {"max-bytes",
+         K::Number,
+         "--max-bytes",
+         "the most bytes the data may take (0: no limit)",
+         {},
+         SettingSpec{0, 4294967296.0, 0, 0, 1},
+         [](const WindowSettings& s) { return std::to_string(s.maxBytes); },
+         [](WindowSettings& s, const std::string& v) -> Refusal {
+             double n = 0;
+             if (auto refusal = numberIn(v, "max-bytes", n)) return refusal;
+             s.maxBytes = static_cast<uint64_t>(n);
+             return std::nullopt;
+         }},
+        // --player's sketch beside C text: the panel its --preset names.
+        {"player-panel",
+         K::Enum,
+         "--player",
+         "the panel the player sketch beside the C text drives (none: no sketch)",
+         {"none", "ssd1306", "sh1106", "ssd1309"},
+         {},
+         [](const WindowSettings& s) {
+             return nameOf("player-panel", static_cast<int>(s.stream.player));
+         },
+         [](WindowSettings& s, const std::string& v) -> Refusal {
+             int index = 0;
+             if (auto refusal = nameIn("player-panel", v, index)) return refusal;
+             s.stream.player = static_cast<PlayerPanel>(index);
+             return std::nullopt;
+         }},
+        {"player-address",
+         K::Number,
+         "--player-address",
+         "the player's panel's 7-bit I2C address",
+         {},
+         SettingSpec{0x08, 0x77, 0x3C, 0x3C, 1},
+         [](const WindowSettings& s) { return std::to_string(s.stream.playerAddress); },
+         [](WindowSettings& s, const std::string& v) -> Refusal {
+             double n = 0;
+             if (auto refusal = numberIn(v, "player-address", n)) return refusal;
+             s.stream.playerAddress = static_cast<uint8_t>(n);
+             return std::nullopt;
+         }},
         {"source-pane-fit",
          K::Enum,
          "",

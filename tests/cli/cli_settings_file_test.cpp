@@ -139,11 +139,17 @@ TEST_F(CliTest, EverySettingsKeyMeansWhatItsOptionMeans) {
          "out.c"},
         {{"lvgl"}, "rule = mhbh-lurd-m-n\nname = anim\nlvgl = 8\n",
          "--rule MHBH-LURD-M-N --name anim --lvgl 8", "out.c"},
+        {{"compress", "key-every"}, "compress = 1\nkey-every = 3\n", "--compress --key-every 3"},
+        {{"decoder"}, "compress = 1\ndecoder = 0\nname = clip\n", "--compress --no-decoder --name clip",
+         "out.c"},
+        {{"max-bytes"}, "max-bytes = 100000\n", "--max-bytes 100000"},
     };
     // The table covers every key the command line takes, and the command
     // line's reading of a settings file covers them too.
     std::set<std::string> covered;
     for (const auto& c : cases) covered.insert(c.keys.begin(), c.keys.end());
+    // A player writes a folder: SettingsRoundTrip compares it whole.
+    covered.insert({"player-panel", "player-address"});
     for (const SettingRow& row : settingsSchema()) {
         if (row.cliOption[0] == '\0') continue;  // the window's alone
         EXPECT_TRUE(covered.count(row.key)) << row.key << " has no case";

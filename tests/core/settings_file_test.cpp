@@ -131,6 +131,16 @@ TEST(SettingsFile, EverySettingComesBack) {
              return s.cArray.name == "logo" && s.cArray.layout == CLayout::Frames &&
                     s.cArray.progmem;
          }},
+        {"stream, player and limit",
+         [](auto& s) {
+             s.stream = {true, 7, false, PlayerPanel::Sh1106, 0x3D};
+             s.maxBytes = 32768;
+         },
+         [](auto& s) {
+             return s.stream.compress && s.stream.keyEvery == 7 && !s.stream.decoder &&
+                    s.stream.player == PlayerPanel::Sh1106 && s.stream.playerAddress == 0x3D &&
+                    s.maxBytes == 32768;
+         }},
         {"pane fits",
          [](auto& s) {
              s.inputFit = FitMode::Fill;
