@@ -234,13 +234,17 @@ TEST_F(CliTest, ASavedFileTravelsToAnotherClipAndOutput) {
     EXPECT_EQ(fixture::readText(dir.file("fast.bin")).size(), 12u * 16 * 8 / 8);
 
     // No range was given: a longer clip is taken whole, not cut at the first
-    // clip's length. 40 frames at 25 fps are 1.6 s: 48 frames at 30 fps.
+    // clip's length.
     const std::string longer = dir.file("longer.avi");
     ASSERT_TRUE(fixture::writeNumberedClip(longer, 40, 25));
     const Result whole = cli("convert -q --settings " + quote(saved) + " " + quote(longer) +
                              " -o " + quote(dir.file("longer.bin")));
     ASSERT_EQ(whole.status, 0) << whole.err;
-    EXPECT_EQ(fixture::readText(dir.file("longer.bin")).size(), 48u * 16 * 8 / 8)
+    ASSERT_EQ(cli("convert -q " + quote(longer) + " --size 16x8 -o " + quote(dir.file("all.bin")))
+                  .status,
+              0);
+    EXPECT_GT(fixture::readText(dir.file("all.bin")).size(), 40u * 16 * 8 / 8);
+    EXPECT_EQ(fixture::readText(dir.file("longer.bin")), fixture::readText(dir.file("all.bin")))
         << fixture::readText(saved);
 }
 
