@@ -250,6 +250,14 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
             return refuse("--crop: the width and height must lie within 1.." +
                           std::to_string(s.sourceWidth) + " and 1.." +
                           std::to_string(s.sourceHeight));
+        // The window cuts such a rectangle at the frame's edge; asked for in
+        // a script, it is more likely a mistake than a wish.
+        if (c[0] + c[2] > s.sourceWidth || c[1] + c[3] > s.sourceHeight)
+            return refuse("--crop " + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," +
+                          std::to_string(c[2]) + "," + std::to_string(c[3]) + " leaves the " +
+                          std::to_string(s.sourceWidth) + "x" + std::to_string(s.sourceHeight) +
+                          " source: X+W must be at most " + std::to_string(s.sourceWidth) +
+                          " and Y+H at most " + std::to_string(s.sourceHeight));
         s.cropEnabled = true;
         s.cropX = static_cast<uint32_t>(c[0]);
         s.cropY = static_cast<uint32_t>(c[1]);
