@@ -23,6 +23,14 @@ std::string refusalText(const std::string& path, const SettingsFileOutcome& outc
             return {};
         case SettingsFileError::Unreadable:
             return "cannot read the settings file " + path;
+        case SettingsFileError::NotAFile:
+            return "the settings file " + path +
+                   " is not a regular file; settings are read from files only, not from "
+                   "folders, devices or pipes";
+        case SettingsFileError::TooLarge:
+            return "the settings file " + path + " is larger than " +
+                   std::to_string(kSettingsFileLimit >> 20) +
+                   " MB, the most a settings file may hold";
         case SettingsFileError::NotOurs:
             return path + " is not a Glyphex settings file (it must start with glyphex-settings)";
         case SettingsFileError::Newer:

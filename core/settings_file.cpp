@@ -1,5 +1,10 @@
 #include "core/settings_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <fstream>
 #include <optional>
@@ -166,12 +171,29 @@ SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSetting
 
 SettingsFileOutcome readSettingsFile(const std::string& path, WindowSettings& s,
                                      std::vector<std::string>* keys) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return refused(SettingsFileError::Unreadable, 0, 0, {});
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return refused(SettingsFileError::Unreadable, 0, 0, {});
-    return applySettingsFileText(text.str(), s, keys);
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return refused(SettingsFileError::Unreadable, 0, 0, {});
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return refused(SettingsFileError::Unreadable, 0, 0, {});
+    if (!S_ISREG(status.st_mode)) return refused(SettingsFileError::NotAFile, 0, 0, {});
+    // One byte past the limit tells a file too large, also one that grows.
+    std::string text(kSettingsFileLimit + 1, '\0');
+    size_t have = 0;
+    while (have < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refused(SettingsFileError::Unreadable, 0, 0, {});
+        have += static_cast<size_t>(n);
+    }
+    if (have > kSettingsFileLimit) return refused(SettingsFileError::TooLarge, 0, 0, {});
+    text.resize(have);
+    return applySettingsFileText(text, s, keys);
 }
 
 SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSettings& s) {

@@ -21,10 +21,15 @@
 #include "core/window_settings.h"
 
 inline constexpr int kSettingsFileVersion = 1;
+// The most a settings file may hold: a few hundred bytes of settings, with
+// room for comments; more is no settings file.
+inline constexpr size_t kSettingsFileLimit = size_t{1} << 20;
 
 enum class SettingsFileError {
     None,
     Unreadable,  // the file cannot be opened or read
+    NotAFile,    // a folder, device, pipe or socket: reading it could block or never end
+    TooLarge,    // more than kSettingsFileLimit bytes
     NotOurs,     // it does not start with glyphex-settings
     Newer,       // written by a newer format version
     Damaged,     // a line or a value that cannot be read
@@ -58,7 +63,8 @@ std::string settingsFileText(const WindowSettings& s);
 SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSettings& s,
                                           std::vector<std::string>* keys = nullptr);
 
-// The same through a file; path is UTF-8.
+// The same through a regular file of at most kSettingsFileLimit bytes; path
+// is UTF-8.
 SettingsFileOutcome readSettingsFile(const std::string& path, WindowSettings& s,
                                      std::vector<std::string>* keys = nullptr);
 // Written through a temporary file renamed over path; never over the source

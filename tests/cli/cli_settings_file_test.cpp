@@ -1,6 +1,8 @@
 // convert --settings and --save-settings: a saved file converts to the same
 // bytes, options on the command line win over it, and a refused file stops
 // the run before anything is written.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +84,27 @@ TEST_F(CliTest, ARefusedSettingsFileWritesNothing) {
     const Result r = cli("convert -o " + quote(dir.file("x.bin")));
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("SOURCE is required"), std::string::npos) << r.err;
+
+    // What is no settings file is refused at once: nothing that never ends,
+    // blocks or fills the memory is read.
+    const std::string fifo = dir.file("fifo.ini"), large = dir.file("large.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    writeText(large, "glyphex-settings = 1\n" + std::string(1 << 20, '#') + "\n");
+    struct Kind {
+        std::string path;
+        const char* says;
+    };
+    for (const Kind& k : {Kind{"/dev/zero", "is not a regular file"},
+                          Kind{fifo, "is not a regular file"}, Kind{dir.root(), "not a regular file"},
+                          Kind{large, "is larger than 1 MB"}}) {
+        const std::string out = dir.file("refused.bin");
+        const Result refused = cli(
+            "convert --settings " + quote(k.path) + " " + quote(clip) + " -o " + quote(out),
+            "timeout 20");
+        EXPECT_EQ(refused.status, 2) << k.path << "\n" << refused.err;
+        EXPECT_NE(refused.err.find(k.says), std::string::npos) << refused.err;
+        EXPECT_FALSE(std::ifstream(out).good()) << k.path;
+    }
 }
 
 // A key the file does not know is named on stderr, with its line and the key
