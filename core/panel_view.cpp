@@ -155,6 +155,7 @@ PanelDataError readPanelData(const std::string& path, const std::string& arrayNa
     data.frameMs = a.frameMs;
     data.width = a.width;
     data.height = a.height;
+    data.frameBytes = a.frameBytes;
     data.ruleCode = a.ruleCode;
     data.arrayName = a.name;
     return PanelDataError::None;

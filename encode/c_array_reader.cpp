@@ -164,7 +164,8 @@ public:
         };
         static constexpr Field fields[] = {{"_FRAME_MS", &CArrayData::frameMs},
                                            {"_WIDTH", &CArrayData::width},
-                                           {"_HEIGHT", &CArrayData::height}};
+                                           {"_HEIGHT", &CArrayData::height},
+                                           {"_FRAME_BYTES", &CArrayData::frameBytes}};
         for (const Field& f : fields) {
             if (constant.size() <= f.suffix.size() ||
                 constant.substr(constant.size() - f.suffix.size()) != f.suffix)

@@ -14,6 +14,7 @@ struct CArrayData {
     std::vector<uint8_t> bytes;
     std::optional<uint32_t> frameMs;        // NAME_FRAME_MS when the text states it
     std::optional<uint32_t> width, height;  // NAME_WIDTH, NAME_HEIGHT likewise
+    std::optional<uint32_t> frameBytes;     // NAME_FRAME_BYTES likewise
     std::string ruleCode;  // from our head comment "/* NAME: ..., rule CODE"; empty if none
 };
 

@@ -10,7 +10,8 @@ namespace {
 
 bool sameArray(const CArrayData& a, const CArrayData& b) {
     return a.name == b.name && a.bytes == b.bytes && a.frameMs == b.frameMs &&
-           a.width == b.width && a.height == b.height && a.ruleCode == b.ruleCode;
+           a.width == b.width && a.height == b.height && a.frameBytes == b.frameBytes &&
+           a.ruleCode == b.ruleCode;
 }
 
 }  // namespace
