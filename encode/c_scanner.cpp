@@ -51,27 +51,17 @@ CScanner::CScanner(CTextSource& source) : source_(source), buffer_(size_t{64} <<
 
 CScanner::CScanner(std::string_view text) : own_(text), source_(own_), buffer_(size_t{64} << 10) {}
 
-int CScanner::peek(size_t ahead) {
-    if (at_ + ahead >= end_) {
-        // Keep what is left and fill the rest of the buffer behind it.
-        std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
-        end_ -= at_;
-        at_ = 0;
-        while (end_ <= ahead) {
-            const size_t n = source_.read(buffer_.data() + end_, buffer_.size() - end_);
-            if (n == 0) return -1;
-            end_ += n;
-        }
+int CScanner::refill(size_t ahead) {
+    // Keep what is left and fill the rest of the buffer behind it.
+    std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
+    end_ -= at_;
+    at_ = 0;
+    while (end_ <= ahead) {
+        const size_t n = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+        if (n == 0) return -1;
+        end_ += n;
     }
-    return static_cast<unsigned char>(buffer_[at_ + ahead]);
-}
-
-void CScanner::take() {
-    if (token_.size() < kCTokenLimit)
-        token_ += buffer_[at_];
-    else
-        cut_ = true;
-    ++at_;
+    return static_cast<unsigned char>(buffer_[ahead]);
 }
 
 void CScanner::skipBlanks() {

@@ -68,9 +68,19 @@ public:
 
 private:
     // The character `ahead` places on, or -1 past the end; ahead < 4.
-    int peek(size_t ahead = 0);
+    int peek(size_t ahead = 0) {
+        if (at_ + ahead < end_) return static_cast<unsigned char>(buffer_[at_ + ahead]);
+        return refill(ahead);
+    }
+    int refill(size_t ahead);
     // Moves past one character, kept in the token's text while it has room.
-    void take();
+    void take() {
+        if (token_.size() < kCTokenLimit)
+            token_ += buffer_[at_];
+        else
+            cut_ = true;
+        ++at_;
+    }
     void skip() { ++at_; }
     void skipBlanks();
 
