@@ -252,6 +252,14 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
             return refuse("--crop: the width and height must lie within 1.." +
                           std::to_string(s.sourceWidth) + " and 1.." +
                           std::to_string(s.sourceHeight));
+        // The window cuts such a rectangle at the frame's edge; asked for in
+        // a script, it is more likely a mistake than a wish.
+        if (c[0] + c[2] > s.sourceWidth || c[1] + c[3] > s.sourceHeight)
+            return refuse("--crop " + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," +
+                          std::to_string(c[2]) + "," + std::to_string(c[3]) + " leaves the " +
+                          std::to_string(s.sourceWidth) + "x" + std::to_string(s.sourceHeight) +
+                          " source: X+W must be at most " + std::to_string(s.sourceWidth) +
+                          " and Y+H at most " + std::to_string(s.sourceHeight));
         s.cropEnabled = true;
         s.cropX = static_cast<uint32_t>(c[0]);
         s.cropY = static_cast<uint32_t>(c[1]);
@@ -290,6 +298,8 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
         settleTimeRange(s);
         s.frameCount = probed.frameCount;
         if (!o.end) s.endFrame = 0;
+        s.startSet = o.start.has_value();
+        s.endSet = o.end.has_value();
     }
 
     s.params.scanMode = rule.scanMode;
@@ -563,13 +573,20 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         std::fprintf(stderr, "glyphex-cli: %s\n", error.c_str());
         return 1;
     }
+    // A player is a sketch folder of its own: --player's DIR, or the folder of
+    // the output a settings file names.
+    const std::string playerFolder =
+        o.panel.player ? *o.panel.player
+        : s.stream.player != PlayerPanel::None
+            ? std::filesystem::path(s.outputPath).parent_path().string()
+            : std::string();
     MadeFolder madeFolder;
-    if (o.panel.player) {
+    if (!playerFolder.empty()) {
         std::error_code ec;
-        if (!std::filesystem::exists(*o.panel.player, ec)) madeFolder.path = *o.panel.player;
-        std::filesystem::create_directories(*o.panel.player, ec);
+        if (!std::filesystem::exists(playerFolder, ec)) madeFolder.path = playerFolder;
+        std::filesystem::create_directories(playerFolder, ec);
         if (ec) {
-            std::fprintf(stderr, "glyphex-cli: %s: %s\n", o.panel.player->c_str(),
+            std::fprintf(stderr, "glyphex-cli: %s: %s\n", playerFolder.c_str(),
                          ec.message().c_str());
             return 1;
         }

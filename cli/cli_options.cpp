@@ -11,6 +11,7 @@
 #include "cli/cli_panel.h"
 #include "cli/cli_settings_file.h"
 #include "cli/cli_time.h"
+#include "core/nearest_name.h"
 #include "core/setting_specs.h"
 #include "core/settings_schema.h"
 #include "core/settings_text.h"
@@ -51,22 +52,6 @@ std::vector<std::string> namesOf(const char* key) {
     return {row.names.begin(), row.names.end()};
 }
 
-// The edit distance between two option names.
-size_t editDistance(const std::string& a, const std::string& b) {
-    std::vector<size_t> row(b.size() + 1);
-    for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (size_t i = 1; i <= a.size(); ++i) {
-        size_t diagonal = row[0];
-        row[0] = i;
-        for (size_t j = 1; j <= b.size(); ++j) {
-            const size_t above = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] != b[j - 1])});
-            diagonal = above;
-        }
-    }
-    return row[b.size()];
-}
-
 // "; did you mean --size?" for the first option on the command line that the
 // command does not know, when a known one is near it; empty otherwise.
 std::string nearestOptionHint(const CLI::App& app, int argc, const char* const* argv) {
@@ -83,15 +68,7 @@ std::string nearestOptionHint(const CLI::App& app, int argc, const char* const* 
         if (given.rfind("--", 0) != 0) continue;
         given = given.substr(0, given.find('='));
         if (std::find(known.begin(), known.end(), given) != known.end()) continue;
-        std::string best;
-        size_t bestDistance = 3;  // farther than two edits is no likely typo
-        for (const std::string& name : known) {
-            const size_t d = editDistance(given, name);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = name;
-            }
-        }
+        const std::string best = nearestName(given, known);
         return best.empty() ? std::string() : "; did you mean " + best + "?";
     }
     return {};

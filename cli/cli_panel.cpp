@@ -196,7 +196,8 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
     s.stream.compress = o.panel.compress;
     s.stream.keyEvery = o.panel.keyEvery;
     s.stream.decoder = !o.panel.noDecoder;
-    s.stream.player = o.panel.player ? playerPanelOf(*o.panel.preset) : PlayerPanel::None;
+    // A settings file names the panel itself (and --player then wins).
+    if (o.panel.player) s.stream.player = playerPanelOf(*o.panel.preset);
     s.stream.playerAddress = static_cast<uint8_t>(o.panel.playerAddress);
     s.maxBytes = o.panel.maxBytes;
     // A player's stream shares an Uno's flash with the player itself.

@@ -23,6 +23,14 @@ std::string refusalText(const std::string& path, const SettingsFileOutcome& outc
             return {};
         case SettingsFileError::Unreadable:
             return "cannot read the settings file " + path;
+        case SettingsFileError::NotAFile:
+            return "the settings file " + path +
+                   " is not a regular file; settings are read from files only, not from "
+                   "folders, devices or pipes";
+        case SettingsFileError::TooLarge:
+            return "the settings file " + path + " is larger than " +
+                   std::to_string(kSettingsFileLimit >> 20) +
+                   " MB, the most a settings file may hold";
         case SettingsFileError::NotOurs:
             return path + " is not a Glyphex settings file (it must start with glyphex-settings)";
         case SettingsFileError::Newer:
@@ -147,6 +155,21 @@ const std::vector<SettingsFileOption>& settingsFileOptions() {
          [](S s, CliOptions& o) {
              if (s.cArray.lvgl != 0) o.panel.lvgl = findSetting("lvgl")->get(s);
          }},
+        {"compress", "--compress",
+         [](S s, CliOptions& o) { o.panel.compress = s.stream.compress; }},
+        {"key-every", "--key-every",
+         [](S s, CliOptions& o) { o.panel.keyEvery = s.stream.keyEvery; }},
+        {"decoder", "--no-decoder",
+         [](S s, CliOptions& o) { o.panel.noDecoder = !s.stream.decoder; }},
+        {"max-bytes", "--max-bytes", [](S s, CliOptions& o) { o.panel.maxBytes = s.maxBytes; }},
+        // The sketch goes beside the output the file names, with no --preset
+        // to find the panel by: the row carries it to the settings.
+        {"player-panel", "--player",
+         [](S s, CliOptions& o) {
+             o.rowSettings["player-panel"] = findSetting("player-panel")->get(s);
+         }},
+        {"player-address", "--player-address",
+         [](S s, CliOptions& o) { o.panel.playerAddress = s.stream.playerAddress; }},
     };
     return table;
 }
@@ -158,6 +181,13 @@ std::string applySettingsFileOptions(const CLI::App& convert, CliOptions& o) {
         std::vector<std::string> keys;
         const SettingsFileOutcome outcome = readSettingsFile(*o.settingsFile, s, &keys);
         if (outcome.error != SettingsFileError::None) return refusalText(*o.settingsFile, outcome);
+        for (const SkippedKey& skipped : outcome.skipped) {
+            if (o.quiet) break;
+            const std::string hint =
+                skipped.nearest.empty() ? std::string() : "; did you mean " + skipped.nearest + "?";
+            std::fprintf(stderr, "glyphex-cli: %s: line %d: unknown key %s, skipped%s\n",
+                         o.settingsFile->c_str(), skipped.line, skipped.key.c_str(), hint.c_str());
+        }
         const auto inFile = [&keys](const char* key) {
             return std::find(keys.begin(), keys.end(), key) != keys.end();
         };
@@ -181,13 +211,16 @@ std::string applySettingsFileOptions(const CLI::App& convert, CliOptions& o) {
             o.format ? (*o.format == "c" || *o.format == "h")
                      : endsWithAnyCase(o.output, ".c") || endsWithAnyCase(o.output, ".h");
         const bool cGiven = given(convert, "--name") || given(convert, "--c-layout") ||
-                            given(convert, "--progmem") || given(convert, "--lvgl");
+                            given(convert, "--progmem") || given(convert, "--lvgl") ||
+                            given(convert, "--no-decoder");
         if (!cOutput && !cGiven &&
-            (o.panel.name || o.panel.cLayout || o.panel.progmem || o.panel.lvgl)) {
+            (o.panel.name || o.panel.cLayout || o.panel.progmem || o.panel.lvgl ||
+             o.panel.noDecoder)) {
             o.panel.name.reset();
             o.panel.cLayout.reset();
             o.panel.progmem = false;
             o.panel.lvgl.reset();
+            o.panel.noDecoder = false;
             if (!o.quiet)
                 std::fprintf(stderr,
                              "glyphex-cli: note: the C array settings of %s do not apply to %s; "
@@ -210,8 +243,9 @@ std::string saveSettingsFile(const CliOptions& o, const WindowSettings& s) {
     saved.sourcePath = relativeToFile(o.source, *o.saveSettingsFile);
     saved.outputPath = relativeToFile(o.output, *o.saveSettingsFile);
     if (!o.format) saved.outputType.clear();
-    // With no range given, the whole source, as the window shows it.
-    saved.startTimeText = o.start ? shortestText(*o.start) : "0.000";
-    saved.endTimeText = o.end ? shortestText(*o.end) : secondsText(s.frameCount, s.probedRate);
+    // The range as given, not as held to this source; none given is stored
+    // as none, so the file takes the whole of the next source.
+    if (o.start) saved.startTimeText = shortestText(*o.start);
+    if (o.end) saved.endTimeText = shortestText(*o.end);
     return refusalText(*o.saveSettingsFile, writeSettingsFile(*o.saveSettingsFile, saved));
 }

@@ -217,9 +217,14 @@ int view(const ViewOptions& o) {
         if (e != UnpackError::None)
             return refuse(o.data + " is a damaged compressed stream" +
                           (error.empty() ? std::string() : ": " + error));
+        const ModuloRule& r = head->rule;
+        if (r.scanMode > MVBH || r.scanDirection > RDLU || r.bitOrder > MsbFirst ||
+            r.pixelOrder > Reverse)
+            return refuse(o.data + " is a damaged compressed stream: its header names no rule");
         data.bytes = std::move(raw);
         data.width = head->width;
         data.height = head->height;
+        data.frameBytes = head->frameBytes;
         data.frameMs = head->frameMs;
         if (head->period.num > 0)
             streamRate = std::clamp(1e6 * head->period.den / head->period.num, kSlowestGifRate, 1000.0);
@@ -245,9 +250,19 @@ int view(const ViewOptions& o) {
     if (!o.rule && !preset && !data.ruleCode.empty()) parseRuleCode(data.ruleCode, rule);
     if (width == 0 || height == 0 || width > 10000 || height > 10000)
         return refuse("give --size WxH or a --preset");
+    const size_t frameBytes = packedSize(width, height, rule.scanMode);
+    // Frames cut at another length than the data states would be drawn
+    // shifted, every one of them: the header or the options are wrong.
+    if (data.frameBytes && *data.frameBytes != frameBytes) {
+        const bool asked = o.size || o.rule || preset;
+        return refuse(o.data + " states frames of " + std::to_string(*data.frameBytes) +
+                      " bytes, but " + std::to_string(width) + "x" + std::to_string(height) +
+                      " in " + ruleCode(rule) + " takes " + std::to_string(frameBytes) +
+                      (asked ? "; leave out --size, --rule and --preset, or give ones that fit"
+                             : ": its header disagrees with its rule"));
+    }
     const size_t count =
         panelFrameCount(data.bytes.size(), static_cast<int>(width), static_cast<int>(height), rule);
-    const size_t frameBytes = packedSize(width, height, rule.scanMode);
     if (count == 0) {
         std::string line = std::to_string(data.bytes.size()) + " bytes are no whole number of " +
                            std::to_string(width) + "x" + std::to_string(height) + " frames (" +
@@ -347,9 +362,10 @@ int view(const ViewOptions& o) {
         explainCaptureModule();
         return 1;
     }
-    std::printf("%zu frames of %ux%u (%s) from %s%s%s\n", count, width, height,
-                ruleCode(rule).c_str(), o.data.c_str(), data.arrayName.empty() ? "" : ", array ",
-                data.arrayName.c_str());
+    // On stderr like every other command's report.
+    std::fprintf(stderr, "%zu frames of %ux%u (%s) from %s%s%s\n", count, width, height,
+                 ruleCode(rule).c_str(), o.data.c_str(), data.arrayName.empty() ? "" : ", array ",
+                 data.arrayName.c_str());
     return 0;
 }
 

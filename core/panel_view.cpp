@@ -25,22 +25,32 @@ bool isCText(const std::string& path) {
     return false;
 }
 
-// The whole of a regular file of at most kPanelDataLimit bytes.
-PanelDataError readRegularFile(const std::string& path, std::vector<uint8_t>& bytes) {
+// An open file, closed with this.
+struct OpenFile {
+    int fd = -1;
+    ~OpenFile() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+// A regular file of at most kPanelDataLimit bytes, opened.
+PanelDataError openRegularFile(const std::string& path, OpenFile& file, uint64_t& size) {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return PanelDataError::Unreadable;
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd < 0) return PanelDataError::Unreadable;
     struct stat status {};
-    if (::fstat(fd, &status) != 0) return PanelDataError::Unreadable;
+    if (::fstat(file.fd, &status) != 0) return PanelDataError::Unreadable;
     if (!S_ISREG(status.st_mode)) return PanelDataError::NotAFile;
-    if (static_cast<uint64_t>(status.st_size) > kPanelDataLimit) return PanelDataError::TooLarge;
+    size = static_cast<uint64_t>(status.st_size);
+    if (size > kPanelDataLimit) return PanelDataError::TooLarge;
+    return PanelDataError::None;
+}
+
+// The whole of the open file, up to kPanelDataLimit bytes.
+PanelDataError readWhole(int fd, uint64_t size, std::vector<uint8_t>& bytes) {
     // One byte more than stated, to see the end; a file growing meanwhile is
     // read on, up to the limit.
-    bytes.resize(static_cast<size_t>(status.st_size) + 1);
+    bytes.resize(static_cast<size_t>(size) + 1);
     size_t have = 0;
     for (;;) {
         if (have == bytes.size()) {
@@ -59,6 +69,44 @@ PanelDataError readRegularFile(const std::string& path, std::vector<uint8_t>& by
     bytes.resize(have);
     return PanelDataError::None;
 }
+
+// The open file as C text, read a piece at a time up to kPanelDataLimit bytes.
+class FileText : public CTextSource {
+public:
+    explicit FileText(int fd) : fd_(fd) {}
+
+    size_t read(char* buffer, size_t size) override {
+        size = static_cast<size_t>(std::min<uint64_t>(size, kPanelDataLimit + 1 - done_));
+        for (;;) {
+            if (size == 0) {
+                tooLarge_ = true;
+                return 0;
+            }
+            const ssize_t n = ::read(fd_, buffer, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) failed_ = true;
+            if (n <= 0) return 0;
+            done_ += static_cast<uint64_t>(n);
+            return static_cast<size_t>(n);
+        }
+    }
+
+    bool rewind() override {
+        done_ = 0;
+        return ::lseek(fd_, 0, SEEK_SET) == 0;
+    }
+
+    PanelDataError error() const {
+        return failed_     ? PanelDataError::Unreadable
+               : tooLarge_ ? PanelDataError::TooLarge
+                           : PanelDataError::None;
+    }
+
+private:
+    int fd_;
+    uint64_t done_ = 0;
+    bool failed_ = false, tooLarge_ = false;
+};
 
 cv::Vec3b bgr(const cv::Vec3b& rgb) { return {rgb[2], rgb[1], rgb[0]}; }
 
@@ -89,29 +137,29 @@ int64_t sheetSide(int64_t n, int64_t cell, int64_t gap) {
 
 PanelDataError readPanelData(const std::string& path, const std::string& arrayName,
                              PanelData& data) {
-    std::vector<uint8_t> content;
-    if (const PanelDataError e = readRegularFile(path, content); e != PanelDataError::None)
+    OpenFile file;
+    uint64_t size = 0;
+    if (const PanelDataError e = openRegularFile(path, file, size); e != PanelDataError::None)
         return e;
     data = PanelData{};
-    if (!isCText(path)) {
-        data.bytes = std::move(content);
-        return PanelDataError::None;
-    }
-    std::vector<CArrayData> arrays = readCArrays(
-        std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
-    if (arrays.empty()) return PanelDataError::NoArray;
-    for (CArrayData& a : arrays) {
-        if (!arrayName.empty() && a.name != arrayName) continue;
-        data.bytes = std::move(a.bytes);
-        data.frameMs = a.frameMs;
-        data.width = a.width;
-        data.height = a.height;
-        data.ruleCode = a.ruleCode;
-        data.litOne = a.litOne;
-        data.arrayName = a.name;
-        return PanelDataError::None;
-    }
-    return PanelDataError::NoSuchArray;
+    if (!isCText(path)) return readWhole(file.fd, size, data.bytes);
+    // Token by token: the text is never held whole, only the array's bytes.
+    FileText text(file.fd);
+    CArrayRead read = readCArray(text, arrayName);
+    if (const PanelDataError e = text.error(); e != PanelDataError::None) return e;
+    if (!read.array)
+        return !arrayName.empty() && read.otherArrays ? PanelDataError::NoSuchArray
+                                                      : PanelDataError::NoArray;
+    CArrayData& a = *read.array;
+    data.bytes = std::move(a.bytes);
+    data.frameMs = a.frameMs;
+    data.width = a.width;
+    data.height = a.height;
+    data.frameBytes = a.frameBytes;
+    data.ruleCode = a.ruleCode;
+    data.litOne = a.litOne;
+    data.arrayName = a.name;
+    return PanelDataError::None;
 }
 
 size_t panelFrameCount(size_t byteCount, int width, int height, const ModuloRule& rule) {

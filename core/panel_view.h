@@ -15,6 +15,7 @@ struct PanelData {
     std::vector<uint8_t> bytes;
     std::optional<uint32_t> frameMs;        // stated by a named C array
     std::optional<uint32_t> width, height;  // likewise
+    std::optional<uint32_t> frameBytes;     // likewise, or by a stream's header
     std::string ruleCode;                   // likewise; empty when not stated
     std::optional<bool> litOne;             // likewise: whether a 1 bit is a lit pixel
     std::string arrayName;                  // empty for raw bytes

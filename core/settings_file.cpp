@@ -1,5 +1,10 @@
 #include "core/settings_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/nearest_name.h"
 #include "core/setting_specs.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
@@ -17,6 +23,15 @@
 #include "types/rate.h"
 
 namespace {
+
+SettingsFileOutcome refused(SettingsFileError error, int line, int version, std::string reason) {
+    SettingsFileOutcome outcome;
+    outcome.error = error;
+    outcome.line = line;
+    outcome.version = version;
+    outcome.reason = std::move(reason);
+    return outcome;
+}
 
 constexpr const char* kFormatKey = "glyphex-settings";
 
@@ -54,6 +69,15 @@ void showPaneFits(WindowSettings& s) {
     s.fillOutput = s.outputFit == FitMode::Fill;
 }
 
+const std::vector<std::string>& knownKeys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> k;
+        for (const SettingRow& row : settingsSchema()) k.emplace_back(row.key);
+        return k;
+    }();
+    return keys;
+}
+
 }  // namespace
 
 std::string settingsFileText(const WindowSettings& s) {
@@ -68,6 +92,7 @@ SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSetting
                                           std::vector<std::string>* keys) {
     WindowSettings next = s;
     std::vector<std::string> seen;
+    std::vector<SkippedKey> skipped;
     bool versionSeen = false;
     int grayLine = 0;
     bool thresholdSeen = false;
@@ -78,36 +103,38 @@ SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSetting
         if (content.empty() || content[0] == '#' || content[0] == ';') continue;
         // A NUL would end the value early for whoever reads it as C text.
         if (content.find('\0') != std::string::npos)
-            return {SettingsFileError::Damaged, line, 0, "holds a NUL byte"};
+            return refused(SettingsFileError::Damaged, line, 0, "holds a NUL byte");
         const auto eq = content.find('=');
         const std::string key = eq == std::string::npos ? content : trimmed(content.substr(0, eq));
         const std::string value = eq == std::string::npos ? "" : trimmed(content.substr(eq + 1));
         if (!versionSeen) {
             if (key != kFormatKey || eq == std::string::npos)
-                return {SettingsFileError::NotOurs, 0, 0, {}};
+                return refused(SettingsFileError::NotOurs, 0, 0, {});
             char* end = nullptr;
             const double version = value.empty() ? 0 : cNumber(value.c_str(), &end);
             if (!end || *end != '\0' || !(version >= 1) || version != std::floor(version))
-                return {SettingsFileError::Damaged, line, 0, "expects a version number"};
+                return refused(SettingsFileError::Damaged, line, 0, "expects a version number");
             if (version > kSettingsFileVersion)
-                return {SettingsFileError::Newer,
-                        0,
-                        version > 1e9 ? 1000000000 : static_cast<int>(version),
-                        {}};
+                return refused(SettingsFileError::Newer, 0,
+                               version > 1e9 ? 1000000000 : static_cast<int>(version), {});
             versionSeen = true;
             continue;
         }
         if (eq == std::string::npos || key.empty())
-            return {SettingsFileError::Damaged, line, 0, "expects key = value"};
+            return refused(SettingsFileError::Damaged, line, 0, "expects key = value");
         const SettingRow* row = findSetting(key);
-        if (!row) continue;  // a later build's key (or the derived "header"), skipped
+        if (!row) {
+            // A later build's key, an earlier one's, or a typo.
+            skipped.push_back({line, key, nearestName(key, knownKeys())});
+            continue;
+        }
         if (auto refusal = row->set(next, value))
-            return {SettingsFileError::Damaged, line, 0, key + " " + *refusal};
+            return refused(SettingsFileError::Damaged, line, 0, key + " " + *refusal);
         seen.push_back(key);
         if (key == "gray") grayLine = line;
         if (key == "threshold") thresholdSeen = true;
     }
-    if (!versionSeen) return {SettingsFileError::NotOurs, 0, 0, {}};
+    if (!versionSeen) return refused(SettingsFileError::NotOurs, 0, 0, {});
 
     // The gray level's range is its algorithm's.
     const Algorithm& info = algorithmOf(next.algorithm);
@@ -122,9 +149,10 @@ SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSetting
             const double low = double(kGraySliderMin) / info.grayScale / 10;
             const double high = double(kGraySliderMax) / info.grayScale / 10;
             if (!(gray >= low && gray <= high))
-                return {SettingsFileError::Damaged, grayLine, 0,
-                        "gray must lie within " + shortestText(low) + ".." + shortestText(high) +
-                            " for algorithm " + info.name + ", got " + shortestText(gray)};
+                return refused(SettingsFileError::Damaged, grayLine, 0,
+                               "gray must lie within " + shortestText(low) + ".." +
+                                   shortestText(high) + " for algorithm " + info.name + ", got " +
+                                   shortestText(gray));
         }
         next.params.grayLevel = gray;
     }
@@ -137,24 +165,44 @@ SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSetting
     showPaneFits(next);
     s = std::move(next);
     if (keys) *keys = std::move(seen);
-    return {};
+    SettingsFileOutcome taken;
+    taken.skipped = std::move(skipped);
+    return taken;
 }
 
 SettingsFileOutcome readSettingsFile(const std::string& path, WindowSettings& s,
                                      std::vector<std::string>* keys) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {SettingsFileError::Unreadable, 0, 0, {}};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return {SettingsFileError::Unreadable, 0, 0, {}};
-    return applySettingsFileText(text.str(), s, keys);
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return refused(SettingsFileError::Unreadable, 0, 0, {});
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return refused(SettingsFileError::Unreadable, 0, 0, {});
+    if (!S_ISREG(status.st_mode)) return refused(SettingsFileError::NotAFile, 0, 0, {});
+    // One byte past the limit tells a file too large, also one that grows.
+    std::string text(kSettingsFileLimit + 1, '\0');
+    size_t have = 0;
+    while (have < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + have, text.size() - have);
+        if (n == 0) break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return refused(SettingsFileError::Unreadable, 0, 0, {});
+        have += static_cast<size_t>(n);
+    }
+    if (have > kSettingsFileLimit) return refused(SettingsFileError::TooLarge, 0, 0, {});
+    text.resize(have);
+    return applySettingsFileText(text, s, keys);
 }
 
 SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSettings& s) {
     // A value runs to the end of its line: a line break in one cannot be kept.
     for (const std::string* value : {&s.sourcePath, &s.outputPath, &s.outputType, &s.cArray.name})
         if (value->find_first_of("\r\n") != std::string::npos)
-            return {SettingsFileError::Unwritable, 0, 0, "a path or name holds a line break"};
+            return refused(SettingsFileError::Unwritable, 0, 0,
+                           "a path or name holds a line break");
     // A relative path in the file names a file beside it, as reading takes it.
     const auto beside = [&path](const std::string& named) {
         const std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -164,10 +212,10 @@ SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSetti
     };
     for (const std::string* named : {&s.sourcePath, &s.outputPath})
         if (!named->empty() && sameFile(path, beside(*named)))
-            return {SettingsFileError::Unwritable, 0, 0,
-                    named == &s.sourcePath ? "it is the source" : "it is the output"};
+            return refused(SettingsFileError::Unwritable, 0, 0,
+                           named == &s.sourcePath ? "it is the source" : "it is the output");
     std::string error;
     if (!writeFileStaged(path, settingsFileText(s), error))
-        return {SettingsFileError::Unwritable, 0, 0, error};
+        return refused(SettingsFileError::Unwritable, 0, 0, error);
     return {};
 }

@@ -12,28 +12,43 @@
 // skipped. The first key must be glyphex-settings with the format's version.
 // Keys are the command line's flags without "--" where one exists. Unknown
 // keys are skipped, so an older build reads a newer build's file of the same
-// version. Values run to the end of the line with their outer blanks trimmed.
+// version, and named to the caller with the nearest known key, so a typo does
+// not pass unseen. Values run to the end of the line with their outer blanks
+// trimmed.
 #include <string>
 #include <vector>
 
 #include "core/window_settings.h"
 
 inline constexpr int kSettingsFileVersion = 1;
+// The most a settings file may hold: a few hundred bytes of settings, with
+// room for comments; more is no settings file.
+inline constexpr size_t kSettingsFileLimit = size_t{1} << 20;
 
 enum class SettingsFileError {
     None,
     Unreadable,  // the file cannot be opened or read
+    NotAFile,    // a folder, device, pipe or socket: reading it could block or never end
+    TooLarge,    // more than kSettingsFileLimit bytes
     NotOurs,     // it does not start with glyphex-settings
     Newer,       // written by a newer format version
     Damaged,     // a line or a value that cannot be read
     Unwritable,  // the file cannot be written, or a path holds a line break
 };
 
+// A key the reader does not know, skipped.
+struct SkippedKey {
+    int line = 0;
+    std::string key;
+    std::string nearest;  // the known key it most likely meant; empty when none is near
+};
+
 struct SettingsFileOutcome {
     SettingsFileError error = SettingsFileError::None;
-    int line = 0;     // the line at fault, for Damaged; 0 otherwise
-    int version = 0;  // the file's version, for Newer
+    int line = 0;        // the line at fault, for Damaged; 0 otherwise
+    int version = 0;     // the file's version, for Newer
     std::string reason;  // what is wrong with that line, or why the file cannot be written
+    std::vector<SkippedKey> skipped;  // of a file taken
 };
 
 // The file's text for the record's settings. The time range is written as the
@@ -48,7 +63,8 @@ std::string settingsFileText(const WindowSettings& s);
 SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSettings& s,
                                           std::vector<std::string>* keys = nullptr);
 
-// The same through a file; path is UTF-8.
+// The same through a regular file of at most kSettingsFileLimit bytes; path
+// is UTF-8.
 SettingsFileOutcome readSettingsFile(const std::string& path, WindowSettings& s,
                                      std::vector<std::string>* keys = nullptr);
 // Written through a temporary file renamed over path; never over the source

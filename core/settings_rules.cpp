@@ -81,6 +81,11 @@ void settleTimeRange(WindowSettings& s) {
     s.endTimeText = secondsText(end, rate);
 }
 
+void noteTypedRange(WindowSettings& s) {
+    s.startSet = s.startFrame > s.firstFrame;
+    s.endSet = s.frameCount > 0 && s.endFrame != 0 && s.endFrame < uint32_t(s.frameCount);
+}
+
 void clampOutputEdits(WindowSettings& s) {
     s.outputRate = clampRate(s.outputRate, Setting::OutputRate);
     s.params.outWidth = clampSize(s.params.outWidth, Setting::OutWidth);

@@ -29,6 +29,10 @@ void clampRangeEdits(WindowSettings& s);
 // frames stay as they are and both fields show "0.000".
 void settleTimeRange(WindowSettings& s);
 
+// After the user settled a typed range: a start past the source's first frame
+// and an end before its last are the user's, and a settings file stores them.
+void noteTypedRange(WindowSettings& s);
+
 // An output size or rate field changed: width 1..1920, height 1..1080, rate
 // 0 or 0.01..600. The window fills the job during a run, then writes.
 void clampOutputEdits(WindowSettings& s);

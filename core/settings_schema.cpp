@@ -1,8 +1,10 @@
 #include "core/settings_schema.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "core/settings_rules.h"
 #include "core/settings_text.h"
 #include "encode/c_array_writer.h"
 #include "encode/modulo_rule.h"
@@ -144,30 +146,38 @@ std::vector<SettingRow> makeSchema() {
          {},
          [](const WindowSettings& s) -> std::string { return flagText(s.append); },
          [](WindowSettings& s, const std::string& v) { return flagIn(v, s.append); }},
+        // Stored only when the user set them: 0 is the source's first frame
+        // and its end, so a file made on one clip takes the whole of the next.
         {"start",
          K::Number,
          "--start",
-         "start of the time range in seconds",
+         "start of the time range in seconds (0: the source's start)",
          {},
          settingSpec(Setting::StartTime),
-         [](const WindowSettings& s) { return s.startTimeText; },
+         [](const WindowSettings& s) { return s.startSet ? s.startTimeText : std::string("0"); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
              if (auto refusal = numberIn(v, Setting::StartTime, n)) return refusal;
-             s.startTimeText = fixedText(n, 3);
+             s.startSet = n > 0;
+             s.startTimeText =
+                 s.startSet ? fixedText(n, 3) : secondsText(s.firstFrame, s.probedRate);
              return std::nullopt;
          }},
         {"end",
          K::Number,
          "--end",
-         "end of the time range in seconds",
+         "end of the time range in seconds (0: the source's end)",
          {},
          settingSpec(Setting::EndTime),
-         [](const WindowSettings& s) { return s.endTimeText; },
+         [](const WindowSettings& s) { return s.endSet ? s.endTimeText : std::string("0"); },
          [](WindowSettings& s, const std::string& v) -> Refusal {
              double n = 0;
              if (auto refusal = numberIn(v, Setting::EndTime, n)) return refusal;
-             s.endTimeText = fixedText(n, 3);
+             s.endSet = n > 0;
+             s.endTimeText =
+                 s.endSet
+                     ? fixedText(n, 3)
+                     : secondsText(static_cast<uint32_t>(std::max(0, s.frameCount)), s.probedRate);
              return std::nullopt;
          }},
         // Stored only when the user set one, so a file made on one clip does
@@ -498,6 +508,77 @@ std::vector<SettingRow> makeSchema() {
              int index = 0;
              if (auto refusal = nameIn("lvgl", v, index)) return refusal;
              s.cArray.lvgl = index == 1 ? 8 : index == 2 ? 9 : 0;
+             return std::nullopt;
+         }},
+        {"compress",
+         K::Flag,
+         "--compress",
+         "write the compressed frame stream",
+         {},
+         {},
+         [](const WindowSettings& s) -> std::string { return flagText(s.stream.compress); },
+         [](WindowSettings& s, const std::string& v) { return flagIn(v, s.stream.compress); }},
+        {"key-every",
+         K::Number,
+         "--key-every",
+         "with compress: a key frame at least every N frames (0: the first only)",
+         {},
+         SettingSpec{0, 65535, 0, 0, 1},
+         [](const WindowSettings& s) { return std::to_string(s.stream.keyEvery); },
+         [](WindowSettings& s, const std::string& v) -> Refusal {
+             double n = 0;
+             if (auto refusal = numberIn(v, "key-every", n)) return refusal;
+             s.stream.keyEvery = static_cast<uint32_t>(n);
+             return std::nullopt;
+         }},
+        {"decoder",
+         K::Flag,
+         "--no-decoder",
+         "with compress and C output: write glyphex_stream.h beside it",
+         {},
+         {},
+         [](const WindowSettings& s) -> std::string { return flagText(s.stream.decoder); },
+         [](WindowSettings& s, const std::string& v) { return flagIn(v, s.stream.decoder); }},
+        {"max-bytes",
+         K::Number,
+         "--max-bytes",
+         "the most bytes the data may take (0: no limit)",
+         {},
+         SettingSpec{0, 4294967296.0, 0, 0, 1},
+         [](const WindowSettings& s) { return std::to_string(s.maxBytes); },
+         [](WindowSettings& s, const std::string& v) -> Refusal {
+             double n = 0;
+             if (auto refusal = numberIn(v, "max-bytes", n)) return refusal;
+             s.maxBytes = static_cast<uint64_t>(n);
+             return std::nullopt;
+         }},
+        // --player's sketch beside C text: the panel its --preset names.
+        {"player-panel",
+         K::Enum,
+         "--player",
+         "the panel the player sketch beside the C text drives (none: no sketch)",
+         {"none", "ssd1306", "sh1106", "ssd1309"},
+         {},
+         [](const WindowSettings& s) {
+             return nameOf("player-panel", static_cast<int>(s.stream.player));
+         },
+         [](WindowSettings& s, const std::string& v) -> Refusal {
+             int index = 0;
+             if (auto refusal = nameIn("player-panel", v, index)) return refusal;
+             s.stream.player = static_cast<PlayerPanel>(index);
+             return std::nullopt;
+         }},
+        {"player-address",
+         K::Number,
+         "--player-address",
+         "the player's panel's 7-bit I2C address",
+         {},
+         SettingSpec{0x08, 0x77, 0x3C, 0x3C, 1},
+         [](const WindowSettings& s) { return std::to_string(s.stream.playerAddress); },
+         [](WindowSettings& s, const std::string& v) -> Refusal {
+             double n = 0;
+             if (auto refusal = numberIn(v, "player-address", n)) return refusal;
+             s.stream.playerAddress = static_cast<uint8_t>(n);
              return std::nullopt;
          }},
         {"source-pane-fit",

@@ -14,6 +14,8 @@ void applyProbe(WindowSettings& s, const SourceProbe& probe) {
     s.endTimeText = secondsText(probe.frameCount, probe.rate);
     s.startFrame = probe.firstFrame;
     s.endFrame = probe.frameCount;
+    s.startSet = false;
+    s.endSet = false;
     s.cropX = 0;
     s.cropY = 0;
     s.cropWidth = probe.width;

@@ -78,6 +78,11 @@ struct WindowSettings : ConversionSettings {
     // are tested without a window.
     std::string startTimeText = "0.000";  // "时间:", seconds
     std::string endTimeText = "0.000";
+    // Whether the start and the end were set (typed, read from a settings file
+    // or given on the command line) rather than taken from the source: a
+    // settings file stores only those, so a file made on one clip takes the
+    // whole of the next. A probe clears both.
+    bool startSet = false, endSet = false;
     int graySliderPos = 1;         // 1..1600
     int thresholdSliderPos = 100;  // 100..25600
     double grayScale = 1.0;        // slider positions per tenth of a level

@@ -12,67 +12,101 @@ using Kind = CToken::Kind;
 
 // NAME [ ... ] ... = { values }: the name right before the first bracket, and
 // every integer constant between the braces, at any depth of braces.
-// Preprocessor lines are skipped wherever they stand.
-std::vector<CArrayData> findArrays(std::string_view text) {
-    enum class State { Outside, Bounds, Equals, Values };
-    std::vector<CArrayData> arrays;
-    CScanner scanner(text);
-    State state = State::Outside;
-    std::string_view lastName;  // the token before, when it was a name
-    std::string_view arrayName;
-    CArrayData array;
-    int depth = 0;
-    bool good = true;
-    bool directive = false;
-    for (CToken t = scanner.next(); t.kind != Kind::End; t = scanner.next()) {
-        if (t.kind == Kind::Comment) continue;
-        if (t.startsLine) directive = t.is('#');
-        if (directive) continue;
-        switch (state) {
+// Preprocessor lines are skipped wherever they stand. Fed one token at a
+// time; only the values of the arrays it is asked to keep are kept.
+class ArrayFinder {
+public:
+    // keep: whether to keep the values of an array named `name`
+    using Keep = bool (*)(const std::string& wanted, const std::string& name);
+    ArrayFinder(std::string wanted, Keep keep) : wanted_(std::move(wanted)), keep_(keep) {}
+
+    // True when t closes an array of good values, which array() then holds.
+    bool take(const CToken& t) {
+        if (t.kind == Kind::Comment) return false;
+        if (t.startsLine) directive_ = t.is('#');
+        if (directive_) return false;
+        switch (state_) {
             case State::Values:
                 if (t.is('{')) {
-                    ++depth;
+                    ++depth_;
                 } else if (t.is('}')) {
-                    if (--depth == 0) {
-                        if (good && !array.bytes.empty()) arrays.push_back(std::move(array));
-                        state = State::Outside;
-                        lastName = {};
+                    if (--depth_ == 0) {
+                        state_ = State::Outside;
+                        lastName_.clear();
+                        return good_ && values_ > 0;
                     }
                 } else if (!t.is(',')) {
                     const auto value =
-                        t.kind == Kind::Number ? cIntegerValue(t.text) : std::nullopt;
-                    good = good && value && *value <= 255;
-                    if (good) array.bytes.push_back(static_cast<uint8_t>(*value));
+                        t.kind == Kind::Number && !t.cut ? cIntegerValue(t.text) : std::nullopt;
+                    good_ = good_ && value && *value <= 255;
+                    if (good_) {
+                        ++values_;
+                        if (keeping_) array_.bytes.push_back(static_cast<uint8_t>(*value));
+                    }
                 }
-                continue;
+                return false;
             case State::Bounds:
                 if (t.is('=')) {
-                    state = State::Equals;
+                    state_ = State::Equals;
                 } else if (t.is(';') || t.is('{') || t.is('}')) {
-                    state = State::Outside;
-                    lastName = {};
+                    state_ = State::Outside;
+                    lastName_.clear();
                 }
-                continue;
+                return false;
             case State::Equals:
                 if (t.is('{')) {
-                    array = CArrayData{};
-                    array.name = arrayName;
-                    depth = 1;
-                    good = true;
-                    state = State::Values;
-                    continue;
+                    array_ = CArrayData{};
+                    array_.name = arrayName_;
+                    keeping_ = keep_(wanted_, arrayName_);
+                    depth_ = 1;
+                    good_ = true;
+                    values_ = 0;
+                    state_ = State::Values;
+                    return false;
                 }
-                state = State::Outside;  // and this token is looked at afresh
+                state_ = State::Outside;  // and this token is looked at afresh
                 break;
             case State::Outside:
                 break;
         }
-        if (t.is('[') && !lastName.empty()) {
-            arrayName = lastName;
-            state = State::Bounds;
+        if (t.is('[') && !lastName_.empty()) {
+            arrayName_ = lastName_;
+            state_ = State::Bounds;
         }
-        lastName = t.kind == Kind::Identifier ? t.text : std::string_view{};
+        if (t.kind == Kind::Identifier && !t.cut)
+            lastName_.assign(t.text);
+        else
+            lastName_.clear();
+        return false;
     }
+
+    CArrayData& array() { return array_; }
+
+private:
+    enum class State { Outside, Bounds, Equals, Values };
+    std::string wanted_;
+    Keep keep_;
+    State state_ = State::Outside;
+    std::string lastName_;  // the token before, when it was a name
+    std::string arrayName_;
+    CArrayData array_;
+    bool keeping_ = false;
+    int depth_ = 0;
+    size_t values_ = 0;
+    bool good_ = true;
+    bool directive_ = false;
+};
+
+bool keepAll(const std::string&, const std::string&) { return true; }
+bool keepNone(const std::string&, const std::string&) { return false; }
+bool keepWanted(const std::string& wanted, const std::string& name) { return name == wanted; }
+
+std::vector<CArrayData> findArrays(std::string_view text) {
+    std::vector<CArrayData> arrays;
+    CScanner scanner(text);
+    ArrayFinder finder({}, keepAll);
+    for (CToken t = scanner.next(); t.kind != Kind::End; t = scanner.next())
+        if (finder.take(t)) arrays.push_back(std::move(finder.array()));
     return arrays;
 }
 
@@ -135,7 +169,8 @@ public:
         };
         static constexpr Field fields[] = {{"_FRAME_MS", &CArrayData::frameMs},
                                            {"_WIDTH", &CArrayData::width},
-                                           {"_HEIGHT", &CArrayData::height}};
+                                           {"_HEIGHT", &CArrayData::height},
+                                           {"_FRAME_BYTES", &CArrayData::frameBytes}};
         for (const Field& f : fields) {
             if (constant.size() <= f.suffix.size() ||
                 constant.substr(constant.size() - f.suffix.size()) != f.suffix)
@@ -154,45 +189,70 @@ private:
     std::unordered_multimap<std::string, size_t> byName_, byPrefix_;
 };
 
-void readStatements(std::string_view text, std::vector<CArrayData>& arrays) {
-    Statements statements(arrays);
-    // # define NAME NUMBER, and nothing else on the (joined) line.
-    enum class Step { None, Hash, Define, Name, Value };
-    Step step = Step::None;
-    std::string_view constant;
-    uint64_t value = 0;
-    CScanner scanner(text);
-    for (CToken t = scanner.next();; t = scanner.next()) {
+// # define NAME NUMBER, and nothing else on the (joined) line; and our head
+// comments. Fed one token at a time.
+class StatementReader {
+public:
+    explicit StatementReader(Statements& statements) : statements_(statements) {}
+
+    void take(const CToken& t) {
         if (t.kind == Kind::Comment) {
-            statements.readComment(t.text);
-            continue;
+            statements_.readComment(t.text);
+            return;
         }
         if (t.startsLine || t.kind == Kind::End) {
-            if (step == Step::Value) statements.define(constant, value);
-            step = t.is('#') ? Step::Hash : Step::None;
-            if (t.kind == Kind::End) return;
-            continue;
+            if (step_ == Step::Value) statements_.define(constant_, value_);
+            step_ = t.is('#') ? Step::Hash : Step::None;
+            return;
         }
-        switch (step) {
+        switch (step_) {
             case Step::Hash:
-                step = t.kind == Kind::Identifier && t.text == "define" ? Step::Define : Step::None;
+                step_ =
+                    t.kind == Kind::Identifier && t.text == "define" ? Step::Define : Step::None;
                 break;
             case Step::Define:
-                step = t.kind == Kind::Identifier ? Step::Name : Step::None;
-                constant = t.text;
+                step_ = t.kind == Kind::Identifier && !t.cut ? Step::Name : Step::None;
+                constant_.assign(t.text);
                 break;
             case Step::Name: {
-                const auto v = t.kind == Kind::Number ? cIntegerValue(t.text) : std::nullopt;
-                step = v ? Step::Value : Step::None;
-                value = v.value_or(0);
+                const auto v =
+                    t.kind == Kind::Number && !t.cut ? cIntegerValue(t.text) : std::nullopt;
+                step_ = v ? Step::Value : Step::None;
+                value_ = v.value_or(0);
                 break;
             }
             case Step::Value:  // more than a number: an expression we do not evaluate
             case Step::None:
-                step = Step::None;
+                step_ = Step::None;
                 break;
         }
     }
+
+private:
+    enum class Step { None, Hash, Define, Name, Value };
+    Statements& statements_;
+    Step step_ = Step::None;
+    std::string constant_;
+    uint64_t value_ = 0;
+};
+
+void readStatements(std::string_view text, std::vector<CArrayData>& arrays) {
+    Statements statements(arrays);
+    StatementReader reader(statements);
+    CScanner scanner(text);
+    for (CToken t = scanner.next();; t = scanner.next()) {
+        reader.take(t);
+        if (t.kind == Kind::End) return;
+    }
+}
+
+// The name of the first array of good values, from where the source stands.
+std::optional<std::string> firstArrayName(CTextSource& source) {
+    CScanner scanner(source);
+    ArrayFinder finder({}, keepNone);
+    for (CToken t = scanner.next(); t.kind != Kind::End; t = scanner.next())
+        if (finder.take(t)) return finder.array().name;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -201,4 +261,38 @@ std::vector<CArrayData> readCArrays(std::string_view text) {
     std::vector<CArrayData> arrays = findArrays(text);
     if (!arrays.empty()) readStatements(text, arrays);
     return arrays;
+}
+
+CArrayRead readCArray(CTextSource& source, const std::string& name) {
+    CArrayRead read;
+    std::string wanted = name;
+    if (wanted.empty()) {
+        // The first array's name, then its values: two passes, so neither
+        // keeps more than the one array.
+        const auto first = firstArrayName(source);
+        if (!first) return read;
+        wanted = *first;
+        if (!source.rewind()) return read;
+    }
+    std::vector<CArrayData> found(1);
+    found[0].name = wanted;
+    Statements statements(found);
+    StatementReader reader(statements);
+    ArrayFinder finder(wanted, keepWanted);
+    bool have = false;
+    CScanner scanner(source);
+    for (CToken t = scanner.next();; t = scanner.next()) {
+        reader.take(t);
+        if (t.kind == Kind::End) break;
+        if (!have && finder.take(t) && finder.array().name == wanted) {
+            have = true;
+            found[0].bytes = std::move(finder.array().bytes);
+        }
+    }
+    if (have) {
+        read.array = std::move(found[0]);
+    } else if (!name.empty() && source.rewind()) {
+        read.otherArrays = firstArrayName(source).has_value();
+    }
+    return read;
 }

@@ -1,5 +1,7 @@
 #include "encode/c_scanner.h"
 
+#include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -38,17 +40,43 @@ bool isIntegerSuffix(std::string_view s) {
 
 }  // namespace
 
+size_t CTextView::read(char* buffer, size_t size) {
+    const size_t n = std::min(size, text_.size() - at_);
+    std::memcpy(buffer, text_.data() + at_, n);
+    at_ += n;
+    return n;
+}
+
+CScanner::CScanner(CTextSource& source) : source_(source), buffer_(size_t{64} << 10) {}
+
+CScanner::CScanner(std::string_view text) : own_(text), source_(own_), buffer_(size_t{64} << 10) {}
+
+int CScanner::refill(size_t ahead) {
+    // Keep what is left and fill the rest of the buffer behind it.
+    std::memmove(buffer_.data(), buffer_.data() + at_, end_ - at_);
+    end_ -= at_;
+    at_ = 0;
+    while (end_ <= ahead) {
+        const size_t n = source_.read(buffer_.data() + end_, buffer_.size() - end_);
+        if (n == 0) return -1;
+        end_ += n;
+    }
+    return static_cast<unsigned char>(buffer_[ahead]);
+}
+
 void CScanner::skipBlanks() {
-    while (at_ < text_.size()) {
-        const char c = text_[at_];
+    for (int c = peek(); c >= 0; c = peek()) {
         if (c == ' ' || c == '\t' || c == '\v' || c == '\f') {
-            ++at_;
-        } else if (isNewline(c)) {
+            skip();
+        } else if (isNewline(char(c))) {
             lineStart_ = true;
-            ++at_;
-        } else if (c == '\\' && at_ + 1 < text_.size() && isNewline(text_[at_ + 1])) {
+            skip();
+        } else if (c == '\\' && peek(1) >= 0 && isNewline(char(peek(1)))) {
             // A backslash before the line end joins the lines: a #define goes on.
-            at_ += text_.compare(at_ + 1, 2, "\r\n") == 0 ? 3 : 2;
+            const bool crlf = peek(1) == '\r' && peek(2) == '\n';
+            skip();
+            skip();
+            if (crlf) skip();
         } else {
             return;
         }
@@ -59,49 +87,60 @@ CToken CScanner::next() {
     skipBlanks();
     CToken token;
     token.startsLine = lineStart_;
-    if (at_ >= text_.size()) return token;
-    const size_t start = at_;
-    const char c = text_[at_];
-    const char after = at_ + 1 < text_.size() ? text_[at_ + 1] : '\0';
+    token_.clear();
+    cut_ = false;
+    const int c = peek();
+    if (c < 0) return token;
+    const int after = peek(1);
+    const auto isChar = [](int v, bool (*test)(char)) { return v >= 0 && test(char(v)); };
     if (c == '/' && after == '*') {
-        const size_t close = text_.find("*/", at_ + 2);
-        at_ = close == std::string_view::npos ? text_.size() : close + 2;
+        take();
+        take();
+        for (int d = peek(); d >= 0; d = peek()) {
+            if (d == '*' && peek(1) == '/') {
+                take();
+                take();
+                break;
+            }
+            take();
+        }
         token.kind = CToken::Kind::Comment;
     } else if (c == '/' && after == '/') {
-        while (at_ < text_.size() && !isNewline(text_[at_])) ++at_;
+        while (peek() >= 0 && !isNewline(char(peek()))) take();
         token.kind = CToken::Kind::Comment;
-    } else if (isIdentStart(c)) {
-        while (at_ < text_.size() && isIdentChar(text_[at_])) ++at_;
+    } else if (isIdentStart(char(c))) {
+        while (isChar(peek(), isIdentChar)) take();
         token.kind = CToken::Kind::Identifier;
-    } else if (isDigit(c) || (c == '.' && isDigit(after))) {
+    } else if (isDigit(char(c)) || (c == '.' && isChar(after, isDigit))) {
         // C's preprocessing number: digits, letters, dots, and a sign after an
         // exponent's e or p, so "0x1e+2" or "1.5f" stays one token.
-        ++at_;
-        while (at_ < text_.size()) {
-            const char d = text_[at_];
-            const char before = text_[at_ - 1];
+        char before = char(c);
+        take();
+        for (int d = peek(); d >= 0; d = peek()) {
             const bool sign = (d == '+' || d == '-') &&
                               (before == 'e' || before == 'E' || before == 'p' || before == 'P');
-            if (!isIdentChar(d) && d != '.' && !sign) break;
-            ++at_;
+            if (!isIdentChar(char(d)) && d != '.' && !sign) break;
+            before = char(d);
+            take();
         }
         token.kind = CToken::Kind::Number;
     } else if (c == '"' || c == '\'') {
         // A literal ends at its closing quote, or unclosed at the line's end.
-        ++at_;
-        while (at_ < text_.size() && !isNewline(text_[at_])) {
-            const char d = text_[at_++];
+        take();
+        for (int d = peek(); d >= 0 && !isNewline(char(d)); d = peek()) {
+            take();
             if (d == c) break;
-            if (d == '\\' && at_ < text_.size()) ++at_;
+            if (d == '\\' && peek() >= 0) take();
         }
         token.kind = CToken::Kind::Literal;
     } else {
-        ++at_;
+        take();
         token.kind = CToken::Kind::Punct;
     }
     // A comment is a blank: whatever follows it on the line may still open one.
     if (token.kind != CToken::Kind::Comment) lineStart_ = false;
-    token.text = text_.substr(start, at_ - start);
+    token.text = token_;
+    token.cut = cut_;
     return token;
 }
 

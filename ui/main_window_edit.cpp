@@ -192,6 +192,7 @@ void MainWindow::rangeEditChanged() {
 void MainWindow::settleRangeNow() {
     rangeTimer_.stop();
     settleTimeRange(settings_);
+    noteTypedRange(settings_);
     writeControls();
     if (job_.running) fillJob(settings_, job_);
 }

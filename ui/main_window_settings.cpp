@@ -21,6 +21,8 @@ QString refusalMessage(const SettingsFileOutcome& outcome) {
             return uiText(kSettingsUnwritableMessage);
         case SettingsFileError::None:
         case SettingsFileError::Unreadable:
+        case SettingsFileError::NotAFile:
+        case SettingsFileError::TooLarge:
             break;
     }
     return uiText(kSettingsUnreadableMessage);

@@ -41,7 +41,7 @@ const char* const kSettings[] = {
     "--size 64x64 --fit fill --auto-levels --algorithm standard",
     "--size 320x240 --algorithm multi-threshold --rate 10",
     "--size 642x360 --algorithm sierra-lite",
-    "--size 128x64 --crop 600,300,42,60 --end 0.5",
+    "--size 128x64 --crop 599,300,42,60 --end 0.5",  // inside the odd 641 too
     "--size 128x64 --start 0.4 --end 0.8",
     "--size 128x64 --start 0.52 --algorithm floyd-steinberg",
     "--size 100x40 --start 00:00.9 --crop 3,5,600,300 --rate 7",

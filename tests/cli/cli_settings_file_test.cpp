@@ -1,6 +1,8 @@
 // convert --settings and --save-settings: a saved file converts to the same
 // bytes, options on the command line win over it, and a refused file stops
 // the run before anything is written.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -82,8 +84,45 @@ TEST_F(CliTest, ARefusedSettingsFileWritesNothing) {
     const Result r = cli("convert -o " + quote(dir.file("x.bin")));
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("SOURCE is required"), std::string::npos) << r.err;
+
+    // What is no settings file is refused at once: nothing that never ends,
+    // blocks or fills the memory is read.
+    const std::string fifo = dir.file("fifo.ini"), large = dir.file("large.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    writeText(large, "glyphex-settings = 1\n" + std::string(1 << 20, '#') + "\n");
+    struct Kind {
+        std::string path;
+        const char* says;
+    };
+    for (const Kind& k : {Kind{"/dev/zero", "is not a regular file"},
+                          Kind{fifo, "is not a regular file"}, Kind{dir.root(), "not a regular file"},
+                          Kind{large, "is larger than 1 MB"}}) {
+        const std::string out = dir.file("refused.bin");
+        const Result refused = cli(
+            "convert --settings " + quote(k.path) + " " + quote(clip) + " -o " + quote(out),
+            "timeout 20");
+        EXPECT_EQ(refused.status, 2) << k.path << "\n" << refused.err;
+        EXPECT_NE(refused.err.find(k.says), std::string::npos) << refused.err;
+        EXPECT_FALSE(std::ifstream(out).good()) << k.path;
+    }
 }
 
+// A key the file does not know is named on stderr, with its line and the key
+// it most likely meant; the run goes on without it.
+TEST_F(CliTest, AnUnknownSettingsKeyIsNamed) {
+    const std::string saved = dir.file("saved.ini");
+    writeText(saved, "glyphex-settings = 1\nsource = " + clip +
+                         "\nwidth = 16\nheight = 8\ngama = 2\nsparkle = 1\n");
+    Result r = cli("convert --settings " + quote(saved) + " -o " + quote(dir.file("o.bin")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find(saved + ": line 5: unknown key gama, skipped; did you mean gamma?"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("line 6: unknown key sparkle, skipped\n"), std::string::npos) << r.err;
+    r = cli("convert -q --settings " + quote(saved) + " -o " + quote(dir.file("o.bin")));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+}
 
 // Every key the command line takes means in a settings file what its option
 // means on the command line: one file and one command, the same bytes.
@@ -123,11 +162,17 @@ TEST_F(CliTest, EverySettingsKeyMeansWhatItsOptionMeans) {
          "out.c"},
         {{"lvgl"}, "rule = mhbh-lurd-m-n\nname = anim\nlvgl = 8\n",
          "--rule MHBH-LURD-M-N --name anim --lvgl 8", "out.c"},
+        {{"compress", "key-every"}, "compress = 1\nkey-every = 3\n", "--compress --key-every 3"},
+        {{"decoder"}, "compress = 1\ndecoder = 0\nname = clip\n", "--compress --no-decoder --name clip",
+         "out.c"},
+        {{"max-bytes"}, "max-bytes = 100000\n", "--max-bytes 100000"},
     };
     // The table covers every key the command line takes, and the command
     // line's reading of a settings file covers them too.
     std::set<std::string> covered;
     for (const auto& c : cases) covered.insert(c.keys.begin(), c.keys.end());
+    // A player writes a folder: SettingsRoundTrip compares it whole.
+    covered.insert({"player-panel", "player-address"});
     for (const SettingRow& row : settingsSchema()) {
         if (row.cliOption[0] == '\0') continue;  // the window's alone
         EXPECT_TRUE(covered.count(row.key)) << row.key << " has no case";
@@ -210,6 +255,20 @@ TEST_F(CliTest, ASavedFileTravelsToAnotherClipAndOutput) {
     EXPECT_NE(r.err.find("do not apply"), std::string::npos) << r.err;
     // 20 frames at 50 fps are 0.4 s: 12 frames at 30 fps.
     EXPECT_EQ(fixture::readText(dir.file("fast.bin")).size(), 12u * 16 * 8 / 8);
+
+    // No range was given: a longer clip is taken whole, not cut at the first
+    // clip's length.
+    const std::string longer = dir.file("longer.avi");
+    ASSERT_TRUE(fixture::writeNumberedClip(longer, 40, 25));
+    const Result whole = cli("convert -q --settings " + quote(saved) + " " + quote(longer) +
+                             " -o " + quote(dir.file("longer.bin")));
+    ASSERT_EQ(whole.status, 0) << whole.err;
+    ASSERT_EQ(cli("convert -q " + quote(longer) + " --size 16x8 -o " + quote(dir.file("all.bin")))
+                  .status,
+              0);
+    EXPECT_GT(fixture::readText(dir.file("all.bin")).size(), 40u * 16 * 8 / 8);
+    EXPECT_EQ(fixture::readText(dir.file("longer.bin")), fixture::readText(dir.file("all.bin")))
+        << fixture::readText(saved);
 }
 
 // The settings file is never written over the source or the output.

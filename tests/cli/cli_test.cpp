@@ -240,6 +240,9 @@ TEST_F(CliTest, RefusesValuesOutsideTheWindowsRanges) {
         {"--crop 0,120,10,10", "--crop"},
         {"--crop 0,0,0,10", "--crop"},
         {"--crop 1,2,3", "--crop"},
+        // Inside the frame, but running past its edge: refused, not cut.
+        {"--crop 100,80,100,30", "--crop 100,80,100,30 leaves the 160x120 source"},
+        {"--crop 0,100,160,30", "Y+H at most 120"},
         {"--start -1", "--start"},
         {"--start 2 --end 1", "--end"},
         {"--algorithm atkinson --gray 4", "--gray"},

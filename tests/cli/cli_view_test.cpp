@@ -89,7 +89,8 @@ TEST_F(CliViewTest, StreamsFramesToTheGif) {
     const Result r = cli("view " + quote(data) + " --size 16x16 --scale 32 -o " + quote(gif),
                          "ulimit -v 400000; timeout 60");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("1600 frames of 16x16"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("1600 frames of 16x16"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
     const std::string written = fixture::readText(gif);
     ASSERT_GT(written.size(), 13u);
     EXPECT_EQ(written.substr(0, 10), std::string("GIF89a\x00\x02\x00\x02", 10));
@@ -102,6 +103,61 @@ TEST_F(CliViewTest, WritesManyNumberedFilesWhenForced) {
         cli("view " + quote(data) + " --size 8x1 --scale 1 --each --force -o " + quote(png));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(std::filesystem::exists(dir.file("many_10001.png")));
+}
+
+// Data that states its frame's size (a stream's header, a named array's
+// FRAME_BYTES) is drawn only when the size and rule give frames of that
+// many bytes: otherwise every frame would come out shifted, without a word.
+TEST_F(CliViewTest, RefusesDataWhoseStatedFrameSizeDisagrees) {
+    // 12 frames of 16x12, 24 bytes each in MHBH: 288 bytes, which MHBV's 32
+    // a frame would also divide.
+    const std::string stream = dir.file("s.bin");
+    ASSERT_EQ(cli("convert -q " + quote(clip) + " -o " + quote(stream) +
+                  " --size 16x12 --rate 25 --compress")
+                  .status,
+              0);
+    std::string bytes = fixture::readText(stream);
+    ASSERT_GT(bytes.size(), 20u);
+    ASSERT_EQ(bytes.substr(0, 4), "GXST");
+    std::string mhbv = bytes, noRule = bytes;
+    mhbv[16] = 2;    // the scan mode: MHBV
+    noRule[16] = 7;  // none
+    const std::string named =
+        "#define A_WIDTH 16u\n#define A_HEIGHT 12u\n#define A_FRAME_BYTES 32u\n"
+        "/* a: 16x12 frames, rule MHBH-LURD-L-N, written by Glyphex */\n"
+        "const unsigned char a[] = {" +
+        [] {
+            std::string v;
+            for (int i = 0; i < 96; ++i) v += "0x5A, ";
+            return v;
+        }() +
+        "};\n";
+    struct Case {
+        const char* what;
+        std::string data, options;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a stream whose size disagrees with its rule", bytesFile("mhbv.bin", mhbv), "",
+         "states frames of 24 bytes, but 16x12 in MHBV-LURD-L-N takes 32"},
+        {"a stream whose header names no rule", bytesFile("norule.bin", noRule), "",
+         "its header names no rule"},
+        {"a stream drawn at another size", stream, "--size 16x16", "leave out --size"},
+        {"a named array whose frame bytes disagree", bytesFile("a.h", named), "",
+         "states frames of 32 bytes, but 16x12 in MHBH-LURD-L-N takes 24"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = dir.file("out.png");
+        const Result r = cli("view " + quote(c.data) + " " + c.options + " -o " + quote(out));
+        EXPECT_EQ(r.status, 2) << c.what << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << "\n" << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out)) << c.what;
+    }
+    // As written, both are drawn, and said so on stderr alone.
+    const Result r = cli("view " + quote(stream) + " -o " + quote(dir.file("s.png")));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("12 frames of 16x12 (MHBH-LURD-L-N)"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <string>
 
 #include "core/settings_levels.h"
+#include "core/settings_rules.h"
 #include "encode/modulo_rule.h"
 #include "types/output_fit.h"
+#include "tests/support/settings_fixture.h"
 
 namespace {
 
@@ -53,6 +55,7 @@ TEST(SettingsFile, EverySettingComesBack) {
          [](auto& s) {
              s.startTimeText = "1.500";
              s.endTimeText = "4.000";
+             s.startSet = s.endSet = true;
          },
          [](auto& s) {
              return s.startFrame == 45 && s.endFrame == 120 && s.startTimeText == "1.500";
@@ -128,6 +131,16 @@ TEST(SettingsFile, EverySettingComesBack) {
              return s.cArray.name == "logo" && s.cArray.layout == CLayout::Frames &&
                     s.cArray.progmem;
          }},
+        {"stream, player and limit",
+         [](auto& s) {
+             s.stream = {true, 7, false, PlayerPanel::Sh1106, 0x3D};
+             s.maxBytes = 32768;
+         },
+         [](auto& s) {
+             return s.stream.compress && s.stream.keyEvery == 7 && !s.stream.decoder &&
+                    s.stream.player == PlayerPanel::Sh1106 && s.stream.playerAddress == 0x3D &&
+                    s.maxBytes == 32768;
+         }},
         {"pane fits",
          [](auto& s) {
              s.inputFit = FitMode::Fill;
@@ -182,15 +195,35 @@ TEST(SettingsFile, RefusedFilesChangeNothing) {
     EXPECT_EQ(applySettingsFileText("glyphex-settings = 3\n", s).version, 3);
 }
 
+// Unknown keys are skipped and named with their line and the key they most
+// likely meant.
 TEST(SettingsFile, UnknownKeysAndCommentsAreSkipped) {
     WindowSettings s = fresh();
     const auto outcome = applySettingsFileText(
         "# made by hand\n\nglyphex-settings = 1\n; old style comment\n"
-        "colour-depth = 4\n  width   =  200  \nsparkle = yes\n",
+        "colour-depth = 4\n  width   =  200  \nsparkle = yes\ngama = 2\nsource_rate = 5\n"
+        "Width = 9\n",
         s);
     EXPECT_EQ(outcome.error, SettingsFileError::None);
     EXPECT_EQ(s.params.outWidth, 200u);
     EXPECT_EQ(s.params.outHeight, 240u);
+    EXPECT_EQ(s.params.gamma, 1);
+    struct Skipped {
+        int line;
+        const char* key;
+        const char* nearest;
+    };
+    const Skipped expected[] = {{5, "colour-depth", ""},
+                                {7, "sparkle", ""},
+                                {8, "gama", "gamma"},
+                                {9, "source_rate", "source-rate"},
+                                {10, "Width", "width"}};
+    ASSERT_EQ(outcome.skipped.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(outcome.skipped[i].line, expected[i].line) << expected[i].key;
+        EXPECT_EQ(outcome.skipped[i].key, expected[i].key);
+        EXPECT_EQ(outcome.skipped[i].nearest, expected[i].nearest) << expected[i].key;
+    }
 }
 
 // A value its field cannot take is refused with its line and the reason, as
@@ -280,6 +313,49 @@ TEST(SettingsFile, TheProbedSourceRateIsNotStored) {
     EXPECT_NE(settingsFileText(s).find("\nsource-rate = 0\n"), std::string::npos);
     s.sourceRate = 12.5;
     EXPECT_NE(settingsFileText(s).find("\nsource-rate = 12.5\n"), std::string::npos);
+}
+
+// A range is stored only when the user set it: a file made on a clip with
+// none takes the whole of the next clip, and one typed in the window travels.
+TEST(SettingsFile, OnlyARangeTheUserSetIsStored) {
+    WindowSettings eightSeconds = fresh();
+    fixture::probedAs(eightSeconds, 768, 576, 25, 203);
+    const std::string untouched = settingsFileText(eightSeconds);
+    EXPECT_NE(untouched.find("\nstart = 0\nend = 0\n"), std::string::npos) << untouched;
+
+    // Read on a longer clip, the whole clip; the fields show its length.
+    WindowSettings longer = fresh();
+    fixture::probedAs(longer, 320, 240, 30, 2385);
+    ASSERT_EQ(applySettingsFileText(untouched, longer).error, SettingsFileError::None);
+    EXPECT_EQ(longer.startFrame, 0u);
+    EXPECT_EQ(longer.endFrame, 2385u);
+    EXPECT_EQ(longer.endTimeText, "79.500");
+    EXPECT_FALSE(longer.startSet || longer.endSet);
+
+    // Typed in the window: what cuts the source is stored, what does not is not.
+    struct Case {
+        const char *start, *end;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"1", "4", "\nstart = 1.000\nend = 4.000\n"},
+        {"0", "4", "\nstart = 0\nend = 4.000\n"},
+        {"2", "99", "\nstart = 2.000\nend = 0\n"},
+        {"0", "8.2", "\nstart = 0\nend = 0\n"},
+    };
+    for (const auto& c : cases) {
+        WindowSettings s = eightSeconds;
+        s.startTimeText = c.start;
+        s.endTimeText = c.end;
+        settleTimeRange(s);
+        noteTypedRange(s);
+        const std::string text = settingsFileText(s);
+        EXPECT_NE(text.find(c.stored), std::string::npos) << c.start << ".." << c.end << "\n"
+                                                          << text;
+        WindowSettings back = longer;
+        ASSERT_EQ(applySettingsFileText(text, back).error, SettingsFileError::None);
+        EXPECT_NE(settingsFileText(back).find(c.stored), std::string::npos) << c.stored;
+    }
 }
 
 }  // namespace

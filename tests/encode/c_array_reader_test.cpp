@@ -160,32 +160,79 @@ TEST(CArrayReader, KeepsToCsStructure) {
     }
 }
 
-// A recursive matcher runs out of stack on tokens this long.
+// A recursive matcher runs out of stack on tokens this long; a name or a
+// number is kept up to kCTokenLimit characters, and one past it is none.
 TEST(CArrayReader, ReadsTokensOfAnyLength) {
     const std::string longText(1 << 20, 'x');
-    const std::string longName = "a" + longText;
+    const std::string longestName = "a" + std::string(kCTokenLimit - 1, 'x');
+    const std::string longestNumber = std::string(kCTokenLimit - 1, '0') + "1";
     struct Case {
         const char* what;
         std::string text;
-        std::string name;
+        std::string name;  // empty: the array is left out
     };
     const Case cases[] = {
-        {"a long name", "const uint8_t " + longName + "[] = {1};", longName},
+        {"the longest name", "const uint8_t " + longestName + "[] = {1};", longestName},
+        {"a name past the limit", "const uint8_t " + longestName + "x[] = {1};", ""},
         {"a long comment before the equals sign", "const uint8_t a[] /*" + longText + "*/ = {1};",
          "a"},
         {"a long line comment", "// " + longText + "\nconst uint8_t a[] = {1};", "a"},
         {"a long head comment", "/* a: " + longText + " */\nconst uint8_t a[] = {1};", "a"},
         {"long blanks", "const uint8_t a[]" + std::string(1 << 20, ' ') + "= {1};", "a"},
-        {"a long number", "const uint8_t a[] = {" + std::string(1 << 20, '0') + "1};", "a"},
+        {"the longest number", "const uint8_t a[] = {" + longestNumber + "};", "a"},
+        {"a number past the limit", "const uint8_t a[] = {0" + longestNumber + "};", ""},
         {"a long define",
          "#define A_WIDTH " + std::string(1 << 20, '0') + "\nconst uint8_t a[] = {1};", "a"},
+        {"a long string", "const char* s = \"" + longText + "\";\nconst uint8_t a[] = {1};", "a"},
     };
     for (const Case& c : cases) {
         const auto arrays = readCArrays(c.text);
+        if (c.name.empty()) {
+            EXPECT_TRUE(arrays.empty()) << c.what;
+            continue;
+        }
         ASSERT_EQ(arrays.size(), 1u) << c.what;
         EXPECT_TRUE(arrays[0].name == c.name) << c.what;
         EXPECT_EQ(arrays[0].bytes, Bytes{1}) << c.what;
     }
+}
+
+// Read a piece at a time, the first array or one named: the same array, with
+// what the text states about it, as the whole text gives.
+TEST(CArrayReader, OneArrayReadAsAStreamIsTheArrayOfTheWholeText) {
+    const std::string text =
+        "/* b: 8x1 frames, rule MVBV-LURD-L-N, written by Glyphex */\n"
+        "#define B_WIDTH 8u\n#define A_FRAME_MS 40u\n"
+        "const uint8_t bad[] = {1, 300};\n"  // left out: a value past a byte
+        "const uint8_t a[] = {1, 2, 3};\n"
+        // Past the scanner's buffer, so the text comes in more than one piece.
+        "const uint8_t b[] = {/*" +
+        std::string(200000, ' ') + "*/ 4, 5};\nconst uint8_t a[] = {9};\n#define A_WIDTH 24u\n";
+    const auto all = readCArrays(text);
+    ASSERT_EQ(all.size(), 3u);
+    struct Case {
+        const char* name;  // asked for; empty: the first
+        size_t index;      // of readCArrays' arrays
+    };
+    for (const Case& c : {Case{"", 0}, Case{"a", 0}, Case{"b", 1}}) {
+        CTextView source(text);
+        const CArrayRead read = readCArray(source, c.name);
+        ASSERT_TRUE(read.array) << c.name;
+        const CArrayData& whole = all[c.index];
+        EXPECT_EQ(read.array->name, whole.name) << c.name;
+        EXPECT_EQ(read.array->bytes, whole.bytes) << c.name;
+        EXPECT_EQ(read.array->width, whole.width) << c.name;
+        EXPECT_EQ(read.array->frameMs, whole.frameMs) << c.name;
+        EXPECT_EQ(read.array->ruleCode, whole.ruleCode) << c.name;
+    }
+    EXPECT_EQ(all[0].width, 24u);
+    EXPECT_EQ(all[1].ruleCode, "MVBV-LURD-L-N");
+    CTextView source(text);
+    const CArrayRead missing = readCArray(source, "c");
+    EXPECT_FALSE(missing.array);
+    EXPECT_TRUE(missing.otherArrays);
+    CTextView none("int x;");
+    EXPECT_FALSE(readCArray(none, "").array);
 }
 
 }  // namespace

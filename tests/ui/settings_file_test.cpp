@@ -54,6 +54,7 @@ void SettingsFileTest::aSavedFileConvertsAlikeInTheWindowAndTheCommandLine() {
     struct Case {
         const char* name;
         std::function<void(MainWindow&)> setUp;
+        const char* range;  // as the file stores it
     };
     const Case cases[] = {
         {"threshold, inverted, repeated frames",
@@ -64,7 +65,9 @@ void SettingsFileTest::aSavedFileConvertsAlikeInTheWindowAndTheCommandLine() {
              button(dlg, "thresholdRadio")->click();
              typeLevel(dlg, "thresholdEdit", "thresholdSlider", "100", 10000);
              button(dlg, "invertCheck")->click();
-         }},
+         },
+         // No range typed: a file for any clip's whole length.
+         "\nstart = 0\nend = 0\n"},
         {"cropped multi-threshold over a time range",
          [](MainWindow& dlg) {
              button(dlg, "modifyCheck")->click();
@@ -80,7 +83,8 @@ void SettingsFileTest::aSavedFileConvertsAlikeInTheWindowAndTheCommandLine() {
              typeInto(edit(dlg, "outputRateEdit"), QStringLiteral("5"));
              button(dlg, "multiThresholdRadio")->click();
              typeLevel(dlg, "grayEdit", "graySlider", "6", 300);
-         }},
+         },
+         "\nstart = 1.000\nend = 2.500\n"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -103,6 +107,8 @@ void SettingsFileTest::aSavedFileConvertsAlikeInTheWindowAndTheCommandLine() {
             dlg.chooseSettingsToSave = [saved] { return saved; };
             button(dlg, "saveSettingsButton")->click();
             QVERIFY2(log.shown.empty(), c.name);
+            const std::string text = fixture::readText(saved.toStdString());
+            QVERIFY2(text.find(c.range) != std::string::npos, text.c_str());
         }
 
         // A fresh window takes everything from the file, source included.
