@@ -189,8 +189,11 @@ bool FfmpegReader::State::openDecoder(int threads, bool onFrames) {
     return true;
 }
 
-// Damage on frame threads: an error the decoder logs, a failure it returns
-// (the end of the input and a call for more are none), or a frame it marks.
+// Damage on frame threads: an error or a concealment the decoder logs
+// (source/ffmpeg_log.h), a failure it returns (the end of the input and a
+// call for more are none), or a frame it marks. The mark alone is not enough:
+// on frame threads a frame is often handed out without the mark its
+// concealment sets (seen with H.264: on 15 threads, never marked).
 void FfmpegReader::State::watch(int ret) {
     if (frameThreads && ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) damaged = true;
 }

@@ -111,6 +111,22 @@ bool damageMiddle(const std::string& path, size_t stride) {
     return bool(out.flush());
 }
 
+bool damageBurst(const std::string& path, double at, size_t length, uint32_t seed) {
+    std::string bytes = readText(path);
+    const size_t from = static_cast<size_t>(double(bytes.size()) * at);
+    if (bytes.empty() || !(at >= 0 && at < 1) || length > bytes.size() - from) return false;
+    uint32_t state = seed;
+    for (size_t i = from; i < from + length; ++i) {
+        // A fixed generator (Numerical Recipes' LCG), so the damage is the
+        // same on every machine.
+        state = state * 1664525u + 1013904223u;
+        bytes[i] = static_cast<char>(state >> 24);
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return bool(out.flush());
+}
+
 bool writeJoinedClip(const std::string& path, const std::vector<EncodedClip>& parts, int count,
                      int fps) {
     std::string joined;

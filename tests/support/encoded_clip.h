@@ -27,6 +27,12 @@ bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int coun
 // the decoder reads with damage it conceals. False when it cannot.
 bool damageMiddle(const std::string& path, size_t stride);
 
+// Overwrites length bytes of the file at path from at (a fraction of its
+// size) with a burst of noise drawn from seed: a block of a disk or a
+// download gone bad. Noise often reads as a valid end of a slice, so the
+// decoder conceals the rest of the frame without reporting an error.
+bool damageBurst(const std::string& path, double at, size_t length, uint32_t seed);
+
 // Clips of parts encoded one after another (count frames each, at fps), their
 // bytes joined: a stream whose picture size changes where a part's does. For
 // containers read as a byte stream (".ts", ".h264"). The parts stay beside it
