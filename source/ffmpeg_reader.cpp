@@ -1,7 +1,5 @@
 #include "source/ffmpeg_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -12,6 +10,7 @@
 
 #include "source/ffmpeg_container.h"
 #include "source/ffmpeg_log.h"
+#include "source/usable_cpus.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -144,8 +143,8 @@ struct FfmpegReader::State {
     bool convertsInPlace(cv::Mat& frame) const;
 };
 
-// A decoder for the stream on threads threads (0: one per processor, and at
-// least two), sized as the container says.
+// A decoder for the stream on threads threads (0: one per CPU the process may
+// use, and at least two), sized as the container says.
 //
 // Undamaged frames are the same bytes however they are decoded: FFmpeg's
 // decoders are exact. Damaged ones are not: frame threads conceal damage with
@@ -163,10 +162,7 @@ bool FfmpegReader::State::openDecoder(int threads, bool onFrames) {
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     if (!codec) return false;
     AVCodecContext* opened = avcodec_alloc_context3(codec);
-    if (threads == 0) {
-        const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
-        threads = int(std::clamp(cpus, 2L, 64L));
-    }
+    if (threads == 0) threads = std::clamp(usableCpus(), 2, 64);
     if (opened) {
         opened->thread_count = threads;
         opened->thread_type = onFrames ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
@@ -608,6 +604,8 @@ void FfmpegReader::release() {
     s_.reset();
     path_.clear();
 }
+
+int FfmpegReader::decoderThreads() const { return s_ ? s_->context->thread_count : 0; }
 
 bool FfmpegReader::metDamage() const { return s_ && !s_->frameThreads; }
 

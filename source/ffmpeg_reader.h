@@ -37,7 +37,8 @@ public:
 
     // Opens path as the capture's openSourceCapture opens it (files and block
     // devices only); false when the capture would not open it either. The
-    // decoder gets threads threads; 0, one per processor and at least two.
+    // decoder gets threads threads; 0, one per CPU the process may use
+    // (usableCpus) and at least two.
     bool open(const std::string& path, int threads = 0);
 
     // What setting a capture's CAP_PROP_POS_MSEC to ms does: OpenCV's own
@@ -81,6 +82,9 @@ public:
     // not been checked yet).
     bool convertingRowsOnly() const;
 
+    // The threads the decoder was opened with.
+    int decoderThreads() const;
+
     // Whether damage sent the decoder from frame threads to slice threads.
     bool metDamage() const;
 
@@ -99,5 +103,4 @@ private:
     int threads_ = 0;
     int64_t target_ = -1;  // the frame last sought; -1: read from the opening on
     int64_t grabbed_ = 0;  // frames handed out since
-
 };
