@@ -50,9 +50,9 @@ struct Encoding {
     }
 };
 
-}  // namespace
-
-bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int count, int fps) {
+// Frames 1..pts.size() of draw, frame i at pts[i - 1] in timeBase.
+bool encodeClip(const std::string& path, const EncodedClip& clip, const std::vector<int64_t>& pts,
+                AVRational timeBase, AVRational rate, cv::Mat (*draw)(int, cv::Size)) {
     const AVCodec* encoder = avcodec_find_encoder_by_name(clip.encoder);
     const AVPixelFormat format = av_get_pix_fmt(clip.pixelFormat);
     if (!encoder || format == AV_PIX_FMT_NONE) return false;
@@ -64,8 +64,8 @@ bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int coun
     e.codec->width = clip.size.width;
     e.codec->height = clip.size.height;
     e.codec->pix_fmt = format;
-    e.codec->time_base = {1, fps};
-    e.codec->framerate = {fps, 1};
+    e.codec->time_base = timeBase;
+    e.codec->framerate = rate;
     e.codec->gop_size = 12;
     e.codec->max_b_frames = clip.bFrames;
     e.codec->bit_rate = 4000000;
@@ -89,16 +89,30 @@ bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int coun
     e.frame->width = w;
     e.frame->height = h;
     if (av_frame_get_buffer(e.frame, 0) < 0) return false;
-    for (int i = 1; i <= count; ++i) {
-        const cv::Mat picture = movingFrame(i, clip.size);
+    for (int i = 1; i <= int(pts.size()); ++i) {
+        const cv::Mat picture = draw(i, clip.size);
         const uint8_t* const planes[1] = {picture.data};
         const int strides[1] = {static_cast<int>(picture.step)};
         if (av_frame_make_writable(e.frame) < 0) return false;
         sws_scale(e.convert, planes, strides, 0, h, e.frame->data, e.frame->linesize);
-        e.frame->pts = i - 1;
+        e.frame->pts = pts[size_t(i - 1)];
         if (!e.send(e.frame)) return false;
     }
     return e.send(nullptr) && av_write_trailer(e.out) >= 0;
+}
+
+}  // namespace
+
+bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int count, int fps) {
+    std::vector<int64_t> pts;
+    for (int i = 0; i < count; ++i) pts.push_back(i);
+    return encodeClip(path, clip, pts, {1, fps}, {fps, 1}, movingFrame);
+}
+
+bool writeTimedClip(const std::string& path, const EncodedClip& clip,
+                    const std::vector<int64_t>& timesMs) {
+    // No rate of its own: the container works one out, as for a phone's clip.
+    return encodeClip(path, clip, timesMs, {1, 1000}, {0, 1}, numberedFrame);
 }
 
 bool damageMiddle(const std::string& path, size_t stride) {

@@ -22,6 +22,13 @@ struct EncodedClip {
 // refuses the format or size.
 bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int count, int fps);
 
+// Frames 1..timesMs.size() of numberedFrame (so a run's output traces back
+// to them), each shown from its own time in milliseconds (rising): a clip
+// whose frames are not evenly spaced, as a phone or a screen recorder writes
+// when the picture stands still.
+bool writeTimedClip(const std::string& path, const EncodedClip& clip,
+                    const std::vector<int64_t>& timesMs);
+
 // Overwrites every stride-th byte of the middle half of the file at path,
 // each with a value of its own place (so the same damage every time): a clip
 // the decoder reads with damage it conceals. False when it cannot.
