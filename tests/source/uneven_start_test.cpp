@@ -23,8 +23,9 @@ namespace {
 using fixtures::TempDir;
 
 // 68 frames over 29.6 s: eight held for 3.5 s each, then 60 at 85 ms, as a
-// screen recording of a still picture that starts to move. Its reported rate
-// (2.3) is their average, which times none of them.
+// screen recording of a still picture that starts to move. The rate an MP4
+// reports (2.3) is their average, which times none of them; a Matroska file
+// reports the 25 its header gives, which times only the moving part.
 std::vector<int64_t> unevenTimes() {
     std::vector<int64_t> times;
     for (int i = 0; i < 8; ++i) times.push_back(i * 3500);
@@ -54,16 +55,15 @@ bool samePixels(const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
 }
 
-class UnevenStart : public ::testing::Test {
+class UnevenStart : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
-        path = dir.file("uneven.mp4");
-        ASSERT_TRUE(fixture::writeTimedClip(path, {"mpeg4", "yuv420p", {160, 120}, 0}, written));
+        path = dir.file(std::string("uneven.") + GetParam());
+        ASSERT_TRUE(
+            fixture::writeTimedClip(path, {"mpeg4", "yuv420p", {160, 120}, 0}, written, 25));
         probe = readSource(path);
         ASSERT_TRUE(probe);
-        ASSERT_NEAR(probe->rate, 68 / 29.6, 0.05);
-        // The frames as read from the start, with their times (the encoder
-        // codes the last frame as none: 67 come out).
+        // The frames as read from the start, with their times.
         const std::unique_ptr<SourceReader> whole = openDecoder(path, false);
         ASSERT_TRUE(whole);
         cv::Mat frame;
@@ -72,8 +72,7 @@ protected:
             all.push_back(frame.clone());
             times.push_back(int64_t(ms));
         }
-        ASSERT_GE(all.size(), 60u);
-        for (size_t i = 0; i < times.size(); ++i) ASSERT_EQ(times[i], written[i]);
+        ASSERT_EQ(times, written);
     }
     TempDir dir;
     std::string path;
@@ -87,7 +86,7 @@ protected:
 // frame after it, in order, with its own time: in the held part, the moving
 // part, before the first frame's end and between two frames far apart. The
 // frame numbered by the start at the average rate lies seconds away.
-TEST_F(UnevenStart, EitherDecoderStartsOnTheFrameOnScreen) {
+TEST_P(UnevenStart, EitherDecoderStartsOnTheFrameOnScreen) {
     for (const double ms : {1000.0, 3917.0, 4788.0, 21000.0, 24000.0, 24600.0, 27300.0, 29550.0}) {
         for (const bool capture : {false, true}) {
             const std::string what =
@@ -112,7 +111,7 @@ TEST_F(UnevenStart, EitherDecoderStartsOnTheFrameOnScreen) {
 // A whole run from a range's start: every frame written is the one on screen
 // at its moment, the start's plus a step of the output rate each, with either
 // decoder; a start past the held frames' numbers no longer runs off the end.
-TEST_F(UnevenStart, ARunFromAStartWritesTheFramesOnScreen) {
+TEST_P(UnevenStart, ARunFromAStartWritesTheFramesOnScreen) {
     struct Case {
         double start, end;  // seconds, settled to frames at the reported rate
     };
@@ -138,6 +137,9 @@ TEST_F(UnevenStart, ARunFromAStartWritesTheFramesOnScreen) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Containers, UnevenStart, ::testing::Values("mp4", "mkv"),
+                         [](const auto& info) { return std::string(info.param); });
 
 // Evenly spaced clips, set to any time at all (between frames, on them, past
 // the end): the frames the capture's own seek gives, byte for byte, as

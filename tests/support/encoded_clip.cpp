@@ -75,6 +75,7 @@ bool encodeClip(const std::string& path, const EncodedClip& clip, const std::vec
         avcodec_parameters_from_context(stream->codecpar, e.codec) < 0)
         return false;
     stream->time_base = e.codec->time_base;
+    if (rate.num > 0) stream->avg_frame_rate = rate;
     if (avio_open(&e.out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 ||
         avformat_write_header(e.out, nullptr) < 0)
         return false;
@@ -110,9 +111,8 @@ bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int coun
 }
 
 bool writeTimedClip(const std::string& path, const EncodedClip& clip,
-                    const std::vector<int64_t>& timesMs) {
-    // No rate of its own: the container works one out, as for a phone's clip.
-    return encodeClip(path, clip, timesMs, {1, 1000}, {0, 1}, numberedFrame);
+                    const std::vector<int64_t>& timesMs, int nominalFps) {
+    return encodeClip(path, clip, timesMs, {1, 1000}, {nominalFps, 1}, numberedFrame);
 }
 
 bool damageMiddle(const std::string& path, size_t stride) {

@@ -26,8 +26,10 @@ bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int coun
 // to them), each shown from its own time in milliseconds (rising): a clip
 // whose frames are not evenly spaced, as a phone or a screen recorder writes
 // when the picture stands still.
+// nominalFps: the rate the stream's header gives (a Matroska file's default
+// frame duration); 0 for none, so the container works one out.
 bool writeTimedClip(const std::string& path, const EncodedClip& clip,
-                    const std::vector<int64_t>& timesMs);
+                    const std::vector<int64_t>& timesMs, int nominalFps = 0);
 
 // Overwrites every stride-th byte of the middle half of the file at path,
 // each with a value of its own place (so the same damage every time): a clip
