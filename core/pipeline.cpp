@@ -448,6 +448,7 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     job.outputError.store({});
     job.outputOverLimit.store({});
     job.sourceEnded = false;
+    job.countHeld = false;
     job.conversionUsed = FrameConversion::Whole;
     const RunSpec spec = job.spec.load();
     FfmpegReader* direct = nullptr;
@@ -458,6 +459,7 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
         return 0;
     }
     job.running = true;
+    job.countHeld = reader->timing().countStated && !reader->soughtByTime();
     // The rate the reader reports, where it reports one, times the frames.
     const double reported = rateProperty(reader->rate());
     cv::Mat frame;
