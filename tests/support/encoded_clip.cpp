@@ -50,9 +50,12 @@ struct Encoding {
     }
 };
 
-// Frames 1..pts.size() of draw, frame i at pts[i - 1] in timeBase.
+// Frames 1..pts.size() of draw, frame i at pts[i - 1] in timeBase; headerRate:
+// the stream's header gives rate too (the damaged clips' bytes stay those of
+// the clips written without it).
 bool encodeClip(const std::string& path, const EncodedClip& clip, const std::vector<int64_t>& pts,
-                AVRational timeBase, AVRational rate, cv::Mat (*draw)(int, cv::Size)) {
+                AVRational timeBase, AVRational rate, cv::Mat (*draw)(int, cv::Size),
+                bool headerRate) {
     const AVCodec* encoder = avcodec_find_encoder_by_name(clip.encoder);
     const AVPixelFormat format = av_get_pix_fmt(clip.pixelFormat);
     if (!encoder || format == AV_PIX_FMT_NONE) return false;
@@ -75,7 +78,7 @@ bool encodeClip(const std::string& path, const EncodedClip& clip, const std::vec
         avcodec_parameters_from_context(stream->codecpar, e.codec) < 0)
         return false;
     stream->time_base = e.codec->time_base;
-    if (rate.num > 0) stream->avg_frame_rate = rate;
+    if (headerRate && rate.num > 0) stream->avg_frame_rate = rate;
     if (avio_open(&e.out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 ||
         avformat_write_header(e.out, nullptr) < 0)
         return false;
@@ -107,12 +110,12 @@ bool encodeClip(const std::string& path, const EncodedClip& clip, const std::vec
 bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int count, int fps) {
     std::vector<int64_t> pts;
     for (int i = 0; i < count; ++i) pts.push_back(i);
-    return encodeClip(path, clip, pts, {1, fps}, {fps, 1}, movingFrame);
+    return encodeClip(path, clip, pts, {1, fps}, {fps, 1}, movingFrame, false);
 }
 
 bool writeTimedClip(const std::string& path, const EncodedClip& clip,
                     const std::vector<int64_t>& timesMs, int nominalFps) {
-    return encodeClip(path, clip, timesMs, {1, 1000}, {nominalFps, 1}, numberedFrame);
+    return encodeClip(path, clip, timesMs, {1, 1000}, {nominalFps, 1}, numberedFrame, true);
 }
 
 bool damageMiddle(const std::string& path, size_t stride) {
