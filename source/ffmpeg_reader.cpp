@@ -133,6 +133,7 @@ struct FfmpegReader::State {
     void watch(const AVFrame* frame);
     bool grab();
     void seekFrame(int64_t target);
+    void seekBefore(double ms);
     bool seekStreamStart();
     bool retrieve(cv::Mat& frame);
     bool prepareBuffer();
@@ -477,6 +478,7 @@ bool FfmpegReader::open(const std::string& path, int threads) {
     path_ = path;
     threads_ = threads;
     target_ = -1;
+    beforeMs_ = -1;
     grabbed_ = 0;
     return true;
 }
@@ -491,7 +493,11 @@ bool FfmpegReader::decodeOnSlices() {
     if (!s) return false;
     s->part = std::move(s_->part);
     s_ = std::move(s);
-    if (target_ >= 0) s_->seekFrame(target_);
+    if (beforeMs_ >= 0) {
+        s_->seekBefore(beforeMs_);
+    } else if (target_ >= 0) {
+        s_->seekFrame(target_);
+    }
     for (int64_t i = 0; i < grabbed_; ++i) {
         if (!s_->grab()) break;
     }
@@ -501,6 +507,7 @@ bool FfmpegReader::decodeOnSlices() {
 void FfmpegReader::seekTo(int64_t target) {
     if (!s_) return;
     target_ = target;
+    beforeMs_ = -1;
     grabbed_ = 0;
     s_->seekFrame(target);
     if (s_->damageSeen() && !decodeOnSlices()) s_.reset();
@@ -557,6 +564,30 @@ bool FfmpegReader::State::seekStreamStart() {
 }
 
 void FfmpegReader::rewind() { seekTo(0); }
+
+void FfmpegReader::seekBefore(double ms) {
+    if (!s_) return;
+    target_ = -1;
+    beforeMs_ = std::isfinite(ms) && ms > 0 ? ms : 0;
+    grabbed_ = 0;
+    s_->seekBefore(beforeMs_);
+    if (s_->damageSeen() && !decodeOnSlices()) s_.reset();
+}
+
+// On the frames' own clock (their times from the stream's start, as read
+// gives them); where the demuxer finds no key frame there, the start.
+void FfmpegReader::State::seekBefore(double ms) {
+    const double base = r2d(stream->time_base);
+    const int64_t stamp =
+        base > 0 ? wrappingSum(stream->start_time, toInt64(ms / 1000.0 / base)) : 0;
+    if (!seekStreamStart() &&
+        (base <= 0 || av_seek_frame(ic, videoStream, stamp, AVSEEK_FLAG_BACKWARD) < 0))
+        av_seek_frame(ic, videoStream,
+                      stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
+                      AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(context);
+    frameNumber = 0;
+}
 
 void FfmpegReader::seek(double ms) {
     if (s_) seekTo(toInt64(ms / 1000.0 * s_->fps() + 0.5));

@@ -53,6 +53,10 @@ public:
     // what comes out.
     void rewind();
 
+    // The demuxer's seek to the last key frame at or before ms (the stream's
+    // start for a transport or program stream), the decoder flushed.
+    void seekBefore(double ms) override;
+
     bool read(cv::Mat& frame, double& ms) override;
     double rate() const override;
     double frameCount() const override;
@@ -101,6 +105,7 @@ private:
     // What brings a reader opened again to where this one stands.
     std::string path_;
     int threads_ = 0;
-    int64_t target_ = -1;  // the frame last sought; -1: read from the opening on
-    int64_t grabbed_ = 0;  // frames handed out since
+    int64_t target_ = -1;   // the frame last sought; -1: read from the opening on
+    double beforeMs_ = -1;  // or the time last sought before, when at least 0
+    int64_t grabbed_ = 0;   // frames handed out since
 };

@@ -63,6 +63,16 @@ public:
     // Moves to the frame at ms as setting CAP_PROP_POS_MSEC does.
     virtual void seek(double ms) = 0;
 
+    // Moves to a frame at or before ms (a key frame, or the first), from
+    // which reads go on, in whichever way this reader finds one quickest; the
+    // frames' numbers from there are not known. Unlike seek, it does not go
+    // by numbers, which misplace frames unevenly spaced. By default the
+    // start.
+    virtual void seekBefore(double ms) {
+        (void)ms;
+        seek(0);
+    }
+
     // 0 when the source does not say.
     virtual double fact(SourceFact which) const = 0;
 };

@@ -20,33 +20,28 @@ bool shownBy(double frameMs, double ms) { return frameMs <= ms + kSlackMs; }
 StartedSource::StartedSource(std::unique_ptr<SourceReader> source, double ms)
     : source_(std::move(source)), rate_(source_->rate()) {
     source_->seek(ms);
-    const double rate = rate_;
-    if (!(ms > 0) || !usableRate(rate)) return;
+    if (!(ms > 0) || !usableRate(rate_)) return;
     // The number the seek went to, as the seek rounds it.
-    const double exact = ms / 1000.0 * rate + 0.5;
+    const double exact = ms / 1000.0 * rate_ + 0.5;
     if (!(exact < 9.0e15)) return;
     const auto number = static_cast<int64_t>(exact);
     Frame landed;
-    const bool found = source_->read(landed.image, landed.ms);
-    if (found && numberedRight(number, landed.ms)) {
-        pending_.push_back(std::move(landed));
-        return;
-    }
-    if (!found) {
-        // Numbered past the end. So an evenly spaced clip's last half frame
-        // (the seek rounds to the nearest number) and the start of one cut
-        // short, and they stay without a frame; the numbering of frames far
-        // apart can run off the end too. An earlier number tells which.
-        Frame earlier;
-        int64_t before = number / 2;
-        while (before > 0 && !land(before, earlier)) before /= 2;
-        if (before == 0 || numberedRight(before, earlier.ms)) {
-            source_->seek(ms);
+    if (source_->read(landed.image, landed.ms)) {
+        if (numberedRight(number, landed.ms)) {
+            pending_.push_back(std::move(landed));
             return;
         }
+    } else if (number >= int64_t(source_->frameCount()) || source_->timing().countStated) {
+        // Numbered past the end: an evenly spaced clip's last half frame (the
+        // seek rounds to the nearest number), or the start of one cut short
+        // of the count its header states; neither has a frame there. Only a
+        // count made of the duration times a rate that overstates the frames
+        // (frames far apart) runs off the end inside it.
+        source_->seek(ms);
+        return;
     }
     soughtByTime_ = true;
-    seekByTime(ms, number, found, landed);
+    seekByTime(ms);
 }
 
 // Whether the frame that seeking to number found, at frameMs, lies within a
@@ -60,59 +55,24 @@ bool StartedSource::numberedRight(int64_t number, double frameMs) const {
     return std::abs(frameMs - double(number) * 1000.0 / rate_) <= 1500.0 / rate_;
 }
 
-// Seeks to frame number and reads it; false when there is none.
-bool StartedSource::land(int64_t number, Frame& frame) {
-    source_->seek(double(number) * 1000.0 / rate_);
-    return source_->read(frame.image, frame.ms);
-}
-
-// The numbers are searched for the last whose frame is on screen at ms (the
-// frames' times grow with their numbers), then read on from there to the
-// frame on screen: a few seeks, each decoding from a key frame, and no
-// decoding of the whole clip up to the start.
-void StartedSource::seekByTime(double ms, int64_t number, bool found, const Frame& landed) {
-    int64_t low = -1, high = -1;  // shown by ms / not (or no frame)
-    double lowMs = 0;
-    if (found && shownBy(landed.ms, ms)) {
-        low = number;
-        lowMs = landed.ms;
-    } else {
-        high = number;
-    }
-    Frame frame;
-    if (high < 0) {
-        // Landed early: farther and farther on, until past ms or the end.
-        for (int64_t step = std::max<int64_t>(16, low); high < 0; step *= 2) {
-            const int64_t next = low + step;
-            if (!land(next, frame) || !shownBy(frame.ms, ms) || step > (int64_t{1} << 40)) {
-                high = next;
-            } else if (frame.ms <= lowMs) {
-                high = next;  // the times no longer grow: read on from low
-            } else {
-                low = next;
-                lowMs = frame.ms;
-            }
-        }
-    }
-    if (low < 0) {
-        if (!land(0, frame)) return;
-        if (!shownBy(frame.ms, ms)) {
-            // Nothing is on screen yet at ms: the first frame starts.
-            pending_.push_back(std::move(frame));
-            return;
-        }
-        low = 0;
-    }
-    while (high - low > 1) {
-        const int64_t middle = low + (high - low) / 2;
-        if (land(middle, frame) && shownBy(frame.ms, ms)) {
-            low = middle;
-        } else {
-            high = middle;
-        }
-    }
+// From a frame at or before ms, read on to the frame on screen at ms: the
+// direct reader seeks to a key frame by its time; the capture, which seeks
+// only by number, reads from the start.
+void StartedSource::seekByTime(double ms) {
+    source_->seekBefore(ms);
     Frame shown;
-    if (!land(low, shown)) return;
+    bool found = source_->read(shown.image, shown.ms);
+    if (found && !shownBy(shown.ms, ms)) {
+        // The demuxer's key frame lay past ms: from the start.
+        source_->seek(0);
+        found = source_->read(shown.image, shown.ms);
+    }
+    if (!found) return;
+    if (!shownBy(shown.ms, ms)) {
+        // Nothing is on screen yet at ms: the first frame starts.
+        pending_.push_back(std::move(shown));
+        return;
+    }
     for (;;) {
         Frame next;
         if (!source_->read(next.image, next.ms)) {

@@ -8,8 +8,9 @@
 // clip keeps the bytes it always gave. Where they are not (a clip that holds
 // a picture for seconds, then runs at 25 frames a second), the numbered
 // frame lies anywhere, even past the end; then the frames are sought by
-// their times, with the same seek and reads, so both decoders find the same
-// frame: the last one shown at or before the time (the first, when none is).
+// their times, from a frame before the time (SourceReader::seekBefore), so
+// both decoders find the same frame: the last one shown at or before the
+// time (the first, when none is).
 #include <deque>
 #include <memory>
 
@@ -38,9 +39,8 @@ private:
         cv::Mat image;
         double ms = 0;
     };
-    bool land(int64_t number, Frame& frame);
     bool numberedRight(int64_t number, double frameMs) const;
-    void seekByTime(double ms, int64_t number, bool found, const Frame& landed);
+    void seekByTime(double ms);
 
     std::unique_ptr<SourceReader> source_;
     const double rate_;          // as reported at the opening, by which the seek numbers

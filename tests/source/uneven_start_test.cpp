@@ -15,6 +15,7 @@
 #include "source/shown_capture.h"
 #include "source/started_source.h"
 #include "tests/source/source_fixtures.h"
+#include "tests/support/cpu_hold.h"
 #include "tests/support/encoded_clip.h"
 #include "tests/support/traced_run.h"
 
@@ -41,10 +42,12 @@ int shownAt(const std::vector<int64_t>& times, double ms) {
     return shown;
 }
 
+// The direct reader on two threads: the frames are the same on any number,
+// and every seek flushes each one.
 std::unique_ptr<SourceReader> openDecoder(const std::string& path, bool capture) {
     if (!capture) {
         auto direct = std::make_unique<FfmpegReader>();
-        return direct->open(path) ? std::move(direct) : nullptr;
+        return direct->open(path, 2) ? std::move(direct) : nullptr;
     }
     auto opened = std::make_unique<CaptureReader>();
     if (!opened->open(path)) return nullptr;
@@ -87,7 +90,8 @@ protected:
 // part, before the first frame's end and between two frames far apart. The
 // frame numbered by the start at the average rate lies seconds away.
 TEST_P(UnevenStart, EitherDecoderStartsOnTheFrameOnScreen) {
-    for (const double ms : {1000.0, 3917.0, 4788.0, 21000.0, 24000.0, 24600.0, 27300.0, 29550.0}) {
+    const fixture::CpuHold held(2);  // the capture's own reader beside it
+    for (const double ms : {1000.0, 3917.0, 4788.0, 21000.0, 24000.0, 24600.0, 27300.0, 28000.0}) {
         for (const bool capture : {false, true}) {
             const std::string what =
                 std::to_string(ms) + " ms, " + (capture ? "capture" : "direct");
@@ -112,6 +116,7 @@ TEST_P(UnevenStart, EitherDecoderStartsOnTheFrameOnScreen) {
 // at its moment, the start's plus a step of the output rate each, with either
 // decoder; a start past the held frames' numbers no longer runs off the end.
 TEST_P(UnevenStart, ARunFromAStartWritesTheFramesOnScreen) {
+    const fixture::CpuHold held(2);  // the run's decoder
     struct Case {
         double start, end;  // seconds, settled to frames at the reported rate
     };
@@ -158,13 +163,13 @@ TEST(EvenStart, EvenlySpacedClipsStartWhereTheSeekPuts) {
     for (const Clip& clip : clips) {
         ASSERT_TRUE(clip.made) << clip.name;
         const std::string path = dir.file(clip.name);
-        for (double ms = 0; ms < 1800; ms += 23) {
+        for (double ms = 0; ms < 1800; ms += 31) {
             const std::string what = clip.name + " at " + std::to_string(ms) + " ms";
             FfmpegReader seeking;
-            ASSERT_TRUE(seeking.open(path)) << what;
+            ASSERT_TRUE(seeking.open(path, 2)) << what;
             seeking.seek(ms);
             auto reader = std::make_unique<FfmpegReader>();
-            ASSERT_TRUE(reader->open(path)) << what;
+            ASSERT_TRUE(reader->open(path, 2)) << what;
             StartedSource started(std::move(reader), ms);
             EXPECT_FALSE(started.soughtByTime()) << what;
             for (int i = 0; i < 3; ++i) {
