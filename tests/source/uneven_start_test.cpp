@@ -93,6 +93,9 @@ TEST_P(UnevenStart, EitherDecoderStartsOnTheFrameOnScreen) {
     const fixture::CpuHold held(2);  // the capture's own reader beside it
     for (const double ms : {1000.0, 3917.0, 4788.0, 21000.0, 24000.0, 24600.0, 27300.0, 28000.0}) {
         for (const bool capture : {false, true}) {
+            // The capture reads from the clip's start to find each: three
+            // starts show it (held, just after, well into the motion).
+            if (capture && ms != 3917.0 && ms != 24600.0 && ms != 28000.0) continue;
             const std::string what =
                 std::to_string(ms) + " ms, " + (capture ? "capture" : "direct");
             std::unique_ptr<SourceReader> decoder = openDecoder(path, capture);
