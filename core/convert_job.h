@@ -34,6 +34,10 @@ struct ConvertJob {
     // The latest run's source gave out on its own rather than at a Stop or the
     // range's end; cleared when a run starts.
     std::atomic<bool> sourceEnded{false};
+    // The latest run can hold the frames it read to the count the source's
+    // header states: the header states one (not a duration times a rate) and
+    // the range's start is a known frame number (not found by its time).
+    std::atomic<bool> countHeld{false};
     // A stop that abandons the output: the run ends as a failed one and the
     // target is left as it was (the command line's signals). A plain stop
     // lands what was written.

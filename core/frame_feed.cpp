@@ -16,9 +16,10 @@ constexpr double kLongestShowMs = 3600.0 * 1000.0;
 
 }  // namespace
 
-FrameFeed::FrameFeed(FrameReader& reader, double probedRate)
+FrameFeed::FrameFeed(FrameReader& reader, double probedRate, double startMs)
     : reader_(reader),
       probedRate_(probedRate),
+      startMs_(startMs),
       timing_(reader.timing()),
       judging_(usableRate(probedRate)) {}
 
@@ -54,7 +55,13 @@ bool FrameFeed::first(cv::Mat& frame) {
     // and would not see a pause on the last.
     if (judging_ && timing_.unevenDelays) startClock();
     readAhead();
-    if (clocked_) frame.copyTo(current_);
+    if (clocked_) {
+        frame.copyTo(current_);
+        // The first frame was on screen before the range began (a start
+        // between two frames far apart): the clock's steps count from the
+        // start, not from when that frame came on.
+        if (std::isfinite(startMs_) && startMs_ > anchorMs_) anchorMs_ = startMs_;
+    }
     return true;
 }
 

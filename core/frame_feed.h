@@ -18,7 +18,9 @@ class FrameFeed {
 public:
     // probedRate: the rate the container reports, against which spacing is
     // judged; 0 when unknown (the feed then never switches to the clock).
-    FrameFeed(FrameReader& reader, double probedRate);
+    // startMs: the range's start, on the source's clock; the frame on screen
+    // there may have come on earlier, and the clock counts from the start.
+    FrameFeed(FrameReader& reader, double probedRate, double startMs = 0);
 
     // Reads the first frame (and the one after it, to judge the spacing).
     // False when the source yields no frame.
@@ -43,6 +45,7 @@ private:
 
     FrameReader& reader_;
     const double probedRate_;
+    const double startMs_;
     const SourceTiming timing_;
     bool clocked_ = false;
     bool judging_;  // off once the source's times run backwards or stand still

@@ -23,6 +23,7 @@
 #include "source/capture_property.h"
 #include "source/ffmpeg_reader.h"
 #include "source/frame_reader.h"
+#include "source/started_source.h"
 #include "source/still_alpha.h"
 
 // A run is three threads joined by two bounded hand-offs; one round is one
@@ -389,29 +390,26 @@ private:
     cv::Mat sourceCopy_;
 };
 
-// Opens the run's source and sets it to the range's start (0 included: the
-// capture was always set, and that changes what some streams give). The
-// capture takes a source the direct reader refuses. direct is the reader
-// when it is the direct one.
-std::unique_ptr<FrameReader> openReader(ConvertJob& job, const RunSpec& spec,
-                                        FfmpegReader*& direct) {
+// Opens the run's source and sets it to the range's start, the frame on
+// screen at seekMs (0 included: the capture was always set, and that changes
+// what some streams give). The capture takes a source the direct reader
+// refuses. direct is the reader when it is the direct one.
+std::unique_ptr<StartedSource> openReader(ConvertJob& job, const RunSpec& spec, double seekMs,
+                                          FfmpegReader*& direct) {
     const std::string& path = spec.sourcePath;
-    const double seekMs = seekPositionMs(spec.startFrame, spec.captureRate);
     direct = nullptr;
     if (spec.decoder == SourceDecoder::Direct) {
         auto reader = std::make_unique<FfmpegReader>();
         if (reader->open(path)) {
-            reader->seek(seekMs);
             direct = reader.get();
             job.decoderUsed = SourceDecoder::Direct;
-            return reader;
+            return std::make_unique<StartedSource>(std::move(reader), seekMs);
         }
     }
     std::unique_ptr<SourceReader> capture = openCapture(path);
     if (!capture) return nullptr;
-    capture->seek(seekMs);
     job.decoderUsed = SourceDecoder::Capture;
-    return capture;
+    return std::make_unique<StartedSource>(std::move(capture), seekMs);
 }
 
 // Lets the direct reader convert and hand over only the pixels the process
@@ -455,20 +453,23 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     job.outputError.store({});
     job.outputOverLimit.store({});
     job.sourceEnded = false;
+    job.countHeld = false;
     job.conversionUsed = FrameConversion::Whole;
     const RunSpec spec = job.spec.load();
     FfmpegReader* direct = nullptr;
-    std::unique_ptr<FrameReader> reader = openReader(job, spec, direct);
+    const double seekMs = seekPositionMs(spec.startFrame, spec.captureRate);
+    std::unique_ptr<StartedSource> reader = openReader(job, spec, seekMs, direct);
     if (!reader) {
         endBeforeStart(job, RunFailure::SourceUnreadable);
         return 0;
     }
     job.running = true;
+    job.countHeld = reader->timing().countStated && !reader->soughtByTime();
     // The rate the reader reports, where it reports one, times the frames.
     const double reported = rateProperty(reader->rate());
     cv::Mat frame;
     ReadAhead source(*reader, kReadAheadFrames);
-    FrameFeed feed(source, reported > 0 ? reported : spec.captureRate);
+    FrameFeed feed(source, reported > 0 ? reported : spec.captureRate, seekMs);
     if (!feed.first(frame)) {
         reader->release();
         endBeforeStart(job, RunFailure::NoFirstFrame);

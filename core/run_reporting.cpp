@@ -45,7 +45,7 @@ void pauseBetweenRounds(ConvertJob& job, const std::function<void()>& beforeHold
 std::optional<uint32_t> earlySourceEnd(const ConvertJob& job) {
     const RunSpec spec = job.spec.load();
     const int32_t promised = spec.frameCount;
-    if (!job.sourceEnded || promised <= 0) return std::nullopt;
+    if (!job.sourceEnded || promised <= 0 || !job.countHeld) return std::nullopt;
     const auto header = static_cast<uint32_t>(promised);
     // The job's end frame is the largest one when the range has none.
     const uint32_t wanted = std::min(header, spec.endFrame);

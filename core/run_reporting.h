@@ -16,6 +16,8 @@ RunProgress progressOf(const ConvertJob& job);
 void pauseBetweenRounds(ConvertJob& job, const std::function<void()>& beforeHold = {});
 
 // After a run: the source frame its source ended at, when it gave out before
-// the frames its header promised and the range asked for (a cut-off clip, a
-// container that counts wrong); nothing when the run got all it wanted.
+// the frames its header states and the range asked for (a cut-off clip, a
+// container that counts wrong); nothing when the run got all it wanted, or
+// when the count is only the duration times the rate (it counts frames an
+// unevenly spaced clip never had) or the start was found by its time.
 std::optional<uint32_t> earlySourceEnd(const ConvertJob& job);

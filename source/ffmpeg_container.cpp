@@ -103,6 +103,7 @@ StreamShowing streamShowing(const AVFormatContext& container, const AVStream& st
         showing.timing.endMs = double(stream.duration) * base.num * 1000 / base.den;
     // Only these formats time each frame on its own; a clip's frames keep to
     // its rate, whatever their time stamps' rounding.
+    showing.timing.countStated = stream.nb_frames > 0;
     const AVCodecID codec = stream.codecpar->codec_id;
     if (codec == AV_CODEC_ID_GIF || codec == AV_CODEC_ID_APNG)
         showing.timing.unevenDelays = delaysDiffer(path);

@@ -1,6 +1,7 @@
 #include "source/ffmpeg_log.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -18,8 +19,16 @@ std::atomic<FfmpegLogPrinter> printer{nullptr};
 std::mutex watchedMutex;
 std::vector<std::atomic<bool>*> watched;
 
-void noteDamage(void* context, int level) {
-    if (level > AV_LOG_ERROR || !context) return;
+// FFmpeg's error concealment (libavcodec/error_resilience.c, shared by the
+// H.264, MPEG-1/2/4 and H.263 decoders) says it covered damage only at
+// information level, and often nothing else is logged: a slice whose bits
+// end early (random bytes read as a valid end) is no error to the parser.
+bool concealmentNote(int level, const char* format) {
+    return level <= AV_LOG_INFO && format && std::strncmp(format, "concealing ", 11) == 0;
+}
+
+void noteDamage(void* context, int level, const char* format) {
+    if ((level > AV_LOG_ERROR && !concealmentNote(level, format)) || !context) return;
     if (*static_cast<const AVClass* const*>(context) != avcodec_get_class()) return;
     void* opaque = static_cast<const AVCodecContext*>(context)->opaque;
     if (!opaque) return;
@@ -29,7 +38,7 @@ void noteDamage(void* context, int level) {
 }
 
 void sharedCallback(void* context, int level, const char* format, va_list args) {
-    noteDamage(context, level);
+    noteDamage(context, level, format);
     if (const FfmpegLogPrinter print = printer.load()) {
         print(context, level, format, args);
     } else {

@@ -1,7 +1,5 @@
 #include "source/ffmpeg_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <climits>
@@ -12,6 +10,7 @@
 
 #include "source/ffmpeg_container.h"
 #include "source/ffmpeg_log.h"
+#include "source/usable_cpus.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -134,6 +133,7 @@ struct FfmpegReader::State {
     void watch(const AVFrame* frame);
     bool grab();
     void seekFrame(int64_t target);
+    void seekBefore(double ms);
     bool seekStreamStart();
     bool retrieve(cv::Mat& frame);
     bool prepareBuffer();
@@ -144,8 +144,8 @@ struct FfmpegReader::State {
     bool convertsInPlace(cv::Mat& frame) const;
 };
 
-// A decoder for the stream on threads threads (0: one per processor, and at
-// least two), sized as the container says.
+// A decoder for the stream on threads threads (0: one per CPU the process may
+// use, and at least two), sized as the container says.
 //
 // Undamaged frames are the same bytes however they are decoded: FFmpeg's
 // decoders are exact. Damaged ones are not: frame threads conceal damage with
@@ -163,10 +163,7 @@ bool FfmpegReader::State::openDecoder(int threads, bool onFrames) {
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
     if (!codec) return false;
     AVCodecContext* opened = avcodec_alloc_context3(codec);
-    if (threads == 0) {
-        const long cpus = ::sysconf(_SC_NPROCESSORS_ONLN);
-        threads = int(std::clamp(cpus, 2L, 64L));
-    }
+    if (threads == 0) threads = std::clamp(usableCpus(), 2, 64);
     if (opened) {
         opened->thread_count = threads;
         opened->thread_type = onFrames ? FF_THREAD_FRAME | FF_THREAD_SLICE : FF_THREAD_SLICE;
@@ -189,8 +186,11 @@ bool FfmpegReader::State::openDecoder(int threads, bool onFrames) {
     return true;
 }
 
-// Damage on frame threads: an error the decoder logs, a failure it returns
-// (the end of the input and a call for more are none), or a frame it marks.
+// Damage on frame threads: an error or a concealment the decoder logs
+// (source/ffmpeg_log.h), a failure it returns (the end of the input and a
+// call for more are none), or a frame it marks. The mark alone is not enough:
+// on frame threads a frame is often handed out without the mark its
+// concealment sets (seen with H.264: on 15 threads, never marked).
 void FfmpegReader::State::watch(int ret) {
     if (frameThreads && ret < 0 && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) damaged = true;
 }
@@ -478,6 +478,7 @@ bool FfmpegReader::open(const std::string& path, int threads) {
     path_ = path;
     threads_ = threads;
     target_ = -1;
+    beforeMs_ = -1;
     grabbed_ = 0;
     return true;
 }
@@ -492,7 +493,11 @@ bool FfmpegReader::decodeOnSlices() {
     if (!s) return false;
     s->part = std::move(s_->part);
     s_ = std::move(s);
-    if (target_ >= 0) s_->seekFrame(target_);
+    if (beforeMs_ >= 0) {
+        s_->seekBefore(beforeMs_);
+    } else if (target_ >= 0) {
+        s_->seekFrame(target_);
+    }
     for (int64_t i = 0; i < grabbed_; ++i) {
         if (!s_->grab()) break;
     }
@@ -502,6 +507,7 @@ bool FfmpegReader::decodeOnSlices() {
 void FfmpegReader::seekTo(int64_t target) {
     if (!s_) return;
     target_ = target;
+    beforeMs_ = -1;
     grabbed_ = 0;
     s_->seekFrame(target);
     if (s_->damageSeen() && !decodeOnSlices()) s_.reset();
@@ -559,6 +565,30 @@ bool FfmpegReader::State::seekStreamStart() {
 
 void FfmpegReader::rewind() { seekTo(0); }
 
+void FfmpegReader::seekBefore(double ms) {
+    if (!s_) return;
+    target_ = -1;
+    beforeMs_ = std::isfinite(ms) && ms > 0 ? ms : 0;
+    grabbed_ = 0;
+    s_->seekBefore(beforeMs_);
+    if (s_->damageSeen() && !decodeOnSlices()) s_.reset();
+}
+
+// On the frames' own clock (their times from the stream's start, as read
+// gives them); where the demuxer finds no key frame there, the start.
+void FfmpegReader::State::seekBefore(double ms) {
+    const double base = r2d(stream->time_base);
+    const int64_t stamp =
+        base > 0 ? wrappingSum(stream->start_time, toInt64(ms / 1000.0 / base)) : 0;
+    if (!seekStreamStart() &&
+        (base <= 0 || av_seek_frame(ic, videoStream, stamp, AVSEEK_FLAG_BACKWARD) < 0))
+        av_seek_frame(ic, videoStream,
+                      stream->start_time == AV_NOPTS_VALUE ? 0 : stream->start_time,
+                      AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(context);
+    frameNumber = 0;
+}
+
 void FfmpegReader::seek(double ms) {
     if (s_) seekTo(toInt64(ms / 1000.0 * s_->fps() + 0.5));
 }
@@ -605,6 +635,8 @@ void FfmpegReader::release() {
     s_.reset();
     path_.clear();
 }
+
+int FfmpegReader::decoderThreads() const { return s_ ? s_->context->thread_count : 0; }
 
 bool FfmpegReader::metDamage() const { return s_ && !s_->frameThreads; }
 

@@ -37,7 +37,8 @@ public:
 
     // Opens path as the capture's openSourceCapture opens it (files and block
     // devices only); false when the capture would not open it either. The
-    // decoder gets threads threads; 0, one per processor and at least two.
+    // decoder gets threads threads; 0, one per CPU the process may use
+    // (usableCpus) and at least two.
     bool open(const std::string& path, int threads = 0);
 
     // What setting a capture's CAP_PROP_POS_MSEC to ms does: OpenCV's own
@@ -51,6 +52,10 @@ public:
     // always done that before its first read, and for some streams it changes
     // what comes out.
     void rewind();
+
+    // The demuxer's seek to the last key frame at or before ms (the stream's
+    // start for a transport or program stream), the decoder flushed.
+    void seekBefore(double ms) override;
 
     bool read(cv::Mat& frame, double& ms) override;
     double rate() const override;
@@ -81,6 +86,9 @@ public:
     // not been checked yet).
     bool convertingRowsOnly() const;
 
+    // The threads the decoder was opened with.
+    int decoderThreads() const;
+
     // Whether damage sent the decoder from frame threads to slice threads.
     bool metDamage() const;
 
@@ -97,7 +105,7 @@ private:
     // What brings a reader opened again to where this one stands.
     std::string path_;
     int threads_ = 0;
-    int64_t target_ = -1;  // the frame last sought; -1: read from the opening on
-    int64_t grabbed_ = 0;  // frames handed out since
-
+    int64_t target_ = -1;   // the frame last sought; -1: read from the opening on
+    double beforeMs_ = -1;  // or the time last sought before, when at least 0
+    int64_t grabbed_ = 0;   // frames handed out since
 };

@@ -7,7 +7,8 @@
 
 #include <opencv2/core.hpp>
 
-// How long a source's frames are shown, beyond their times.
+// How long a source's frames are shown, beyond their times, and whether its
+// length in frames is known.
 struct SourceTiming {
     // When the last frame leaves the screen, on read's clock: the stream's
     // duration, which for a GIF is its delays summed, so that its last frame
@@ -16,6 +17,10 @@ struct SourceTiming {
     // The frames are shown for delays of their own that differ (a GIF, an
     // animated PNG): the rate reported is an average that times none of them.
     bool unevenDelays = false;
+    // The stream's header states its frame count (an MP4's sample table, an
+    // AVI's frame total), rather than its duration times its rate, which for
+    // frames unevenly spaced counts frames the clip never had.
+    bool countStated = false;
 };
 
 class FrameReader {
@@ -57,6 +62,16 @@ class SourceReader : public FrameReader {
 public:
     // Moves to the frame at ms as setting CAP_PROP_POS_MSEC does.
     virtual void seek(double ms) = 0;
+
+    // Moves to a frame at or before ms (a key frame, or the first), from
+    // which reads go on, in whichever way this reader finds one quickest; the
+    // frames' numbers from there are not known. Unlike seek, it does not go
+    // by numbers, which misplace frames unevenly spaced. By default the
+    // start.
+    virtual void seekBefore(double ms) {
+        (void)ms;
+        seek(0);
+    }
 
     // 0 when the source does not say.
     virtual double fact(SourceFact which) const = 0;

@@ -21,6 +21,8 @@ public:
     ShownCapture(std::unique_ptr<SourceReader> capture, const StreamShowing& showing,
                  std::unique_ptr<FfmpegReader> steady)
         : capture_(std::move(capture)),
+          rate_(capture_->rate()),
+          frameCount_(capture_->frameCount()),
           turn_(showing.turn),
           timing_(showing.timing),
           steady_(std::move(steady)) {}
@@ -73,8 +75,9 @@ public:
         capture_->seek(ms);
         if (steady_) steady_->seek(ms);
     }
-    double rate() const override { return capture_->rate(); }
-    double frameCount() const override { return capture_->frameCount(); }
+    // As the capture reported them, also once it has handed over.
+    double rate() const override { return rate_; }
+    double frameCount() const override { return frameCount_; }
     SourceTiming timing() const override { return timing_; }
     void release() override {
         capture_->release();
@@ -83,6 +86,7 @@ public:
 
 private:
     std::unique_ptr<SourceReader> capture_;
+    const double rate_, frameCount_;
     const DisplayTurn turn_;
     const SourceTiming timing_;
     // The direct reader over the same source, whose frames are the capture's

@@ -18,6 +18,7 @@
 #include "source/probe.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/clip_fixture.h"
+#include "tests/support/encoded_clip.h"
 
 namespace {
 
@@ -373,6 +374,36 @@ TEST_F(CliTest, ASourceThatEndsEarlyIsConvertedAndReported) {
     }
 }
 
+// Whole clips whose frames are not evenly spaced, converted to their end. A
+// container that states no frame count has its duration times its header's
+// rate instead (741 for 68 frames), which the clip never had, so its end is
+// no early end. An MP4 states its count, which a whole one reaches; from a
+// start found by its time the run cannot tell which frame it began at (frames
+// that come fast and then slowly put it past the number the start gives).
+TEST_F(CliTest, AWholeUnevenlySpacedClipEndsWithoutAReport) {
+    std::vector<int64_t> heldThenMoving, movingThenHeld;
+    for (int i = 0; i < 8; ++i) heldThenMoving.push_back(i * 3500);
+    for (int i = 1; i <= 60; ++i) heldThenMoving.push_back(24500 + i * 85);
+    for (int i = 0; i < 60; ++i) movingThenHeld.push_back(i * 85);
+    for (int i = 1; i <= 8; ++i) movingThenHeld.push_back(5015 + i * 3500);
+    const std::string out = dir.file("uneven.bin");
+    int made = 0;
+    for (const auto& times : {heldThenMoving, movingThenHeld}) {
+        for (const std::string extension : {"mkv", "mp4"}) {
+            const std::string source =
+                dir.file("uneven" + std::to_string(made++) + "." + extension);
+            ASSERT_TRUE(
+                fixture::writeTimedClip(source, {"mpeg4", "yuv420p", {160, 120}, 0}, times, 25));
+            for (const std::string start : {"", "--start 2"}) {
+                const Result r =
+                    cli("convert " + source + " -o " + out + " --size 64x32 --strict -q " + start);
+                EXPECT_EQ(r.status, 0) << source << " " << start << ": " << r.err;
+                EXPECT_EQ(r.err.find("the source ended"), std::string::npos) << r.err;
+            }
+        }
+    }
+}
+
 TEST_F(CliTest, ANamedPipeSourceIsRefusedWithoutWaitingForAWriter) {
     const std::string pipe = dir.file("pipe.avi");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
@@ -485,9 +516,9 @@ TEST_F(CliTest, APictureSequenceIsReadAsFfmpegNamesIt) {
 
     const std::string out = dir.file("sequence.bin");
     for (const char* decoder : {"", " --decoder opencv"}) {
-        ASSERT_EQ(cli("convert " + quote(pattern) + looks + quote(out) + " --rate 25" + decoder)
-                      .status,
-                  0)
+        ASSERT_EQ(
+            cli("convert " + quote(pattern) + looks + quote(out) + " --rate 25" + decoder).status,
+            0)
             << decoder;
         EXPECT_EQ(fixture::readText(out), pictures[0] + pictures[1] + pictures[2] + pictures[3])
             << decoder;
@@ -528,8 +559,8 @@ TEST_F(CliTest, StandardInputIsASourceWhenNothingNeedsASeek) {
     const std::string spool = dir.folder("spool");
     const auto fromStdin = [&](const std::string& args) {
         const std::string err = dir.file("stdin.err");
-        const std::string command = "TMPDIR=" + quote(spool) + " " + GLYPHEX_CLI_PATH + " " +
-                                    args + " <" + quote(clip) + " >" + quote(dir.file("stdin.out")) +
+        const std::string command = "TMPDIR=" + quote(spool) + " " + GLYPHEX_CLI_PATH + " " + args +
+                                    " <" + quote(clip) + " >" + quote(dir.file("stdin.out")) +
                                     " 2>" + quote(err);
         const int raw = std::system(command.c_str());
         return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,

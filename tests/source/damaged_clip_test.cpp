@@ -2,8 +2,11 @@
 // number, with either decoder.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "source/capture/capture_reader.h"
@@ -139,6 +142,85 @@ TEST(DamagedClip, TheCaptureAsShownGivesTheDirectReadersFrames) {
             }
         });
     if (written == 0) GTEST_SKIP() << "no libx264 or mpeg4 encoder here";
+}
+
+// One number for every pixel and time of a reading, in order.
+uint64_t digestOf(const Frames& frames) {
+    uint64_t h = 14695981039346656037ull;  // FNV-1a
+    auto mix = [&h](const void* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            h ^= static_cast<const uint8_t*>(data)[i];
+            h *= 1099511628211ull;
+        }
+    };
+    for (size_t i = 0; i < frames.pictures.size(); ++i) {
+        const cv::Mat& picture = frames.pictures[i];
+        for (int y = 0; y < picture.rows; ++y)
+            mix(picture.ptr(y), picture.cols * picture.elemSize());
+        mix(&frames.times[i], sizeof(double));
+    }
+    return h;
+}
+
+// A burst of noise inside one frame's bytes, which the decoder reads to a
+// valid end of its slice long before the slice's real end: the decoder
+// conceals the rest of the frame and logs no error, and frames that refer to
+// it follow. Each decoder read many times at once, as many runs of one
+// command on a loaded machine would, with thread counts of their own (what
+// this machine gives among them) and from the start or set to it: one
+// reading each, the same for both.
+TEST(DamagedClip, ABurstGivesTheSameFramesInManyRunsAtOnce) {
+    TempDir dir;
+    const std::string path = dir.file("burst.mp4");
+    if (!fixture::writeEncodedClip(path, {"libx264", "yuv420p", {160, 120}, 2}, 100, 25))
+        GTEST_SKIP() << "no libx264 encoder here";
+    ASSERT_TRUE(fixture::damageBurst(path, 0.65, 256, 2));
+
+    constexpr int kRuns = 16;
+    constexpr int kAtOnce = 4;
+    const int threadCounts[] = {0, 2, 3, 8};
+    std::vector<uint64_t> direct(kRuns), captured(kRuns);
+    std::vector<int> frameCounts(kRuns), capturedCounts(kRuns);
+    std::vector<char> sawDamage(kRuns);
+    std::atomic<int> nextRun{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kAtOnce; ++w) {
+        workers.emplace_back([&] {
+            for (int run; (run = nextRun.fetch_add(1)) < kRuns;) {
+                FfmpegReader reader;
+                if (reader.open(path, threadCounts[run % 4])) {
+                    if (run % 2 == 1) reader.rewind();
+                    const Frames frames = readAll(reader);
+                    direct[size_t(run)] = digestOf(frames);
+                    frameCounts[size_t(run)] = int(frames.pictures.size());
+                    sawDamage[size_t(run)] = reader.metDamage();
+                }
+                auto capture = std::make_unique<CaptureReader>();
+                if (capture->open(path)) {
+                    const std::unique_ptr<SourceReader> shown =
+                        shownCapture(std::move(capture), path);
+                    if (run % 2 == 1) shown->seek(0);
+                    const Frames frames = readAll(*shown);
+                    captured[size_t(run)] = digestOf(frames);
+                    capturedCounts[size_t(run)] = int(frames.pictures.size());
+                }
+            }
+        });
+    }
+    for (std::thread& worker : workers) worker.join();
+
+    int differing = 0, capturedDiffering = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const std::string what = "run " + std::to_string(run) + " on " +
+                                 std::to_string(threadCounts[run % 4]) + " threads";
+        EXPECT_GT(frameCounts[size_t(run)], 90) << what;
+        EXPECT_TRUE(sawDamage[size_t(run)]) << what;
+        if (direct[size_t(run)] != direct[0]) ++differing;
+        if (captured[size_t(run)] != direct[0]) ++capturedDiffering;
+        EXPECT_EQ(capturedCounts[size_t(run)], frameCounts[0]) << what;
+    }
+    EXPECT_EQ(differing, 0) << "of " << kRuns << " readings by the direct reader";
+    EXPECT_EQ(capturedDiffering, 0) << "of " << kRuns << " readings by the capture";
 }
 
 }  // namespace

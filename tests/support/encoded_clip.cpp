@@ -50,9 +50,12 @@ struct Encoding {
     }
 };
 
-}  // namespace
-
-bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int count, int fps) {
+// Frames 1..pts.size() of draw, frame i at pts[i - 1] in timeBase; headerRate:
+// the stream's header gives rate too (the damaged clips' bytes stay those of
+// the clips written without it).
+bool encodeClip(const std::string& path, const EncodedClip& clip, const std::vector<int64_t>& pts,
+                AVRational timeBase, AVRational rate, cv::Mat (*draw)(int, cv::Size),
+                bool headerRate) {
     const AVCodec* encoder = avcodec_find_encoder_by_name(clip.encoder);
     const AVPixelFormat format = av_get_pix_fmt(clip.pixelFormat);
     if (!encoder || format == AV_PIX_FMT_NONE) return false;
@@ -64,8 +67,8 @@ bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int coun
     e.codec->width = clip.size.width;
     e.codec->height = clip.size.height;
     e.codec->pix_fmt = format;
-    e.codec->time_base = {1, fps};
-    e.codec->framerate = {fps, 1};
+    e.codec->time_base = timeBase;
+    e.codec->framerate = rate;
     e.codec->gop_size = 12;
     e.codec->max_b_frames = clip.bFrames;
     e.codec->bit_rate = 4000000;
@@ -75,6 +78,7 @@ bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int coun
         avcodec_parameters_from_context(stream->codecpar, e.codec) < 0)
         return false;
     stream->time_base = e.codec->time_base;
+    if (headerRate && rate.num > 0) stream->avg_frame_rate = rate;
     if (avio_open(&e.out->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 ||
         avformat_write_header(e.out, nullptr) < 0)
         return false;
@@ -89,16 +93,29 @@ bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int coun
     e.frame->width = w;
     e.frame->height = h;
     if (av_frame_get_buffer(e.frame, 0) < 0) return false;
-    for (int i = 1; i <= count; ++i) {
-        const cv::Mat picture = movingFrame(i, clip.size);
+    for (int i = 1; i <= int(pts.size()); ++i) {
+        const cv::Mat picture = draw(i, clip.size);
         const uint8_t* const planes[1] = {picture.data};
         const int strides[1] = {static_cast<int>(picture.step)};
         if (av_frame_make_writable(e.frame) < 0) return false;
         sws_scale(e.convert, planes, strides, 0, h, e.frame->data, e.frame->linesize);
-        e.frame->pts = i - 1;
+        e.frame->pts = pts[size_t(i - 1)];
         if (!e.send(e.frame)) return false;
     }
     return e.send(nullptr) && av_write_trailer(e.out) >= 0;
+}
+
+}  // namespace
+
+bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int count, int fps) {
+    std::vector<int64_t> pts;
+    for (int i = 0; i < count; ++i) pts.push_back(i);
+    return encodeClip(path, clip, pts, {1, fps}, {fps, 1}, movingFrame, false);
+}
+
+bool writeTimedClip(const std::string& path, const EncodedClip& clip,
+                    const std::vector<int64_t>& timesMs, int nominalFps) {
+    return encodeClip(path, clip, timesMs, {1, 1000}, {nominalFps, 1}, numberedFrame, true);
 }
 
 bool damageMiddle(const std::string& path, size_t stride) {
@@ -106,6 +123,22 @@ bool damageMiddle(const std::string& path, size_t stride) {
     if (bytes.empty() || stride == 0) return false;
     for (size_t i = bytes.size() / 4; i < bytes.size() * 3 / 4; i += stride)
         bytes[i] = static_cast<char>(i * 31);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return bool(out.flush());
+}
+
+bool damageBurst(const std::string& path, double at, size_t length, uint32_t seed) {
+    std::string bytes = readText(path);
+    const size_t from = static_cast<size_t>(double(bytes.size()) * at);
+    if (bytes.empty() || !(at >= 0 && at < 1) || length > bytes.size() - from) return false;
+    uint32_t state = seed;
+    for (size_t i = from; i < from + length; ++i) {
+        // A fixed generator (Numerical Recipes' LCG), so the damage is the
+        // same on every machine.
+        state = state * 1664525u + 1013904223u;
+        bytes[i] = static_cast<char>(state >> 24);
+    }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
     return bool(out.flush());

@@ -22,10 +22,25 @@ struct EncodedClip {
 // refuses the format or size.
 bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int count, int fps);
 
+// Frames 1..timesMs.size() of numberedFrame (so a run's output traces back
+// to them), each shown from its own time in milliseconds (rising): a clip
+// whose frames are not evenly spaced, as a phone or a screen recorder writes
+// when the picture stands still.
+// nominalFps: the rate the stream's header gives (a Matroska file's default
+// frame duration); 0 for none, so the container works one out.
+bool writeTimedClip(const std::string& path, const EncodedClip& clip,
+                    const std::vector<int64_t>& timesMs, int nominalFps = 0);
+
 // Overwrites every stride-th byte of the middle half of the file at path,
 // each with a value of its own place (so the same damage every time): a clip
 // the decoder reads with damage it conceals. False when it cannot.
 bool damageMiddle(const std::string& path, size_t stride);
+
+// Overwrites length bytes of the file at path from at (a fraction of its
+// size) with a burst of noise drawn from seed: a block of a disk or a
+// download gone bad. Noise often reads as a valid end of a slice, so the
+// decoder conceals the rest of the frame without reporting an error.
+bool damageBurst(const std::string& path, double at, size_t length, uint32_t seed);
 
 // Clips of parts encoded one after another (count frames each, at fps), their
 // bytes joined: a stream whose picture size changes where a part's does. For

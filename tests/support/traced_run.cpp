@@ -15,6 +15,8 @@ std::vector<int> traceRun(const TracedRun& run) {
     w.probedRate = run.sourceRate;
     w.sourceRate = run.sourceRate;
     w.outputRate = run.outputRate;
+    w.startFrame = run.startFrame;
+    w.endFrame = run.endFrame;
     w.params.outWidth = kTraceWidth;
     w.params.outHeight = kTraceHeight;
     w.algorithm = BinariseAlgorithm::Threshold;

@@ -15,6 +15,10 @@ struct TracedRun {
     double sourceRate = 0;   // as probed
     double outputRate = 30;  // frames per second written
     SourceDecoder decoder = SourceDecoder::Direct;
+    // The range in source frames at sourceRate, as the window settles a time
+    // range; endFrame 0: to the source's end.
+    uint32_t startFrame = 0;
+    uint32_t endFrame = 0;
 };
 
 // The input number behind each frame the run wrote; empty when it failed.
