@@ -101,28 +101,62 @@ bool copyInto(int from, const std::string& fromPath, int to, uintmax_t& size, st
     }
 }
 
-// Opens and locks the target of an append. The lock is taken on the file the
+// Takes an exclusive lock on fd. It is tried again and again rather than
+// waited for in the kernel, so a stop ends the wait on whichever thread the
+// signal lands. False with errno EINTR when cancelled.
+bool lockWaiting(int fd, const std::atomic<bool>* cancel) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno != EWOULDBLOCK && errno != EINTR) return false;
+        if (cancel && cancel->load()) {
+            errno = EINTR;
+            return false;
+        }
+        ::usleep(5000);
+    }
+}
+
+// Opens and locks what an append adds to. The lock is taken on the file the
 // name holds once it is taken: a run that landed meanwhile replaced it, so the
-// lock is taken again on the new one. -1 when there is no file yet.
-int lockForAppend(const std::string& target, std::string& error) {
+// lock is taken again on the new one. While there is no file yet, the folder
+// is locked instead until the run lands: the first run then makes the file
+// and the others wait to add to it. exists says which; st is the file's.
+// -1 with the reason in error; -1 with no error where the folder cannot be
+// locked (a file system without flock on folders): the run goes on unlocked.
+int lockForAppend(const std::string& target, const std::string& folder, bool& exists,
+                  struct stat& st, std::string& error, const std::atomic<bool>* cancel) {
+    const auto refuse = [&](int fd) {
+        error = errno == EINTR ? target + ": stopped while waiting for another run's lock"
+                               : reason(target);
+        if (fd >= 0) ::close(fd);
+        return -1;
+    };
     for (;;) {
         const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0) {
-            if (errno != ENOENT) error = reason(target);
-            return -1;
-        }
-        while (::flock(fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                error = reason(target);
-                ::close(fd);
+            if (errno != ENOENT) return refuse(-1);
+            const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (dir < 0) return refuse(-1);
+            if (!lockWaiting(dir, cancel)) {
+                if (errno == EINTR) return refuse(dir);
+                ::close(dir);
+                exists = false;
                 return -1;
             }
+            if (::stat(target.c_str(), &st) == 0) {  // made while this run waited
+                ::close(dir);
+                continue;
+            }
+            exists = false;
+            return dir;
         }
-        struct stat held {};
+        if (!lockWaiting(fd, cancel)) return refuse(fd);
         struct stat named {};
-        if (::fstat(fd, &held) == 0 && ::stat(target.c_str(), &named) == 0 &&
-            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        if (::fstat(fd, &st) == 0 && ::stat(target.c_str(), &named) == 0 &&
+            st.st_dev == named.st_dev && st.st_ino == named.st_ino) {
+            exists = true;
             return fd;
+        }
         ::close(fd);
     }
 }
@@ -207,22 +241,24 @@ bool StagedFile::open(const std::string& target, bool append, std::string& error
         return true;
     }
 
+    const fs::path targetPath(target_);
+    const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : ".";
     struct stat st {};
-    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    bool exists = ::stat(target_.c_str(), &st) == 0;
+    bool lockedFile = false;
+    if (append) {
+        lockFd_ = lockForAppend(target_, folder.string(), exists, st, error, cancel);
+        if (lockFd_ < 0 && !error.empty()) return false;
+        lockedFile = lockFd_ >= 0 && exists;
+    }
     // Renaming over a file needs only the folder's permission; a file its
     // user may not write is not ours to replace.
     if (exists && ::access(target_.c_str(), W_OK) != 0) {
         error = target + ": the output is not writable";
+        discard();
         return false;
     }
-    if (append && exists) {
-        lockFd_ = lockForAppend(target_, error);
-        if (lockFd_ < 0 && !error.empty()) return false;
-        if (lockFd_ >= 0) ::fstat(lockFd_, &st);
-    }
 
-    const fs::path targetPath(target_);
-    const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : ".";
     // Hidden and named after the target, so a leftover (after a power cut) is
     // recognisable; mkstemp creates it with O_EXCL, so no two runs share one.
     // The name is shortened so the 17 added bytes keep it within NAME_MAX.
@@ -255,7 +291,7 @@ bool StagedFile::open(const std::string& target, bool append, std::string& error
     bool ok = ::fchmod(fd_, mode) == 0;
     if (!ok) error = reason(temp_);
     copied_ = 0;
-    if (ok && lockFd_ >= 0) ok = copyInto(lockFd_, target_, fd_, copied_, error);
+    if (ok && lockedFile) ok = copyInto(lockFd_, target_, fd_, copied_, error);
     if (!ok) discard();
     return ok;
 }

@@ -5,7 +5,8 @@
 // failed or interrupted run never touches the target, and two runs to one
 // path each leave a complete file (the last rename wins). An append copies
 // the old content into the temporary file first, holding an advisory lock on
-// the target until it lands, so concurrent appends each add their frames.
+// the target (on its folder while there is none yet) until it lands, so
+// concurrent appends each add their frames, also to a file not made yet.
 // Devices, pipes, sockets and the names of open descriptors (/dev/stdout,
 // /proc/self/fd/1) are written directly, opened once for appending so
 // nothing the shell set up is truncated.
@@ -56,7 +57,7 @@ private:
     std::string temp_;
     std::string suffix_;
     int fd_ = -1;
-    int lockFd_ = -1;  // the target, locked for an append
+    int lockFd_ = -1;  // the target, or its folder while there is none, locked for an append
     bool direct_ = false;
     uintmax_t written_ = 0;
     uintmax_t copied_ = 0;  // what an append copied in before this run's bytes

@@ -382,19 +382,44 @@ TEST_F(OutputTest, ASignalEndsARunWaitingForAPipesReader) {
 }
 
 // Appends that run at the same time each add their frames: the target is
-// locked from the copy to the rename.
+// locked from the copy to the rename, and while there is no file yet, so is
+// the making of it. A lost append shows as a file short of whole runs, so the
+// race is run a few times.
 TEST_F(OutputTest, ConcurrentAppendsAllLand) {
     ASSERT_TRUE(fixture::writeNumberedClip(clip, 60, 25));
     const std::string raw = reference("--size 32x16", "bin");
-    const std::string out = dir.file("shared.bin");
-    writeText(out, raw);
-    const std::string run = std::string(GLYPHEX_CLI_PATH) + " convert " + clip + " -o " + out +
-                            " --size 32x16 --append -q";
-    std::string all;
-    for (int i = 0; i < 4; ++i) all += "(" + run + " || echo failed >>" + dir.file("rc") + ") & ";
-    ASSERT_EQ(std::system(("sh -c " + quote(all + "wait")).c_str()), 0);
-    EXPECT_FALSE(fs::exists(dir.file("rc"))) << fixture::readText(dir.file("rc"));
-    EXPECT_EQ(fixture::readText(out).size(), 5 * raw.size());
+    struct Case {
+        const char* what;
+        bool exists;  // the file holds one run's frames before the appends
+        int runs;
+        int trials;
+    };
+    const Case cases[] = {
+        {"an existing file", true, 4, 1},
+        {"a file not there yet", false, 4, 4},
+        {"a file not there yet, six at once", false, 6, 2},
+    };
+    for (const Case& c : cases) {
+        for (int trial = 0; trial < c.trials; ++trial) {
+            const std::string out = dir.file("shared.bin"), failed = dir.file("rc");
+            fs::remove(out);
+            fs::remove(failed);
+            if (c.exists) writeText(out, raw);
+            const std::string run = std::string(GLYPHEX_CLI_PATH) + " convert " + clip + " -o " +
+                                    out + " --size 32x16 --append -q";
+            std::string all;
+            for (int i = 0; i < c.runs; ++i) all += "(" + run + " || echo failed >>" + failed + ") & ";
+            ASSERT_EQ(std::system(("sh -c " + quote(all + "wait")).c_str()), 0);
+            EXPECT_FALSE(fs::exists(failed)) << c.what << ": " << fixture::readText(failed);
+            const std::string landed = fixture::readText(out);
+            EXPECT_EQ(landed.size() / raw.size(), size_t(c.runs + (c.exists ? 1 : 0)))
+                << c.what << ", trial " << trial << ": " << landed.size() << " bytes";
+            std::string whole;
+            for (int i = 0; i < c.runs + (c.exists ? 1 : 0); ++i) whole += raw;
+            EXPECT_TRUE(landed == whole) << c.what << ", trial " << trial;
+            EXPECT_EQ(leftovers(), (std::set<std::string>{"shared.bin"})) << c.what;
+        }
+    }
 }
 
 // A file its user may not write is not replaced, though the folder would let
