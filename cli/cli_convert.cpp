@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "cli/cli_probe.h"
 #include "cli/cli_progress.h"
 #include "cli/cli_settings_file.h"
+#include "cli/cli_signals.h"
 #include "core/convert_job.h"
 #include "core/fill_job.h"
 #include "core/output_form.h"
@@ -139,6 +139,8 @@ const char* failureText(RunFailure failure) {
             return "cannot open the output for writing";
         case RunFailure::OutputWriteFailed:
             return "cannot write the output (disk full?)";
+        case RunFailure::OutputClosed:
+            return "the reader closed the output early";
         case RunFailure::None:
             break;
     }
@@ -317,28 +319,6 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
 
 namespace {
 
-// The signal that asked the run to stop; 0 while none has. Lock-free, so a
-// handler may touch it from whichever thread it interrupts.
-std::atomic<int> stopSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
-// The first SIGINT, SIGTERM or SIGHUP stops the run as the window's Stop does,
-// and the run then ends as a failed one; a second leaves at once, taking the
-// temporary file with it.
-void onStopSignal(int signal) {
-    if (stopSignal.exchange(signal) == 0) return;
-    const char* temp = stagedTempPath();
-    if (temp[0] != '\0') ::unlink(temp);
-    ::_exit(128 + signal);
-}
-
-void catchStopSignals() {
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
-}
-
 // Says why a source cannot be read, or nothing when it can be tried.
 bool refuseSourceKind(const std::string& source) {
     struct stat st {};
@@ -418,7 +398,7 @@ public:
             const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
             if (got == 0) break;
             if (got < 0) {
-                if (errno == EINTR && stopSignal.load() == 0) continue;
+                if (errno == EINTR && stopSignal() == 0) continue;
                 whole = false;
                 break;
             }
@@ -432,7 +412,7 @@ public:
         }
         ::close(fd);
         if (!whole) {
-            if (stopSignal.load() == 0)
+            if (stopSignal() == 0)
                 std::fprintf(stderr, "glyphex-cli: standard input: %s\n", std::strerror(errno));
             ::unlink(name.c_str());
             return path_;
@@ -506,7 +486,8 @@ int runConvert(const CliOptions& given) {
         fed.readsDescriptor(STDIN_FILENO, "standard input", FileRole::StandardInput);
         StandardInput in;
         const std::string spooled = in.spool();
-        if (spooled.empty()) return stopSignal.load() != 0 ? 128 + stopSignal.load() : 1;
+        if (spooled.empty())
+            return stopSignal() != 0 ? reportStop("glyphex-cli", StopOutcome::NotReplaced, {}) : 1;
         CliOptions o = given;
         o.source = spooled;
         return convert(o, fed);
@@ -569,7 +550,8 @@ int convert(const CliOptions& o, const RunFiles& fed) {
     if (o.saveSettingsFile) files.writes(*o.saveSettingsFile, FileRole::SettingsSaved);
     if (int status = 0; refuseClash(files, o.force, status)) return status;
 
-    if (const std::string error = saveSettingsFile(o, s); !error.empty()) {
+    if (const std::string error = saveSettingsFile(o, s, &stopAsked()); !error.empty()) {
+        if (stopSignal() != 0) return reportStop("glyphex-cli", StopOutcome::NotReplaced, {});
         std::fprintf(stderr, "glyphex-cli: %s\n", error.c_str());
         return 1;
     }
@@ -610,7 +592,7 @@ int convert(const CliOptions& o, const RunFiles& fed) {
     bool stopSent = false;
     for (int tick = 0; !run.finished(); ++tick) {
         // Set here rather than in the handler: waking the threads takes a lock.
-        if (stopSignal != 0 && !stopSent) {
+        if (stopSignal() != 0 && !stopSent) {
             job.discardOutput = true;
             job.setFlag(job.stop, true);
             stopSent = true;
@@ -625,10 +607,21 @@ int convert(const CliOptions& o, const RunFiles& fed) {
     }
 
     const RunFailure failure = job.failure;
-    if (const int signal = stopSignal.load()) {
-        std::fprintf(stderr, "glyphex-cli: stopped by SIG%s; the output was not replaced\n",
-                     sigabbrev_np(signal));
-        return 128 + signal;
+    // What is on disk decides the words: a signal that came as the run
+    // landed its output did not stop that.
+    if (stopSignal() != 0) {
+        const char* where = toStdout ? "stdout" : o.output.c_str();
+        if (writtenDirectly(s.outputPath))
+            return reportStop("glyphex-cli", StopOutcome::Direct, where, job.writtenCount.load());
+        return reportStop("glyphex-cli",
+                          job.outputSummary.load().landed ? StopOutcome::Replaced
+                                                          : StopOutcome::NotReplaced,
+                          where);
+    }
+    if (failure == RunFailure::OutputClosed) {
+        std::fprintf(stderr, "glyphex-cli: the reader closed the output early; %u frames went to %s\n",
+                     job.writtenCount.load(), toStdout ? "stdout" : o.output.c_str());
+        return kExitReaderClosed;
     }
     if (const auto over = job.outputOverLimit.load()) {
         // What would fit: the first frames, a range that ends after them, or

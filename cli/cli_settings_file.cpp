@@ -235,7 +235,8 @@ std::string applySettingsFileOptions(const CLI::App& convert, CliOptions& o) {
     return {};
 }
 
-std::string saveSettingsFile(const CliOptions& o, const WindowSettings& s) {
+std::string saveSettingsFile(const CliOptions& o, const WindowSettings& s,
+                             const std::atomic<bool>* cancel) {
     if (!o.saveSettingsFile) return {};
     WindowSettings saved = s;
     // The paths as given, relative ones made relative to the file's folder,
@@ -247,5 +248,5 @@ std::string saveSettingsFile(const CliOptions& o, const WindowSettings& s) {
     // as none, so the file takes the whole of the next source.
     if (o.start) saved.startTimeText = shortestText(*o.start);
     if (o.end) saved.endTimeText = shortestText(*o.end);
-    return refusalText(*o.saveSettingsFile, writeSettingsFile(*o.saveSettingsFile, saved));
+    return refusalText(*o.saveSettingsFile, writeSettingsFile(*o.saveSettingsFile, saved, cancel));
 }

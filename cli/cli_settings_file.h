@@ -2,6 +2,7 @@
 // convert's --settings and --save-settings: a settings file the window also
 // reads and writes. The file's values stand in for options not given on the
 // command line; those given win.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,7 @@ void addSettingsFileOptions(CLI::App& convert, CliOptions& options);
 std::string applySettingsFileOptions(const CLI::App& convert, CliOptions& options);
 
 // Writes --save-settings' file for the settings a conversion is about to use;
-// returns the line that says why it could not, or an empty string.
-std::string saveSettingsFile(const CliOptions& options, const WindowSettings& settings);
+// returns the line that says why it could not, or an empty string. cancel,
+// when set, ends a wait for a named pipe's reader.
+std::string saveSettingsFile(const CliOptions& options, const WindowSettings& settings,
+                             const std::atomic<bool>* cancel = nullptr);

@@ -1,9 +1,12 @@
 #include "cli/cli_unpack.h"
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/cli_panel.h"
+#include "cli/cli_signals.h"
 #include "core/panel_view.h"
 #include "encode/frame_stream.h"
 #include "encode/run_files.h"
@@ -31,45 +34,72 @@ CLI::App* addUnpackCommand(CLI::App& app, UnpackOptions& o) {
 }
 
 int runUnpack(const UnpackOptions& o) {
+    catchStopSignals();
+    constexpr const char* kWho = "glyphex-cli unpack";
     RunFiles files;
     files.reads(o.stream, FileRole::Data);
     files.writes(o.output, FileRole::Output);
     if (const auto clash = firstClash(files)) {
-        std::fprintf(stderr, "glyphex-cli unpack: %s\n", clashText(*clash).c_str());
+        std::fprintf(stderr, "%s: %s\n", kWho, clashText(*clash).c_str());
         return clash->kind == FileClash::Kind::LinkLoop ? 1 : 2;
     }
     PanelData data;
     // A C file's first array, or the file's bytes as they are.
     if (readPanelData(o.stream, {}, data) != PanelDataError::None) {
-        std::fprintf(stderr, "glyphex-cli unpack: cannot read %s\n", o.stream.c_str());
+        if (stopSignal() != 0) return reportStop(kWho, StopOutcome::NotReplaced, o.output);
+        std::fprintf(stderr, "%s: cannot read %s\n", kWho, o.stream.c_str());
         return 1;
     }
     if (!isFrameStream(data.bytes.data(), data.bytes.size())) {
-        std::fprintf(stderr, "glyphex-cli unpack: %s holds no compressed stream\n",
-                     o.stream.c_str());
+        std::fprintf(stderr, "%s: %s holds no compressed stream\n", kWho, o.stream.c_str());
         return 2;
     }
     // The frames go out as they are decoded; the declared size is checked
-    // before the first, so a small file cannot make a huge one.
+    // before the first, so a small file cannot make a huge one. A stop ends
+    // a wait for a pipe's reader and the writing, between frames.
+    const bool direct = writtenDirectly(o.output);
     std::string error;
     StagedFile out;
-    if (!out.open(o.output, false, error)) {
-        std::fprintf(stderr, "glyphex-cli unpack: %s\n", error.c_str());
+    uintmax_t written = 0;
+    // What a stop left: what went to a device or pipe stays there.
+    const auto stopped = [&](bool landed) {
+        if (!direct)
+            return reportStop(kWho, landed ? StopOutcome::Replaced : StopOutcome::NotReplaced,
+                              o.output);
+        std::fprintf(stderr, "%s: stopped by SIG%s; %ju bytes went to %s\n", kWho,
+                     sigabbrev_np(stopSignal()), written, o.output.c_str());
+        return 128 + stopSignal();
+    };
+    if (!out.open(o.output, false, error, &stopAsked())) {
+        if (stopSignal() != 0) return stopped(false);
+        std::fprintf(stderr, "%s: %s\n", kWho, error.c_str());
         return 1;
     }
     std::string writeError;
     const UnpackError e = forEachStreamFrame(
         data.bytes.data(), data.bytes.size(), o.maxBytes,
-        [&](const uint8_t* frame, size_t n) { return out.write(frame, n, writeError); }, error);
+        [&](const uint8_t* frame, size_t n) {
+            if (stopSignal() != 0 || !out.write(frame, n, writeError)) return false;
+            written += n;
+            return true;
+        },
+        error);
     if (e == UnpackError::TooLarge || e == UnpackError::Damaged || e == UnpackError::NotAStream) {
         out.discard();
-        std::fprintf(stderr, "glyphex-cli unpack: %s: %s%s\n", o.stream.c_str(), error.c_str(),
+        std::fprintf(stderr, "%s: %s: %s%s\n", kWho, o.stream.c_str(), error.c_str(),
                      e == UnpackError::TooLarge ? "; --max-bytes raises the limit" : "");
         return 2;
     }
-    if (e == UnpackError::Refused || !out.land(writeError)) {
-        out.discard();
-        std::fprintf(stderr, "glyphex-cli unpack: %s\n", writeError.c_str());
+    const bool landed = e != UnpackError::Refused && stopSignal() == 0 && out.land(writeError);
+    if (!landed) out.discard();
+    if (stopSignal() != 0) return stopped(landed);
+    if (out.readerGone()) {
+        std::fprintf(stderr, "%s: the reader closed the output early; %ju bytes went to %s\n",
+                     kWho, written, o.output.c_str());
+        return kExitReaderClosed;
+    }
+    if (!landed) {
+        std::fprintf(stderr, "%s: %s\n", kWho, writeError.c_str());
         return 1;
     }
     return 0;

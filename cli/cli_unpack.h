@@ -22,5 +22,7 @@ CLI::App* addUnpackCommand(CLI::App& app, UnpackOptions& options);
 
 // 0: written. 1: the stream cannot be read or the output written. 2: the
 // file is no stream, a damaged one, one that declares more than maxBytes
-// of frames, or the output is the stream; nothing is written then.
+// of frames, or the output is the stream; nothing is written then. 4: the
+// output's reader closed it early. 128 + the signal: stopped
+// (cli/cli_signals.h).
 int runUnpack(const UnpackOptions& options);

@@ -87,10 +87,9 @@ private:
 };
 
 // The first SIGINT, SIGTERM or SIGHUP ends view at once, taking the
-// temporary file it is writing with it; the target stays as it was.
+// temporary files it is writing with it; the target stays as it was.
 void leaveOnSignal(int signal) {
-    const char* temp = stagedTempPath();
-    if (temp[0] != '\0') ::unlink(temp);
+    removeStagingNow();
     ::_exit(128 + signal);
 }
 

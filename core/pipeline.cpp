@@ -284,12 +284,19 @@ private:
         if (!writing_ || job_.discardOutput) {
             writer_->discard();
         } else if (writer_->end(error)) {
-            job_.outputSummary.store(writer_->summary());
+            OutputSummary landed = writer_->summary();
+            landed.landed = true;
+            job_.outputSummary.store(landed);
         } else {
             job_.outputOverLimit.store(writer_->overLimit());
-            fail(RunFailure::OutputWriteFailed, error);
+            fail(writeFailure(), error);
         }
         writer_.reset();
+    }
+
+    RunFailure writeFailure() const {
+        return writer_ && writer_->readerGone() ? RunFailure::OutputClosed
+                                                : RunFailure::OutputWriteFailed;
     }
 
     void fail(RunFailure failure, const std::string& detail) {
@@ -372,7 +379,7 @@ private:
                 const EncodeResult encoded =
                     encodeFrame(*result.frame, result.number, result.params, *writer_, error);
                 if (encoded == EncodeResult::WriteFailed) {
-                    fail(RunFailure::OutputWriteFailed, error);
+                    fail(writeFailure(), error);
                     handled = false;
                 }
             }

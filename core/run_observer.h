@@ -14,6 +14,7 @@ enum class RunFailure : int {
     NoFirstFrame,       // the source opened but yielded no frame
     OutputUnopenable,   // the output could not be opened
     OutputWriteFailed,  // a frame or the tail could not be written completely
+    OutputClosed,       // the reader of the pipe written to closed it before the end
 };
 
 struct RunStart {

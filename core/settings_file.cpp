@@ -197,7 +197,8 @@ SettingsFileOutcome readSettingsFile(const std::string& path, WindowSettings& s,
     return applySettingsFileText(text, s, keys);
 }
 
-SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSettings& s) {
+SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSettings& s,
+                                      const std::atomic<bool>* cancel) {
     // A value runs to the end of its line: a line break in one cannot be kept.
     for (const std::string* value : {&s.sourcePath, &s.outputPath, &s.outputType, &s.cArray.name})
         if (value->find_first_of("\r\n") != std::string::npos)
@@ -215,7 +216,7 @@ SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSetti
             return refused(SettingsFileError::Unwritable, 0, 0,
                            named == &s.sourcePath ? "it is the source" : "it is the output");
     std::string error;
-    if (!writeFileStaged(path, settingsFileText(s), error))
+    if (!writeFileStaged(path, settingsFileText(s), error, cancel))
         return refused(SettingsFileError::Unwritable, 0, 0, error);
     return {};
 }

@@ -15,6 +15,7 @@
 // version, and named to the caller with the nearest known key, so a typo does
 // not pass unseen. Values run to the end of the line with their outer blanks
 // trimmed.
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -68,5 +69,7 @@ SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSetting
 SettingsFileOutcome readSettingsFile(const std::string& path, WindowSettings& s,
                                      std::vector<std::string>* keys = nullptr);
 // Written through a temporary file renamed over path; never over the source
-// or the output the settings name.
-SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSettings& s);
+// or the output the settings name. cancel, when set, ends a wait for a named
+// pipe's reader.
+SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSettings& s,
+                                      const std::atomic<bool>* cancel = nullptr);

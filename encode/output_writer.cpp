@@ -110,6 +110,7 @@ public:
         return s;
     }
     std::optional<OverLimit> overLimit() const override { return over_; }
+    bool readerGone() const override { return staged_.readerGone(); }
 
 protected:
     virtual std::string head() const { return {}; }
@@ -172,17 +173,8 @@ public:
     ~PictureWriter() override { discard(); }
 
     bool begin(std::string& error) override {
-        const fs::path target(file_.path);
-        const fs::path folder = target.has_parent_path() ? target.parent_path() : ".";
-        std::string pattern =
-            (folder / ("." + target.filename().string().substr(0, 200) + ".glyphex-XXXXXX"))
-                .string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            error = file_.path + ": " + std::strerror(errno);
-            return false;
-        }
-        staging_ = pattern;
-        return true;
+        staging_ = makeStagingFolder(file_.path, slot_, error);
+        return !staging_.empty();
     }
 
     bool frame(const cv::Mat& binarised, const std::vector<uint8_t>&, uint32_t number,
@@ -190,14 +182,10 @@ public:
         const std::string finalPath = numberedPath(file_.path, number, extension_);
         const std::string staged =
             (fs::path(staging_) / fs::path(finalPath).filename()).string();
-        const std::string bytes = picture(binarised, finalPath);
         // Straight into the run's own folder: it is the staging already.
         pictures_.push_back({staged, finalPath});
-        std::FILE* out = std::fopen(staged.c_str(), "wb");
-        const bool written = out && std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-        const bool closed = out && std::fclose(out) == 0;
-        if (written && closed) return true;
-        error = finalPath + ": " + std::strerror(errno);
+        if (writeWholeFile(staged, picture(binarised, finalPath), error)) return true;
+        error = finalPath + error.substr(std::min(error.size(), staged.size()));
         return false;
     }
 
@@ -206,6 +194,9 @@ public:
     // The old pictures are kept (hard-linked, or moved where a file system
     // has no links) in the staging folder until the new ones are in place.
     bool end(std::string& error) override {
+        // Also the old set kept in the staging folder: a process leaving at
+        // once waits for this to end either way, so no picture is lost.
+        const LandingTogether together;
         const std::string keep = (fs::path(staging_) / ".previous").string();
         if (::mkdir(keep.c_str(), 0700) != 0) {
             error = file_.path + ": " + std::strerror(errno);
@@ -248,6 +239,8 @@ public:
         }
         ::rmdir(keep.c_str());
         landed_ = pictures_.size();
+        keepOnLeaving(slot_);
+        slot_ = -1;
         ::rmdir(staging_.c_str());
         staging_.clear();
         return true;
@@ -258,6 +251,8 @@ public:
         for (const Picture& p : pictures_) ::unlink(p.staged.c_str());
         ::rmdir((fs::path(staging_) / ".previous").c_str());
         ::rmdir(staging_.c_str());
+        keepOnLeaving(slot_);
+        slot_ = -1;
         staging_.clear();
     }
 
@@ -307,6 +302,7 @@ private:
     OutputFile file_;
     const char* extension_;
     std::string staging_;
+    int slot_ = -1;  // staging_'s place among what a process leaving at once removes
     std::vector<Picture> pictures_;
     size_t landed_ = 0;
     uint32_t removed_ = 0;
@@ -475,6 +471,7 @@ public:
             if (changes(sketchPath(file_), ino)) replaced_.push_back(sketchPath(file_).string());
             if (!beside(sketch_, sketchPath(file_), ino, error)) return false;
         }
+        const LandingTogether together;
         if (!staged_.land(error)) return false;
         for (StagedFile* extra : {&decoder_, &sketch_})
             if (!extra->target().empty() && !extra->land(error)) return false;
@@ -489,6 +486,7 @@ public:
     }
 
     std::optional<OverLimit> overLimit() const override { return over_; }
+    bool readerGone() const override { return staged_.readerGone(); }
 
     OutputSummary summary() const override {
         OutputSummary s;

@@ -26,6 +26,9 @@ struct OutputSummary {
     // Files that were there beside the output (or in a player's folder) and
     // that this run changed.
     std::vector<std::string> replaced;
+    // The run's output is in place: renamed over the target, or written to a
+    // device or pipe and closed. Set by whoever lands it.
+    bool landed = false;
 };
 
 // A run whose data would pass the file's maxBytes: what it would take, and
@@ -51,6 +54,8 @@ public:
     virtual OutputSummary summary() const = 0;
     // Set once end has refused to land data past the file's maxBytes.
     virtual std::optional<OverLimit> overLimit() const { return std::nullopt; }
+    // The last write failed because the pipe's reader had closed it.
+    virtual bool readerGone() const { return false; }
 };
 
 // The writer for the file's format; never null. cancel, when given, ends a

@@ -1,34 +1,155 @@
 #include "encode/staged_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/syscall.h>
+#include <time.h>
+
 #include <cerrno>
 #include <csignal>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <random>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The temporary file of the run in progress, for a signal handler to remove.
-// The handler reads the text only while tempValid is set, and it is set only
-// once the text is whole.
-char tempText[4096];
-volatile std::sig_atomic_t tempValid = 0;
+// What is being staged, for removeStagingNow to remove when the process has
+// to leave at once. A slot is claimed (1) while its text is copied in and
+// only then marked as a file (2) or a folder (3), so the handler reads only
+// whole names; all of it lock-free, for a handler that interrupts anything.
+constexpr int kSlotFree = 0, kSlotClaimed = 1, kSlotFile = 2, kSlotFolder = 3;
+struct Slot {
+    std::atomic<int> state{kSlotFree};
+    char path[4096];
+};
+Slot slots[16];
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
-void registerTemp(const std::string& path) {
-    tempValid = 0;
-    if (path.size() >= sizeof tempText) return;
-    std::memcpy(tempText, path.c_str(), path.size() + 1);
-    tempValid = 1;
+// Making of staged files and folders in flight, and whether the process is
+// leaving: the handler waits for the one after setting the other, so nothing
+// is made after it looked.
+std::atomic<int> making{0};
+std::atomic<bool> leaving{false};
+// Landings of files that go together in progress.
+std::atomic<int> landing{0};
+
+int claimSlot(const std::string& path, bool folder) {
+    if (path.size() >= sizeof slots[0].path) return -1;
+    for (int i = 0; i < static_cast<int>(std::size(slots)); ++i) {
+        int expected = kSlotFree;
+        if (!slots[i].state.compare_exchange_strong(expected, kSlotClaimed)) continue;
+        std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+        slots[i].state = folder ? kSlotFolder : kSlotFile;
+        return i;
+    }
+    return -1;
 }
 
-void forgetTemp(const std::string& path) {
-    if (tempValid && path == tempText) tempValid = 0;
+void releaseSlot(int slot) {
+    if (slot >= 0) slots[slot].state = kSlotFree;
+}
+
+// Brackets the making of a staged file: a process leaving waits for it, and
+// none is begun once it leaves.
+class Making {
+public:
+    Making() : allowed_((++making, !leaving.load())) {}
+    ~Making() { --making; }
+    bool allowed() const { return allowed_; }
+
+private:
+    bool allowed_;
+};
+
+// A name of six letters and digits (then suffix) not taken at prefix: the file (or
+// folder) is made with O_EXCL, and known to removeStagingNow before it is
+// there, so no moment leaves it unknown. slot gets its place (-1: none free).
+// -1 with errno set when it cannot be made.
+int makeUnique(const std::string& prefix, bool folder, int& slot, std::string& made,
+               const std::string& suffix = {}) {
+    static thread_local std::mt19937_64 random{std::random_device{}() ^
+                                              (uint64_t(::getpid()) << 32) ^
+                                              uint64_t(std::chrono::steady_clock::now()
+                                                           .time_since_epoch()
+                                                           .count())};
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    slot = -1;
+    const Making guard;
+    if (!guard.allowed()) {
+        errno = EINTR;
+        return -1;
+    }
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = prefix;
+        for (int i = 0; i < 6; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
+        name += suffix;
+        slot = claimSlot(name, folder);
+        const int fd = folder ? ::mkdir(name.c_str(), 0700)
+                              : ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            made = std::move(name);
+            return fd;
+        }
+        const int failure = errno;
+        releaseSlot(slot);
+        slot = -1;
+        errno = failure;
+        if (failure != EEXIST) return -1;
+    }
+    return -1;
+}
+
+// Empties the folder open at dir, folders in it too down to depth more;
+// async-signal-safe. Entries are read again after each pass, since
+// unlinking while reading may skip some.
+void emptyFolder(int dir, int depth) {
+    alignas(8) char buffer[4096];
+    for (int pass = 0; pass < 1000; ++pass) {
+        bool removed = false;
+        ::lseek(dir, 0, SEEK_SET);
+        for (;;) {
+            const long got = ::syscall(SYS_getdents64, dir, buffer, sizeof buffer);
+            if (got <= 0) break;
+            for (long at = 0; at < got;) {
+                // linux_dirent64: inode, offset (8 bytes each), record length, type, name.
+                unsigned short length = 0;
+                std::memcpy(&length, buffer + at + 16, sizeof length);
+                const char* name = buffer + at + 19;
+                at += length;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
+                    continue;
+                if (::unlinkat(dir, name, 0) == 0) {
+                    removed = true;
+                } else if (errno == EISDIR && depth > 0) {
+                    const int inner = ::openat(dir, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+                    if (inner < 0) continue;
+                    emptyFolder(inner, depth - 1);
+                    ::close(inner);
+                    if (::unlinkat(dir, name, AT_REMOVEDIR) == 0) removed = true;
+                }
+            }
+        }
+        if (!removed) break;
+    }
+}
+
+// Removes a staging folder with what it holds; async-signal-safe.
+void removeFolder(const char* path) {
+    const int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        emptyFolder(dir, 2);
+        ::close(dir);
+    }
+    ::rmdir(path);
 }
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -185,7 +306,76 @@ int openDirect(const std::string& path, const std::atomic<bool>* cancel) {
 
 }  // namespace
 
-const char* stagedTempPath() { return tempValid ? tempText : ""; }
+void removeStagingNow() {
+    leaving = true;
+    // Whatever is being made is known before it is there; wait for it to be
+    // made, so it is not made after it was removed. Bounded: the handler
+    // may have interrupted that very making.
+    for (int i = 0; i < 200 && making.load() > 0; ++i) {
+        const timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
+    // Files that land together land all: a thread that lands them does not
+    // take the signal, so this waits on another thread. Bounded all the same.
+    for (int i = 0; i < 10000 && landing.load() > 0; ++i) {
+        const timespec pause{0, 1000000};
+        ::nanosleep(&pause, nullptr);
+    }
+    for (Slot& slot : slots) {
+        const int state = slot.state.load();
+        if (state == kSlotFile) ::unlink(slot.path);
+        if (state == kSlotFolder) removeFolder(slot.path);
+    }
+}
+
+LandingTogether::LandingTogether() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&stops, signal);
+    ::pthread_sigmask(SIG_BLOCK, &stops, &before_);
+    ++landing;
+}
+
+LandingTogether::~LandingTogether() {
+    --landing;
+    ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
+int removeOnLeaving(const std::string& path, bool folder) { return claimSlot(path, folder); }
+
+void keepOnLeaving(int slot) { releaseSlot(slot); }
+
+std::string makeStagingFolder(const std::string& target, int& slot, std::string& error) {
+    const fs::path targetPath(target);
+    const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : ".";
+    const std::string prefix =
+        (folder / ("." + targetPath.filename().string().substr(0, 200) + ".glyphex-")).string();
+    std::string made;
+    if (makeUnique(prefix, true, slot, made) < 0)
+        error = errno == EINTR ? target + ": stopped" : reason(target);
+    return made;
+}
+
+bool writeWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
+    const Making guard;
+    if (!guard.allowed()) {
+        error = path + ": stopped";
+        return false;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const bool written = fd >= 0 && writeAll(fd, bytes.data(), bytes.size());
+    const bool closed = fd >= 0 && ::close(fd) == 0;
+    if (written && closed) return true;
+    error = reason(path);
+    return false;
+}
+
+bool writtenDirectly(const std::string& target) {
+    if (namesDescriptor(target)) return true;
+    struct stat st {};
+    return ::stat(throughLinks(target).c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
+           !S_ISDIR(st.st_mode);
+}
 
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat sa {};
@@ -213,6 +403,7 @@ bool StagedFile::open(const std::string& target, bool append, std::string& error
     target_ = target;
     written_ = 0;
     copied_ = 0;
+    readerGone_ = false;
     direct_ = false;
     if (namesDescriptor(target)) {
         direct_ = true;
@@ -260,18 +451,15 @@ bool StagedFile::open(const std::string& target, bool append, std::string& error
     }
 
     // Hidden and named after the target, so a leftover (after a power cut) is
-    // recognisable; mkstemp creates it with O_EXCL, so no two runs share one.
-    // The name is shortened so the 17 added bytes keep it within NAME_MAX.
+    // recognisable; made with O_EXCL, so no two runs share one. The name is
+    // shortened so the 17 added bytes keep it within NAME_MAX.
     const std::string name = targetPath.filename().string().substr(0, 200);
-    std::string pattern = (folder / ("." + name + ".glyphex-XXXXXX" + suffix_)).string();
-    fd_ = ::mkostemps(pattern.data(), static_cast<int>(suffix_.size()), O_CLOEXEC);
+    fd_ = makeUnique((folder / ("." + name + ".glyphex-")).string(), false, slot_, temp_, suffix_);
     if (fd_ < 0) {
-        error = reason(target);
+        error = errno == EINTR ? target + ": stopped" : reason(target);
         discard();
         return false;
     }
-    temp_ = pattern;
-    registerTemp(temp_);
 
     // The new file gets the old one's permissions, or the usual ones of a new
     // file rather than mkstemp's owner-only 0600.
@@ -302,7 +490,8 @@ bool StagedFile::write(const void* data, size_t size, std::string& error) {
         return false;
     }
     if (!writeAll(fd_, data, size)) {
-        error = reason(target_);
+        readerGone_ = errno == EPIPE;
+        error = readerGone_ ? target_ + ": the reader closed the output early" : reason(target_);
         return false;
     }
     written_ += size;
@@ -349,7 +538,8 @@ bool StagedFile::land(std::string& error) {
         discard();
         return false;
     }
-    forgetTemp(temp_);
+    releaseSlot(slot_);
+    slot_ = -1;
     temp_.clear();
     if (lockFd_ >= 0) ::close(lockFd_);
     lockFd_ = -1;
@@ -358,8 +548,9 @@ bool StagedFile::land(std::string& error) {
 
 void StagedFile::discard() {
     closeFd();
+    releaseSlot(slot_);
+    slot_ = -1;
     if (!temp_.empty()) {
-        forgetTemp(temp_);
         ::unlink(temp_.c_str());
         temp_.clear();
     }
@@ -376,10 +567,24 @@ std::optional<uintmax_t> StagedFile::bytesAdded() const {
     return written_;
 }
 
-bool writeFileStaged(const std::string& target, const std::string& text, std::string& error) {
+bool writeFileStaged(const std::string& target, const std::string& text, std::string& error,
+                     const std::atomic<bool>* cancel) {
     StagedFile file;
-    return file.open(target, false, error) && file.write(text.data(), text.size(), error) &&
-           file.land(error);
+    if (!file.open(target, false, error, cancel)) return false;
+    // In pieces, so a stop is seen between them: the text may be a large file.
+    constexpr size_t kPiece = size_t{1} << 20;
+    for (size_t at = 0; at < text.size(); at += kPiece) {
+        if (cancel && cancel->load()) {
+            error = target + ": stopped";
+            return false;
+        }
+        if (!file.write(text.data() + at, std::min(kPiece, text.size() - at), error)) return false;
+    }
+    if (cancel && cancel->load()) {
+        error = target + ": stopped";
+        return false;
+    }
+    return file.land(error);
 }
 
 bool writeStagedThrough(const std::string& target,

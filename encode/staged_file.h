@@ -10,6 +10,8 @@
 // Devices, pipes, sockets and the names of open descriptors (/dev/stdout,
 // /proc/self/fd/1) are written directly, opened once for appending so
 // nothing the shell set up is truncated.
+#include <signal.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +39,8 @@ public:
     // Writes size bytes over what this run wrote from offset on (a count
     // known only at the end); only a staged file, not a device or pipe.
     bool patch(uintmax_t offset, const void* data, size_t size, std::string& error);
+    // The last write failed because the pipe's reader had closed it.
+    bool readerGone() const { return readerGone_; }
     // Flushes the temporary file to disk and renames it over the target.
     // False with the reason in error, the temporary file then removed.
     bool land(std::string& error);
@@ -56,16 +60,20 @@ private:
     std::string target_;  // symbolic links resolved: a link is written through
     std::string temp_;
     std::string suffix_;
+    int slot_ = -1;  // temp_'s place among what removeStagingNow removes
     int fd_ = -1;
     int lockFd_ = -1;  // the target, or its folder while there is none, locked for an append
     bool direct_ = false;
     uintmax_t written_ = 0;
     uintmax_t copied_ = 0;  // what an append copied in before this run's bytes
+    bool readerGone_ = false;
 };
 
-// Writes a whole small file (a settings file) through a StagedFile. False
-// with the reason in error; the target is then as it was.
-bool writeFileStaged(const std::string& target, const std::string& text, std::string& error);
+// Writes a whole file (a settings file, unpack's frames) through a
+// StagedFile. False with the reason in error; the target is then as it was.
+// cancel, when set, ends a wait for a pipe's reader and stops the writing.
+bool writeFileStaged(const std::string& target, const std::string& text, std::string& error,
+                     const std::atomic<bool>* cancel = nullptr);
 
 // Writes a file through a writer that takes a path (a picture codec, which
 // picks its format by the name's extension): write is handed a temporary file
@@ -84,6 +92,37 @@ bool sameFile(const std::string& a, const std::string& b);
 // there yet, so a dangling link is written through rather than replaced.
 std::string throughLinks(const std::string& path);
 
-// The path of a temporary file of a run in progress (empty when there is
-// none), as a C string a signal handler may unlink.
-const char* stagedTempPath();
+// Whether a StagedFile writes target directly (a device, a pipe, a
+// descriptor's name) rather than through a temporary file.
+bool writtenDirectly(const std::string& target);
+
+// A process that has to leave at once (a second Ctrl-C) first removes what
+// its runs have staged: every temporary file and staging folder in progress,
+// with what the folders hold. Async-signal-safe; once called, nothing more is
+// staged.
+void removeStagingNow();
+// Brackets the landing of files that go together (numbered pictures, a
+// stream with its decoder): the thread takes no stop signal meanwhile, and a
+// process leaving at once waits for the landing, so they land all or none.
+class LandingTogether {
+public:
+    LandingTogether();
+    ~LandingTogether();
+    LandingTogether(const LandingTogether&) = delete;
+    LandingTogether& operator=(const LandingTogether&) = delete;
+
+private:
+    sigset_t before_;
+};
+
+// Adds a path of one's own (a folder with what it holds) to what
+// removeStagingNow removes, until keepOnLeaving; the slot, or -1 when none is free.
+int removeOnLeaving(const std::string& path, bool folder);
+void keepOnLeaving(int slot);
+
+// Makes a hidden folder of the run's own beside target for files landed
+// together (".NAME.glyphex-XXXXXX"), known to removeStagingNow until
+// keepOnLeaving(slot). Empty with the reason in error.
+std::string makeStagingFolder(const std::string& target, int& slot, std::string& error);
+// Writes a whole file into a staging folder; refused once the process leaves.
+bool writeWholeFile(const std::string& path, const std::string& bytes, std::string& error);

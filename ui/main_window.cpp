@@ -904,6 +904,7 @@ const char* failureText(RunFailure failure) {
         case RunFailure::OutputUnopenable:
             return kOutputOpenErrorMessage;
         case RunFailure::OutputWriteFailed:
+        case RunFailure::OutputClosed:
             return kOutputWriteErrorMessage;
     }
     return "";

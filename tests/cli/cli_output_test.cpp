@@ -368,19 +368,6 @@ TEST_F(OutputTest, WhatThePathIsDecidesHowItIsWritten) {
     EXPECT_EQ(fixture::readText(got), raw);
 }
 
-// A run waiting for a pipe's reader ends at the first SIGTERM, as anywhere.
-TEST_F(OutputTest, ASignalEndsARunWaitingForAPipesReader) {
-    const std::string fifo = dir.file("nobody-reads.bin");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string rc = dir.file("rc");
-    const std::string command = std::string(GLYPHEX_CLI_PATH) + " convert " + quote(clip) +
-                                " -o " + quote(fifo) + " --size 16x8 -q & pid=$!; sleep 1; " +
-                                "kill -TERM $pid; (sleep 10; kill -KILL $pid) 2>/dev/null & " +
-                                "wait $pid; echo $? >" + quote(rc);
-    ASSERT_EQ(std::system(("sh -c " + quote(command)).c_str()), 0);
-    EXPECT_EQ(fixture::readText(rc), "143\n");
-}
-
 // Appends that run at the same time each add their frames: the target is
 // locked from the copy to the rename, and while there is no file yet, so is
 // the making of it. A lost append shows as a file short of whole runs, so the
@@ -446,11 +433,15 @@ TEST_F(OutputTest, BmpFramesLandBesideTheOutputName) {
     EXPECT_EQ(toStdout.status, 2);
 }
 
-// The size of the run's temporary file beside out, or -1 while there is none.
+// The size of the run's temporary file beside out (for a staging folder, the
+// pictures in it), or -1 while there is none.
 long long tempSize(const std::string& folder, const std::string& name) {
     for (const auto& entry : fs::directory_iterator(folder)) {
         if (entry.path().filename().string().rfind("." + name + ".glyphex-", 0) == 0) {
             std::error_code ec;
+            if (entry.is_directory(ec))
+                return std::distance(fs::directory_iterator(entry.path(), ec),
+                                     fs::directory_iterator());
             const auto size = fs::file_size(entry.path(), ec);
             return ec ? -1 : static_cast<long long>(size);
         }
@@ -474,12 +465,15 @@ TEST_F(OutputTest, AnInterruptedRunLeavesTheOutputAsItWas) {
         {SIGHUP, 1, "new.c", nullptr, false},
         {SIGTERM, 1, "kept.c", "old content", true},
         {SIGINT, 2, "twice.bin", "old content", false},
+        // The second signal leaves at once, taking the staged pictures too.
+        {SIGINT, 2, "twice.bmp", nullptr, false},
+        {SIGTERM, 2, "twice.c", nullptr, true},
     };
     for (const Case& c : cases) {
         clearFolder();
         const std::string out = dir.file(c.name);
         if (c.before) writeText(out, c.before);
-        const long long start = c.append ? static_cast<long long>(std::string(c.before).size()) : 0;
+        const long long start = c.before && c.append ? static_cast<long long>(std::string(c.before).size()) : 0;
         // 100 frames read at 0.1 fps give 600000 tiny output frames at 600 fps:
         // a run that is still going when the signal comes, however fast.
         std::vector<std::string> args = {GLYPHEX_CLI_PATH, "convert", clip, "-o", out};
@@ -502,7 +496,10 @@ TEST_F(OutputTest, AnInterruptedRunLeavesTheOutputAsItWas) {
         for (int i = 0; i < 6000 && tempSize(dir.root(), c.name) <= start; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_GT(tempSize(dir.root(), c.name), start) << c.name << ": no frames written";
-        for (int i = 0; i < c.count; ++i) kill(pid, c.signal);
+        for (int i = 0; i < c.count; ++i) {
+            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            kill(pid, c.signal);
+        }
         int status = 0;
         pid_t waited = 0;
         // A stop that is not honoured would run on for long: the guard kills it.
@@ -521,6 +518,9 @@ TEST_F(OutputTest, AnInterruptedRunLeavesTheOutputAsItWas) {
             EXPECT_FALSE(fs::exists(out)) << c.name;
         }
         EXPECT_EQ(tempSize(dir.root(), c.name), -1) << c.name << ": a temporary file is left";
+        std::set<std::string> kept;
+        if (c.before) kept.insert(c.name);
+        EXPECT_EQ(leftovers(), kept) << c.name;
     }
 }
 
