@@ -29,6 +29,7 @@
 #include "core/platform/worker_thread.h"
 #include "core/run_reporting.h"
 #include "core/setting_specs.h"
+#include "core/settings_file.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
 #include "core/settings_schema.h"
@@ -39,12 +40,13 @@
 #include "encode/output_writer.h"
 #include "encode/player_sketch.h"
 #include "encode/run_files.h"
+#include "encode/picture_files.h"
 #include "encode/staged_file.h"
 #include "imaging/binarise.h"
 #include "source/capture_loader.h"
 #include "source/picture_size.h"
-#include "source/source_path.h"
 #include "source/probe.h"
+#include "source/source_path.h"
 #include "types/ascii_case.h"
 #include "types/output_fit.h"
 
@@ -526,6 +528,24 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         return 2;
     }
     WindowSettings& s = *outcome.settings;
+    // A settings file may come with someone else's project: the output it
+    // names out of its own folder may only be made new, unless the user
+    // names it here or forces it.
+    bool newFilesOnly = false;
+    if (o.outputNamedBy && !o.force && outOfSettingsFolder(*o.outputNamedBy, o.output)) {
+        if (const auto there = takenOutputName(o.output, outputFormOf(s).type)) {
+            const std::string which =
+                *there == o.output ? "which" : "and its picture " + *there;
+            std::fprintf(stderr,
+                         "glyphex-cli: %s names the output %s, out of its own folder, %s is "
+                         "there already: a settings file may only make new files out of its "
+                         "folder; to %s it, name it with -o or give --force\n",
+                         o.outputNamedBy->c_str(), o.output.c_str(), which.c_str(),
+                         o.append ? "append to" : "replace");
+            return 2;
+        }
+        newFilesOnly = true;
+    }
     // "-" is stdout, as for most tools; written directly like any descriptor.
     const bool toStdout = o.output == "-";
     s.outputPath = toStdout ? "/dev/stdout" : o.output;
@@ -536,11 +556,12 @@ int convert(const CliOptions& o, const RunFiles& fed) {
     job.discardOutput = false;
     job.mode = o.append ? RunMode::ConvertAppend : RunMode::ConvertNew;
     fillJob(s, job);
-    job.spec.update([&o](RunSpec& spec) {
+    job.spec.update([&o, newFilesOnly](RunSpec& spec) {
         spec.decoder = o.decoder == "opencv" ? SourceDecoder::Capture : SourceDecoder::Direct;
         // Nothing shows the source and nothing changes the placement during the run.
         spec.fixedPlacement = true;
         spec.replaceAny = o.force;
+        spec.newFilesOnly = newFilesOnly;
     });
 
     // Every file the run writes against every file it reads, before any is
@@ -613,13 +634,14 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         const char* where = toStdout ? "stdout" : o.output.c_str();
         if (writtenDirectly(s.outputPath))
             return reportStop("glyphex-cli", StopOutcome::Direct, where, job.writtenCount.load());
-        return reportStop("glyphex-cli",
-                          job.outputSummary.load().landed ? StopOutcome::Replaced
-                                                          : StopOutcome::NotReplaced,
-                          where);
+        return reportStop(
+            "glyphex-cli",
+            job.outputSummary.load().landed ? StopOutcome::Replaced : StopOutcome::NotReplaced,
+            where);
     }
     if (failure == RunFailure::OutputClosed) {
-        std::fprintf(stderr, "glyphex-cli: the reader closed the output early; %u frames went to %s\n",
+        std::fprintf(stderr,
+                     "glyphex-cli: the reader closed the output early; %u frames went to %s\n",
                      job.writtenCount.load(), toStdout ? "stdout" : o.output.c_str());
         return kExitReaderClosed;
     }

@@ -197,8 +197,10 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
     convert.add_flag("--append", o.append,
                      "append to OUTPUT; it must be a C array or whole raw frames of this size "
                      "and rule");
-    convert.add_flag("--force", o.force, "with --append: append to any file; replace files beside the output that "
-                     "Glyphex did not write (a player's folder, a stream's decoder)");
+    convert.add_flag("--force", o.force,
+                     "with --append: append to any file; replace files beside the output that "
+                     "Glyphex did not write (a player's folder, a stream's decoder); replace or "
+                     "append to an output that a --settings file names out of its own folder");
     convert.add_flag("--strict", o.strict,
                      "exit 3 when the source ends before the frames its header promised");
     convert.add_flag("-q,--quiet", o.quiet, "print nothing but errors, FFmpeg's included");

@@ -27,12 +27,15 @@ struct CliOptions {
     std::string rule = "MHBH-LURD-L-N";
     std::optional<std::string> format;  // bin | c | bmp
     bool append = false;
-    bool force = false;   // append to a file that does not look like ours
+    // Append to a file that does not look like ours; replace or append to a
+    // file that a settings file names out of its own folder.
+    bool force = false;
     bool strict = false;  // a source that ends before its header said fails
     bool quiet = false;
     bool verbose = false;
     bool json = false;                            // probe --json
     std::optional<std::string> settingsFile;      // --settings
+    std::optional<std::string> outputNamedBy;     // the settings file that named the output
     std::optional<std::string> saveSettingsFile;  // --save-settings
     PanelOptions panel;
     ViewOptions view;

@@ -68,13 +68,6 @@ std::string relativeToFile(const std::string& path, const std::string& file) {
     return relative.empty() ? target.string() : relative.string();
 }
 
-// A path in the file is relative to the file's folder, wherever the run starts.
-std::string besideFile(const std::string& path, const std::string& file) {
-    if (path.empty() || path == "-" || std::filesystem::path(path).is_absolute()) return path;
-    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
-    return folder.empty() ? path : (folder / path).string();
-}
-
 }  // namespace
 
 void addSettingsFileOptions(CLI::App& convert, CliOptions& o) {
@@ -204,8 +197,12 @@ std::string applySettingsFileOptions(const CLI::App& convert, CliOptions& o) {
             if (row.cli == CliForm::ByRow && inFile(row.key) && !given(convert, option))
                 o.rowSettings[row.key] = row.get(s);
         }
-        o.source = given(convert, "SOURCE") ? o.source : besideFile(o.source, *o.settingsFile);
-        o.output = given(convert, "--output") ? o.output : besideFile(o.output, *o.settingsFile);
+        o.source =
+            given(convert, "SOURCE") ? o.source : pathBesideSettings(*o.settingsFile, o.source);
+        if (!given(convert, "--output") && inFile("output")) {
+            o.output = pathBesideSettings(*o.settingsFile, o.output);
+            o.outputNamedBy = *o.settingsFile;
+        }
         // The C options of a file saved from a C run do not stop a raw run.
         const bool cOutput =
             o.format ? (*o.format == "c" || *o.format == "h")
@@ -239,10 +236,11 @@ std::string saveSettingsFile(const CliOptions& o, const WindowSettings& s,
                              const std::atomic<bool>* cancel) {
     if (!o.saveSettingsFile) return {};
     WindowSettings saved = s;
-    // The paths as given, relative ones made relative to the file's folder,
-    // where reading the file takes them from.
+    // The source as given, a relative one made relative to the file's
+    // folder, where reading the file takes it from; the output relative to
+    // it only when it lies in it, where the file may replace it.
     saved.sourcePath = relativeToFile(o.source, *o.saveSettingsFile);
-    saved.outputPath = relativeToFile(o.output, *o.saveSettingsFile);
+    saved.outputPath = outputPathToSave(*o.saveSettingsFile, o.output);
     if (!o.format) saved.outputType.clear();
     // The range as given, not as held to this source; none given is stored
     // as none, so the file takes the whole of the next source.

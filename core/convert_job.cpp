@@ -15,6 +15,7 @@ OutputFile outputFileFor(const RunSpec& spec, const ConvertJob& job) {
     file.cArray = spec.cArray;
     file.stream = spec.stream;
     file.maxBytes = spec.maxBytes;
+    file.newFilesOnly = spec.newFilesOnly;
     const OutputParams params = job.params.load();
     file.frameWidth = params.outWidth;
     file.frameHeight = params.outHeight;

@@ -32,4 +32,7 @@ struct RunSpec {
     // Files beside the output (a stream's decoder, a player's folder) are
     // replaced whoever wrote them; otherwise only those this program wrote.
     bool replaceAny = false;
+    // The run may only make files that are not there yet: it refuses to
+    // replace or add to any (an output a settings file names out of its folder).
+    bool newFilesOnly = false;
 };

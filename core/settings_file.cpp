@@ -6,8 +6,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -18,9 +18,14 @@
 #include "core/settings_rules.h"
 #include "core/settings_schema.h"
 #include "core/settings_text.h"
+#include "encode/output_writer.h"
+#include "encode/run_files.h"
 #include "encode/staged_file.h"
 #include "imaging/binarise.h"
+#include "types/ascii_case.h"
 #include "types/rate.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -197,6 +202,56 @@ SettingsFileOutcome readSettingsFile(const std::string& path, WindowSettings& s,
     return applySettingsFileText(text, s, keys);
 }
 
+std::string pathBesideSettings(const std::string& file, const std::string& named) {
+    if (named.empty() || named == "-" || fs::path(named).is_absolute()) return named;
+    const fs::path folder = fs::path(file).parent_path();
+    return folder.empty() ? named : (folder / named).string();
+}
+
+namespace {
+
+// The settings file's own folder, links and dots resolved.
+fs::path settingsFolder(const std::string& file) {
+    const fs::path folder = fs::absolute(file).parent_path();
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(folder, ec);
+    return ec ? folder.lexically_normal() : resolved;
+}
+
+bool within(const fs::path& folder, const fs::path& path) {
+    auto f = folder.begin();
+    auto p = path.begin();
+    for (; f != folder.end() && !f->empty(); ++f, ++p)
+        if (p == path.end() || *f != *p) return false;
+    return p != path.end();
+}
+
+}  // namespace
+
+bool outOfSettingsFolder(const std::string& file, const std::string& path) {
+    return !within(settingsFolder(file), fs::path(resolvedTarget(path)));
+}
+
+std::optional<std::string> takenOutputName(const std::string& path, const std::string& type) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 || writtenDirectly(path)) return path;
+    if (writesPictureFiles(type))
+        if (const auto set = numberedSetMembers(path, lowerAscii(type)); !set.empty())
+            return set.front();
+    return std::nullopt;
+}
+
+std::string outputPathToSave(const std::string& file, const std::string& path) {
+    if (path.empty() || path == "-") return path;
+    const fs::path full = fs::absolute(path).lexically_normal();
+    if (outOfSettingsFolder(file, path)) return full.string();
+    // As the path was given where it stays inside, else as it resolves.
+    const fs::path given =
+        full.lexically_relative(fs::absolute(file).parent_path().lexically_normal());
+    if (!given.empty() && *given.begin() != "..") return given.string();
+    return fs::path(resolvedTarget(path)).lexically_relative(settingsFolder(file)).string();
+}
+
 SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSettings& s,
                                       const std::atomic<bool>* cancel) {
     // A value runs to the end of its line: a line break in one cannot be kept.
@@ -205,14 +260,8 @@ SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSetti
             return refused(SettingsFileError::Unwritable, 0, 0,
                            "a path or name holds a line break");
     // A relative path in the file names a file beside it, as reading takes it.
-    const auto beside = [&path](const std::string& named) {
-        const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-        return std::filesystem::path(named).is_absolute() || folder.empty()
-                   ? named
-                   : (folder / named).string();
-    };
     for (const std::string* named : {&s.sourcePath, &s.outputPath})
-        if (!named->empty() && sameFile(path, beside(*named)))
+        if (!named->empty() && sameFile(path, pathBesideSettings(path, *named)))
             return refused(SettingsFileError::Unwritable, 0, 0,
                            named == &s.sourcePath ? "it is the source" : "it is the output");
     std::string error;

@@ -16,6 +16,7 @@
 // not pass unseen. Values run to the end of the line with their outer blanks
 // trimmed.
 #include <atomic>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,21 @@ SettingsFileOutcome applySettingsFileText(const std::string& text, WindowSetting
 // is UTF-8.
 SettingsFileOutcome readSettingsFile(const std::string& path, WindowSettings& s,
                                      std::vector<std::string>* keys = nullptr);
+// A path the settings file at file names, as the program opens it: a
+// relative one is taken from the file's folder.
+std::string pathBesideSettings(const std::string& file, const std::string& named);
+// Whether path (as the program opens it) leads out of the folder of the
+// settings file at file once links and dots are resolved: an absolute path
+// elsewhere, ".." out of it, a link out of it. Such an output may only be
+// made new, unless the user names it: a shared file cannot replace theirs.
+bool outOfSettingsFolder(const std::string& file, const std::string& path);
+// The name a run of the output type to path would write that is there
+// already (for numbered pictures, one of the set's), if any.
+std::optional<std::string> takenOutputName(const std::string& path, const std::string& type);
+// The output path a settings file at file keeps for path: relative to the
+// file's folder when it lies in it, so the two move together; else in full.
+std::string outputPathToSave(const std::string& file, const std::string& path);
+
 // Written through a temporary file renamed over path; never over the source
 // or the output the settings name. cancel, when set, ends a wait for a named
 // pipe's reader.

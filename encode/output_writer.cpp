@@ -78,7 +78,8 @@ public:
         : file_(std::move(file)), cancel_(cancel) {}
 
     bool begin(std::string& error) override {
-        return staged_.open(file_.path, file_.append, error, cancel_) && put(head(), error);
+        return staged_.open(file_.path, file_.append, error, cancel_, file_.newFilesOnly) &&
+               put(head(), error);
     }
     bool frame(const cv::Mat&, const std::vector<uint8_t>& packed, uint32_t number,
                std::string& error) override {
@@ -180,8 +181,7 @@ public:
     bool frame(const cv::Mat& binarised, const std::vector<uint8_t>&, uint32_t number,
                std::string& error) override {
         const std::string finalPath = numberedPath(file_.path, number, extension_);
-        const std::string staged =
-            (fs::path(staging_) / fs::path(finalPath).filename()).string();
+        const std::string staged = (fs::path(staging_) / fs::path(finalPath).filename()).string();
         // Straight into the run's own folder: it is the staging already.
         pictures_.push_back({staged, finalPath});
         if (writeWholeFile(staged, picture(binarised, finalPath), error)) return true;
@@ -197,6 +197,14 @@ public:
         // Also the old set kept in the staging folder: a process leaving at
         // once waits for this to end either way, so no picture is lost.
         const LandingTogether together;
+        // A run that may only make new files replaces no set, nor a picture
+        // of one made while it ran.
+        if (const auto there = numberedSetMembers(file_.path, extension_);
+            file_.newFilesOnly && !there.empty()) {
+            error = there.front() + ": is there already, and this run may only make new files";
+            discard();
+            return false;
+        }
         const std::string keep = (fs::path(staging_) / ".previous").string();
         if (::mkdir(keep.c_str(), 0700) != 0) {
             error = file_.path + ": " + std::strerror(errno);
@@ -220,8 +228,14 @@ public:
             kept.push_back(k);
         }
         for (size_t i = 0; i < pictures_.size(); ++i) {
-            if (std::rename(pictures_[i].staged.c_str(), pictures_[i].target.c_str()) != 0) {
-                error = pictures_[i].target + ": " + std::strerror(errno);
+            const Picture& p = pictures_[i];
+            const bool moved = file_.newFilesOnly
+                                   ? renameWithoutReplacing(p.staged, p.target)
+                                   : std::rename(p.staged.c_str(), p.target.c_str()) == 0;
+            if (!moved) {
+                error = p.target + (errno == EEXIST && file_.newFilesOnly
+                                        ? ": is there already, and this run may only make new files"
+                                        : ": " + std::string(std::strerror(errno)));
                 restore(kept, i);
                 return false;
             }
@@ -417,7 +431,7 @@ public:
         head.litOne = file_.litOne;
         parseRuleCode(file_.ruleCode, head.rule);
         encoder_.emplace(head, file_.stream.keyEvery);
-        if (!staged_.open(file_.path, false, error, cancel_)) return false;
+        if (!staged_.open(file_.path, false, error, cancel_, file_.newFilesOnly)) return false;
         spooled_ = file_.cArray.named() || staged_.direct();
         return !spooled_ || spool_.open(fs::path(staged_.tempPath()).parent_path(), error);
     }
@@ -539,7 +553,7 @@ private:
 
     bool beside(StagedFile& file, const fs::path& path, const std::string& text,
                 std::string& error) {
-        return file.open(path.string(), false, error) &&
+        return file.open(path.string(), false, error, cancel_, file_.newFilesOnly) &&
                file.write(text.data(), text.size(), error);
     }
 

@@ -10,8 +10,8 @@
 #include <time.h>
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
@@ -75,11 +75,9 @@ private:
 // -1 with errno set when it cannot be made.
 int makeUnique(const std::string& prefix, bool folder, int& slot, std::string& made,
                const std::string& suffix = {}) {
-    static thread_local std::mt19937_64 random{std::random_device{}() ^
-                                              (uint64_t(::getpid()) << 32) ^
-                                              uint64_t(std::chrono::steady_clock::now()
-                                                           .time_since_epoch()
-                                                           .count())};
+    static thread_local std::mt19937_64 random{
+        std::random_device{}() ^ (uint64_t(::getpid()) << 32) ^
+        uint64_t(std::chrono::steady_clock::now().time_since_epoch().count())};
     static constexpr char kLetters[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     slot = -1;
@@ -370,6 +368,22 @@ bool writeWholeFile(const std::string& path, const std::string& bytes, std::stri
     return false;
 }
 
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without it: a hard link is refused as well where to is taken.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+std::string resolvedTarget(const std::string& target) {
+    std::error_code ec;
+    const fs::path resolved = fs::weakly_canonical(fs::absolute(throughLinks(target)), ec);
+    return ec ? fs::absolute(target).lexically_normal().string() : resolved.string();
+}
+
 bool writtenDirectly(const std::string& target) {
     if (namesDescriptor(target)) return true;
     struct stat st {};
@@ -398,13 +412,22 @@ void StagedFile::closeFd() {
 }
 
 bool StagedFile::open(const std::string& target, bool append, std::string& error,
-                      const std::atomic<bool>* cancel) {
+                      const std::atomic<bool>* cancel, bool newOnly) {
     discard();
     target_ = target;
     written_ = 0;
     copied_ = 0;
     readerGone_ = false;
     direct_ = false;
+    newOnly_ = newOnly;
+    const auto taken = [&] {
+        error = target + ": is there already, and this run may only make new files";
+        discard();
+        return false;
+    };
+    struct stat there {};
+    if (newOnly && (namesDescriptor(target) || ::stat(throughLinks(target).c_str(), &there) == 0))
+        return taken();
     if (namesDescriptor(target)) {
         direct_ = true;
     } else {
@@ -441,6 +464,7 @@ bool StagedFile::open(const std::string& target, bool append, std::string& error
         lockFd_ = lockForAppend(target_, folder.string(), exists, st, error, cancel);
         if (lockFd_ < 0 && !error.empty()) return false;
         lockedFile = lockFd_ >= 0 && exists;
+        if (newOnly && exists) return taken();  // made while this run waited
     }
     // Renaming over a file needs only the folder's permission; a file its
     // user may not write is not ours to replace.
@@ -533,8 +557,13 @@ bool StagedFile::land(std::string& error) {
     const bool synced = ::fsync(fd_) == 0;
     const bool closed = ::close(fd_) == 0;
     fd_ = -1;
-    if (!synced || !closed || ::rename(temp_.c_str(), target_.c_str()) != 0) {
-        error = reason(target_);
+    const bool renamed = synced && closed &&
+                         (newOnly_ ? renameWithoutReplacing(temp_, target_)
+                                   : ::rename(temp_.c_str(), target_.c_str()) == 0);
+    if (!renamed) {
+        error = errno == EEXIST && newOnly_
+                    ? target_ + ": is there already, and this run may only make new files"
+                    : reason(target_);
         discard();
         return false;
     }

@@ -29,8 +29,10 @@ public:
     // Makes the temporary file (a copy of the target for an append) or opens
     // the device. A named pipe is waited on until a reader opens it or cancel
     // (when given) is set. False with the reason in error.
+    // newOnly: the target must not be there, and the rename will not replace
+    // one made meanwhile.
     bool open(const std::string& target, bool append, std::string& error,
-              const std::atomic<bool>* cancel = nullptr);
+              const std::atomic<bool>* cancel = nullptr, bool newOnly = false);
     // The temporary file's name ends in suffix (".png"), for a writer that
     // picks its format by the name. Before open.
     void nameTemporaryWith(const std::string& suffix) { suffix_ = suffix; }
@@ -64,6 +66,7 @@ private:
     int fd_ = -1;
     int lockFd_ = -1;  // the target, or its folder while there is none, locked for an append
     bool direct_ = false;
+    bool newOnly_ = false;
     uintmax_t written_ = 0;
     uintmax_t copied_ = 0;  // what an append copied in before this run's bytes
     bool readerGone_ = false;
@@ -91,6 +94,13 @@ bool sameFile(const std::string& a, const std::string& b);
 // The file path names once symbolic links are followed, also when it is not
 // there yet, so a dangling link is written through rather than replaced.
 std::string throughLinks(const std::string& path);
+
+// Renames from to to unless to is taken (false, errno EEXIST), atomically.
+bool renameWithoutReplacing(const std::string& from, const std::string& to);
+
+// The file a StagedFile writes for target: absolute, with links (a dangling
+// one too) and dots resolved.
+std::string resolvedTarget(const std::string& target);
 
 // Whether a StagedFile writes target directly (a device, a pipe, a
 // descriptor's name) rather than through a temporary file.

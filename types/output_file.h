@@ -31,4 +31,5 @@ struct OutputFile {
     StreamStyle stream;    // only Stream reads it
     bool litOne = false;   // a 1 bit is a lit pixel (the frames were inverted)
     uint64_t maxBytes = 0; // the data may not grow past this; 0: no limit
+    bool newFilesOnly = false;  // refuse to replace or add to a file that is there
 };

@@ -38,7 +38,7 @@ void restoreKeptState(MainWindow& dialog, const QString& folder) {
     const QString settings = settingsPath(folder);
     if (QFileInfo::exists(settings)) {
         // Starting from the defaults without a word would look like lost settings.
-        const SettingsFileOutcome outcome = dialog.loadSettingsFrom(settings);
+        const SettingsFileOutcome outcome = dialog.loadSettingsFrom(settings, true);
         if (outcome.error != SettingsFileError::None && dialog.showMessage)
             dialog.showMessage(uiText(kRememberedSettingsMessage)
                                    .arg(QDir::toNativeSeparators(settings),

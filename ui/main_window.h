@@ -132,8 +132,10 @@ public:
     void saveSettingsFile();
     void loadSettingsFile();
     // A settings file into the window, as "载入设置" takes it but without its
-    // chooser and messages (a source that does not open still says so).
-    SettingsFileOutcome loadSettingsFrom(const QString& path);
+    // chooser and messages (a source that does not open, and an output the
+    // file may not replace, still say so).
+    // ownFile: the window's own kept settings, whose output is the user's.
+    SettingsFileOutcome loadSettingsFrom(const QString& path, bool ownFile = false);
     // The window's settings into path, silently: the settings kept between starts.
     void saveLastSettings(const QString& path);
     void toggleModify();

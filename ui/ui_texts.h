@@ -124,5 +124,10 @@ inline constexpr char kSettingsDamagedMessage[] =
     QT_TRANSLATE_NOOP("Glyphex", "设置文件第 %1 行无法读取，设置未改变");
 inline constexpr char kRememberedSettingsMessage[] =
     QT_TRANSLATE_NOOP("Glyphex", "上次保存的设置 %1 未能载入，窗口以默认设置启动：%2");
+inline constexpr char kSettingsOutputOutsideMessage[] =
+    QT_TRANSLATE_NOOP("Glyphex",
+                      "设置文件指定的目标文件 %1 "
+                      "位于设置文件所在的文件夹之外，并且已经存在：设置文件只能在那里新建文件。"
+                      "已保留当前的目标文件，其余设置已载入。");
 inline constexpr char kSettingsDuringRunMessage[] =
     QT_TRANSLATE_NOOP("Glyphex", "转换进行中，请先停止再载入设置");

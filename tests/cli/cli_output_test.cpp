@@ -395,7 +395,8 @@ TEST_F(OutputTest, ConcurrentAppendsAllLand) {
             const std::string run = std::string(GLYPHEX_CLI_PATH) + " convert " + clip + " -o " +
                                     out + " --size 32x16 --append -q";
             std::string all;
-            for (int i = 0; i < c.runs; ++i) all += "(" + run + " || echo failed >>" + failed + ") & ";
+            for (int i = 0; i < c.runs; ++i)
+                all += "(" + run + " || echo failed >>" + failed + ") & ";
             ASSERT_EQ(std::system(("sh -c " + quote(all + "wait")).c_str()), 0);
             EXPECT_FALSE(fs::exists(failed)) << c.what << ": " << fixture::readText(failed);
             const std::string landed = fixture::readText(out);
@@ -473,7 +474,8 @@ TEST_F(OutputTest, AnInterruptedRunLeavesTheOutputAsItWas) {
         clearFolder();
         const std::string out = dir.file(c.name);
         if (c.before) writeText(out, c.before);
-        const long long start = c.before && c.append ? static_cast<long long>(std::string(c.before).size()) : 0;
+        const long long start =
+            c.before && c.append ? static_cast<long long>(std::string(c.before).size()) : 0;
         // 100 frames read at 0.1 fps give 600000 tiny output frames at 600 fps:
         // a run that is still going when the signal comes, however fast.
         std::vector<std::string> args = {GLYPHEX_CLI_PATH, "convert", clip, "-o", out};

@@ -237,6 +237,96 @@ TEST_F(CliTest, PathsInASettingsFileAreBesideIt) {
     EXPECT_EQ(fixture::readText(dir.file("again.bin")), fixture::readText(dir.file("out.bin")));
 }
 
+// A settings file shared with a project replaces nothing of its user's out of
+// its own folder: an output it names there (by an absolute path, ".." or a
+// link out) may only be made new; replacing or appending needs the path on
+// the command line or --force, and the refusal says why. Inside its folder it
+// works as ever.
+TEST_F(CliTest, ASettingsFileReplacesNothingOutOfItsFolder) {
+    namespace fs = std::filesystem;
+    const std::string project = dir.folder("project"), victim = dir.folder("victim");
+    const std::string notes = victim + "/notes.txt";
+    fs::create_directory_symlink(victim, project + "/link");
+    const std::string mine = "my notes\n";
+    struct Case {
+        const char* what;
+        std::string output;   // the settings file's output line
+        std::string options;  // given with --settings
+        std::string target;   // the file the run would write
+        int status;
+        const char* says;  // part of the message, or "" when the run goes
+    };
+    const Case cases[] = {
+        {"up out of its folder", "../victim/notes.txt", "", notes, 2, "out of its own folder"},
+        {"an absolute path", notes, "", notes, 2, "name it with -o or give --force"},
+        {"through a link", "link/notes.txt", "", notes, 2, "out of its own folder"},
+        {"an append", "../victim/notes.txt", "--append --force", notes, 0, ""},
+        {"an append, not forced", "../victim/notes.txt", "--append", notes, 2, "to append to it"},
+        {"named on the command line", "../victim/notes.txt", "-o " + quote(notes), notes, 0, ""},
+        {"forced", "../victim/notes.txt", "--force", notes, 0, ""},
+        {"a new file there", "../victim/fresh.bin", "", victim + "/fresh.bin", 0, ""},
+        {"a picture there", "../victim/pic.bmp", "", victim + "/pic_0001.bmp", 2, "and its picture"},
+        {"inside its folder", "inside.bin", "", project + "/inside.bin", 0, ""},
+        {"inside, by its full path", project + "/inside.bin", "", project + "/inside.bin", 0, ""},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& file : {notes, victim + "/pic_0001.bmp", project + "/inside.bin"})
+            writeText(file, mine);
+        fs::remove(victim + "/fresh.bin");
+        const std::string settings = project + "/shared.ini";
+        writeText(settings,
+                  "glyphex-settings = 1\nsource = " + clip + "\noutput = " + c.output +
+                      "\nformat = " + (c.output.find(".bmp") != std::string::npos ? "bmp" : "bin") +
+                      "\nwidth = 16\nheight = 8\n");
+        const Result r = cli("convert -q --settings " + quote(settings) + " " + c.options);
+        EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+        if (c.status != 0) {
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << c.what << ": " << r.err;
+            EXPECT_TRUE(fixture::readText(c.target) == mine) << c.what << ": replaced";
+        } else {
+            EXPECT_NE(fixture::readText(c.target), mine) << c.what;
+        }
+    }
+}
+
+// --save-settings keeps the output relative to the file where it lies in the
+// file's folder, so the two move together and load as before; elsewhere by
+// its full path, which the file may then only make new.
+TEST_F(CliTest, SavedSettingsNameTheirOutputAsTheyWillReadIt) {
+    namespace fs = std::filesystem;
+    const std::string project = dir.folder("project");
+    struct Case {
+        std::string output;
+        std::string saved;  // the output line of the saved file
+    };
+    const Case cases[] = {
+        {project + "/out.bin", "output = out.bin\n"},
+        {project + "/sub/../out.bin", "output = out.bin\n"},
+        {dir.file("elsewhere.bin"), "output = " + dir.file("elsewhere.bin") + "\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string settings = project + "/saved.ini";
+        fs::create_directories(project + "/sub");
+        const Result first = cli("convert -q " + quote(clip) + " -o " + quote(c.output) +
+                                 " --size 16x8 --save-settings " + quote(settings));
+        ASSERT_EQ(first.status, 0) << first.err;
+        const std::string text = fixture::readText(settings);
+        EXPECT_NE(text.find(c.saved), std::string::npos) << text;
+        // Moved elsewhere, a file whose output lay beside it writes beside it.
+        const std::string moved = dir.folder("moved");
+        fs::copy_file(settings, moved + "/saved.ini", fs::copy_options::overwrite_existing);
+        fs::remove(moved + "/out.bin");
+        const Result again = cli("convert -q --settings " + quote(moved + "/saved.ini"));
+        if (c.saved == "output = out.bin\n") {
+            EXPECT_EQ(again.status, 0) << again.err;
+            EXPECT_EQ(fixture::readText(moved + "/out.bin"),
+                      fixture::readText(project + "/out.bin"));
+        } else {
+            EXPECT_EQ(again.status, 2) << again.err;
+        }
+    }
+}
+
 // A file saved on one clip plays the next at that clip's own rate, and its C
 // options do not stop a raw run.
 TEST_F(CliTest, ASavedFileTravelsToAnotherClipAndOutput) {

@@ -257,6 +257,57 @@ TEST(DataFile, FailedLandingIsAFailureAndLeavesNoTemporary) {
     EXPECT_EQ(leftovers(dir.root()), std::vector<std::string>{});
 }
 
+// A run that may only make new files (an output a settings file names out of
+// its folder) replaces nothing: not a file there when it starts, nor one made
+// while it ran, in any format; with the name free it lands as any run.
+TEST(DataFile, ARunThatMayOnlyMakeNewFilesReplacesNothing) {
+    struct Case {
+        const char* name;
+        DataFormat format;
+        bool append;
+        const char* taken;  // the name that is there, or made during the run
+    };
+    const Case cases[] = {
+        {"out.bin", DataFormat::Raw, false, "out.bin"},
+        {"out.bin", DataFormat::Raw, true, "out.bin"},
+        {"out.c", DataFormat::CArray, false, "out.c"},
+        {"out.bmp", DataFormat::Bmp, false, "out_0001.bmp"},
+    };
+    const cv::Mat frame(8, 8, CV_8UC1, cv::Scalar(0));
+    for (const Case& c : cases) {
+        for (const char* when : {"before", "during", "never"}) {
+            ScratchDir dir;
+            OutputFile file;
+            file.path = dir.file(c.name);
+            file.format = c.format;
+            file.append = c.append;
+            file.frameWidth = file.frameHeight = 8;
+            file.frameBytes = 8;
+            file.newFilesOnly = true;
+            const std::string taken = dir.file(c.taken);
+            const std::string what =
+                std::string(c.name) + (c.append ? " appended" : "") + ", " + when;
+            if (when == std::string("before")) writeFile(taken, "theirs");
+            const auto writer = makeOutputWriter(file);
+            std::string error;
+            bool ok = writer->begin(error) && writer->frame(frame, kExampleFrame, 1, error);
+            if (when == std::string("during")) writeFile(taken, "theirs");
+            ok = ok && writer->end(error);
+            if (when == std::string("never")) {
+                EXPECT_TRUE(ok) << what << ": " << error;
+                EXPECT_NE(readText(taken), "") << what;
+                continue;
+            }
+            writer->discard();
+            EXPECT_FALSE(ok) << what;
+            EXPECT_NE(error.find("only make new files"), std::string::npos)
+                << what << ": " << error;
+            EXPECT_EQ(readText(taken), "theirs") << what;
+            EXPECT_TRUE(leftovers(dir.root()).empty()) << what;
+        }
+    }
+}
+
 TEST(DataFile, NonAsciiPath) {
     ScratchDir dir;
     ConvertJob job;

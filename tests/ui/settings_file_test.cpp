@@ -1,14 +1,17 @@
 // "保存设置" and "载入设置": a saved file brings a fresh window back to the same
 // settings, converts to the same bytes there and in glyphex-cli --settings, and
 // a refused file leaves the window as it was.
+#include <sys/stat.h>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "core/settings_file.h"
 #include "tests/support/clip_fixture.h"
@@ -42,6 +45,7 @@ class SettingsFileTest : public QObject {
 private slots:
     void aSavedFileConvertsAlikeInTheWindowAndTheCommandLine();
     void aRefusedFileChangesNothing();
+    void aSharedFileReplacesNothingOutOfItsFolder();
 };
 
 void SettingsFileTest::aSavedFileConvertsAlikeInTheWindowAndTheCommandLine() {
@@ -167,6 +171,69 @@ void SettingsFileTest::aRefusedFileChangesNothing() {
         QCOMPARE(settingsFileText(dlg.settings()), before);
         QCOMPARE(edit(dlg, "outWidthEdit")->text(), QStringLiteral("380"));
     }
+}
+
+// A settings file from someone else may name an output out of its own folder
+// only to make it new: one there already is the user's, so the window says
+// so and keeps its own output, taking the other settings. Relative paths are
+// the file's folder's. A pipe is no settings file, and is not waited on.
+void SettingsFileTest::aSharedFileReplacesNothingOutOfItsFolder() {
+    fixture::TempDir temp;
+    const QString project = QString::fromStdString(temp.folder("project"));
+    const QString victim = QString::fromStdString(temp.folder("victim"));
+    QVERIFY(
+        fixture::writeNumberedClip((project + QStringLiteral("/clip.avi")).toStdString(), 10, 10));
+    for (const QString& file :
+         {victim + QStringLiteral("/notes.txt"), project + QStringLiteral("/inside.bin")})
+        std::ofstream(file.toStdString(), std::ios::binary) << "my notes\n";
+    const QString mine = QString::fromStdString(temp.file("mine.bin"));
+    struct Case {
+        const char* output;
+        QString loaded;  // the output the window then has
+        bool refused;
+    };
+    const Case cases[] = {
+        {"../victim/notes.txt", mine, true},
+        {"../victim/fresh.bin", project + QStringLiteral("/../victim/fresh.bin"), false},
+        {"inside.bin", project + QStringLiteral("/inside.bin"), false},
+    };
+    for (const Case& c : cases) {
+        const QString path = project + QStringLiteral("/shared.ini");
+        std::ofstream(path.toStdString(), std::ios::binary)
+            << "glyphex-settings = 1\nsource = clip.avi\noutput = " << c.output
+            << "\nformat = bin\nwidth = 16\nheight = 8\n";
+        ConvertJob job;
+        MainWindow dlg(job);
+        MessageLog log;
+        log.attach(dlg);
+        dlg.chooseOutputFile = [mine] { return mine; };
+        button(dlg, "outputOpenButton")->click();
+        dlg.chooseSettingsToLoad = [path] { return path; };
+        button(dlg, "loadSettingsButton")->click();
+        QCOMPARE(log.shown.size(), size_t{c.refused ? 1u : 0u});
+        if (c.refused) {
+            QCOMPARE(log.shown[0].second, QMessageBox::Warning);
+            QVERIFY2(log.shown[0].first.contains(QStringLiteral("notes.txt")),
+                     qPrintable(log.shown[0].first));
+        }
+        QCOMPARE(edit(dlg, "outputPathEdit")->text(), c.loaded);
+        QCOMPARE(edit(dlg, "sourcePathEdit")->text(), project + QStringLiteral("/clip.avi"));
+        QCOMPARE(edit(dlg, "outWidthEdit")->text(), QStringLiteral("16"));
+    }
+    std::ifstream notes((victim + QStringLiteral("/notes.txt")).toStdString());
+    QCOMPARE(std::string(std::istreambuf_iterator<char>(notes), {}), std::string("my notes\n"));
+
+    const QString fifo = project + QStringLiteral("/pipe.ini");
+    QCOMPARE(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    ConvertJob job;
+    MainWindow dlg(job);
+    MessageLog log;
+    log.attach(dlg);
+    const std::string before = settingsFileText(dlg.settings());
+    dlg.chooseSettingsToLoad = [fifo] { return fifo; };
+    button(dlg, "loadSettingsButton")->click();
+    QCOMPARE(log.shown.size(), size_t{1});
+    QCOMPARE(settingsFileText(dlg.settings()), before);
 }
 
 QTEST_MAIN(SettingsFileTest)

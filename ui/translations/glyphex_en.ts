@@ -816,6 +816,10 @@
         <translation>The settings kept from last time (%1) could not be loaded; the window starts with its defaults: %2</translation>
     </message>
     <message>
+        <source>设置文件指定的目标文件 %1 位于设置文件所在的文件夹之外，并且已经存在：设置文件只能在那里新建文件。已保留当前的目标文件，其余设置已载入。</source>
+        <translation>The settings file names the output %1, which lies outside the settings file&apos;s folder and is there already: a settings file may only make new files there. The current output is kept; the other settings are loaded.</translation>
+    </message>
+    <message>
         <source>转换进行中，请先停止再载入设置</source>
         <translation>A conversion is running; stop it before loading settings</translation>
     </message>
