@@ -844,7 +844,7 @@ void MainWindow::runEnded() {
             onStop();
             const bool converting =
                 runMode_ == RunMode::ConvertNew || runMode_ == RunMode::ConvertAppend;
-            if (converting && job_.failure == RunFailure::None) writtenOutputs_.insert(runOutput_);
+            if (converting && job_.failure == RunFailure::None) rememberWrittenOutput();
             // The line stays once the progress timer has stopped: what the
             // run did, or why it did not.
             QString ended = endOfRunText(stopAsked);

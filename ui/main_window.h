@@ -5,8 +5,8 @@
 // readControls / writeControls, and is the RunObserver through which a run
 // reaches it: calls from the run's threads are carried onto the GUI thread.
 #include <QDialog>
+#include <QHash>
 #include <QMessageBox>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -287,10 +287,24 @@ private:
     std::atomic<int64_t> paintIntervalNs_{16'666'667};
     std::atomic<int64_t> lastPaintNs_{0};
 
-    // The outputs this window's conversions have written since it started: a
-    // second run over one of them does not ask again.
-    QSet<QString> writtenOutputs_;
-    QString runOutput_;
+    // A file as a run left it: another writer since gives another stamp.
+    struct FileStamp {
+        quint64 device = 0, inode = 0;
+        qint64 size = -1, modifiedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const QString& path);
+    // The outputs this window's conversions have written since it started,
+    // with the source each read and the file as it left it: Start over one
+    // asks again unless it would go on from its own run (the same source, the
+    // file untouched since).
+    struct WrittenOutput {
+        QString source;
+        FileStamp stamp;
+    };
+    QHash<QString, WrittenOutput> writtenOutputs_;
+    QString runOutput_, runSource_;
+    void rememberWrittenOutput();
     bool stopAsked_ = false;  // the user stopped the run shown
     bool panelOneLit_ = false;
     // The result pane holds the binarised pane picture itself rather than a

@@ -1,6 +1,9 @@
 // Starting, continuing, pausing, stepping and stopping runs, and showing their
 // progress.
+#include <sys/stat.h>
+
 #include <QAbstractButton>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -25,7 +28,7 @@ constexpr DlgItem kOutputGroup[] = {
 
 constexpr int kProgressPeriodMs = 100;
 
-// One key per file, however its path was typed.
+// One key per file, however its path was typed (a source's too).
 QString outputKey(const std::string& path) {
     const QFileInfo info(QString::fromStdString(path));
     const QString canonical = info.canonicalFilePath();
@@ -59,11 +62,29 @@ void MainWindow::enableOutputGroup(bool on) {
     for (DlgItem id : kOutputGroup) enable(id, on);
 }
 
+MainWindow::FileStamp MainWindow::stampOf(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino),
+            static_cast<qint64>(st.st_size),
+            static_cast<qint64>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+void MainWindow::rememberWrittenOutput() {
+    writtenOutputs_.insert(runOutput_, {runSource_, stampOf(runOutput_)});
+}
+
 bool MainWindow::confirmOverwrite() {
     const QFileInfo target(QString::fromStdString(settings_.outputPath));
     // Devices and pipes are written, not replaced; a new file loses nothing.
     if (!target.exists() || !target.isFile()) return true;
-    if (writtenOutputs_.contains(outputKey(settings_.outputPath))) return true;
+    // Only a run over its own output goes on without asking: the frames of
+    // another source, or of another writer since, are someone's to keep.
+    const QString key = outputKey(settings_.outputPath);
+    const auto written = writtenOutputs_.constFind(key);
+    if (written != writtenOutputs_.constEnd() &&
+        written->source == outputKey(settings_.sourcePath) && written->stamp == stampOf(key))
+        return true;
     const OverwriteAnswer answer = askOverwrite ? askOverwrite(target.absoluteFilePath(),
                                                                settings_.append)
                                                 : OverwriteAnswer::Cancel;
@@ -130,6 +151,7 @@ void MainWindow::onStart() {
         return;
     }
     runOutput_ = outputKey(settings_.outputPath);
+    runSource_ = outputKey(settings_.sourcePath);
     job_.setFlag(job_.stop, false);
     job_.setFlag(job_.paused, false);
     job_.mode = settings_.append ? RunMode::ConvertAppend : RunMode::ConvertNew;

@@ -1,8 +1,11 @@
 // What a Start over an existing file asks, and what the status line says
 // once a run has ended: real runs over a small clip.
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <iterator>
 
@@ -52,18 +55,23 @@ class RunEndTest : public QObject {
 private slots:
     void initTestCase();
     void startOverAnExistingFileAsksOnce();
+    void startOverAnotherRunsFramesAsks();
+    void theRealQuestionsDefaultFollowsAdd();
     void theStatusLineSaysHowTheRunEnded();
 
 private:
     QTemporaryDir dir_;
-    QString clip_;      // 10 frames at 10 fps
-    QString longClip_;  // 300 frames at 10 fps
+    QString clip_;       // 10 frames at 10 fps
+    QString otherClip_;  // 12 frames at 10 fps
+    QString longClip_;   // 300 frames at 10 fps
 };
 
 void RunEndTest::initTestCase() {
     QVERIFY(dir_.isValid());
     clip_ = dir_.filePath(QStringLiteral("clip.avi"));
     QVERIFY(writeClip(clip_.toStdString(), 10, 10));
+    otherClip_ = dir_.filePath(QStringLiteral("other.avi"));
+    QVERIFY(writeClip(otherClip_.toStdString(), 12, 10));
     longClip_ = dir_.filePath(QStringLiteral("long.avi"));
     QVERIFY(writeClip(longClip_.toStdString(), 300, 10));
 }
@@ -133,6 +141,107 @@ void RunEndTest::startOverAnExistingFileAsksOnce() {
         button(dlg, "startButton")->click();
         QVERIFY(waitForRunEnd(dlg));
         QVERIFY2(questions.asked.isEmpty(), c.name);
+    }
+}
+
+// A Start over a file this window wrote goes on without asking only where it
+// would take up its own run again: the same source, the file as that run
+// left it. Frames of another source, or a file rewritten since, are asked
+// about, and Cancel keeps them.
+void RunEndTest::startOverAnotherRunsFramesAsks() {
+    struct Case {
+        const char* name;
+        bool otherSource;  // the second Start reads another clip
+        bool rewritten;    // someone else writes the file between the Starts
+        bool asks;
+    };
+    const Case cases[] = {
+        {"the same source again", false, false, false},
+        {"another source", true, false, true},
+        {"the same source, the file rewritten since", false, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString out = dir_.filePath(QStringLiteral("again%1.bin").arg(++n));
+        ConvertJob job;
+        MainWindow dlg(job);
+        MessageLog log;
+        log.attach(dlg);
+        Questions questions;
+        questions.attach(dlg);
+        questions.answer = OverwriteAnswer::Cancel;
+        useQuickRuns(dlg);
+        chooseFiles(dlg, clip_, out);
+        typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("16"));
+        typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("8"));
+        button(dlg, "startButton")->click();
+        QVERIFY(waitForRunEnd(dlg));
+        QVERIFY2(questions.asked.isEmpty(), c.name);
+        if (c.rewritten) {
+            QTest::qWait(20);  // a time stamp of its own, on coarse clocks too
+            QVERIFY(writeText(out, "someone else's bytes"));
+        }
+        const std::string kept = readAll(out);
+
+        if (c.otherSource) chooseFiles(dlg, otherClip_, out);
+        button(dlg, "startButton")->click();
+        QVERIFY(waitForRunEnd(dlg));
+        QCOMPARE(questions.asked.size(), qsizetype{c.asks ? 1 : 0});
+        if (c.asks) QVERIFY2(readAll(out) == kept, c.name);
+    }
+}
+
+// The question itself, as a user meets it: Return takes what "添加" says
+// (append when ticked, replace when not), Escape cancels; the file's length
+// shows which was done.
+void RunEndTest::theRealQuestionsDefaultFollowsAdd() {
+    constexpr char kOld[] = "someone else's bytes";
+    struct Case {
+        const char* name;
+        bool appendTicked;
+        Qt::Key key;
+        size_t length;  // of the file afterwards
+    };
+    const size_t run = 29 * 16, old = qstrlen(kOld);
+    const Case cases[] = {
+        {"ticked, Return", true, Qt::Key_Return, old + run},
+        {"not ticked, Return", false, Qt::Key_Return, run},
+        {"ticked, Escape", true, Qt::Key_Escape, old},
+        {"not ticked, Escape", false, Qt::Key_Escape, old},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString out = dir_.filePath(QStringLiteral("asked%1.bin").arg(++n));
+        QVERIFY(writeText(out, kOld));
+        ConvertJob job;
+        MainWindow dlg(job);
+        MessageLog log;
+        log.attach(dlg);
+        useQuickRuns(dlg);
+        chooseFiles(dlg, clip_, out);
+        typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("16"));
+        typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("8"));
+        if (c.appendTicked) button(dlg, "appendCheck")->click();
+
+        // The box opens modal inside the click: the key goes to it from there.
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            poll.stop();
+            answered = true;
+            QTest::keyClick(box, c.key);
+        });
+        poll.start();
+        button(dlg, "startButton")->click();
+        poll.stop();
+        QVERIFY2(answered, c.name);
+        QVERIFY(waitForRunEnd(dlg));
+        QVERIFY2(log.shown.empty(), c.name);
+        QVERIFY2(readAll(out).size() == c.length,
+                 qPrintable(QStringLiteral("%1: %2 bytes").arg(c.name).arg(readAll(out).size())));
     }
 }
 
