@@ -1,8 +1,10 @@
 #include "encode/player_sketch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <regex>
+#include <optional>
+#include <string_view>
 
 #include "encode/c_array_writer.h"
 
@@ -69,21 +71,64 @@ const char* playerPanelName(PlayerPanel panel) {
     return "";
 }
 
+namespace {
+
+bool isWordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The length of the declaration's start at the line's start ("static ",
+// "uint8_t ", ...), or 0.
+size_t declarationStart(std::string_view line) {
+    for (const std::string_view word :
+         {"static ", "void ", "bool ", "int ", "unsigned ", "const ", "volatile "})
+        if (line.substr(0, word.size()) == word) return word.size();
+    // uint8_t, uint16_t, ...: "uint", one or more word characters, a space.
+    if (line.substr(0, 4) != "uint") return 0;
+    size_t at = 4;
+    while (at < line.size() && isWordChar(line[at])) ++at;
+    return at > 4 && at < line.size() && line[at] == ' ' ? at + 1 : 0;
+}
+
+// What a line declares at file scope: after a declaration's start, the last
+// name before the first [, =, ; or (; after #define, the macro's name.
+std::optional<std::string> declaredName(std::string_view line) {
+    if (!line.empty() && line[0] == '#') {
+        size_t at = 1;
+        while (at < line.size() && isBlank(line[at])) ++at;
+        if (line.substr(at, 6) != "define") return std::nullopt;
+        at += 6;
+        const size_t blanks = at;
+        while (at < line.size() && isBlank(line[at])) ++at;
+        if (at == blanks) return std::nullopt;
+        const size_t name = at;
+        while (at < line.size() && isWordChar(line[at])) ++at;
+        if (at == name) return std::nullopt;
+        return std::string(line.substr(name, at - name));
+    }
+    const size_t start = declarationStart(line);
+    if (start == 0) return std::nullopt;
+    const size_t stop = line.find_first_of("[=;(", start);
+    if (stop == std::string_view::npos) return std::nullopt;
+    size_t end = stop;
+    while (end > start && isBlank(line[end - 1])) --end;
+    size_t begin = end;
+    while (begin > start && isWordChar(line[begin - 1])) --begin;
+    if (begin == end) return std::nullopt;
+    return std::string(line.substr(begin, end - begin));
+}
+
+}  // namespace
+
 std::vector<std::string> playerSketchFileScopeNames(const std::string& sketch) {
-    // Declarations start a line; what they declare is the last name before
-    // the first [, =, ; or (. Macros are named after #define.
-    static const std::regex declaration(
-        R"(^(?:static |void |bool |int |unsigned |const |uint\w+ |volatile )[^\[=;(]*?(\w+)\s*[\[=;(])");
-    static const std::regex macro(R"(^#\s*define\s+(\w+))");
     std::vector<std::string> names;
     size_t at = 0;
     while (at < sketch.size()) {
         size_t end = sketch.find('\n', at);
         if (end == std::string::npos) end = sketch.size();
-        const std::string line = sketch.substr(at, end - at);
-        std::smatch m;
-        if (std::regex_search(line, m, declaration) || std::regex_search(line, m, macro))
-            names.push_back(m[1]);
+        if (auto name = declaredName(std::string_view(sketch).substr(at, end - at)))
+            names.push_back(std::move(*name));
         at = end + 1;
     }
     return names;
@@ -97,8 +142,13 @@ std::string playerSketchName(const std::string& dir) {
 
 std::string playerSketchNameProblem(const std::string& name) {
     // What the Arduino IDE and arduino-cli accept as a sketch's name.
-    static const std::regex ide("[0-9A-Za-z][0-9A-Za-z_.-]{0,62}");
-    if (std::regex_match(name, ide)) return {};
+    const auto alnum = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    };
+    if (!name.empty() && name.size() <= 63 && alnum(name[0]) &&
+        std::all_of(name.begin(), name.end(),
+                    [&](char c) { return alnum(c) || c == '_' || c == '.' || c == '-'; }))
+        return {};
     return "the Arduino IDE opens only sketches whose folder is named with letters, digits, _, "
            "- and ., starting with a letter or digit, at most 63 long";
 }
