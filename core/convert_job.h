@@ -38,6 +38,9 @@ struct ConvertJob {
     // header states: the header states one (not a duration times a rate) and
     // the range's start is a known frame number (not found by its time).
     std::atomic<bool> countHeld{false};
+    // Of that count, the frames its container marks never to be shown, which
+    // the source never gives.
+    std::atomic<uint32_t> unshownFrames{0};
     // A stop that abandons the output: the run ends as a failed one and the
     // target is left as it was (the command line's signals). A plain stop
     // lands what was written.

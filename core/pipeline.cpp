@@ -461,6 +461,7 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     job.outputOverLimit.store({});
     job.sourceEnded = false;
     job.countHeld = false;
+    job.unshownFrames = 0;
     job.conversionUsed = FrameConversion::Whole;
     const RunSpec spec = job.spec.load();
     FfmpegReader* direct = nullptr;
@@ -472,6 +473,7 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     }
     job.running = true;
     job.countHeld = reader->timing().countStated && !reader->soughtByTime();
+    job.unshownFrames = reader->timing().unshownFrames;
     // The rate the reader reports, where it reports one, times the frames.
     const double reported = rateProperty(reader->rate());
     cv::Mat frame;

@@ -46,7 +46,10 @@ std::optional<uint32_t> earlySourceEnd(const ConvertJob& job) {
     const RunSpec spec = job.spec.load();
     const int32_t promised = spec.frameCount;
     if (!job.sourceEnded || promised <= 0 || !job.countHeld) return std::nullopt;
-    const auto header = static_cast<uint32_t>(promised);
+    // Frames the container marks never to be shown are none the source owes.
+    const auto counted = static_cast<uint32_t>(promised);
+    const uint32_t unshown = job.unshownFrames;
+    const uint32_t header = counted - std::min(counted, unshown);
     // The job's end frame is the largest one when the range has none.
     const uint32_t wanted = std::min(header, spec.endFrame);
     const uint32_t reached = spec.startFrame + job.decodedCount;

@@ -86,6 +86,20 @@ bool delaysDiffer(const std::string& path) {
     return differ;
 }
 
+// The entries of stream's index the demuxer marks to be dropped (it flags
+// their packets so, and the decoder gives them out to no one).
+uint32_t unshownEntries(const AVStream& stream) {
+    // The lookup takes its stream writable but only reads it.
+    AVStream* indexed = const_cast<AVStream*>(&stream);
+    uint32_t unshown = 0;
+    const int entries = avformat_index_get_entries_count(indexed);
+    for (int i = 0; i < entries; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(indexed, i);
+        if (entry != nullptr && (entry->flags & AVINDEX_DISCARD_FRAME) != 0) ++unshown;
+    }
+    return unshown;
+}
+
 }  // namespace
 
 StreamShowing streamShowing(const AVFormatContext& container, const AVStream& stream,
@@ -104,6 +118,7 @@ StreamShowing streamShowing(const AVFormatContext& container, const AVStream& st
     // Only these formats time each frame on its own; a clip's frames keep to
     // its rate, whatever their time stamps' rounding.
     showing.timing.countStated = stream.nb_frames > 0;
+    showing.timing.unshownFrames = unshownEntries(stream);
     const AVCodecID codec = stream.codecpar->codec_id;
     if (codec == AV_CODEC_ID_GIF || codec == AV_CODEC_ID_APNG)
         showing.timing.unevenDelays = delaysDiffer(path);

@@ -3,6 +3,7 @@
 // libraries directly (FfmpegReader) or OpenCV's video capture (CaptureReader,
 // in the capture module, source/capture/), which delivers the same frames and
 // times. The run's feed and the decode thread work with either.
+#include <cstdint>
 #include <string>
 
 #include <opencv2/core.hpp>
@@ -21,6 +22,11 @@ struct SourceTiming {
     // AVI's frame total), rather than its duration times its rate, which for
     // frames unevenly spaced counts frames the clip never had.
     bool countStated = false;
+    // Frames the stream counts that its container marks never to be shown
+    // (outside its edit list: an MP4 whose last frame lasts no time), which
+    // no decoder gives out: the frames a source gives to its end are its
+    // count less these.
+    uint32_t unshownFrames = 0;
 };
 
 class FrameReader {

@@ -374,6 +374,33 @@ TEST_F(CliTest, ASourceThatEndsEarlyIsConvertedAndReported) {
     }
 }
 
+// A whole MP4 whose writer gave its packets no durations: its last frame
+// lasts no time, its edit ends where that frame begins, and the container
+// marks it never to be shown, so no decoder gives it. Its end, one frame short
+// of the count its header states, is no early end, with B-frames or without
+// and with either decoder. The source rate is set: the header's, 100 frames
+// over 99 frames' time, would drop one on the way to 25.
+TEST_F(CliTest, AWholeClipWhoseLastFrameIsNeverShownEndsWithoutAReport) {
+    const std::string out = dir.file("whole.bin");
+    std::vector<int> shown;
+    for (int i = 1; i <= 99; ++i) shown.push_back(i);
+    for (const int bFrames : {3, 0}) {
+        const std::string source = dir.file("whole-b" + std::to_string(bFrames) + ".mp4");
+        if (!fixture::writeNumberedEncodedClip(source, {"libx264", "yuv420p", {160, 120}, bFrames},
+                                               100, 25))
+            GTEST_SKIP() << "this FFmpeg has no libx264";
+        for (const std::string decoder : {"", " --decoder opencv"}) {
+            std::filesystem::remove(out);
+            const Result r = cli("convert " + source + " -o " + out +
+                                 " --size 64x32 --source-rate 25 --rate 25 --algorithm threshold"
+                                 " --strict -q" + decoder);
+            EXPECT_EQ(r.status, 0) << source << decoder << ": " << r.err;
+            EXPECT_EQ(r.err.find("the source ended"), std::string::npos) << r.err;
+            EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(out)), shown) << source << decoder;
+        }
+    }
+}
+
 // Whole clips whose frames are not evenly spaced, converted to their end. A
 // container that states no frame count has its duration times its header's
 // rate instead (741 for 68 frames), which the clip never had, so its end is

@@ -113,6 +113,13 @@ bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int coun
     return encodeClip(path, clip, pts, {1, fps}, {fps, 1}, movingFrame, false);
 }
 
+bool writeNumberedEncodedClip(const std::string& path, const EncodedClip& clip, int count,
+                              int fps) {
+    std::vector<int64_t> pts;
+    for (int i = 0; i < count; ++i) pts.push_back(i);
+    return encodeClip(path, clip, pts, {1, fps}, {fps, 1}, numberedFrame, false);
+}
+
 bool writeTimedClip(const std::string& path, const EncodedClip& clip,
                     const std::vector<int64_t>& timesMs, int nominalFps) {
     return encodeClip(path, clip, timesMs, {1, 1000}, {nominalFps, 1}, numberedFrame, true);

@@ -22,6 +22,11 @@ struct EncodedClip {
 // refuses the format or size.
 bool writeEncodedClip(const std::string& path, const EncodedClip& clip, int count, int fps);
 
+// The same with frames 1..count of numberedFrame, so each frame read tells
+// which one it is.
+bool writeNumberedEncodedClip(const std::string& path, const EncodedClip& clip, int count,
+                              int fps);
+
 // Frames 1..timesMs.size() of numberedFrame (so a run's output traces back
 // to them), each shown from its own time in milliseconds (rising): a clip
 // whose frames are not evenly spaced, as a phone or a screen recorder writes
