@@ -98,6 +98,24 @@ bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// A stream of 80x100 frames that unpacks to frames x 1000 bytes; varied
+// frames, each a little off the one before, also take time to decode. Empty
+// when the encoder refuses a frame.
+std::vector<uint8_t> testStream(int frames, bool varied) {
+    StreamHead head;
+    head.width = 80;
+    head.height = 100;
+    head.frameBytes = 1000;
+    head.frameMs = 33;
+    StreamEncoder encoder(head, 0);
+    std::vector<uint8_t> frame(1000, varied ? 0 : 0x33);
+    for (int i = 0; i < frames; ++i) {
+        if (varied) frame[size_t(i) % frame.size()] = static_cast<uint8_t>(i);
+        if (!encoder.add(frame.data())) return {};
+    }
+    return encoder.takeAll();
+}
+
 class SignalTest : public CliTest {
 protected:
     std::string err = dir.file("stderr.txt");
@@ -112,18 +130,8 @@ protected:
 TEST_F(SignalTest, TheLineSaysWhatIsOnDiskWheneverTheSignalComes) {
     ASSERT_TRUE(fixture::writeNumberedClip(clip, 100, 25));
     // A stream that unpacks to 20 MB.
-    StreamHead head;
-    head.width = 80;
-    head.height = 100;
-    head.frameBytes = 1000;
-    head.frameMs = 33;
-    StreamEncoder encoder(head, 0);
-    std::vector<uint8_t> frame(1000);
-    for (int i = 0; i < 20000; ++i) {
-        frame[size_t(i) % frame.size()] = static_cast<uint8_t>(i);
-        ASSERT_TRUE(encoder.add(frame.data()));
-    }
-    const std::vector<uint8_t> streamBytes = encoder.takeAll();
+    const std::vector<uint8_t> streamBytes = testStream(20000, true);
+    ASSERT_FALSE(streamBytes.empty());
     const std::string stream(streamBytes.begin(), streamBytes.end());
 
     const std::string cli = GLYPHEX_CLI_PATH;
@@ -309,14 +317,8 @@ TEST_F(SignalTest, OneSignalEndsEveryWait) {
 TEST_F(SignalTest, AReaderThatClosesThePipeEarlyIsSaidSo) {
     ASSERT_TRUE(fixture::writeNumberedClip(clip, 100, 25));
     {
-        StreamHead head;
-        head.width = 80;
-        head.height = 100;
-        head.frameBytes = 1000;
-        StreamEncoder encoder(head, 0);
-        const std::vector<uint8_t> frame(1000, 0x33);
-        for (int i = 0; i < 2000; ++i) ASSERT_TRUE(encoder.add(frame.data()));
-        const std::vector<uint8_t> bytes = encoder.takeAll();
+        const std::vector<uint8_t> bytes = testStream(2000, false);
+        ASSERT_FALSE(bytes.empty());
         std::ofstream(dir.file("s.bin"), std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
