@@ -641,8 +641,9 @@ int convert(const CliOptions& o, const RunFiles& fed) {
     }
     if (failure == RunFailure::OutputClosed) {
         std::fprintf(stderr,
-                     "glyphex-cli: the reader closed the output early; %u frames went to %s\n",
-                     job.writtenCount.load(), toStdout ? "stdout" : o.output.c_str());
+                     "glyphex-cli: the reader closed the output early; %u %s went to %s\n",
+                     job.writtenCount.load(), job.writtenCount == 1 ? "frame" : "frames",
+                     toStdout ? "stdout" : o.output.c_str());
         return kExitReaderClosed;
     }
     if (const auto over = job.outputOverLimit.load()) {
@@ -661,7 +662,7 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         std::string fits = "none of its " + std::to_string(over->frames) + " frames fit";
         if (over->framesThatFit > 0)
             fits = "the first " + std::to_string(over->framesThatFit) + " of its " +
-                   std::to_string(over->frames) + " frames fit, " + number(over->framesThatFit / rate) +
+                   std::to_string(over->frames) + " frames fit, " + number(std::round(over->framesThatFit / rate * 1000) / 1000) +
                    " s at " + number(rate) + " fps: --end " +
                    number(std::floor(fitEnd * 1000) / 1000);
         std::fprintf(stderr,
