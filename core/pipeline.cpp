@@ -509,11 +509,14 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
         // The decoder copies each frame out of its own storage into ours; a
         // buffer the stages have let go of takes the next one.
         if (frame.empty()) run->inputFrames.reuse(frame);
-        if (!feed.next(frame, job.sourceRate, job.outputRate)) {
+        const bool got = feed.next(frame, job.sourceRate, job.outputRate);
+        // Counted also at the end: a clocked feed may read the last frame on
+        // the step that finds the source over.
+        job.decodedCount = feed.sourceFrames();
+        if (!got) {
             if (!job.stop) job.sourceEnded = true;
             break;
         }
-        job.decodedCount = feed.sourceFrames();
         Input next{run->inputFrames.share(takeAsBgr(frame)), feed.clocked()};
         more = run->inputs.push(std::move(next), stopped);
     }

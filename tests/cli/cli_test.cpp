@@ -19,6 +19,7 @@
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/clip_fixture.h"
 #include "tests/support/encoded_clip.h"
+#include "tests/support/gif_fixture.h"
 
 namespace {
 
@@ -429,6 +430,16 @@ TEST_F(CliTest, AWholeUnevenlySpacedClipEndsWithoutAReport) {
             }
         }
     }
+    // A GIF of 30 fps as view writes one, its delays 3, 4, 3 hundredths: the
+    // feed goes by the clock, and its last frame comes in on the step that
+    // ends the run.
+    std::vector<int> delays;
+    for (int i = 0; i < 30; ++i) delays.push_back(i % 3 == 1 ? 4 : 3);
+    const std::string gif = dir.file("uneven.gif");
+    ASSERT_TRUE(fixture::writeNumberedGif(gif, delays, {64, 32}));
+    const Result r = cli("convert " + gif + " -o " + out + " --size 64x32 --strict -q");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("the source ended"), std::string::npos) << r.err;
 }
 
 TEST_F(CliTest, ANamedPipeSourceIsRefusedWithoutWaitingForAWriter) {
