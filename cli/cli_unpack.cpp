@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "cli/cli_panel.h"
+#include "core/command_texts.h"
 #include "cli/cli_signals.h"
 #include "core/panel_view.h"
 #include "encode/frame_stream.h"

@@ -12,6 +12,7 @@
 
 #include "cli/cli_convert.h"
 #include "core/panel_view.h"
+#include "cli/cli_docs.h"
 #include "encode/frame_stream.h"
 #include "encode/frame_unpacker.h"
 #include "encode/gif_writer.h"
@@ -118,15 +119,19 @@ CLI::App* addViewCommand(CLI::App& app, ViewOptions& o) {
                      "modulo rule code (default: the preset's, the one our C array names, or "
                      "MHBH-LURD-L-N)")
         ->type_name("CODE");
-    view->add_option("--preset", o.preset, "panel preset: rule, size and how a 1 bit shows")
+    std::vector<std::string> presets;
+    for (const PanelPreset& p : panelPresets()) presets.emplace_back(p.name);
+    offerValues(view->add_option("--preset", o.preset, "panel preset: rule, size and how a 1 bit shows"), presets);
+    view->get_option("--preset")
         ->type_name("NAME");
     view->add_option("--rate", o.rate,
                      "frames per second of the GIF (default: the C array's FRAME_MS, or 30)")
         ->type_name("FPS");
     view->add_option("--scale", o.scale, "screen pixels per panel pixel (1..32, default 4)")
         ->check(CLI::Range(1, 32));
-    view->add_option("--set-bit", o.setBit, "lit (OLED) or dark (LCD): how a 1 bit shows")
-        ->check(CLI::IsMember({"lit", "dark"}, CLI::ignore_case));
+    offerValues(view->add_option("--set-bit", o.setBit, "lit (OLED) or dark (LCD): how a 1 bit shows")
+                    ->check(CLI::IsMember({"lit", "dark"}, CLI::ignore_case)),
+                {"lit", "dark"});
     view->add_option("--lit-color", o.litColor, "colour of a set (1) pixel, RRGGBB")
         ->type_name("RRGGBB");
     view->add_option("--unlit-color", o.unlitColor, "colour of a clear (0) pixel, RRGGBB")

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/nearest_name.h"
-#include "core/setting_specs.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
 #include "core/settings_schema.h"

@@ -562,9 +562,9 @@ void MainWindow::rebinariseStill() {
                 resultWholePane_ = false;
             } else {
                 cv::Mat work = panes_.input;
-                if (!isIdentity(toneOf(looks))) {
+                if (!isIdentityTone(looks)) {
                     work = panes_.input.clone();
-                    applyTone(work, toneOf(looks));
+                    applyTone(work, looks);
                 }
                 // The panes differ by a pixel when the window's width is odd.
                 if (work.size() == panes_.output.size()) {

@@ -222,7 +222,7 @@ private:
     void fitBoxToggled(DlgItem box);
     void previewBoxClicked();
     void rulesClosed(bool accepted, const OutputParams& params);
-    void looksClosed(BinariseAlgorithm algorithm, const OutputParams& params);
+    void looksClosed(const WindowSettings& looks);
     void rebuildRuleCode();
     void fillOrRebinarise();
     void applySliderState();
