@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cctype>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -198,3 +200,58 @@ TEST_F(CliTest, ViewShowsAHeaderAsItsOneBitsAre) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every option each command's --help lists, as "--name" or "-n".
+std::vector<std::string> helpOptions(const std::string& help) {
+    std::vector<std::string> options;
+    for (size_t at = 0; (at = help.find('-', at)) != std::string::npos;) {
+        const bool starts = at == 0 || help[at - 1] == ' ' || help[at - 1] == ',';
+        size_t end = at + 1;
+        if (end < help.size() && help[end] == '-') ++end;
+        const size_t nameStart = end;
+        while (end < help.size() && (std::isalnum(static_cast<unsigned char>(help[end])) ||
+                                     (help[end] == '-' && end > nameStart)))
+            ++end;
+        if (starts && end > nameStart && std::isalpha(static_cast<unsigned char>(help[nameStart])))
+            options.push_back(help.substr(at, end - at));
+        at = end;
+    }
+    std::sort(options.begin(), options.end());
+    options.erase(std::unique(options.begin(), options.end()), options.end());
+    return options;
+}
+
+}  // namespace
+
+// The man page is made from the options at build time: every option a
+// command's help offers is in it, under that command.
+TEST_F(CliTest, TheManPageListsEveryOptionOfEveryCommand) {
+    std::ifstream in(GLYPHEX_MAN_PATH);
+    std::stringstream page;
+    page << in.rdbuf();
+    ASSERT_TRUE(in) << GLYPHEX_MAN_PATH;
+    const std::string man = page.str();
+    for (const char* command : {"convert", "probe", "view", "unpack"}) {
+        const Result help = cli(std::string(command) + " --help");
+        ASSERT_EQ(help.status, 0) << command;
+        const std::string heading = ".SH " + [&] {
+            std::string upper = command;
+            for (char& c : upper) c = static_cast<char>(std::toupper(c));
+            return upper;
+        }() + " OPTIONS\n";
+        const size_t from = man.find(heading);
+        ASSERT_NE(from, std::string::npos) << heading;
+        const std::string section = man.substr(from, man.find("\n.SH ", from + 1) - from);
+        const std::vector<std::string> options = helpOptions(help.out);
+        EXPECT_GT(options.size(), 1u) << command;
+        for (std::string option : options) {
+            if (option == "--help" || option == "-h") continue;
+            std::string roff;
+            for (const char c : option) roff += c == '-' ? "\\-" : std::string(1, c);
+            EXPECT_NE(section.find(roff), std::string::npos)
+                << command << " " << option << " is not in the man page";
+        }
+    }
+}
