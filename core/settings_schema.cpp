@@ -295,7 +295,7 @@ Refusal splitEnd(const std::string& given, SettingTexts& texts) {
 }
 
 Refusal splitBytes(const std::string& given, SettingTexts& texts) {
-    const std::optional<uint64_t> bytes = parseByteCount(given);
+    const std::optional<uint64_t> bytes = given == "0" ? std::optional<uint64_t>(0) : parseByteCount(given);
     if (!bytes) return "expects bytes up to 4G, such as 30000, 32K or 1M, got " + given;
     texts = {{"max-bytes", std::to_string(*bytes)}};
     return std::nullopt;
