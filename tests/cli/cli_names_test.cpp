@@ -255,3 +255,32 @@ TEST_F(CliTest, TheManPageListsEveryOptionOfEveryCommand) {
         }
     }
 }
+
+// What README and the command line's docs tell a user to type exists: an
+// option renamed or dropped fails here rather than in a user's script.
+TEST_F(CliTest, EveryOptionTheDocsNameIsOneTheCommandsTake) {
+    std::string help;
+    for (const char* command : {"convert", "probe", "view", "unpack"})
+        help += cli(std::string(command) + " --help").out;
+    const std::vector<std::string> known = helpOptions(help);
+    for (const char* doc : {"README.md", "docs/command-line.md", "docs/formats.md"}) {
+        std::ifstream in(std::string(GLYPHEX_SOURCE_DIR) + "/" + doc);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_TRUE(in) << doc;
+        const std::string t = text.str();
+        int named = 0;
+        for (size_t at = 0; (at = t.find("`--", at)) != std::string::npos; ++at) {
+            size_t end = at + 3;
+            while (end < t.size() && (std::isalnum(static_cast<unsigned char>(t[end])) || t[end] == '-'))
+                ++end;
+            const std::string option = t.substr(at + 1, end - at - 1);
+            // The window's own, which glyphex takes.
+            if (option == "--lang") continue;
+            ++named;
+            EXPECT_TRUE(std::binary_search(known.begin(), known.end(), option))
+                << doc << " names " << option << ", which no command takes";
+        }
+        EXPECT_GT(named, 0) << doc;
+    }
+}
