@@ -13,6 +13,8 @@
 #include <utility>
 #include <variant>
 
+#include "types/file_role.h"
+
 // The fields each code fills besides subject (the path or value) are named
 // after it; the others stay 0.
 enum class ProblemCode : uint8_t {
@@ -41,6 +43,12 @@ enum class ProblemCode : uint8_t {
     StreamTooManyFrames,  // more than limit frames in a stream
     StreamTooLarge,       // a stream past 4 GB
     FrameRefused,         // a frame not of the run's size or type, or no rule to pack it by
+    // The files of one run, compared before anything is written (subject: the
+    // written file's path, role its role; where: the file it is, otherRole its).
+    ClashIsRead,        // it is one the run reads
+    ClashWrittenTwice,  // it is another the run writes
+    ClashNotOurs,       // a file beside the output that this program did not write
+    ClashLinkLoop,      // a loop of symbolic links
     // A compressed stream being read (subject: empty; the caller knows the file).
     NotAStream,             // not a stream this version reads
     StreamDeclaresTooMuch,  // declares count frames, amount bytes, more than limit
@@ -71,6 +79,8 @@ inline constexpr ProblemCode kProblemCodes[] = {
     ProblemCode::StreamOverLimit,  ProblemCode::StreamNoAppend,
     ProblemCode::StreamFrameTooLarge, ProblemCode::StreamTooManyFrames,
     ProblemCode::StreamTooLarge,   ProblemCode::FrameRefused,
+    ProblemCode::ClashIsRead,      ProblemCode::ClashWrittenTwice,
+    ProblemCode::ClashNotOurs,     ProblemCode::ClashLinkLoop,
     ProblemCode::NotAStream,       ProblemCode::StreamDeclaresTooMuch,
     ProblemCode::StreamTruncated,  ProblemCode::StreamCorrupt,
     ProblemCode::StreamPutRefused, ProblemCode::PictureTooLarge,
@@ -99,6 +109,7 @@ struct Problem {
     uint64_t at = 0;      // the frame it was met at (from 0)
     uint64_t count = 0;   // frames in all
     uint32_t width = 0, height = 0;  // a picture's size
+    FileRole role = FileRole::Output, otherRole = FileRole::Output;  // what subject and where are
 
     bool operator==(const Problem&) const = default;
 };
