@@ -313,8 +313,8 @@ bool refuseSourceKind(const std::string& source) {
     }
     // Before anything decodes it: a picture of hundreds of megapixels takes
     // minutes and gigabytes.
-    if (const auto tooLarge = pictureSizeProblem(source)) {
-        std::fprintf(stderr, "glyphex-cli: %s is %s\n", source.c_str(), tooLarge->c_str());
+    if (auto size = checkPictureSize(source); !size) {
+        std::fprintf(stderr, "glyphex-cli: %s\n", problemText(size.problem()).c_str());
         return true;
     }
     return false;
