@@ -45,13 +45,14 @@ int runUnpack(const UnpackOptions& o) {
         std::fprintf(stderr, "%s: %s\n", kWho, problemText(clear.problem()).c_str());
         return exitCodeOf(clear.problem());
     }
-    PanelData data;
     // A C file's first array, or the file's bytes as they are.
-    if (readPanelData(o.stream, {}, data) != PanelDataError::None) {
+    Result<PanelData> stream = readPanelData(o.stream, {});
+    if (!stream) {
         if (stopSignal() != 0) return reportStop(kWho, StopOutcome::NotReplaced, o.output);
         std::fprintf(stderr, "%s: cannot read %s\n", kWho, o.stream.c_str());
         return 1;
     }
+    PanelData& data = *stream;
     if (!isFrameStream(data.bytes.data(), data.bytes.size())) {
         std::fprintf(stderr, "%s: %s holds no compressed stream\n", kWho, o.stream.c_str());
         return 2;

@@ -189,24 +189,18 @@ int view(const ViewOptions& o) {
             "--rate must lie from 1/655.35 (a GIF shows a frame for 655.35 s at the most) to "
             "1000");
 
-    PanelData data;
-    switch (readPanelData(o.data, o.arrayName, data)) {
-        case PanelDataError::None:
-            break;
-        case PanelDataError::Unreadable:
-            std::fprintf(stderr, "glyphex-cli view: cannot read %s\n", o.data.c_str());
-            return 1;
-        case PanelDataError::NotAFile:
-            return refuse(o.data +
-                          " is not a regular file; view reads no directories, devices or pipes");
-        case PanelDataError::TooLarge:
-            return refuse(o.data + " is larger than " + std::to_string(kPanelDataLimit >> 20) +
-                          " MB, the most view reads");
-        case PanelDataError::NoArray:
-            return refuse(o.data + " holds no C array of byte values");
-        case PanelDataError::NoSuchArray:
-            return refuse(o.data + " holds no array named " + o.arrayName);
+    Result<PanelData> read = readPanelData(o.data, o.arrayName);
+    if (!read) {
+        const Problem& why = read.problem();
+        // What view itself reads, beside the words for the problem.
+        const char* context = why.code == ProblemCode::DataNotAFile
+                                  ? "; view reads no directories, devices or pipes"
+                              : why.code == ProblemCode::DataTooLarge ? ", the most view reads"
+                                                                      : "";
+        std::fprintf(stderr, "glyphex-cli view: %s%s\n", problemText(why).c_str(), context);
+        return exitCodeOf(why);
     }
+    PanelData& data = *read;
     // A compressed stream states its size, rule, lit bit and frame time in its header.
     std::optional<double> streamRate;
     if (isFrameStream(data.bytes.data(), data.bytes.size())) {
@@ -214,18 +208,18 @@ int view(const ViewOptions& o) {
         if (!head) return refuse(o.data + " is a damaged compressed stream");
         std::vector<uint8_t> raw;
         // Held to what view reads of raw data: a small header may declare gigabytes.
-        const Result<void> read = forEachStreamFrame(
+        const Result<void> unpacked = forEachStreamFrame(
             data.bytes.data(), data.bytes.size(), kPanelDataLimit,
             [&raw](const uint8_t* frame, size_t n) {
                 raw.insert(raw.end(), frame, frame + n);
                 return true;
             });
-        if (!read && read.problem().code == ProblemCode::StreamDeclaresTooMuch)
-            return refuse(o.data + ": the stream " + problemText(read.problem()) + " (" +
+        if (!unpacked && unpacked.problem().code == ProblemCode::StreamDeclaresTooMuch)
+            return refuse(o.data + ": the stream " + problemText(unpacked.problem()) + " (" +
                           std::to_string(kPanelDataLimit >> 20) + " MB, the most view reads)");
-        if (!read)
+        if (!unpacked)
             return refuse(o.data + " is a damaged compressed stream: " +
-                          problemText(read.problem()));
+                          problemText(unpacked.problem()));
         const ModuloRule& r = head->rule;
         if (r.scanMode > MVBH || r.scanDirection > RDLU || r.bitOrder > MsbFirst ||
             r.pixelOrder > Reverse)
