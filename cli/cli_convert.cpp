@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/cli_panel.h"
+#include "cli/cli_problem.h"
 #include "cli/cli_probe.h"
 #include "cli/cli_progress.h"
 #include "cli/cli_settings_file.h"
@@ -312,8 +313,8 @@ bool refuseSourceKind(const std::string& source) {
     }
     // Before anything decodes it: a picture of hundreds of megapixels takes
     // minutes and gigabytes.
-    if (const auto tooLarge = pictureSizeProblem(source)) {
-        std::fprintf(stderr, "glyphex-cli: %s is %s\n", source.c_str(), tooLarge->c_str());
+    if (auto size = checkPictureSize(source); !size) {
+        std::fprintf(stderr, "glyphex-cli: %s\n", problemText(size.problem()).c_str());
         return true;
     }
     return false;
@@ -436,11 +437,12 @@ namespace {
 // Says why the run may not write its files; true when it may not. 2 or 1 in
 // status: refused, or a name that cannot be written at all.
 bool refuseClash(const RunFiles& files, bool force, int& status) {
-    const auto clash = firstClash(files, force);
-    if (!clash) return false;
-    std::fprintf(stderr, "glyphex-cli: %s%s\n", clashText(*clash).c_str(),
-                 clash->kind == FileClash::Kind::NotOurs ? "; --force replaces it" : "");
-    status = clash->kind == FileClash::Kind::LinkLoop ? 1 : 2;
+    const Result<void> clear = checkRunFiles(files, force);
+    if (clear) return false;
+    const Problem& clash = clear.problem();
+    std::fprintf(stderr, "glyphex-cli: %s%s\n", problemText(clash).c_str(),
+                 clash.code == ProblemCode::ClashNotOurs ? "; --force replaces it" : "");
+    status = exitCodeOf(clash);
     return true;
 }
 
@@ -650,15 +652,15 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         return 2;
     }
     if (failure != RunFailure::None) {
-        const std::string detail = job.outputError.load();
-        std::fprintf(
-            stderr, "glyphex-cli: %s: %s\n", failureText(failure),
-            !detail.empty() ? detail.c_str()
+        const std::optional<Problem> why = job.outputError.load();
+        const std::string detail =
+            why ? problemText(*why)
             : failure == RunFailure::SourceUnreadable || failure == RunFailure::NoFirstFrame
-                ? o.source().c_str()
-                : o.output().c_str());
+                ? o.source()
+                : o.output();
+        std::fprintf(stderr, "glyphex-cli: %s: %s\n", failureText(failure), detail.c_str());
         if (failure == RunFailure::SourceUnreadable) explainCaptureModule();
-        return 1;
+        return why ? exitCodeOf(*why) : 1;
     }
     // On stderr like every message: stdout may be the data itself.
     if (!o.quiet) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "cli/cli_options.h"
+#include "cli/cli_problem.h"
 #include "core/settings_file.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
@@ -42,7 +43,9 @@ std::string refusalText(const std::string& path, const SettingsFileOutcome& outc
                    "; nothing was taken from the file";
         case SettingsFileError::Unwritable:
             return "cannot write the settings file " + path +
-                   (outcome.reason.empty() ? "" : ": " + outcome.reason);
+                   (outcome.problem        ? ": " + problemText(*outcome.problem)
+                    : outcome.reason.empty() ? ""
+                                             : ": " + outcome.reason);
     }
     return {};
 }
