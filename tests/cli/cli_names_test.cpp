@@ -312,3 +312,34 @@ TEST_F(CliTest, EveryOptionTheDocsNameIsOneTheCommandsTake) {
         EXPECT_GT(named, 0) << doc;
     }
 }
+
+// README's table of presets says what glyphex-cli presets says: every preset
+// in a row of its own rule and 1 bit.
+TEST_F(CliTest, READMEsPresetTableIsThePresetsList) {
+    std::ifstream in(std::string(GLYPHEX_SOURCE_DIR) + "/README.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_TRUE(in);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(text, line);)
+        if (line.rfind("| ", 0) == 0) rows.push_back(line);
+    const Result list = cli("presets");
+    ASSERT_EQ(list.status, 0);
+    std::stringstream lines(list.out);
+    std::string line;
+    std::getline(lines, line);  // the heading
+    int presets = 0;
+    while (std::getline(lines, line)) {
+        std::stringstream fields(line);
+        std::string name, rule, bit;
+        if (!(fields >> name >> rule >> bit) || (bit != "lit" && bit != "dark")) continue;
+        ++presets;
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) {
+            return r.find("`" + name + "`") != std::string::npos;
+        });
+        ASSERT_NE(row, rows.end()) << name << " is not in README's table";
+        EXPECT_NE(row->find(rule), std::string::npos) << name << ": " << *row;
+        EXPECT_NE(row->find("| " + bit), std::string::npos) << name << ": " << *row;
+    }
+    EXPECT_GE(presets, 10);
+}
