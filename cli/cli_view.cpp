@@ -200,26 +200,29 @@ int view(const ViewOptions& o) {
         const auto head = readStreamHead(data.bytes.data(), data.bytes.size());
         std::string error;
         std::vector<uint8_t> raw;
+        if (head && (head->rule.scanMode > MVBH || head->rule.scanDirection > RDLU ||
+                     head->rule.bitOrder > MsbFirst || head->rule.pixelOrder > Reverse))
+            return refuse(o.data + " is a damaged compressed stream: its header names no rule");
+        // A stream that codes pixels cannot be decoded in bytes its rule does
+        // not pack: what disagrees is said below, as for raw data.
+        const bool decodable = head && (head->version < 3 ||
+                                        head->frameBytes == packedSize(head->width, head->height,
+                                                                       head->rule.scanMode));
         // Held to what view reads of raw data: a small header may declare gigabytes.
         const UnpackError e =
-            head ? forEachStreamFrame(
+            !head ? UnpackError::NotAStream : !decodable ? UnpackError::None : forEachStreamFrame(
                        data.bytes.data(), data.bytes.size(), kPanelDataLimit,
                        [&raw](const uint8_t* frame, size_t n) {
                            raw.insert(raw.end(), frame, frame + n);
                            return true;
                        },
-                       error)
-                 : UnpackError::NotAStream;
+                       error);
         if (e == UnpackError::TooLarge)
             return refuse(o.data + ": the stream " + error + " (" +
                           std::to_string(kPanelDataLimit >> 20) + " MB, the most view reads)");
         if (e != UnpackError::None)
             return refuse(o.data + " is a damaged compressed stream" +
                           (error.empty() ? std::string() : ": " + error));
-        const ModuloRule& r = head->rule;
-        if (r.scanMode > MVBH || r.scanDirection > RDLU || r.bitOrder > MsbFirst ||
-            r.pixelOrder > Reverse)
-            return refuse(o.data + " is a damaged compressed stream: its header names no rule");
         data.bytes = std::move(raw);
         data.width = head->width;
         data.height = head->height;
