@@ -143,6 +143,7 @@ TEST_F(CliTest, EverySettingsKeyMeansWhatItsOptionMeans) {
         {{"crop-enabled", "crop"}, "crop-enabled = 1\ncrop = 4,2,40,30\n", "--crop 4,2,40,30"},
         {{"width", "height"}, "width = 24\nheight = 10\n", "--size 24x10"},
         {{"rate"}, "rate = 12\n", "--rate 12"},
+        {{"rate-source"}, "compress = 1\nrate-source = 1\n", "--compress --rate source"},
         {{"rule"}, "rule = mvbv-ruld-m-n\n", "--rule MVBV-RULD-M-N"},
         {{"algorithm", "threshold"}, "algorithm = threshold\nthreshold = 90\n",
          "--algorithm threshold --threshold 90"},
