@@ -619,6 +619,17 @@ std::vector<SettingRow> makeSchema() {
                   "there (0: the first only)"},
          .range = SettingRange{0, 65535, 1},
          .cli = {.option = "--key-every", .typeName = "N"}},
+        {.key = "stream-version",
+         .kind = K::Number,
+         .field = boundTo<&S::stream, &StreamStyle::version>(),
+         .help = {"压缩流的版本: 3 按上下文编码像素 (更小), 2 字节记号 (解码快约十倍)",
+                  "with --compress: the stream's version, 3 (pixels coded in context: smaller) or "
+                  "2 (byte tokens: about a tenth of the decoding work, for a small MCU at a high "
+                  "rate)"},
+         .range = SettingRange{2, 3, 1},
+         .windowDefault = 3,
+         .cliDefault = 3,
+         .cli = {.option = "--stream-version", .typeName = "N"}},
         {.key = "decoder",
          .kind = K::Flag,
          .field = boundTo<&S::stream, &StreamStyle::decoder>(),

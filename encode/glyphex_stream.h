@@ -427,40 +427,71 @@ static inline void glyphex_stream_mq_start_(glyphex_stream_mq_ *m, const uint8_t
     m->a = 0x8000u;
 }
 
-static inline uint8_t glyphex_stream_mq_decode_(glyphex_stream_mq_ *m, uint8_t *state) {
-    const uint8_t v = *state;
+/* A function kept out of line, so its callers stay short. */
+#if defined(__GNUC__)
+#define GLYPHEX_STREAM_OUTLINE_ static __attribute__((noinline, unused))
+#else
+#define GLYPHEX_STREAM_OUTLINE_ static inline
+#endif
+
+/* The qe of a state byte: its bits 1..6 are the table index times 2, the
+ * byte offset of its entry. */
+#define GLYPHEX_STREAM_QE_(v) \
+    GLYPHEX_STREAM_TABLE_WORD_((const uint16_t *)(const void *)((const uint8_t *)glyphex_stream_qe_ + ((v) & 0x7Eu)))
+
+/* A decode after a -= qe where the common case (the more likely symbol, no
+ * shift) does not hold: the rest, kept out of line so that every caller's
+ * common case stays short. */
+GLYPHEX_STREAM_OUTLINE_ uint8_t glyphex_stream_mq_rest_(glyphex_stream_mq_ *m, uint8_t *state,
+                                                 uint8_t v, uint16_t qe) {
     const uint8_t i = (uint8_t)((v & 0x7Fu) >> 1);
-    const uint16_t qe = GLYPHEX_STREAM_TABLE_WORD_(&glyphex_stream_qe_[i]);
-    uint8_t d = (uint8_t)(v >> 7);
-    m->a = (uint16_t)(m->a - qe);
-    if ((uint16_t)(m->c >> 16) < m->a) {
-        if (m->a & 0x8000u) return d;
+    /* In locals: a write through state could otherwise alias them. */
+    uint16_t a = m->a;
+    uint32_t c = m->c;
+    uint8_t ct = m->ct;
+    uint8_t d = (uint8_t)(v >> 7), next;
+    if ((uint16_t)(c >> 16) < a) {
         /* The more likely symbol's interval has become the smaller. */
-        if (m->a < qe) {
-            const uint8_t n = GLYPHEX_STREAM_TABLE_BYTE_(&glyphex_stream_nlps_[i]);
+        if (a < qe) {
+            next = (uint8_t)((v & 0x80u) ^ GLYPHEX_STREAM_TABLE_BYTE_(&glyphex_stream_nlps_[i]));
             d ^= 1u;
-            *state = (uint8_t)((v & 0x80u) ^ n);
         } else {
-            *state = (uint8_t)((v & 0x80u) | GLYPHEX_STREAM_TABLE_BYTE_(&glyphex_stream_nmps_[i]));
+            next = (uint8_t)((v & 0x80u) | GLYPHEX_STREAM_TABLE_BYTE_(&glyphex_stream_nmps_[i]));
         }
     } else {
-        m->c -= (uint32_t)m->a << 16;
-        if (m->a < qe) {
-            *state = (uint8_t)((v & 0x80u) | GLYPHEX_STREAM_TABLE_BYTE_(&glyphex_stream_nmps_[i]));
+        c -= (uint32_t)a << 16;
+        if (a < qe) {
+            next = (uint8_t)((v & 0x80u) | GLYPHEX_STREAM_TABLE_BYTE_(&glyphex_stream_nmps_[i]));
         } else {
-            const uint8_t n = GLYPHEX_STREAM_TABLE_BYTE_(&glyphex_stream_nlps_[i]);
+            next = (uint8_t)((v & 0x80u) ^ GLYPHEX_STREAM_TABLE_BYTE_(&glyphex_stream_nlps_[i]));
             d ^= 1u;
-            *state = (uint8_t)((v & 0x80u) ^ n);
         }
-        m->a = qe;
+        a = qe;
     }
+    *state = next;
     do {
-        if (m->ct == 0) glyphex_stream_mq_in_(m);
-        m->a = (uint16_t)(m->a << 1);
-        m->c <<= 1;
-        --m->ct;
-    } while (!(m->a & 0x8000u));
+        if (ct == 0) {
+            m->c = c;
+            glyphex_stream_mq_in_(m);
+            c = m->c;
+            ct = m->ct;
+        }
+        a = (uint16_t)(a << 1);
+        c <<= 1;
+        --ct;
+    } while (!(a & 0x8000u));
+    m->a = a;
+    m->c = c;
+    m->ct = ct;
     return d;
+}
+
+static inline uint8_t glyphex_stream_mq_decode_(glyphex_stream_mq_ *m, uint8_t *state) {
+    const uint8_t v = *state;
+    const uint16_t qe = GLYPHEX_STREAM_QE_(v);
+    m->a = (uint16_t)(m->a - qe);
+    if ((uint16_t)(m->c >> 16) < m->a && (m->a & 0x8000u)) return (uint8_t)(v >> 7);
+    return glyphex_stream_mq_rest_(m, state, v, qe);
 }
 
 /* The pixels as the coder walks them: rows in pages of 8, each page column
@@ -617,6 +648,153 @@ static inline int glyphex_stream_v3_frame_(glyphex_stream *s, uint8_t *frame, ui
     return GLYPHEX_STREAM_FRAME;
 }
 
+
+/* ---- Version 3, fast: page memory with bit 0 on top ----------------------
+ * The same bits as glyphex_stream_v3_frame_ for the layout of SSD1306-like
+ * panels (scan mode 2 or 3, bit order L), shaped for an 8-bit MCU: a column
+ * of a page is one byte, the coder's registers stay in locals through a
+ * block, and a pixel's context comes from the neighbouring columns' bytes by
+ * shifts, never from a pixel address. GLYPHEX_STREAM_PORTABLE leaves it out
+ * (every layout then takes the reference walk above). */
+#ifndef GLYPHEX_STREAM_PORTABLE
+
+/* The coded pixels of the 8 (or fewer) columns of one block of a page: col
+ * the page's first byte, c0..c1 the columns. aside: the column before c0 as
+ * it was before this frame. Returns the last column's old byte. The coder's
+ * A and C stay in locals for the common case of a symbol; anything else
+ * goes through glyphex_stream_mq_rest_ with them put back. */
+GLYPHEX_STREAM_OUTLINE_ uint8_t glyphex_stream_pages_block_(
+    glyphex_stream_mq_ *m, uint8_t *states, uint8_t *col, uint16_t cols, uint16_t c0, uint16_t c1,
+    uint8_t has_above, uint8_t has_below, uint8_t key, uint8_t aside, glyphex_stream_span_ *span,
+    uint32_t at0) {
+    uint16_t ch = (uint16_t)(m->c >> 16), ma = m->a;
+    uint16_t c;
+    /* The new columns c-1 and c-2, the bottom row of the page above at c-1. */
+    uint8_t l1 = c0 >= 1 ? col[c0 - 1] : 0, l2 = c0 >= 2 ? col[c0 - 2] : 0;
+    uint8_t ul1 = has_above && c0 >= 1 ? (uint8_t)(col[c0 - 1 - cols] >> 7) : 0;
+    uint8_t bl1 = !key && has_below && c0 >= 1 ? (uint8_t)(col[c0 - 1 + cols] & 1u) : 0;
+    for (c = c0; c < c1; ++c) {
+        const uint8_t was = col[c];
+        const uint8_t old = key ? 0 : was;
+        const uint8_t up = has_above ? (uint8_t)(col[c - cols] >> 7) : 0;
+        const uint8_t below = !key && has_below ? (uint8_t)(col[c + cols] & 1u) : 0;
+        /* Bit y of each is the neighbour of row y that a context bit takes:
+         * the column to the left a row up, beside, a row down; this one as
+         * it was, beside and a row down; the one to the right; the left
+         * one as it was; two to the left. */
+        uint8_t nw = (uint8_t)((uint8_t)(l1 << 1) | ul1), w1 = l1;
+        uint8_t sw = (uint8_t)((l1 >> 1) | (uint8_t)(bl1 << 7));
+        uint8_t o = old, os = (uint8_t)((old >> 1) | (uint8_t)(below << 7));
+        uint8_t e = !key && c + 1u < cols ? col[c + 1] : 0;
+        uint8_t as = aside, w2 = l2;
+        /* The rows decoded so far come in at bit 7 and move down, so bit 7
+         * is always the pixel above; after 8 rows the byte is the column.
+         * Row by row, unrolled: every neighbour is a constant bit. */
+        uint8_t out = (uint8_t)(up << 7);
+#define GLYPHEX_STREAM_ROW_(y)                                                  \
+        do {                                                                    \
+            uint8_t lo = (uint8_t)(out & 0x80u);                                \
+            uint8_t *sp = states;                                               \
+            uint8_t v;                                                          \
+            uint16_t qe;                                                        \
+            if (nw & (1u << (y))) lo |= 0x10u;                                  \
+            if (w1 & (1u << (y))) lo |= 0x08u;                                  \
+            if (sw & (1u << (y))) lo |= 0x04u;                                  \
+            if (os & (1u << (y))) lo |= 0x40u;                                  \
+            if (e & (1u << (y))) lo |= 0x20u;                                   \
+            if (as & (1u << (y))) lo |= 0x02u;                                  \
+            if (w2 & (1u << (y))) lo |= 0x01u;                                  \
+            if (o & (1u << (y))) sp += 256;                                     \
+            sp += lo;                                                           \
+            v = *sp;                                                            \
+            qe = GLYPHEX_STREAM_QE_(v);                                         \
+            ma = (uint16_t)(ma - qe);                                           \
+            out >>= 1;                                                          \
+            if (ch < ma && (ma & 0x8000u)) {                                    \
+                if (v & 0x80u) out |= 0x80u;                                    \
+            } else {                                                            \
+                m->a = ma;                                                      \
+                m->c = (m->c & 0xFFFFu) | ((uint32_t)ch << 16);                 \
+                if (glyphex_stream_mq_rest_(m, sp, v, qe)) out |= 0x80u;        \
+                ma = m->a;                                                      \
+                ch = (uint16_t)(m->c >> 16);                                    \
+            }                                                                   \
+        } while (0)
+        GLYPHEX_STREAM_ROW_(0);
+        GLYPHEX_STREAM_ROW_(1);
+        GLYPHEX_STREAM_ROW_(2);
+        GLYPHEX_STREAM_ROW_(3);
+        GLYPHEX_STREAM_ROW_(4);
+        GLYPHEX_STREAM_ROW_(5);
+        GLYPHEX_STREAM_ROW_(6);
+        GLYPHEX_STREAM_ROW_(7);
+#undef GLYPHEX_STREAM_ROW_
+        if (out != was) {
+            col[c] = out;
+            if (span->first > span->last) span->first = at0 + c;
+            span->last = at0 + c;
+        }
+        aside = old;
+        l2 = l1;
+        l1 = out;
+        ul1 = up;
+        bl1 = below;
+    }
+    m->c = (m->c & 0xFFFFu) | ((uint32_t)ch << 16);
+    m->a = ma;
+    return aside;
+}
+
+static inline int glyphex_stream_v3_pages_(glyphex_stream *s, uint8_t *frame, uint8_t key,
+                                           const uint8_t *seg, const uint8_t *seg_end,
+                                           const uint8_t **raw, const uint8_t *end) {
+    const uint8_t mode = GLYPHEX_STREAM_READ(s->data + 16);
+    const uint16_t w = glyphex_stream_u16_(s->data + 6), h = glyphex_stream_u16_(s->data + 8);
+    const uint16_t cols = mode == 2 ? w : h;
+    const uint16_t pages = (uint16_t)(((mode == 2 ? h : w) + 7u) >> 3);
+    glyphex_stream_span_ span = {1, 0};
+    glyphex_stream_mq_ m;
+    uint16_t page;
+    if (key) memset(s->states, 0, sizeof s->states);
+    glyphex_stream_mq_start_(&m, seg, seg_end);
+    for (page = 0; page < pages; ++page) {
+        uint8_t *const col = frame + (uint32_t)page * cols;
+        const uint32_t at0 = (uint32_t)page * cols;
+        uint8_t aside = 0, left = 0;
+        uint16_t c0;
+        for (c0 = 0; c0 < cols; c0 = (uint16_t)(c0 + 8u)) {
+            const uint16_t c1 = (uint16_t)(cols - c0) >= 8u ? (uint16_t)(c0 + 8u) : cols;
+            const uint8_t changed =
+                glyphex_stream_mq_decode_(&m, &s->states[GLYPHEX_STREAM_CHANGED_AT_ + left]);
+            uint16_t c;
+            left = (uint8_t)(((left << 1) & 2u) | changed);
+            if (!changed || glyphex_stream_mq_decode_(&m, &s->states[GLYPHEX_STREAM_RAW_AT_])) {
+                if (changed && (uint32_t)(end - *raw) < (uint32_t)(c1 - c0))
+                    return GLYPHEX_STREAM_TRUNCATED;
+                aside = key ? 0 : col[c1 - 1u];
+                if (!changed && !key) continue;
+                /* Raw bytes, or a key frame's blank block. */
+                for (c = c0; c < c1; ++c) {
+                    uint8_t b = 0;
+                    if (changed) {
+                        b = GLYPHEX_STREAM_READ(*raw);
+                        ++*raw;
+                    }
+                    glyphex_stream_put_(&col[c], b, at0 + c, &span);
+                }
+                continue;
+            }
+            aside = glyphex_stream_pages_block_(&m, s->states, col, cols, c0, c1, page > 0,
+                                                page + 1u < pages, key, aside, &span, at0);
+        }
+    }
+    s->changed_first = (uint16_t)(span.first > span.last ? 1u : span.first);
+    s->changed_last = (uint16_t)(span.first > span.last ? 0u : span.last);
+    return GLYPHEX_STREAM_FRAME;
+}
+
+#endif /* GLYPHEX_STREAM_PORTABLE */
+
 /* An unsigned LEB128 number of at most 32 bits at *pos. */
 static inline int glyphex_stream_varint_(const glyphex_stream *s, uint32_t *pos, uint32_t *value) {
     uint32_t v = 0;
@@ -642,7 +820,23 @@ static inline int glyphex_stream_v3_record_(glyphex_stream *s, uint8_t *frame, u
     if (r < 0) return r;
     if (length > s->size - pos) return GLYPHEX_STREAM_TRUNCATED;
     raw = s->data + pos + length;
+#ifndef GLYPHEX_STREAM_PORTABLE
+    {
+        const uint8_t mode = GLYPHEX_STREAM_READ(s->data + 16);
+        if ((mode == 2 || mode == 3) && GLYPHEX_STREAM_READ(s->data + 18) == 0)
+            r = glyphex_stream_v3_pages_(s, frame, key, s->data + pos, raw, &raw,
+                                         s->data + s->size);
+        else
+#ifdef GLYPHEX_STREAM_PAGES_ONLY
+            r = GLYPHEX_STREAM_CORRUPT;
+#else
+            r = glyphex_stream_v3_frame_(s, frame, key, s->data + pos, raw, &raw,
+                                         s->data + s->size);
+#endif
+    }
+#else
     r = glyphex_stream_v3_frame_(s, frame, key, s->data + pos, raw, &raw, s->data + s->size);
+#endif
     if (r < 0) return r;
     s->pos = (uint32_t)(raw - s->data);
     return r;

@@ -437,6 +437,7 @@ public:
         head.period = file_.framePeriod;
         head.litOne = file_.litOne;
         head.durations = file_.frameTimes;
+        head.version = static_cast<uint8_t>(file_.stream.version);
         parseRuleCode(file_.ruleCode, head.rule);
         encoder_.emplace(head, file_.stream.keyEvery);
         if (auto opened = staged_.open(file_.path, false, cancel_, file_.newFilesOnly); !opened)

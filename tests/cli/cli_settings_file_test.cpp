@@ -167,6 +167,7 @@ TEST_F(CliTest, EverySettingsKeyMeansWhatItsOptionMeans) {
         {{"decoder"}, "compress = 1\ndecoder = 0\nname = clip\n", "--compress --no-decoder --name clip",
          "out.c"},
         {{"max-bytes"}, "max-bytes = 100000\n", "--max-bytes 100000"},
+        {{"stream-version"}, "compress = 1\nstream-version = 2\n", "--compress --stream-version 2"},
     };
     // The table covers every key the command line takes, and the command
     // line's reading of a settings file covers them too.

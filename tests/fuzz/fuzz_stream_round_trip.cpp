@@ -14,6 +14,7 @@
 #include "encode/frame_stream.h"
 #include "encode/glyphex_stream.h"
 #include "tests/fuzz/mutation_loop.h"
+#include "tests/fuzz/portable_stream.h"
 
 namespace {
 
@@ -166,6 +167,11 @@ void roundTrip(const std::string& input) {
         if (num / den < 65535000u && ms != k * num / (den * 1000)) fail(run, "milliseconds drift", i);
     }
     if (glyphex_stream_next(&s, frame.data()) != GLYPHEX_STREAM_END) fail(run, "no end", 0);
+    // The portable walk, which the fast one stands in for where it can.
+    glyphex_stream_open(&s, stream.data(), static_cast<uint32_t>(stream.size()));
+    for (size_t i = 0; i < run.frames.size(); ++i)
+        if (portable_stream_next(&s, frame.data()) != GLYPHEX_STREAM_FRAME || frame != run.frames[i])
+            fail(run, "the portable walk differs", i);
 }
 
 }  // namespace
