@@ -39,17 +39,20 @@ protected:
 TEST_F(CliStreamTest, UnpackGivesBackTheRawFramesByteForByte) {
     const std::string frames = raw();
     ASSERT_TRUE(frames.size() > 0 && frames.size() % 512 == 0);
-    const char* const options[] = {"", "--key-every 1", "--key-every 4", "--rate 10",
-                                   "--invert"};
+    const char* const options[] = {"",          "--key-every 1", "--key-every 4", "--rate 10",
+                                   "--invert", "--stream-version 2"};
     for (const std::string extra : options) {
         const std::string stream = dir.file("s.bin"), back = dir.file("back.bin");
         const clitest::Result r = convert(stream, "--compress " + extra);
         ASSERT_EQ(r.status, 0) << extra << ": " << r.err;
         ASSERT_EQ(cli("unpack " + quote(stream) + " -o " + quote(back)).status, 0) << extra;
         const std::string plain = dir.file("plain.bin");
-        ASSERT_EQ(convert(plain, "-q " + (extra.rfind("--key", 0) == 0 ? "" : extra)).status, 0);
+        const bool streamOnly = extra.rfind("--key", 0) == 0 || extra.rfind("--stream", 0) == 0;
+        ASSERT_EQ(convert(plain, "-q " + (streamOnly ? "" : extra)).status, 0);
         EXPECT_EQ(fixture::readText(back), fixture::readText(plain)) << extra;
-        EXPECT_EQ(fixture::readText(stream).substr(0, 4), "GXST") << extra;
+        EXPECT_EQ(fixture::readText(stream).substr(0, 5),
+                  std::string("GXST") + char(extra == "--stream-version 2" ? 2 : 3))
+            << extra;
     }
     // The summary gives both sizes and what one is of the other.
     const clitest::Result r = convert(dir.file("s.bin"), "--compress");
