@@ -44,6 +44,14 @@ play keys ssd1306-128x64 ssd1306 --key-every 1
 play deltas ssd1306-128x64 ssd1306
 play sh1106 sh1106-128x64 sh1106
 
+# The decoder's portable walk on the same chip gives the same frames as the
+# walk shaped for it.
+make -s -f "$mk" SKETCH="$work/deltas" ELF="$work/deltas-portable.elf" CORE="$work/core" \
+    MARKS="-D'GLYPHEX_PLAYER_MARK(step)=(GPIOR0=(step))' -DGLYPHEX_STREAM_PORTABLE"
+echo "deltas (ssd1306, portable walk):"
+"$sim" deltas-portable.elf deltas.bin ssd1306 128 64 21 2>&1 |
+    grep -v -e '^Loaded' -e '^SSD1306: [0-9]*uS is' -e 'not implemented command'
+
 # 150 frames: a clock that loses or gains a third of a millisecond a frame
 # is half a frame off well before the end.
 timed() {
