@@ -169,7 +169,7 @@ uint32_t expectedOutputs(const WindowSettings& s) {
     const uint32_t end =
         s.endFrame != 0 ? s.endFrame : static_cast<uint32_t>(std::max(0, s.frameCount));
     if (end == 0) return 0;
-    const OutputRange r = outputRange(s.startFrame, end, s.sourceRate, s.outputRate);
+    const OutputRange r = outputRange(s.startFrame, end, s.sourceRate, outputRateOf(s));
     return r.endOut > r.startOut ? r.endOut - r.startOut : 0;
 }
 
@@ -628,7 +628,7 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         // What would fit: the first frames, a range that ends after them, or
         // (the data growing about evenly with the frames) the whole range at
         // a lower rate.
-        const double rate = s.outputRate;
+        const double rate = outputRateOf(s);
         const double start = leadingNumber(o.text("start"));
         const double fitEnd = start + over->framesThatFit / rate;
         std::string limit = "--max-bytes " + std::to_string(over->limit);

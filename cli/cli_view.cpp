@@ -207,23 +207,28 @@ int view(const ViewOptions& o) {
         const auto head = readStreamHead(data.bytes.data(), data.bytes.size());
         if (!head) return refuse(o.data + " is a damaged compressed stream");
         std::vector<uint8_t> raw;
+        const ModuloRule& r = head->rule;
+        if (r.scanMode > MVBH || r.scanDirection > RDLU || r.bitOrder > MsbFirst ||
+            r.pixelOrder > Reverse)
+            return refuse(o.data + " is a damaged compressed stream: its header names no rule");
+        // A stream that codes pixels cannot be decoded in bytes its rule does
+        // not pack: what disagrees is said below, as for raw data.
+        const bool decodable =
+            head->version < 3 || head->frameBytes == packedSize(head->width, head->height, r.scanMode);
         // Held to what view reads of raw data: a small header may declare gigabytes.
-        const Result<void> unpacked = forEachStreamFrame(
-            data.bytes.data(), data.bytes.size(), kPanelDataLimit,
-            [&raw](const uint8_t* frame, size_t n) {
-                raw.insert(raw.end(), frame, frame + n);
-                return true;
-            });
+        const Result<void> unpacked =
+            !decodable ? Result<void>{}
+                       : forEachStreamFrame(data.bytes.data(), data.bytes.size(), kPanelDataLimit,
+                                            [&raw](const uint8_t* frame, size_t n) {
+                                                raw.insert(raw.end(), frame, frame + n);
+                                                return true;
+                                            });
         if (!unpacked && unpacked.problem().code == ProblemCode::StreamDeclaresTooMuch)
             return refuse(o.data + ": the stream " + problemText(unpacked.problem()) + " (" +
                           std::to_string(kPanelDataLimit >> 20) + " MB, the most view reads)");
         if (!unpacked)
             return refuse(o.data + " is a damaged compressed stream: " +
                           problemText(unpacked.problem()));
-        const ModuloRule& r = head->rule;
-        if (r.scanMode > MVBH || r.scanDirection > RDLU || r.bitOrder > MsbFirst ||
-            r.pixelOrder > Reverse)
-            return refuse(o.data + " is a damaged compressed stream: its header names no rule");
         data.bytes = std::move(raw);
         data.width = head->width;
         data.height = head->height;
