@@ -655,10 +655,13 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         const double fitEnd = start + over->framesThatFit / rate;
         std::string limit = "--max-bytes " + std::to_string(over->limit);
         const PlayerPanel panel = s.stream.player;
-        if (panel != PlayerPanel::None && over->limit == playerStreamBudget(panel))
+        const PlayerBus bus = s.stream.playerBus;
+        if (panel != PlayerPanel::None && s.stream.playerKind == PlayerKind::Arduino &&
+            over->limit == playerStreamBudget(panel, bus))
             limit = "the " + std::to_string(over->limit) + " bytes an Uno's flash leaves the " +
-                    playerPanelName(panel) + " player (" + std::to_string(kUnoSketchFlash) +
-                    " less " + std::to_string(playerCodeBytes(panel)) + " for its own code)";
+                    playerPanelName(panel) + (bus == PlayerBus::Spi ? " SPI" : "") +
+                    " player (" + std::to_string(kUnoSketchFlash) + " less " +
+                    std::to_string(playerCodeBytes(panel, bus)) + " for its own code)";
         std::string fits = "none of its " + std::to_string(over->frames) + " frames fit";
         if (over->framesThatFit > 0)
             fits = "the first " + std::to_string(over->framesThatFit) + " of its " +

@@ -123,6 +123,11 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
             "the panel's I2C address for --player (default 0x3C)")
         ->type_name("ADDR");
     convert
+        .add_option("--player-layout", o.panel.playerLayout,
+                    "with --player-kind qmk: landscape (default), or portrait: the panel turned "
+                    "a quarter, frames as tall as the preset is wide")
+        ->check(CLI::IsMember({"landscape", "portrait"}, CLI::ignore_case));
+    convert
         .add_option_function<std::string>(
             "--max-bytes",
             [&o](const std::string& text) {
@@ -166,6 +171,11 @@ std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
         return "--key-every applies to --compress";
     if (convert.count("--player-address") > 0 && !o.panel.player)
         return "--player-address applies to --player";
+    const auto kind = o.rowSettings.find("player-kind");
+    const bool qmk = kind != o.rowSettings.end() && lowerAscii(kind->second) == "qmk";
+    if (o.panel.playerLayout) o.panel.playerLayout = lowerAscii(*o.panel.playerLayout);
+    if (o.panel.playerLayout && (!o.panel.player || !qmk))
+        return "--player-layout applies to --player with --player-kind qmk";
     if (o.panel.player) {
         const PlayerPanel panel =
             o.panel.preset ? playerPanelOf(*o.panel.preset) : PlayerPanel::None;
@@ -177,8 +187,23 @@ std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
             convert.count("--no-invert") > 0 || convert.count("--invert") > 0)
             return "--player sends the preset's page memory as it is: leave out --rule, --size "
                    "and --invert";
+        if (qmk && panel != PlayerPanel::Ssd1306)
+            return "--player-kind qmk draws through QMK's driver for an SSD1306: give an ssd1306 "
+                   "--preset";
+        const auto bus = o.rowSettings.find("player-bus");
+        if (bus != o.rowSettings.end() && bus->second == "spi" &&
+            convert.count("--player-address") > 0)
+            return "--player-address applies to I2C: leave it out with --player-bus spi";
+        if (qmk && convert.count("--player-address") > 0)
+            return "--player-kind qmk: QMK's driver has the panel's address "
+                   "(OLED_DISPLAY_ADDRESS in config.h); leave out --player-address";
+        // A portrait frame is the panel's page memory turned a quarter, as
+        // QMK's driver keeps its buffer for OLED_ROTATION_90.
+        if (o.panel.playerLayout == std::optional<std::string>("portrait"))
+            std::swap(o.width, o.height);
         const std::string sketch = playerSketchName(*o.panel.player);
-        if (const std::string problem = playerSketchNameProblem(sketch); !problem.empty())
+        if (const std::string problem = playerSketchNameProblem(sketch);
+            !qmk && !problem.empty())
             return "--player " + *o.panel.player + ": " + problem + ", not \"" + sketch + "\"";
         const std::string name = o.panel.name.value_or(kPlayerArray);
         o.output = (std::filesystem::path(*o.panel.player) / (name + ".h")).string();
@@ -200,9 +225,20 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
     if (o.panel.player) s.stream.player = playerPanelOf(*o.panel.preset);
     s.stream.playerAddress = static_cast<uint8_t>(o.panel.playerAddress);
     s.maxBytes = o.panel.maxBytes;
-    // A player's stream shares an Uno's flash with the player itself.
-    if (s.stream.player != PlayerPanel::None) {
-        const uint64_t budget = playerStreamBudget(s.stream.player);
+    const StreamStyle& play = s.stream;
+    if (play.player == PlayerPanel::None && play.playerBus != PlayerBus::I2c)
+        return "--player-bus spi applies to --player";
+    if (play.player == PlayerPanel::None && play.playerKind != PlayerKind::Arduino)
+        return "--player-kind qmk applies to --player";
+    if (play.playerBus == PlayerBus::Spi && play.playerKind == PlayerKind::Qmk)
+        return "--player-kind qmk: QMK's driver picks the bus (OLED_TRANSPORT in rules.mk); "
+               "leave out --player-bus";
+    if (play.playerBus == PlayerBus::Spi && play.player != PlayerPanel::Ssd1306)
+        return "--player-bus spi drives an SSD1306: give an ssd1306 --preset";
+    // A sketch's stream shares an Uno's flash with the sketch itself; a QMK
+    // module's the keyboard's, which only its build knows.
+    if (play.player != PlayerPanel::None && play.playerKind == PlayerKind::Arduino) {
+        const uint64_t budget = playerStreamBudget(play.player, play.playerBus);
         s.maxBytes = s.maxBytes == 0 ? budget : std::min(s.maxBytes, budget);
     }
     const OutputForm form = outputFormOf(s);

@@ -24,6 +24,7 @@ struct PanelOptions {
     bool noDecoder = false;              // --no-decoder
     std::optional<std::string> player;   // --player DIR
     unsigned playerAddress = 0x3C;       // --player-address
+    std::optional<std::string> playerLayout;  // --player-layout landscape|portrait
     uint64_t maxBytes = 0;               // --max-bytes; 0: no limit
 };
 

@@ -581,6 +581,40 @@ std::vector<SettingRow> makeSchema() {
              s.stream.playerAddress = static_cast<uint8_t>(n);
              return std::nullopt;
          }},
+        {"player-bus",
+         K::Enum,
+         "--player-bus",
+         "how --player's sketch reaches an SSD1306: i2c (Wire), or spi (hardware SPI; chip "
+         "select, data/command and reset on pins 10, 9 and 8)",
+         {"i2c", "spi"},
+         {},
+         [](const WindowSettings& s) {
+             return nameOf("player-bus", static_cast<int>(s.stream.playerBus));
+         },
+         [](WindowSettings& s, const std::string& v) -> Refusal {
+             int index = 0;
+             if (auto refusal = nameIn("player-bus", v, index)) return refusal;
+             s.stream.playerBus = static_cast<PlayerBus>(index);
+             return std::nullopt;
+         },
+         CliForm::ByRow},
+        {"player-kind",
+         K::Enum,
+         "--player-kind",
+         "what --player writes: arduino (a sketch folder) or qmk (glyphex_anim.c and .h for a QMK "
+         "keymap's OLED, with an ssd1306 --preset)",
+         {"arduino", "qmk"},
+         {},
+         [](const WindowSettings& s) {
+             return nameOf("player-kind", static_cast<int>(s.stream.playerKind));
+         },
+         [](WindowSettings& s, const std::string& v) -> Refusal {
+             int index = 0;
+             if (auto refusal = nameIn("player-kind", v, index)) return refusal;
+             s.stream.playerKind = static_cast<PlayerKind>(index);
+             return std::nullopt;
+         },
+         CliForm::ByRow},
         {"source-pane-fit",
          K::Enum,
          "",

@@ -26,37 +26,42 @@ measure() {  # folder
     avr-size "$1.elf" | awk -v s="$size" 'NR == 2 { print $1 + $2 - s, $1 + $2 }'
 }
 
-for preset in ssd1306-128x64 ssd1306-128x32 sh1106-128x64 sh1106-128x32 ssd1309-128x64; do
-    folder=p_${preset//-/_}
+for kind in ssd1306-128x64 ssd1306-128x32 sh1106-128x64 sh1106-128x32 ssd1309-128x64 \
+    ssd1306-128x64:spi ssd1306-128x32:spi; do
+    preset=${kind%:*} bus=i2c
+    [ "$kind" != "$preset" ] && bus=${kind#*:}
+    folder=p_${preset//-/_}_$bus
     # The whole clip does not fit: refused, nothing written, the figure named.
     set +e
-    "$cli" convert clip.avi -q --preset "$preset" --rate 15 --player "$folder" 2>refusal
+    "$cli" convert clip.avi -q --preset "$preset" --player-bus "$bus" --rate 15 --player "$folder" 2>refusal
     status=$?
     set -e
     said=$(cat refusal)
     if [ "$status" != 2 ] || [ -e "$folder" ]; then
-        echo "$preset: the whole clip gave exit $status and left $folder: $said"
+        echo "$kind: the whole clip gave exit $status and left $folder: $said"
         failed=1
         continue
     fi
     figure=$(sed -nE 's/.* less ([0-9]+) for its own code.*/\1/p' refusal)
     end=$(sed -nE 's/.* --end ([0-9.]+).*/\1/p' refusal)
     if [ -z "$figure" ] || [ -z "$end" ]; then
-        echo "$preset: the refusal names no figure or range: $said"
+        echo "$kind: the refusal names no figure or range: $said"
         failed=1
         continue
     fi
     # The range it offers fits, and the sketch of it fits the flash.
-    "$cli" convert clip.avi -q --preset "$preset" --rate 15 --player "$folder" --end "$end"
+    "$cli" convert clip.avi -q --preset "$preset" --player-bus "$bus" --rate 15 --player "$folder" \
+        --end "$end"
     read -r code total < <(measure "$folder")
-    echo "$preset: player $code bytes (counted $figure), --end $end: sketch $total of $flash bytes"
+    echo "$preset over $bus: player $code bytes (counted $figure), --end $end: sketch $total of" \
+        "$flash bytes"
     if [ "$code" -gt "$figure" ] || [ $((figure - code)) -gt "$slack" ]; then
-        echo "$preset: the player takes $code bytes; set its figure in encode/player_sketch.cpp" \
-            "to $code, rounded up to even"
+        echo "$preset over $bus: the player takes $code bytes; set its figure in" \
+            "encode/player_sketch.cpp to $code, rounded up to even"
         failed=1
     fi
     if [ "$total" -gt "$flash" ]; then
-        echo "$preset: the sketch takes $total bytes, more than the $flash of an Uno"
+        echo "$kind: the sketch takes $total bytes, more than the $flash of an Uno"
         failed=1
     fi
 done

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # The player sketch on emulated hardware: a short clip converted with
-# --player, built for an ATmega328P at 16 MHz with the Arduino core and Wire,
-# run in simavr with a panel on its TWI bus; after every frame the panel's RAM
-# must equal that frame of the raw .bin of the same settings. A key-only and a
-# delta-heavy stream on simavr's SSD1306, and the SH1106 player on a model of
-# its 132-column RAM. Each sketch is built twice: sending only the bytes a
+# --player, built for an ATmega328P at 16 MHz with the Arduino core and Wire
+# or SPI, run in simavr with a panel on its TWI or SPI bus; after every frame
+# the panel's RAM must equal that frame of the raw .bin of the same settings.
+# A key-only and a delta-heavy stream on simavr's SSD1306 over I2C and over
+# SPI, 128x32 panels on both buses, and the SH1106 player on a model of its
+# 132-column RAM. Each sketch is built twice: sending only the bytes a
 # frame changed, and every frame whole, for the bus figures. Then the clock:
-# clips at 30 and 15 fps, whose frames last no whole number of milliseconds,
-# with the panel looked at three quarters into every frame's time.
+# clips at 30 and 15 fps over I2C, whose frames last no whole number of
+# milliseconds, and at 5 fps over SPI, with the panel looked at three quarters
+# into every frame's time.
 #   player_test.sh GLYPHEX_CLI DEMO_CLIP SIM_PANEL SKETCH_MK WORK_DIR
 set -euo pipefail
 cli=$1 demo=$2 sim=$3 mk=$4 work=$5
@@ -23,9 +25,10 @@ settings=(--rate 10 --algorithm threshold)
 play() {
     local name=$1 preset=$2 panel=$3
     shift 3
+    local height=${preset##*x}
     "$cli" convert clip.avi --preset "$preset" "${settings[@]}" -q -o "$name.bin"
     "$cli" convert clip.avi --preset "$preset" "${settings[@]}" --player "$name" "$@"
-    local frames=$(($(stat -c %s "$name.bin") / 1024))
+    local frames=$(($(stat -c %s "$name.bin") / (height * 16)))
     for send in spans whole; do
         local marks="-D'GLYPHEX_PLAYER_MARK(step)=(GPIOR0=(step))'"
         [ "$send" = whole ] && marks="$marks -DGLYPHEX_PLAYER_WHOLE_FRAMES"
@@ -34,7 +37,7 @@ play() {
         echo "$name ($panel, $send): $(avr-size "$name-$send.elf" | awk 'NR == 2 {
             printf "flash %d bytes, RAM %d bytes", $1 + $2, $2 + $3 }')"
         # Once round the clip and its first frame again, after the rewind.
-        "$sim" "$name-$send.elf" "$name.bin" "$panel" 128 64 $((frames + 1)) 2>&1 |
+        "$sim" "$name-$send.elf" "$name.bin" "$panel" 128 "$height" $((frames + 1)) 2>&1 |
             grep -v -e '^Loaded' -e '^SSD1306: [0-9]*uS is' -e 'not implemented command'
     done
 }
@@ -42,22 +45,33 @@ play() {
 play keys ssd1306-128x64 ssd1306 --key-every 1
 play deltas ssd1306-128x64 ssd1306
 play sh1106 sh1106-128x64 sh1106
+play spi_keys ssd1306-128x64 ssd1306-spi --player-bus spi --key-every 1
+play spi_deltas ssd1306-128x64 ssd1306-spi --player-bus spi
+play short ssd1306-128x32 ssd1306
+play spi_short ssd1306-128x32 ssd1306-spi --player-bus spi
+play sh1106_short sh1106-128x32 sh1106
 
 # 150 frames: a clock that loses or gains a third of a millisecond a frame
 # is half a frame off well before the end.
 timed() {
-    local fps=$1 seconds=$2
+    local fps=$1 seconds=$2 bus=${3:-i2c}
+    local name=timed$fps$bus panel=ssd1306
+    [ "$bus" = spi ] && panel=ssd1306-spi
     "$demo" "clip$fps.avi" 160 80 "$fps" "$seconds" >/dev/null
     local timing=(--rate "$fps" --algorithm threshold --preset ssd1306-128x64)
-    "$cli" convert "clip$fps.avi" "${timing[@]}" -q -o "timed$fps.bin"
-    "$cli" convert "clip$fps.avi" "${timing[@]}" --player "timed$fps"
-    make -s -f "$mk" SKETCH="$work/timed$fps" ELF="$work/timed$fps.elf" CORE="$work/core" \
+    "$cli" convert "clip$fps.avi" "${timing[@]}" -q -o "$name.bin"
+    "$cli" convert "clip$fps.avi" "${timing[@]}" --player "$name" --player-bus "$bus"
+    make -s -f "$mk" SKETCH="$work/$name" ELF="$work/$name.elf" CORE="$work/core" \
         MARKS="-D'GLYPHEX_PLAYER_MARK(step)=(GPIOR0=(step))'"
-    local frames=$(($(stat -c %s "timed$fps.bin") / 1024))
-    echo "timed$fps: $frames frames at $fps fps"
-    "$sim" "timed$fps.elf" "timed$fps.bin" ssd1306 128 64 "$frames" "$fps" 2>&1 |
+    local frames=$(($(stat -c %s "$name.bin") / 1024))
+    echo "$name: $frames frames at $fps fps over $bus"
+    "$sim" "$name.elf" "$name.bin" "$panel" 128 64 "$frames" "$fps" 2>&1 |
         grep -v -e '^Loaded' -e '^SSD1306: [0-9]*uS is' -e 'not implemented command'
 }
 
 timed 30 5
 timed 15 10
+# simavr 1.6 takes 100 us for every SPI byte whatever the clock, 50 times an
+# Uno's 8 MHz: a whole frame then takes 110 ms, so the SPI player's clock is
+# held at 5 fps.
+timed 5 10 spi

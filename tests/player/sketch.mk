@@ -1,5 +1,5 @@
 # Builds a sketch folder for an Arduino Uno (ATmega328P at 16 MHz) with the
-# Arduino core and Wire as Debian's arduino-core-avr ships them, with the
+# Arduino core, Wire and SPI as Debian's arduino-core-avr ships them, with the
 # flags the IDE uses, and no IDE:
 #   make -f sketch.mk SKETCH=dir/clip ELF=out.elf CORE=cache-dir [MARKS=...]
 # The core is compiled once into CORE and archived; the sketch's own .ino is
@@ -9,7 +9,7 @@ MCU := atmega328p
 COMMON := -mmcu=$(MCU) -DF_CPU=16000000L -DARDUINO=10807 -DARDUINO_AVR_UNO \
 	-DARDUINO_ARCH_AVR -Os -g -ffunction-sections -fdata-sections -flto -fno-fat-lto-objects
 INCLUDES := -I$(ARDUINO)/cores/arduino -I$(ARDUINO)/variants/standard \
-	-I$(ARDUINO)/libraries/Wire/src
+	-I$(ARDUINO)/libraries/Wire/src -I$(ARDUINO)/libraries/SPI/src
 CFLAGS := $(COMMON) -std=gnu11 -w
 CXXFLAGS := $(COMMON) -std=gnu++11 -fpermissive -fno-exceptions -fno-threadsafe-statics -w
 # The core's WString.cpp takes DECIMAL_DIG from <float.h>, which avr-gcc 5
@@ -18,7 +18,7 @@ CORE_CXXFLAGS := $(CXXFLAGS) -DDECIMAL_DIG=17
 
 CORE_SOURCES := $(wildcard $(ARDUINO)/cores/arduino/*.c $(ARDUINO)/cores/arduino/*.cpp \
 	$(ARDUINO)/cores/arduino/*.S) $(ARDUINO)/libraries/Wire/src/Wire.cpp \
-	$(ARDUINO)/libraries/Wire/src/utility/twi.c
+	$(ARDUINO)/libraries/Wire/src/utility/twi.c $(ARDUINO)/libraries/SPI/src/SPI.cpp
 CORE_OBJECTS := $(addprefix $(CORE)/,$(addsuffix .o,$(notdir $(CORE_SOURCES))))
 INO := $(SKETCH)/$(notdir $(SKETCH)).ino
 
@@ -32,7 +32,7 @@ $(CORE)/core.a: $(CORE_OBJECTS)
 	avr-gcc-ar rcs $@ $^
 
 vpath %.c $(ARDUINO)/cores/arduino $(ARDUINO)/libraries/Wire/src/utility
-vpath %.cpp $(ARDUINO)/cores/arduino $(ARDUINO)/libraries/Wire/src
+vpath %.cpp $(ARDUINO)/cores/arduino $(ARDUINO)/libraries/Wire/src $(ARDUINO)/libraries/SPI/src
 vpath %.S $(ARDUINO)/cores/arduino
 
 $(CORE)/%.c.o: %.c | $(CORE)
