@@ -2,7 +2,7 @@
  * emulated panel on its TWI bus, and after every frame the sketch marks as
  * shown compares the panel's display RAM with that frame of a raw .bin.
  *
- *   sim_panel FIRMWARE.elf FRAMES.bin ssd1306|ssd1306-spi|sh1106 WIDTH HEIGHT FRAMES [FPS]
+ *   sim_panel FIRMWARE.elf FRAMES.bin ssd1306|ssd1306-spi|sh1106|qmk@ADDR WIDTH HEIGHT FRAMES [FPS]
  *
  * With FPS the panel is also looked at three quarters into every frame's
  * time, (k + 3/4) / FPS after the first frame's decoding starts, where it
@@ -15,6 +15,9 @@
  * the Uno's pins 10, 9 and 8 (PB2, PB1, PB0). sh1106: simavr has no SH1106,
  * so a model of its 132-column RAM (page and column addressing, as the
  * player uses them) answers on the bus, and the glass is columns 2..129.
+ * qmk@ADDR: the QMK module's firmware on an ATmega32U4 (a Pro Micro's, at
+ * 16 MHz), the frame read from QMK's OLED buffer at data address ADDR (hex,
+ * as avr-nm gives it); no bus: the driver sends the buffer on its own.
  * The sketch marks its steps by writing GPIOR0 (1: decoding starts, 2: it
  * ends, 3: the panel has the frame). Prints one line of figures; exits 0 when
  * every frame matched. */
@@ -39,7 +42,8 @@
 static struct {
     avr_t *avr;
     ssd1306_t ssd1306;
-    int sh1106, spi;
+    int sh1106, spi, qmk;
+    unsigned long buffer_address; /* qmk: the driver's buffer in data space */
     uint8_t ram[8][SH1106_COLUMNS]; /* the SH1106 model */
     int selected, index, data, page, column;
     avr_irq_t *twi_input;
@@ -48,6 +52,7 @@ static struct {
     long frame_bytes, frame_count, width, pages, to_check;
     long checked, failures;
     avr_cycle_count_t decode_start, decode_cycles_max, decode_cycles_sum;
+    avr_cycle_count_t show_cycles_max; /* decoding starts .. the frame is shown */
     long decodes;
     long bus_bytes, bus_bytes_first, bus_bytes_rest, transactions_rest;
     int done;
@@ -119,6 +124,7 @@ static void chip_select_watch(struct avr_irq_t *irq, uint32_t value, void *param
 }
 
 static uint8_t shown(long page, long column) {
+    if (sim.qmk) return sim.avr->data[sim.buffer_address + page * sim.width + column];
     return sim.sh1106 ? sim.ram[page][column + SH1106_OFFSET] : sim.ssd1306.vram[page][column];
 }
 
@@ -165,6 +171,8 @@ static void mark(struct avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param) 
         if (c > sim.decode_cycles_max) sim.decode_cycles_max = c;
     }
     if (v != 3) return;
+    if (avr->cycle - sim.decode_start > sim.show_cycles_max)
+        sim.show_cycles_max = avr->cycle - sim.decode_start;
     {
         /* The clip loops: frame k of the run is frame k mod count of the file. */
         const long wrong = wrong_bytes(sim.checked);
@@ -190,7 +198,8 @@ int main(int argc, char **argv) {
     uint8_t *frames;
     if (argc != 7 && argc != 8) {
         fprintf(stderr,
-                "usage: %s FIRMWARE.elf FRAMES.bin ssd1306|ssd1306-spi|sh1106 WIDTH HEIGHT FRAMES "
+                "usage: %s FIRMWARE.elf FRAMES.bin ssd1306|ssd1306-spi|sh1106|qmk@ADDR WIDTH HEIGHT "
+                "FRAMES "
                 "[FPS]\n",
                 argv[0]);
         return 2;
@@ -209,7 +218,15 @@ int main(int argc, char **argv) {
     sim.frames = frames;
     sim.sh1106 = strcmp(argv[3], "sh1106") == 0;
     sim.spi = strcmp(argv[3], "ssd1306-spi") == 0;
-    if (!sim.sh1106 && !sim.spi && strcmp(argv[3], "ssd1306") != 0) {
+    if (strncmp(argv[3], "qmk@", 4) == 0) {
+        char *end;
+        sim.qmk = 1;
+        sim.buffer_address = strtoul(argv[3] + 4, &end, 16);
+        if (*end != '\0' || end == argv[3] + 4) {
+            fprintf(stderr, "no buffer address in %s\n", argv[3]);
+            return 2;
+        }
+    } else if (!sim.sh1106 && !sim.spi && strcmp(argv[3], "ssd1306") != 0) {
         fprintf(stderr, "unknown panel %s\n", argv[3]);
         return 2;
     }
@@ -220,13 +237,19 @@ int main(int argc, char **argv) {
     sim.to_check = atol(argv[6]);
     sim.fps = argc == 8 ? atof(argv[7]) : 0;
 
-    sim.avr = avr_make_mcu_by_name("atmega328p");
+    sim.avr = avr_make_mcu_by_name(sim.qmk ? "atmega32u4" : "atmega328p");
     if (!sim.avr) return 2;
     avr_init(sim.avr);
     avr_load_firmware(sim.avr, &firmware);
     sim.avr->frequency = 16000000;
+    if (sim.qmk && sim.buffer_address + sim.frame_bytes > sim.avr->ramend + 1ul) {
+        fprintf(stderr, "the buffer at 0x%lx runs past the RAM\n", sim.buffer_address);
+        return 2;
+    }
     sim.twi_input = avr_io_getirq(sim.avr, AVR_IOCTL_TWI_GETIRQ(0), TWI_IRQ_INPUT);
-    if (sim.spi) {
+    if (sim.qmk) {
+        /* The keyboard's own driver sends the buffer: nothing on a bus. */
+    } else if (sim.spi) {
         ssd1306_wiring_t wiring = {{'B', 2}, {'B', 1}, {'B', 0}};
         ssd1306_init(sim.avr, &sim.ssd1306, 128, (int)sim.pages * 8);
         ssd1306_connect(&sim.ssd1306, &wiring);
@@ -255,7 +278,14 @@ int main(int argc, char **argv) {
         fprintf(stderr, "the sketch showed %ld of %ld frames\n", sim.checked, sim.to_check);
         return 1;
     }
-    {
+    if (sim.qmk) {
+        /* A keyboard's loop waits this long for its keys while a frame goes in. */
+        printf("frames %ld, wrong %ld; decode cycles mean %.0f, max %llu; into the buffer at "
+               "most %llu cycles, %.2f ms at 16 MHz\n",
+               sim.checked, sim.failures, (double)sim.decode_cycles_sum / (double)sim.decodes,
+               (unsigned long long)sim.decode_cycles_max, (unsigned long long)sim.show_cycles_max,
+               (double)sim.show_cycles_max / 16000.0);
+    } else {
         /* simavr's TWI takes no bus time: at 400 kHz a byte is 9 clocks (8
          * bits and the acknowledge), a transaction adds its start and stop.
          * SPI at the sketch's 8 MHz: 8 clocks a byte. */
