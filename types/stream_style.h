@@ -10,6 +10,9 @@ enum class PlayerBus { I2c, Spi };
 // What plays the stream: an Arduino sketch, or a module for a QMK keymap,
 // which draws through QMK's own OLED driver.
 enum class PlayerKind { Arduino, Qmk };
+// How a QMK keyboard holds its panel: as it is, or turned a quarter, whose
+// frames are then as tall as the panel is wide.
+enum class PlayerLayout { Landscape, Portrait };
 
 struct StreamStyle {
     bool compress = false;
@@ -19,4 +22,5 @@ struct StreamStyle {
     uint8_t playerAddress = 0x3C;            // the panel's 7-bit I2C address
     PlayerBus playerBus = PlayerBus::I2c;
     PlayerKind playerKind = PlayerKind::Arduino;
+    PlayerLayout playerLayout = PlayerLayout::Landscape;
 };

@@ -157,9 +157,9 @@ public:
             case SettingKind::Flag:
                 return "";
             case SettingKind::Enum:
-                return std::string(pick(std::vector<std::string_view>(row.names)));
+                return pick(row.names());
             case SettingKind::Number: {
-                const SettingSpec& spec = *row.spec;
+                const SettingRange& spec = *row.range;
                 if (spec.step == 1)
                     return std::to_string(between(int(spec.min), int(std::min(spec.max, 1e6))));
                 char text[32];
@@ -202,7 +202,7 @@ const std::map<std::string, Generator>& generators() {
          }},
         {"format",
          [](Drawer& d, Draw& w) {
-             w.options["--format"] = std::string(d.pick(findSetting("format")->names));
+             w.options["--format"] = d.pick(findSetting("format")->names());
              w.output = "out.dat";
          }},
         {"append",
@@ -289,17 +289,26 @@ void makeConsistent(Drawer& d, Draw& w, const std::string& key) {
     auto drop = [&w](std::initializer_list<const char*> options) {
         for (const char* o : options) w.options.erase(o);
     };
+    // The layout is a QMK module's.
+    if (has(w, "--player-layout")) {
+        if (key == "player-layout")
+            w.options["--player-kind"] = "qmk";
+        else if (!has(w, "--player-kind") || w.options["--player-kind"] != "qmk")
+            drop({"--player-layout"});
+    }
     // The bus and the kind: with a player of an SSD1306; SPI needs no
     // address, nor QMK, whose driver picks its own bus.
     const bool spi = has(w, "--player-bus") && w.options["--player-bus"] == "spi";
     const bool qmk = has(w, "--player-kind") && w.options["--player-kind"] == "qmk";
     if (spi || qmk) {
-        if (key == "player-bus" || key == "player-kind") {
+        if (key == "player-bus" || key == "player-kind" || key == "player-layout") {
             if (!has(w, "--player")) generators().at("player-panel")(d, w);
             w.options["--preset"] = d.chance(0.5) ? "ssd1306-128x64" : "ssd1306-128x32";
-            drop({"--player-address", key == "player-bus" ? "--player-kind" : "--player-bus"});
+            drop({"--player-address"});
+            drop({key == "player-bus" ? "--player-kind" : "--player-bus"});
+            if (key == "player-bus") drop({"--player-layout"});
         } else {
-            drop({"--player-bus", "--player-kind"});
+            drop({"--player-bus", "--player-kind", "--player-layout"});
         }
     }
     const bool player = has(w, "--player");
@@ -311,7 +320,8 @@ void makeConsistent(Drawer& d, Draw& w, const std::string& key) {
         }
     }
     if (has(w, "--player")) {
-        if (key == "player-panel" || key == "player-address") {
+        if (key == "player-panel" || key == "player-address" || key == "player-bus" ||
+            key == "player-kind" || key == "player-layout") {
             drop({"--rule", "--size", "--invert", "--no-invert", "--format", "--append", "--lvgl",
                   "--c-layout"});
         }
@@ -428,9 +438,11 @@ TEST_F(SettingsRoundTrip, RandomSettingsReplayFromTheirFileForEveryKey) {
     // Every key of the schema that the command line takes can be drawn.
     std::vector<std::string> keys;
     for (const SettingRow& row : settingsSchema()) {
-        if (row.cliOption[0] == '\0') continue;  // the window's alone
-        const bool byRow =
-            row.cli == CliForm::ByRow && (row.kind != SettingKind::Number || row.spec.has_value());
+        if (!row.cli.option && !row.cli.off) continue;  // the window's alone
+        // Drawn from the row alone: "--KEY VALUE" (or "--KEY" for a flag).
+        const bool byRow = row.cli.option && !row.cli.split &&
+                           std::string(row.cli.option) == std::string("--") + row.key &&
+                           (row.kind != SettingKind::Number || row.range.has_value());
         const bool known = generators().count(row.key) || kSameOption.count(row.key);
         if (!byRow && !known) {
             ADD_FAILURE() << "no way to draw a value for the settings key " << row.key;
