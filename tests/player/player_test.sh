@@ -52,26 +52,33 @@ play spi_short ssd1306-128x32 ssd1306-spi --player-bus spi
 play sh1106_short sh1106-128x32 sh1106
 
 # 150 frames: a clock that loses or gains a third of a millisecond a frame
-# is half a frame off well before the end.
+# is half a frame off well before the end. A key-only stream too, whose
+# frames take the decoder longest, and a 128x32 panel.
 timed() {
-    local fps=$1 seconds=$2 bus=${3:-i2c}
-    local name=timed$fps$bus panel=ssd1306
+    local fps=$1 seconds=$2 bus=$3 preset=$4
+    shift 4
+    local height=${preset##*x}
+    local name=timed$fps$bus$height${1:+keys} panel=ssd1306
     [ "$bus" = spi ] && panel=ssd1306-spi
-    "$demo" "clip$fps.avi" 160 80 "$fps" "$seconds" >/dev/null
-    local timing=(--rate "$fps" --algorithm threshold --preset ssd1306-128x64)
+    [ -e "clip$fps.avi" ] || "$demo" "clip$fps.avi" 160 80 "$fps" "$seconds" >/dev/null
+    local timing=(--rate "$fps" --algorithm threshold --preset "$preset")
     "$cli" convert "clip$fps.avi" "${timing[@]}" -q -o "$name.bin"
-    "$cli" convert "clip$fps.avi" "${timing[@]}" --player "$name" --player-bus "$bus"
+    "$cli" convert "clip$fps.avi" "${timing[@]}" --player "$name" --player-bus "$bus" "$@"
     make -s -f "$mk" SKETCH="$work/$name" ELF="$work/$name.elf" CORE="$work/core" \
         MARKS="-D'GLYPHEX_PLAYER_MARK(step)=(GPIOR0=(step))'"
-    local frames=$(($(stat -c %s "$name.bin") / 1024))
-    echo "$name: $frames frames at $fps fps over $bus"
-    "$sim" "$name.elf" "$name.bin" "$panel" 128 64 "$frames" "$fps" 2>&1 |
+    local frames=$(($(stat -c %s "$name.bin") / (height * 16)))
+    echo "$name: $frames frames at $fps fps over $bus${1:+, key frames only}"
+    "$sim" "$name.elf" "$name.bin" "$panel" 128 "$height" "$frames" "$fps" 2>&1 |
         grep -v -e '^Loaded' -e '^SSD1306: [0-9]*uS is' -e 'not implemented command'
 }
 
-timed 30 5
-timed 15 10
+timed 30 5 i2c ssd1306-128x64
+timed 30 5 i2c ssd1306-128x64 --key-every 1
+timed 30 5 i2c ssd1306-128x32
+timed 15 10 i2c ssd1306-128x64
 # simavr 1.6 takes 100 us for every SPI byte whatever the clock, 50 times an
 # Uno's 8 MHz: a whole frame then takes 110 ms, so the SPI player's clock is
 # held at 5 fps.
-timed 5 10 spi
+timed 5 10 spi ssd1306-128x64
+timed 5 10 spi ssd1306-128x64 --key-every 1
+timed 5 10 spi ssd1306-128x32
