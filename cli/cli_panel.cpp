@@ -157,10 +157,14 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
                "leave out --player-bus";
     if (play.playerBus == PlayerBus::Spi && play.player != PlayerPanel::Ssd1306)
         return "--player-bus spi drives an SSD1306: give an ssd1306 --preset";
-    // A sketch's stream shares an Uno's flash with the sketch itself; a QMK
-    // module's the keyboard's, which only its build knows.
+    if (o.asks("board") &&
+        (play.player == PlayerPanel::None || play.playerKind != PlayerKind::Arduino))
+        return "--board applies to --player's Arduino sketch (a QMK keyboard's build knows "
+               "what its firmware leaves)";
+    // A sketch's stream shares the board's flash with the sketch itself; a
+    // QMK module's the keyboard's, which only its build knows.
     if (play.player != PlayerPanel::None && play.playerKind == PlayerKind::Arduino) {
-        const uint64_t budget = playerStreamBudget(play.player, play.playerBus);
+        const uint64_t budget = playerStreamBudget(play.player, play.playerBus, play.board);
         s.maxBytes = s.maxBytes == 0 ? budget : std::min(s.maxBytes, budget);
     }
     // The form the output takes by its name alone, before any C option.

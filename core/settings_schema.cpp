@@ -12,6 +12,7 @@
 #include "encode/c_array_writer.h"
 #include "encode/modulo_rule.h"
 #include "encode/output_writer.h"
+#include "encode/player_boards.h"
 #include "imaging/binarise.h"
 #include "types/ascii_case.h"
 #include "types/output_fit.h"
@@ -309,6 +310,13 @@ Refusal splitAddress(const std::string& given, SettingTexts& texts) {
         return "expects a 7-bit I2C address 0x08..0x77, got " + given;
     texts = {{"player-address", std::to_string(v)}};
     return std::nullopt;
+}
+
+std::vector<SettingChoice> boardChoices() {
+    std::vector<SettingChoice> choices;
+    for (const PlayerBoardInfo& b : playerBoards())
+        choices.push_back({b.name, static_cast<int>(b.board), {b.name, b.name}});
+    return choices;
 }
 
 std::vector<SettingChoice> algorithmChoices() {
@@ -614,7 +622,7 @@ std::vector<SettingRow> makeSchema() {
          .help = {"数据最多可占的字节数 (0: 不限)",
                   "fail with exit 2, replacing nothing, when the data (the frames' bytes, or the "
                   "compressed stream's) would take more; says what would fit. With --player the "
-                  "limit is at most what an Uno's flash leaves beside the player's own code "
+                  "limit is at most what the --board's flash leaves beside the player's own code "
                   "(0: no limit)"},
          .range = SettingRange{0, 4294967296.0, 1},
          .cli = {.option = "--max-bytes", .typeName = "N", .split = splitBytes}},
@@ -670,6 +678,15 @@ std::vector<SettingRow> makeSchema() {
                      {"portrait", static_cast<int>(PlayerLayout::Portrait), {}}},
          .scope = SettingScope::CText,
          .cli = {.option = "--player-layout", .typeName = "LAYOUT"}},
+        {.key = "board",
+         .kind = K::Enum,
+         .field = boundTo<&S::stream, &StreamStyle::board>(),
+         .help = {"--player 的草图所用的板子: 它的闪存减去引导程序和播放程序, 就是帧流的上限",
+                  "the board --player's sketch is for: its flash less the boot loader and the "
+                  "player's own code bounds the stream (docs/formats.md gives each board's)"},
+         .choices = boardChoices(),
+         .scope = SettingScope::CText,
+         .cli = {.option = "--board", .typeName = "BOARD"}},
         {.key = "source-pane-fit",
          .kind = K::Enum,
          .field = boundTo<&S::inputFit>(),

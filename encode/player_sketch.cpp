@@ -43,19 +43,43 @@ std::string initCommands(PlayerPanel panel, unsigned height) {
 
 }  // namespace
 
-uint32_t playerCodeBytes(PlayerPanel panel, PlayerBus bus) {
-    // Measured, rounded up to even: a stream of odd length is padded a byte.
-    if (bus == PlayerBus::Spi) return panel == PlayerPanel::Ssd1306 ? 3710 : 0;
-    switch (panel) {
-        case PlayerPanel::Ssd1306:
-        case PlayerPanel::Sh1106:
-            return 5374;
-        case PlayerPanel::Ssd1309:
-            return 5372;
-        case PlayerPanel::None:
-            break;
+uint32_t playerCodeBytes(PlayerPanel panel, PlayerBus bus, PlayerBoard board) {
+    // Measured, rounded up to even (a stream of odd length is padded a
+    // byte): the SSD1306 and SH1106 over I2C, the SSD1309, the SSD1306 over
+    // SPI. A Nano is an Uno's chip and core; a Pro Micro's core carries USB.
+    struct Measured {
+        PlayerBoard board;
+        uint32_t i2c, ssd1309, spi;
+    };
+    constexpr Measured kMeasured[] = {
+        {PlayerBoard::Uno, 5374, 5372, 3710},
+        {PlayerBoard::Nano, 5374, 5372, 3710},
+        {PlayerBoard::ProMicro, 8414, 8412, 6814},
+        {PlayerBoard::Mega2560, 6024, 6022, 4330},
+    };
+    if (panel == PlayerPanel::None) return 0;
+    if (bus == PlayerBus::Spi && panel != PlayerPanel::Ssd1306) return 0;
+    for (const Measured& m : kMeasured) {
+        if (m.board != board) continue;
+        if (bus == PlayerBus::Spi) return m.spi;
+        return panel == PlayerPanel::Ssd1309 ? m.ssd1309 : m.i2c;
     }
-    return 0;
+    // The 32-bit boards: their Arduino cores alone take some 250 KB on the
+    // ESP8266 and ESP32 and some 50 KB on the RP2040.
+    switch (board) {
+        case PlayerBoard::Esp8266:
+            return 327680;
+        case PlayerBoard::Esp32:
+            return 393216;
+        default:
+            return 131072;
+    }
+}
+
+uint32_t playerStreamBudget(PlayerPanel panel, PlayerBus bus, PlayerBoard board) {
+    const PlayerBoardInfo& info = playerBoardInfo(board);
+    const uint32_t left = info.sketchFlash - playerCodeBytes(panel, bus, board);
+    return info.measured && left > kAvrLargestArray ? kAvrLargestArray : left;
 }
 
 const char* playerPanelName(PlayerPanel panel) {
@@ -261,7 +285,10 @@ std::string playerSketch(const OutputFile& file, const std::string& streamHeader
              " * Needs only the Arduino core and Wire: open this folder in the Arduino IDE,\n"
              " * pick the board, upload. Wire the panel's SDA and SCL to the board's. */\n"
              "#include <Arduino.h>\n#include <Wire.h>\n";
-    s += "#if defined(__AVR__)\n#include <avr/pgmspace.h>\n"
+    s += "#if defined(__AVR__)\n#include <avr/pgmspace.h>\n#endif\n"
+         "/* The stream is in flash, which AVR and the ESP8266 read through\n"
+         " * pgm_read_byte alone. */\n"
+         "#if defined(__AVR__) || defined(ESP8266)\n"
          "#define GLYPHEX_STREAM_READ(p) pgm_read_byte(p)\n#endif\n";
     s += "#include \"glyphex_stream.h\"\n#include \"" + streamHeader + "\"\n\n";
     s += "/* A test harness marks the steps of a frame: 1 before decoding, 2 after,\n"

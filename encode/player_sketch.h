@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "encode/player_boards.h"
 #include "types/output_file.h"
 
 // The sketch for the stream file describes (its name, size, frame bytes and
@@ -24,17 +25,20 @@ std::string qmkModuleHeader(const OutputFile& file, const std::string& streamHea
 inline constexpr char kQmkModuleSource[] = "glyphex_anim.c";
 inline constexpr char kQmkModuleHeader[] = "glyphex_anim.h";
 
-// An Uno's flash less its 512-byte boot loader: what a sketch may take.
-inline constexpr uint32_t kUnoSketchFlash = 32256;
-// The flash the sketch for a panel on a bus takes beside its stream, for an
-// Uno with Debian's avr-gcc and Arduino core, as avr-size measures the sketch
-// built as the IDE builds it (text and data) less the stream's bytes.
-// tests/player/player_budget.sh rebuilds it and holds these to it.
-uint32_t playerCodeBytes(PlayerPanel panel, PlayerBus bus = PlayerBus::I2c);
-// What is left of an Uno's flash for the stream a sketch plays.
-inline uint32_t playerStreamBudget(PlayerPanel panel, PlayerBus bus = PlayerBus::I2c) {
-    return kUnoSketchFlash - playerCodeBytes(panel, bus);
-}
+// The flash the sketch for a panel on a bus takes beside its stream on a
+// board. For the AVR boards, as avr-size measures the sketch built as the
+// IDE builds it with Debian's avr-gcc and Arduino core (text and data) less
+// the stream's bytes; tests/player/player_budget.sh rebuilds it and holds
+// these to it. The 32-bit boards cannot be built here: theirs is a reserve
+// for their cores and the player, well above what such a sketch takes.
+uint32_t playerCodeBytes(PlayerPanel panel, PlayerBus bus = PlayerBus::I2c,
+                         PlayerBoard board = PlayerBoard::Uno);
+// avr-gcc's largest object: an AVR sketch's stream is one array, whatever
+// the flash (and pgm_read_byte reaches the lowest 64 KB alone).
+inline constexpr uint32_t kAvrLargestArray = 32767;
+// What is left of a board's flash for the stream a sketch plays.
+uint32_t playerStreamBudget(PlayerPanel panel, PlayerBus bus = PlayerBus::I2c,
+                            PlayerBoard board = PlayerBoard::Uno);
 
 // The panel's name as the sketch's comment and the refusals name it.
 const char* playerPanelName(PlayerPanel panel);

@@ -13,6 +13,8 @@ enum class PlayerKind { Arduino, Qmk };
 // How a QMK keyboard holds its panel: as it is, or turned a quarter, whose
 // frames are then as tall as the panel is wide.
 enum class PlayerLayout { Landscape, Portrait };
+// The board a sketch is for, whose flash bounds the stream beside it.
+enum class PlayerBoard { Uno, Nano, ProMicro, Mega2560, Esp8266, Esp32, Rp2040 };
 
 struct StreamStyle {
     bool compress = false;
@@ -23,4 +25,5 @@ struct StreamStyle {
     PlayerBus playerBus = PlayerBus::I2c;
     PlayerKind playerKind = PlayerKind::Arduino;
     PlayerLayout playerLayout = PlayerLayout::Landscape;
+    PlayerBoard board = PlayerBoard::Uno;
 };

@@ -106,6 +106,7 @@ TEST_F(SettingsRoundTrip, StreamsPlayersAndLimitsReplayFromTheirFile) {
         {"--preset ssd1306-128x32 --player walk --player-address 0x3D", 0, "walk/walk.ino"},
         {"--preset sh1106-128x64 --player walk --name clip --key-every 5", 0, "walk/clip.h"},
         {"--preset ssd1306-128x32 --player walk --player-bus spi", 0, "walk/walk.ino"},
+        {"--preset ssd1306-128x64 --player walk --board pro-micro", 0, "walk/walk.ino"},
         {"--preset ssd1306-128x32 --player walk --player-kind qmk --player-layout portrait", 0,
          "walk/glyphex_anim.c"},
     };
@@ -289,6 +290,17 @@ void makeConsistent(Drawer& d, Draw& w, const std::string& key) {
     auto drop = [&w](std::initializer_list<const char*> options) {
         for (const char* o : options) w.options.erase(o);
     };
+    // The board is an Arduino sketch's.
+    if (has(w, "--board")) {
+        if (key == "board") {
+            if (!has(w, "--player")) generators().at("player-panel")(d, w);
+            drop({"--player-kind", "--player-layout"});
+        } else if (!has(w, "--player") ||
+                   (has(w, "--player-kind") && w.options["--player-kind"] == "qmk") ||
+                   has(w, "--player-layout")) {
+            drop({"--board"});
+        }
+    }
     // The layout is a QMK module's.
     if (has(w, "--player-layout")) {
         if (key == "player-layout")
@@ -321,7 +333,7 @@ void makeConsistent(Drawer& d, Draw& w, const std::string& key) {
     }
     if (has(w, "--player")) {
         if (key == "player-panel" || key == "player-address" || key == "player-bus" ||
-            key == "player-kind" || key == "player-layout") {
+            key == "player-kind" || key == "player-layout" || key == "board") {
             drop({"--rule", "--size", "--invert", "--no-invert", "--format", "--append", "--lvgl",
                   "--c-layout"});
         }
