@@ -82,3 +82,23 @@ timed 15 10 i2c ssd1306-128x64
 timed 5 10 spi ssd1306-128x64
 timed 5 10 spi ssd1306-128x64 --key-every 1
 timed 5 10 spi ssd1306-128x32
+
+# The largest stream a Mega 2560 takes (one array of at most 32,767 bytes,
+# which pgm_read_byte reads in the lowest 64 KB of flash), on an emulated
+# ATmega2560: the --end its refusal offers, every frame exact and on time.
+"$demo" clip_mega.avi 160 80 15 12 >/dev/null
+mega=(--preset ssd1306-128x64 --rate 15)
+set +e
+"$cli" convert clip_mega.avi -q "${mega[@]}" --board mega2560 --player mega 2>refusal
+set -e
+end=$(sed -nE 's/.* --end ([0-9.]+).*/\1/p' refusal)
+[ -n "$end" ] || { echo "mega: no --end in the refusal: $(cat refusal)"; exit 1; }
+"$cli" convert clip_mega.avi -q "${mega[@]}" --end "$end" -o mega.bin
+"$cli" convert clip_mega.avi -q "${mega[@]}" --end "$end" --board mega2560 --player mega
+make -s -f "$mk" SKETCH="$work/mega" ELF="$work/mega.elf" CORE="$work/core-mega2560" \
+    BOARD=mega2560 MARKS="-D'GLYPHEX_PLAYER_MARK(step)=(GPIOR0=(step))'"
+frames=$(($(stat -c %s mega.bin) / 1024))
+echo "mega: $frames frames at 15 fps, stream $(sed -nE 's/^#define [A-Z0-9_]+_SIZE ([0-9]+)u$/\1/p' \
+    mega/frames.h) bytes, on an ATmega2560"
+SIM_PANEL_MCU=atmega2560 "$sim" mega.elf mega.bin ssd1306 128 64 $((frames + 1)) 15 2>&1 |
+    grep -v -e '^Loaded' -e '^SSD1306: [0-9]*uS is' -e 'not implemented command'

@@ -10,6 +10,9 @@
  * 30 fps, early enough that the next has not begun. A player whose clock
  * drifts by a fraction of a millisecond a frame fails within a few seconds.
  *
+ * The chip is an ATmega328P, or the one SIM_PANEL_MCU names by simavr's
+ * name (atmega2560) for a sketch built for another board.
+ *
  * ssd1306: simavr's SSD1306 part holds the RAM, on the TWI bus; ssd1306-spi:
  * the same part on the SPI bus, its chip select, data/command and reset on
  * the Uno's pins 10, 9 and 8 (PB2, PB1, PB0). sh1106: simavr has no SH1106,
@@ -237,7 +240,10 @@ int main(int argc, char **argv) {
     sim.to_check = atol(argv[6]);
     sim.fps = argc == 8 ? atof(argv[7]) : 0;
 
-    sim.avr = avr_make_mcu_by_name(sim.qmk ? "atmega32u4" : "atmega328p");
+    /* Another board's chip, by its simavr name, where the ELF is built for one. */
+    sim.avr = avr_make_mcu_by_name(getenv("SIM_PANEL_MCU")   ? getenv("SIM_PANEL_MCU")
+                                   : sim.qmk                 ? "atmega32u4"
+                                                             : "atmega328p");
     if (!sim.avr) return 2;
     avr_init(sim.avr);
     avr_load_firmware(sim.avr, &firmware);
