@@ -633,10 +633,23 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         const double fitEnd = start + over->framesThatFit / rate;
         std::string limit = "--max-bytes " + std::to_string(over->limit);
         const PlayerPanel panel = s.stream.player;
-        if (panel != PlayerPanel::None && over->limit == playerStreamBudget(panel))
-            limit = "the " + std::to_string(over->limit) + " bytes an Uno's flash leaves the " +
-                    playerPanelName(panel) + " player (" + std::to_string(kUnoSketchFlash) +
-                    " less " + std::to_string(playerCodeBytes(panel)) + " for its own code)";
+        const PlayerBus bus = s.stream.playerBus;
+        const PlayerBoardInfo& board = playerBoardInfo(s.stream.board);
+        const std::string player =
+            std::string(playerPanelName(panel)) + (bus == PlayerBus::Spi ? " SPI" : "") + " player";
+        const uint32_t code = playerCodeBytes(panel, bus, board.board);
+        if (panel != PlayerPanel::None && s.stream.playerKind == PlayerKind::Arduino &&
+            over->limit == playerStreamBudget(panel, bus, board.board)) {
+            if (board.sketchFlash - code > over->limit)
+                limit = "the " + std::to_string(over->limit) + " bytes one array may take on " +
+                        board.calling + " (avr-gcc's largest object), though its flash leaves "
+                        "the " + player + " " + std::to_string(board.sketchFlash - code);
+            else
+                limit = "the " + std::to_string(over->limit) + " bytes " + board.calling +
+                        "'s flash leaves the " + player + " (" +
+                        std::to_string(board.sketchFlash) + " less " + std::to_string(code) +
+                        " for its own code)";
+        }
         std::string fits = "none of its " + std::to_string(over->frames) + " frames fit";
         if (over->framesThatFit > 0)
             fits = "the first " + std::to_string(over->framesThatFit) + " of its " +

@@ -76,7 +76,8 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
     convert
         .add_option("--player", o.panel.player,
                     "write an Arduino sketch folder DIR that plays the clip on an SSD1306, "
-                    "SH1106 or SSD1309 over I2C (with a --preset for one of them)")
+                    "SH1106 or SSD1309 over I2C, or an SSD1306 over SPI (--player-bus), or a "
+                    "QMK keymap's module (--player-kind qmk), with a --preset for the panel")
         ->type_name("DIR");
 }
 
@@ -104,6 +105,8 @@ std::string finishPanelOptions(CliOptions& o) {
     }
     if (o.gave("player-address") && !o.panel.player)
         return "--player-address applies to --player";
+    const bool qmk = lowerAscii(o.text("player-kind", "arduino")) == "qmk";
+    const bool portrait = lowerAscii(o.text("player-layout", "landscape")) == "portrait";
     if (o.panel.player) {
         const PlayerPanel panel =
             o.panel.preset ? playerPanelOf(*o.panel.preset) : PlayerPanel::None;
@@ -113,8 +116,20 @@ std::string finishPanelOptions(CliOptions& o) {
         if (o.gave("rule") || o.gave("width") || o.gave("invert"))
             return "--player sends the preset's page memory as it is: leave out --rule, --size "
                    "and --invert";
+        if (qmk && panel != PlayerPanel::Ssd1306)
+            return "--player-kind qmk draws through QMK's driver for an SSD1306: give an ssd1306 "
+                   "--preset";
+        if (lowerAscii(o.text("player-bus", "i2c")) == "spi" && o.gave("player-address"))
+            return "--player-address applies to I2C: leave it out with --player-bus spi";
+        if (qmk && o.gave("player-address"))
+            return "--player-kind qmk: QMK's driver has the panel's address "
+                   "(OLED_DISPLAY_ADDRESS in config.h); leave out --player-address";
+        // A portrait frame is the panel's page memory turned a quarter, as
+        // QMK's driver keeps its buffer for OLED_ROTATION_90.
+        if (qmk && portrait) std::swap(o.settings["width"], o.settings["height"]);
         const std::string sketch = playerSketchName(*o.panel.player);
-        if (const std::string problem = playerSketchNameProblem(sketch); !problem.empty())
+        if (const std::string problem = playerSketchNameProblem(sketch);
+            !qmk && !problem.empty())
             return "--player " + *o.panel.player + ": " + problem + ", not \"" + sketch + "\"";
         const std::string name = o.text("name", kPlayerArray);
         o.settings["output"] =
@@ -129,9 +144,27 @@ std::string finishPanelOptions(CliOptions& o) {
 
 std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
     if (s.stream.keyEvery > 0 && !s.stream.compress) return "--key-every applies to --compress";
-    // A player's stream shares an Uno's flash with the player itself.
-    if (s.stream.player != PlayerPanel::None) {
-        const uint64_t budget = playerStreamBudget(s.stream.player);
+    const StreamStyle& play = s.stream;
+    if (play.player == PlayerPanel::None && play.playerBus != PlayerBus::I2c)
+        return "--player-bus spi applies to --player";
+    if (play.player == PlayerPanel::None && play.playerKind != PlayerKind::Arduino)
+        return "--player-kind qmk applies to --player";
+    if (o.asks("player-layout") &&
+        (play.player == PlayerPanel::None || play.playerKind != PlayerKind::Qmk))
+        return "--player-layout applies to --player with --player-kind qmk";
+    if (play.playerBus == PlayerBus::Spi && play.playerKind == PlayerKind::Qmk)
+        return "--player-kind qmk: QMK's driver picks the bus (OLED_TRANSPORT in rules.mk); "
+               "leave out --player-bus";
+    if (play.playerBus == PlayerBus::Spi && play.player != PlayerPanel::Ssd1306)
+        return "--player-bus spi drives an SSD1306: give an ssd1306 --preset";
+    if (o.asks("board") &&
+        (play.player == PlayerPanel::None || play.playerKind != PlayerKind::Arduino))
+        return "--board applies to --player's Arduino sketch (a QMK keyboard's build knows "
+               "what its firmware leaves)";
+    // A sketch's stream shares the board's flash with the sketch itself; a
+    // QMK module's the keyboard's, which only its build knows.
+    if (play.player != PlayerPanel::None && play.playerKind == PlayerKind::Arduino) {
+        const uint64_t budget = playerStreamBudget(play.player, play.playerBus, play.board);
         s.maxBytes = s.maxBytes == 0 ? budget : std::min(s.maxBytes, budget);
     }
     // The form the output takes by its name alone, before any C option.

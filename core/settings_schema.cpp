@@ -12,6 +12,7 @@
 #include "encode/c_array_writer.h"
 #include "encode/modulo_rule.h"
 #include "encode/output_writer.h"
+#include "encode/player_boards.h"
 #include "imaging/binarise.h"
 #include "types/ascii_case.h"
 #include "types/output_fit.h"
@@ -319,6 +320,13 @@ Refusal splitAddress(const std::string& given, SettingTexts& texts) {
         return "expects a 7-bit I2C address 0x08..0x77, got " + given;
     texts = {{"player-address", std::to_string(v)}};
     return std::nullopt;
+}
+
+std::vector<SettingChoice> boardChoices() {
+    std::vector<SettingChoice> choices;
+    for (const PlayerBoardInfo& b : playerBoards())
+        choices.push_back({b.name, static_cast<int>(b.board), {b.name, b.name}});
+    return choices;
 }
 
 std::vector<SettingChoice> algorithmChoices() {
@@ -646,7 +654,7 @@ std::vector<SettingRow> makeSchema() {
          .help = {"数据最多可占的字节数 (0: 不限)",
                   "fail with exit 2, replacing nothing, when the data (the frames' bytes, or the "
                   "compressed stream's) would take more; says what would fit. With --player the "
-                  "limit is at most what an Uno's flash leaves beside the player's own code "
+                  "limit is at most what the --board's flash leaves beside the player's own code "
                   "(0: no limit)"},
          .range = SettingRange{0, 4294967296.0, 1},
          .cli = {.option = "--max-bytes", .typeName = "N", .split = splitBytes}},
@@ -672,6 +680,45 @@ std::vector<SettingRow> makeSchema() {
                  .typeName = "ADDR",
                  .split = splitAddress,
                  .defaultText = "0x3C"}},
+        {.key = "player-bus",
+         .kind = K::Enum,
+         .field = boundTo<&S::stream, &StreamStyle::playerBus>(),
+         .help = {"播放程序如何连到 SSD1306: I2C 或硬件 SPI",
+                  "how --player's sketch reaches an SSD1306: i2c (Wire), or spi (hardware SPI; "
+                  "chip select, data/command and reset on pins 10, 9 and 8)"},
+         .choices = {{"i2c", static_cast<int>(PlayerBus::I2c), {}},
+                     {"spi", static_cast<int>(PlayerBus::Spi), {}}},
+         .scope = SettingScope::CText,
+         .cli = {.option = "--player-bus", .typeName = "BUS"}},
+        {.key = "player-kind",
+         .kind = K::Enum,
+         .field = boundTo<&S::stream, &StreamStyle::playerKind>(),
+         .help = {"--player 写什么: Arduino 草图, 或 QMK 键盘的模块",
+                  "what --player writes: arduino (a sketch folder) or qmk (glyphex_anim.c and .h "
+                  "for a QMK keymap's OLED, with an ssd1306 --preset)"},
+         .choices = {{"arduino", static_cast<int>(PlayerKind::Arduino), {}},
+                     {"qmk", static_cast<int>(PlayerKind::Qmk), {}}},
+         .scope = SettingScope::CText,
+         .cli = {.option = "--player-kind", .typeName = "KIND"}},
+        {.key = "player-layout",
+         .kind = K::Enum,
+         .field = boundTo<&S::stream, &StreamStyle::playerLayout>(),
+         .help = {"QMK 模块的屏: 横放, 或竖放 (转 90 度)",
+                  "with --player-kind qmk: landscape, or portrait: the panel turned a quarter, "
+                  "frames as tall as the preset is wide"},
+         .choices = {{"landscape", static_cast<int>(PlayerLayout::Landscape), {}},
+                     {"portrait", static_cast<int>(PlayerLayout::Portrait), {}}},
+         .scope = SettingScope::CText,
+         .cli = {.option = "--player-layout", .typeName = "LAYOUT"}},
+        {.key = "board",
+         .kind = K::Enum,
+         .field = boundTo<&S::stream, &StreamStyle::board>(),
+         .help = {"--player 的草图所用的板子: 它的闪存减去引导程序和播放程序, 就是帧流的上限",
+                  "the board --player's sketch is for: its flash less the boot loader and the "
+                  "player's own code bounds the stream (docs/formats.md gives each board's)"},
+         .choices = boardChoices(),
+         .scope = SettingScope::CText,
+         .cli = {.option = "--board", .typeName = "BOARD"}},
         {.key = "source-pane-fit",
          .kind = K::Enum,
          .field = boundTo<&S::inputFit>(),

@@ -68,17 +68,11 @@ bool startsWithAnyCase(std::string_view text, std::string_view start) {
     return text.size() >= start.size() && equalsAnyCase(text.substr(0, start.size()), start);
 }
 
-// The sketch's own file-scope names, read from its text once.
+// The players' own file-scope names, read from their texts once.
 const std::set<std::string, std::less<>>& sketchNames() {
     static const std::set<std::string, std::less<>> names = [] {
         std::set<std::string, std::less<>> found;
-        OutputFile file;
-        file.cArray.name = "x";
-        file.frameWidth = 128;
-        file.frameHeight = 64;
-        file.stream.player = PlayerPanel::Ssd1306;
-        for (const std::string& id : playerSketchFileScopeNames(playerSketch(file, "x.h")))
-            found.insert(id);
+        for (const std::string& id : playerFileScopeNames()) found.insert(id);
         return found;
     }();
     return names;
@@ -109,6 +103,8 @@ std::string cNameProblem(const std::string& name, CNameUse use) {
             whose = "the C library or the Arduino core";
         else if (use.player && sketchNames().count(id) > 0)
             whose = "the player sketch";
+        else if (use.player && startsWithAnyCase(id, "oled_"))
+            whose = "QMK's OLED driver (its oled_ names)";
         if (whose.empty()) continue;
         return what ? std::string("it is a name of ") + whose + " already"
                     : "its constant " + id + " is a name of " + whose + " already";

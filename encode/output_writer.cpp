@@ -38,7 +38,12 @@ fs::path decoderPath(const OutputFile& file) {
 }
 fs::path sketchPath(const OutputFile& file) {
     const fs::path folder = fs::path(file.path).parent_path();
+    if (file.stream.playerKind == PlayerKind::Qmk) return folder / kQmkModuleSource;
     return folder / (playerSketchName(folder.empty() ? std::string(".") : folder.string()) + ".ino");
+}
+// A QMK module's header; none beside a sketch.
+fs::path moduleHeaderPath(const OutputFile& file) {
+    return fs::path(file.path).parent_path() / kQmkModuleHeader;
 }
 
 // Whether the file at path holds other bytes than text: a file there that
@@ -495,13 +500,23 @@ public:
                 return put;
         }
         if (text && player) {
-            const std::string ino = playerSketch(file_, fs::path(file_.path).filename().string());
-            if (changes(sketchPath(file_), ino)) replaced_.push_back(sketchPath(file_).string());
-            if (auto put = beside(sketch_, sketchPath(file_), ino); !put) return put;
+            const std::string header = fs::path(file_.path).filename().string();
+            const bool qmk = file_.stream.playerKind == PlayerKind::Qmk;
+            const std::string code =
+                qmk ? qmkModuleSource(file_, header) : playerSketch(file_, header);
+            if (changes(sketchPath(file_), code)) replaced_.push_back(sketchPath(file_).string());
+            if (auto put = beside(sketch_, sketchPath(file_), code); !put) return put;
+            if (qmk) {
+                const std::string own = qmkModuleHeader(file_, header);
+                if (changes(moduleHeaderPath(file_), own))
+                    replaced_.push_back(moduleHeaderPath(file_).string());
+                if (auto put = beside(moduleHeader_, moduleHeaderPath(file_), own); !put)
+                    return put;
+            }
         }
         const LandingTogether together;
         if (auto landed = staged_.land(); !landed) return landed;
-        for (StagedFile* extra : {&decoder_, &sketch_}) {
+        for (StagedFile* extra : {&decoder_, &sketch_, &moduleHeader_}) {
             if (extra->target().empty()) continue;
             if (auto landed = extra->land(); !landed) return landed;
         }
@@ -513,6 +528,7 @@ public:
         spool_.close();
         decoder_.discard();
         sketch_.discard();
+        moduleHeader_.discard();
     }
 
     std::optional<OverLimit> overLimit() const override { return over_; }
@@ -572,7 +588,7 @@ private:
     OutputFile file_;
     const std::atomic<bool>* cancel_;
     std::optional<StreamEncoder> encoder_;
-    StagedFile staged_, decoder_, sketch_;
+    StagedFile staged_, decoder_, sketch_, moduleHeader_;
     bool spooled_ = false;
     Spool spool_;
     std::vector<uint8_t> ready_;  // final bytes on their way out
@@ -624,6 +640,8 @@ void addOutputFiles(RunFiles& files, const OutputFile& file) {
     if (streamText(file) && file.stream.decoder)
         files.writes(decoderPath(file).string(), FileRole::Decoder, true);
     if (streamText(file) && player) files.writes(sketchPath(file).string(), FileRole::Sketch, true);
+    if (streamText(file) && player && file.stream.playerKind == PlayerKind::Qmk)
+        files.writes(moduleHeaderPath(file).string(), FileRole::Sketch, true);
 }
 
 DataFormat dataFormatOf(const std::string& outputType) {

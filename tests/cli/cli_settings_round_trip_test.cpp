@@ -105,6 +105,10 @@ TEST_F(SettingsRoundTrip, StreamsPlayersAndLimitsReplayFromTheirFile) {
         {"-o out.bin --size 64x32 --max-bytes 4K", 0, "out.bin"},
         {"--preset ssd1306-128x32 --player walk --player-address 0x3D", 0, "walk/walk.ino"},
         {"--preset sh1106-128x64 --player walk --name clip --key-every 5", 0, "walk/clip.h"},
+        {"--preset ssd1306-128x32 --player walk --player-bus spi", 0, "walk/walk.ino"},
+        {"--preset ssd1306-128x64 --player walk --board pro-micro", 0, "walk/walk.ino"},
+        {"--preset ssd1306-128x32 --player walk --player-kind qmk --player-layout portrait", 0,
+         "walk/glyphex_anim.c"},
     };
     for (const Case& c : cases) {
         const Replay r = replay(c.options);
@@ -286,6 +290,39 @@ void makeConsistent(Drawer& d, Draw& w, const std::string& key) {
     auto drop = [&w](std::initializer_list<const char*> options) {
         for (const char* o : options) w.options.erase(o);
     };
+    // The board is an Arduino sketch's.
+    if (has(w, "--board")) {
+        if (key == "board") {
+            if (!has(w, "--player")) generators().at("player-panel")(d, w);
+            drop({"--player-kind", "--player-layout"});
+        } else if (!has(w, "--player") ||
+                   (has(w, "--player-kind") && w.options["--player-kind"] == "qmk") ||
+                   has(w, "--player-layout")) {
+            drop({"--board"});
+        }
+    }
+    // The layout is a QMK module's.
+    if (has(w, "--player-layout")) {
+        if (key == "player-layout")
+            w.options["--player-kind"] = "qmk";
+        else if (!has(w, "--player-kind") || w.options["--player-kind"] != "qmk")
+            drop({"--player-layout"});
+    }
+    // The bus and the kind: with a player of an SSD1306; SPI needs no
+    // address, nor QMK, whose driver picks its own bus.
+    const bool spi = has(w, "--player-bus") && w.options["--player-bus"] == "spi";
+    const bool qmk = has(w, "--player-kind") && w.options["--player-kind"] == "qmk";
+    if (spi || qmk) {
+        if (key == "player-bus" || key == "player-kind" || key == "player-layout") {
+            if (!has(w, "--player")) generators().at("player-panel")(d, w);
+            w.options["--preset"] = d.chance(0.5) ? "ssd1306-128x64" : "ssd1306-128x32";
+            drop({"--player-address"});
+            drop({key == "player-bus" ? "--player-kind" : "--player-bus"});
+            if (key == "player-bus") drop({"--player-layout"});
+        } else {
+            drop({"--player-bus", "--player-kind", "--player-layout"});
+        }
+    }
     const bool player = has(w, "--player");
     if (has(w, "--player-address") && !player) {
         if (key == "player-address") {
@@ -295,7 +332,8 @@ void makeConsistent(Drawer& d, Draw& w, const std::string& key) {
         }
     }
     if (has(w, "--player")) {
-        if (key == "player-panel" || key == "player-address") {
+        if (key == "player-panel" || key == "player-address" || key == "player-bus" ||
+            key == "player-kind" || key == "player-layout" || key == "board") {
             drop({"--rule", "--size", "--invert", "--no-invert", "--format", "--append", "--lvgl",
                   "--c-layout"});
         }

@@ -172,6 +172,9 @@ TEST_F(CliStreamTest, WhatDoesNotFitIsRefusedAndNothingIsWritten) {
         {"--compress --no-decoder", "--no-decoder applies to --compress with C output"},
         {"--compress --name clip", "apply to C output"},
         {"--player-address 0x3D", "--player-address applies to --player"},
+        {"--player-bus spi", "--player-bus spi applies to --player"},
+        {"--player-kind qmk", "--player-kind qmk applies to --player"},
+        {"--board mega2560", "--board applies to --player's Arduino sketch"},
         {"--player x --preset sh1106-128x64", "leave out --output"},
     };
     // A player writes into its folder; these name no output.
@@ -182,6 +185,19 @@ TEST_F(CliStreamTest, WhatDoesNotFitIsRefusedAndNothingIsWritten) {
         {"--player x", "give one as --preset"},
         {"--player x --preset sh1106-128x64 --size 64x32", "leave out --rule, --size"},
         {"--player x --preset ssd1306-128x64 --player-address 0x80", "0x08..0x77"},
+        {"--player x --preset sh1106-128x64 --player-bus spi", "spi drives an SSD1306"},
+        {"--player x --preset ssd1306-128x64 --player-bus spi --player-address 0x3D",
+         "leave it out with --player-bus spi"},
+        {"--player x --preset sh1106-128x32 --player-kind qmk", "give an ssd1306 --preset"},
+        {"--player x --preset ssd1306-128x32 --player-kind qmk --player-bus spi",
+         "QMK's driver picks the bus"},
+        {"--player x --preset ssd1306-128x32 --player-kind qmk --player-address 0x3D",
+         "OLED_DISPLAY_ADDRESS"},
+        {"--player x --preset ssd1306-128x32 --player-layout portrait",
+         "--player-layout applies to --player with --player-kind qmk"},
+        {"--player x --preset ssd1306-128x32 --player-kind qmk --board pro-micro",
+         "--board applies to --player's Arduino sketch"},
+        {"--player x --preset ssd1306-128x64 --board pico", "uno, nano, pro-micro"},
     };
     for (const Case& c : players) {
         const clitest::Result r = cli("convert " + quote(clip) + " " + c.args);
@@ -201,6 +217,43 @@ TEST_F(CliStreamTest, WhatDoesNotFitIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("cannot be appended to"), std::string::npos) << r.err;
     EXPECT_EQ(fixture::readText(dir.file("old.bin")), "old");
+}
+
+// A player's stream may take what the board's flash leaves beside the
+// player, and on an AVR board no more than one array may hold; a 32-bit
+// board takes a stream past that.
+TEST_F(CliStreamTest, TheBoardBoundsAPlayersStream) {
+    const std::string longer = dir.file("longer.avi");
+    // A moving gradient, dithered: every frame changes nearly all over.
+    ASSERT_TRUE(fixture::writeMovingClip(longer, "MJPG", 120, 25, {128, 64}));
+    struct Case {
+        const char* board;
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"uno", 2, "bytes an Uno's flash leaves the SSD1306 player (32256 less 10092 for its own code)"},
+        {"pro-micro", 2, "bytes a Pro Micro's flash leaves the SSD1306 player (28672 less 13132"},
+        {"mega2560", 2, "more than the 32767 bytes one array may take on a Mega 2560"},
+        {"esp8266", 0, ""},
+        {"rp2040", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = dir.file(std::string("p_") + c.board);
+        const clitest::Result r = cli("convert " + quote(longer) +
+                                      " -q --preset ssd1306-128x64 --player " + quote(folder) +
+                                      " --board " + c.board);
+        EXPECT_EQ(r.status, c.status) << c.board << ": " << r.err;
+        EXPECT_NE(r.err.find(c.said), std::string::npos) << c.board << ": " << r.err;
+        if (c.status != 0) {
+            EXPECT_FALSE(std::filesystem::exists(folder)) << c.board;
+            continue;
+        }
+        const std::string header = fixture::readText(folder + "/frames.h");
+        const size_t at = header.find("#define FRAMES_SIZE ");
+        ASSERT_NE(at, std::string::npos) << c.board;
+        EXPECT_GT(std::stoul(header.substr(at + 20)), 32767u) << c.board;
+    }
 }
 
 TEST_F(CliStreamTest, MaxBytesRefusesDataPastTheLimitAndSaysWhatFits) {

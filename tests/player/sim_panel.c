@@ -2,7 +2,7 @@
  * emulated panel on its TWI bus, and after every frame the sketch marks as
  * shown compares the panel's display RAM with that frame of a raw .bin.
  *
- *   sim_panel FIRMWARE.elf FRAMES.bin ssd1306|sh1106 WIDTH HEIGHT FRAMES [FPS]
+ *   sim_panel FIRMWARE.elf FRAMES.bin ssd1306|ssd1306-spi|sh1106|qmk@ADDR WIDTH HEIGHT FRAMES [FPS]
  *
  * With FPS the panel is also looked at three quarters into every frame's
  * time, (k + 3/4) / FPS after the first frame's decoding starts, where it
@@ -10,9 +10,17 @@
  * 30 fps, early enough that the next has not begun. A player whose clock
  * drifts by a fraction of a millisecond a frame fails within a few seconds.
  *
- * ssd1306: simavr's SSD1306 part holds the RAM. sh1106: simavr has no SH1106,
+ * The chip is an ATmega328P, or the one SIM_PANEL_MCU names by simavr's
+ * name (atmega2560) for a sketch built for another board.
+ *
+ * ssd1306: simavr's SSD1306 part holds the RAM, on the TWI bus; ssd1306-spi:
+ * the same part on the SPI bus, its chip select, data/command and reset on
+ * the Uno's pins 10, 9 and 8 (PB2, PB1, PB0). sh1106: simavr has no SH1106,
  * so a model of its 132-column RAM (page and column addressing, as the
  * player uses them) answers on the bus, and the glass is columns 2..129.
+ * qmk@ADDR: the QMK module's firmware on an ATmega32U4 (a Pro Micro's, at
+ * 16 MHz), the frame read from QMK's OLED buffer at data address ADDR (hex,
+ * as avr-nm gives it); no bus: the driver sends the buffer on its own.
  * The sketch marks its steps by writing GPIOR0 (1: decoding starts, 2: it
  * ends, 3: the panel has the frame). Prints one line of figures; exits 0 when
  * every frame matched. */
@@ -21,6 +29,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "avr_ioport.h"
+#include "avr_spi.h"
 #include "avr_twi.h"
 #include "sim_avr.h"
 #include "sim_elf.h"
@@ -35,7 +45,8 @@
 static struct {
     avr_t *avr;
     ssd1306_t ssd1306;
-    int sh1106;
+    int sh1106, spi, qmk;
+    unsigned long buffer_address; /* qmk: the driver's buffer in data space */
     uint8_t ram[8][SH1106_COLUMNS]; /* the SH1106 model */
     int selected, index, data, page, column;
     avr_irq_t *twi_input;
@@ -44,6 +55,7 @@ static struct {
     long frame_bytes, frame_count, width, pages, to_check;
     long checked, failures;
     avr_cycle_count_t decode_start, decode_cycles_max, decode_cycles_sum;
+    avr_cycle_count_t show_cycles_max; /* decoding starts .. the frame is shown */
     long decodes;
     long bus_bytes, bus_bytes_first, bus_bytes_rest, transactions_rest;
     int done;
@@ -99,7 +111,23 @@ static void twi_watch(struct avr_irq_t *irq, uint32_t value, void *param) {
     }
 }
 
+/* Every byte the SPI sends, counted while the panel is selected; a
+ * transaction is a chip select. */
+static void spi_watch(struct avr_irq_t *irq, uint32_t value, void *param) {
+    (void)irq;
+    (void)value;
+    (void)param;
+    if (!sim.ssd1306.cs_pin) ++sim.bus_bytes;
+}
+
+static void chip_select_watch(struct avr_irq_t *irq, uint32_t value, void *param) {
+    (void)irq;
+    (void)param;
+    if (!value) ++sim.transactions_rest;
+}
+
 static uint8_t shown(long page, long column) {
+    if (sim.qmk) return sim.avr->data[sim.buffer_address + page * sim.width + column];
     return sim.sh1106 ? sim.ram[page][column + SH1106_OFFSET] : sim.ssd1306.vram[page][column];
 }
 
@@ -146,6 +174,8 @@ static void mark(struct avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param) 
         if (c > sim.decode_cycles_max) sim.decode_cycles_max = c;
     }
     if (v != 3) return;
+    if (avr->cycle - sim.decode_start > sim.show_cycles_max)
+        sim.show_cycles_max = avr->cycle - sim.decode_start;
     {
         /* The clip loops: frame k of the run is frame k mod count of the file. */
         const long wrong = wrong_bytes(sim.checked);
@@ -171,7 +201,9 @@ int main(int argc, char **argv) {
     uint8_t *frames;
     if (argc != 7 && argc != 8) {
         fprintf(stderr,
-                "usage: %s FIRMWARE.elf FRAMES.bin ssd1306|sh1106 WIDTH HEIGHT FRAMES [FPS]\n",
+                "usage: %s FIRMWARE.elf FRAMES.bin ssd1306|ssd1306-spi|sh1106|qmk@ADDR WIDTH HEIGHT "
+                "FRAMES "
+                "[FPS]\n",
                 argv[0]);
         return 2;
     }
@@ -188,6 +220,19 @@ int main(int argc, char **argv) {
     fclose(f);
     sim.frames = frames;
     sim.sh1106 = strcmp(argv[3], "sh1106") == 0;
+    sim.spi = strcmp(argv[3], "ssd1306-spi") == 0;
+    if (strncmp(argv[3], "qmk@", 4) == 0) {
+        char *end;
+        sim.qmk = 1;
+        sim.buffer_address = strtoul(argv[3] + 4, &end, 16);
+        if (*end != '\0' || end == argv[3] + 4) {
+            fprintf(stderr, "no buffer address in %s\n", argv[3]);
+            return 2;
+        }
+    } else if (!sim.sh1106 && !sim.spi && strcmp(argv[3], "ssd1306") != 0) {
+        fprintf(stderr, "unknown panel %s\n", argv[3]);
+        return 2;
+    }
     sim.width = atol(argv[4]);
     sim.pages = atol(argv[5]) / 8;
     sim.frame_bytes = sim.width * sim.pages;
@@ -195,20 +240,39 @@ int main(int argc, char **argv) {
     sim.to_check = atol(argv[6]);
     sim.fps = argc == 8 ? atof(argv[7]) : 0;
 
-    sim.avr = avr_make_mcu_by_name("atmega328p");
+    /* Another board's chip, by its simavr name, where the ELF is built for one. */
+    sim.avr = avr_make_mcu_by_name(getenv("SIM_PANEL_MCU")   ? getenv("SIM_PANEL_MCU")
+                                   : sim.qmk                 ? "atmega32u4"
+                                                             : "atmega328p");
     if (!sim.avr) return 2;
     avr_init(sim.avr);
     avr_load_firmware(sim.avr, &firmware);
     sim.avr->frequency = 16000000;
-    sim.twi_input = avr_io_getirq(sim.avr, AVR_IOCTL_TWI_GETIRQ(0), TWI_IRQ_INPUT);
-    if (!sim.sh1106) {
-        /* The part wants a reset line even on TWI: a pin the sketch leaves alone. */
-        ssd1306_wiring_t wiring = {{'D', 5}, {'D', 6}, {'D', 7}};
-        ssd1306_init(sim.avr, &sim.ssd1306, 128, (int)sim.pages * 8);
-        ssd1306_connect_twi(&sim.ssd1306, &wiring);
+    if (sim.qmk && sim.buffer_address + sim.frame_bytes > sim.avr->ramend + 1ul) {
+        fprintf(stderr, "the buffer at 0x%lx runs past the RAM\n", sim.buffer_address);
+        return 2;
     }
-    avr_irq_register_notify(avr_io_getirq(sim.avr, AVR_IOCTL_TWI_GETIRQ(0), TWI_IRQ_OUTPUT),
-                            twi_watch, NULL);
+    sim.twi_input = avr_io_getirq(sim.avr, AVR_IOCTL_TWI_GETIRQ(0), TWI_IRQ_INPUT);
+    if (sim.qmk) {
+        /* The keyboard's own driver sends the buffer: nothing on a bus. */
+    } else if (sim.spi) {
+        ssd1306_wiring_t wiring = {{'B', 2}, {'B', 1}, {'B', 0}};
+        ssd1306_init(sim.avr, &sim.ssd1306, 128, (int)sim.pages * 8);
+        ssd1306_connect(&sim.ssd1306, &wiring);
+        avr_irq_register_notify(avr_io_getirq(sim.avr, AVR_IOCTL_SPI_GETIRQ(0), SPI_IRQ_OUTPUT),
+                                spi_watch, NULL);
+        avr_irq_register_notify(avr_io_getirq(sim.avr, AVR_IOCTL_IOPORT_GETIRQ('B'), 2),
+                                chip_select_watch, NULL);
+    } else {
+        if (!sim.sh1106) {
+            /* The part wants a reset line even on TWI: a pin the sketch leaves alone. */
+            ssd1306_wiring_t wiring = {{'D', 5}, {'D', 6}, {'D', 7}};
+            ssd1306_init(sim.avr, &sim.ssd1306, 128, (int)sim.pages * 8);
+            ssd1306_connect_twi(&sim.ssd1306, &wiring);
+        }
+        avr_irq_register_notify(avr_io_getirq(sim.avr, AVR_IOCTL_TWI_GETIRQ(0), TWI_IRQ_OUTPUT),
+                                twi_watch, NULL);
+    }
     avr_register_io_write(sim.avr, GPIOR0_ADDRESS, mark, NULL);
 
     while (!sim.done && sim.avr->cycle < MAX_CYCLES) {
@@ -220,16 +284,26 @@ int main(int argc, char **argv) {
         fprintf(stderr, "the sketch showed %ld of %ld frames\n", sim.checked, sim.to_check);
         return 1;
     }
-    {
+    if (sim.qmk) {
+        /* A keyboard's loop waits this long for its keys while a frame goes in. */
+        printf("frames %ld, wrong %ld; decode cycles mean %.0f, max %llu; into the buffer at "
+               "most %llu cycles, %.2f ms at 16 MHz\n",
+               sim.checked, sim.failures, (double)sim.decode_cycles_sum / (double)sim.decodes,
+               (unsigned long long)sim.decode_cycles_max, (unsigned long long)sim.show_cycles_max,
+               (double)sim.show_cycles_max / 16000.0);
+    } else {
         /* simavr's TWI takes no bus time: at 400 kHz a byte is 9 clocks (8
-         * bits and the acknowledge), a transaction adds its start and stop. */
+         * bits and the acknowledge), a transaction adds its start and stop.
+         * SPI at the sketch's 8 MHz: 8 clocks a byte. */
         const double bytes = (double)sim.bus_bytes_rest / (double)(sim.checked - 1);
         const double transactions = (double)sim.transactions_rest / (double)(sim.checked - 1);
         printf("frames %ld, wrong %ld; decode cycles mean %.0f, max %llu; bus bytes a frame %.1f "
-               "in %.1f transactions (first frame %ld): %.1f frames/s at 400 kHz\n",
+               "in %.1f transactions (first frame %ld): %.1f frames/s at %s\n",
                sim.checked, sim.failures, (double)sim.decode_cycles_sum / (double)sim.decodes,
                (unsigned long long)sim.decode_cycles_max, bytes, transactions,
-               sim.bus_bytes_first, 400000.0 / (bytes * 9 + transactions * 2));
+               sim.bus_bytes_first,
+               sim.spi ? 8000000.0 / (bytes * 8) : 400000.0 / (bytes * 9 + transactions * 2),
+               sim.spi ? "8 MHz SPI" : "400 kHz");
     }
     if (sim.fps > 0)
         printf("timing at %g fps: %ld samples three quarters into a frame's time, %ld showed "

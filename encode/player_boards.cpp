@@ -1,0 +1,33 @@
+#include "encode/player_boards.h"
+
+#include <cstdlib>
+
+namespace {
+
+// The AVR boards' flash and RAM are what Debian's arduino-core-avr gives the
+// IDE in boards.txt (upload.maximum_size, upload.maximum_data_size); the
+// Pro Micro is a Leonardo's ATmega32U4 with its 4 KB boot loader. The 32-bit
+// boards' flash is their cores' default application partition: an
+// ESP8266's 1 MB sketch, an ESP32's 1.25 MB, and a Pico's 2 MB less the
+// 4 KB sector its core keeps.
+constexpr PlayerBoardInfo kBoards[] = {
+    {PlayerBoard::Uno, "uno", "an Uno", "ATmega328P", 16000000, 32256, 2048, true},
+    {PlayerBoard::Nano, "nano", "a Nano", "ATmega328P", 16000000, 30720, 2048, true},
+    {PlayerBoard::ProMicro, "pro-micro", "a Pro Micro", "ATmega32U4", 16000000, 28672, 2560,
+     true},
+    {PlayerBoard::Mega2560, "mega2560", "a Mega 2560", "ATmega2560", 16000000, 253952, 8192,
+     true},
+    {PlayerBoard::Esp8266, "esp8266", "an ESP8266", "ESP8266", 80000000, 1044464, 81920, false},
+    {PlayerBoard::Esp32, "esp32", "an ESP32", "ESP32", 240000000, 1310720, 327680, false},
+    {PlayerBoard::Rp2040, "rp2040", "an RP2040", "RP2040", 133000000, 2093056, 270336, false},
+};
+
+}  // namespace
+
+std::span<const PlayerBoardInfo> playerBoards() { return kBoards; }
+
+const PlayerBoardInfo& playerBoardInfo(PlayerBoard board) {
+    for (const PlayerBoardInfo& info : kBoards)
+        if (info.board == board) return info;
+    std::abort();
+}

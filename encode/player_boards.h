@@ -1,0 +1,26 @@
+#pragma once
+// The boards a player sketch is budgeted for: what each gives a sketch (its
+// flash less the boot loader, its RAM, its clock), and what the player's
+// own code takes of that flash, which bounds the stream beside it.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "types/stream_style.h"
+
+struct PlayerBoardInfo {
+    PlayerBoard board;
+    const char* name;     // as --board takes it: "pro-micro"
+    const char* calling;  // as a refusal says it: "a Pro Micro"
+    const char* chip;     // "ATmega32U4"
+    uint32_t clockHz;
+    uint32_t sketchFlash;  // the flash a sketch may take: less the boot loader
+    uint32_t ram;
+    // The 8-bit AVR boards build here with Debian's avr-gcc and Arduino core,
+    // so their players' code is measured; the 32-bit boards' is a reserve.
+    bool measured;
+};
+
+std::span<const PlayerBoardInfo> playerBoards();
+const PlayerBoardInfo& playerBoardInfo(PlayerBoard board);
