@@ -10,12 +10,13 @@
 
 #include "cli/cli_options.h"
 #include "core/output_form.h"
+#include "core/presets.h"
+#include "core/rule_code.h"
 #include "core/settings_schema.h"
 #include "core/window_settings.h"
 #include "encode/c_array_writer.h"
 #include "encode/lvgl_image.h"
 #include "encode/modulo_rule.h"
-#include "encode/panel_presets.h"
 #include "encode/player_sketch.h"
 #include "types/ascii_case.h"
 
@@ -35,23 +36,6 @@ std::set<std::string, std::less<>> identifiersOfFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return cIdentifiersIn(text.str());
-}
-
-// The panels the player sketch drives, by the preset's controller.
-PlayerPanel playerPanelOf(const std::string& preset) {
-    const std::string name = lowerAscii(preset);
-    if (name.rfind("ssd1306-", 0) == 0) return PlayerPanel::Ssd1306;
-    if (name.rfind("sh1106-", 0) == 0) return PlayerPanel::Sh1106;
-    if (name.rfind("ssd1309-", 0) == 0) return PlayerPanel::Ssd1309;
-    return PlayerPanel::None;
-}
-
-std::string playerPresetNames() {
-    std::string names;
-    for (const PanelPreset& p : panelPresets())
-        if (playerPanelOf(p.name) != PlayerPanel::None)
-            names += (names.empty() ? "" : ", ") + std::string(p.name);
-    return names;
 }
 
 // The stream's header in a player's folder, and the array it names.
@@ -142,34 +126,25 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
 
 std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
     if (o.panel.preset) {
-        const PanelPreset* preset = findPanelPreset(*o.panel.preset);
-        if (!preset) return "unknown preset " + *o.panel.preset + "; known: " + presetNames();
+        if (!findPanelPreset(*o.panel.preset))
+            return "unknown preset " + *o.panel.preset + "; known: " + presetNames();
         // Whatever is given explicitly wins over the preset.
-        if (convert.count("--rule") == 0) o.rule = ruleCode(preset->rule);
-        if (convert.count("--invert") == 0 && convert.count("--no-invert") == 0)
-            o.invert = presetInverts(*preset);
-        if (convert.count("--size") == 0) {
-            o.width = preset->width;
-            o.height = preset->height;
-        }
-        // Frames for a panel: no mark in its corner unless asked for.
-        if (convert.count("--no-mark") == 0 && convert.count("--mark") == 0) o.panel.noMark = true;
-        // And a transparent picture lies on what the panel leaves dark.
-        o.rowSettings.try_emplace("background", "unlit");
-        // LVGL's preset draws from LVGL's own images where the output is C.
-        if (!o.panel.lvgl) {
-            if (const int version = lvglVersionForPreset(preset->name, 0); version != 0)
-                o.panel.lvgl = std::to_string(version);
-        }
+        PresetGiven& given = o.panel.presetGiven;
+        given.rule = convert.count("--rule") > 0;
+        given.invert = convert.count("--invert") > 0 || convert.count("--no-invert") > 0;
+        given.size = convert.count("--size") > 0;
+        given.mark = convert.count("--no-mark") > 0 || convert.count("--mark") > 0;
+        // These two also from a settings file.
+        given.background = o.rowSettings.count("background") > 0;
+        given.lvgl = o.panel.lvgl.has_value();
     }
     if (o.panel.keyEvery > 0 && !o.panel.compress && !o.panel.player)
         return "--key-every applies to --compress";
     if (convert.count("--player-address") > 0 && !o.panel.player)
         return "--player-address applies to --player";
     if (o.panel.player) {
-        const PlayerPanel panel =
-            o.panel.preset ? playerPanelOf(*o.panel.preset) : PlayerPanel::None;
-        if (panel == PlayerPanel::None)
+        const PanelPreset* preset = o.panel.preset ? findPanelPreset(*o.panel.preset) : nullptr;
+        if (!preset || preset->player == PlayerPanel::None)
             return "--player drives the presets " + playerPresetNames() + "; give one as --preset";
         if (convert.count("--output") > 0)
             return "--player writes its files into DIR; leave out --output";
@@ -193,11 +168,14 @@ std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
 
 std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
     s.params.mark = !o.panel.noMark;
+    if (o.panel.lvgl) s.cArray.lvgl = *o.panel.lvgl == "none" ? 0 : std::stoi(*o.panel.lvgl);
+    const PanelPreset* preset = o.panel.preset ? findPanelPreset(*o.panel.preset) : nullptr;
+    if (preset) applyPreset(s, *preset, o.panel.presetGiven);
     s.stream.compress = o.panel.compress;
     s.stream.keyEvery = o.panel.keyEvery;
     s.stream.decoder = !o.panel.noDecoder;
     // A settings file names the panel itself (and --player then wins).
-    if (o.panel.player) s.stream.player = playerPanelOf(*o.panel.preset);
+    if (o.panel.player) s.stream.player = preset->player;
     s.stream.playerAddress = static_cast<uint8_t>(o.panel.playerAddress);
     s.maxBytes = o.panel.maxBytes;
     // A player's stream shares an Uno's flash with the player itself.
@@ -222,16 +200,16 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
                                                                                   : CLayout::Flat;
         s.cArray.progmem = o.panel.progmem;
     }
-    const bool lvglAsked = o.panel.lvgl && *o.panel.lvgl != "none";
+    const bool lvglAsked = s.cArray.lvgl != 0;
     if (lvglAsked && streamText)
         return "LVGL draws no compressed stream: leave out --compress, or give --lvgl none for "
                "a stream in LVGL's rows";
     if (lvglAsked) {
         const bool cOutput = outputFormOf(s).type == "c";
         // A preset asks for LVGL's images only where it can have them.
-        if (!o.panel.preset || cOutput) {
+        if (!preset || cOutput) {
             if (!cOutput) return "--lvgl applies to C output (.c, .h or --format c)";
-            if (o.rule != kLvglRuleCode)
+            if (ruleCode(ruleOf(s.params)) != kLvglRuleCode)
                 return "--lvgl writes LVGL's I1 images, whose rows are " +
                        std::string(kLvglRuleCode) + " (--rule, or --preset lvgl-i1)";
             // LVGL places its images itself (LV_ATTRIBUTE_LARGE_CONST) and
@@ -242,7 +220,8 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
             if (o.panel.cLayout)
                 return "--c-layout does not apply to LVGL's images, one descriptor a frame "
                        "(--lvgl none for a plain array)";
-            s.cArray.lvgl = std::stoi(*o.panel.lvgl);
+        } else {
+            s.cArray.lvgl = 0;
         }
     }
     const OutputForm final = outputFormOf(s);

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "core/presets.h"
+
 namespace CLI {
 class App;
 }
@@ -25,6 +27,7 @@ struct PanelOptions {
     std::optional<std::string> player;   // --player DIR
     unsigned playerAddress = 0x3C;       // --player-address
     uint64_t maxBytes = 0;               // --max-bytes; 0: no limit
+    PresetGiven presetGiven;             // what the preset leaves as given, once parsed
 };
 
 // "32768", "32K" or "1M" (K 1024, M 1048576, in any case) as bytes; nothing
@@ -33,13 +36,14 @@ std::optional<uint64_t> parseByteCount(const std::string& text);
 
 void addPanelConvertOptions(CLI::App& convert, CliOptions& options);
 
-// After parsing: the preset fills the rule, invert and size that were not given
-// on the command line, and a rule code is put in upper case. Returns the line
-// that says what is wrong, or an empty string.
+// After parsing: notes what the preset is to leave as given (on the command
+// line, or for some settings in --settings' file), and a rule code is put in
+// upper case. Returns the line that says what is wrong, or an empty string.
 std::string finishPanelOptions(const CLI::App& convert, CliOptions& options);
 
-// Copies the C output form and the mark into the settings; returns the line
-// that says why they cannot apply to this output, or an empty string.
+// Applies the preset to the settings and copies the C output form and the
+// mark into them; returns the line that says why they cannot apply to this
+// output, or an empty string.
 std::string applyPanelSettings(const CliOptions& options, WindowSettings& settings);
 
 

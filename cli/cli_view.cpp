@@ -12,11 +12,11 @@
 
 #include "cli/cli_convert.h"
 #include "core/panel_view.h"
+#include "core/presets.h"
 #include "encode/frame_stream.h"
 #include "encode/frame_unpacker.h"
 #include "encode/gif_writer.h"
 #include "encode/modulo_rule.h"
-#include "encode/panel_presets.h"
 #include "encode/run_files.h"
 #include "encode/staged_file.h"
 #include "source/capture_loader.h"

@@ -36,8 +36,6 @@
 #include "core/pipeline.h"
 #include "core/run_reporting.h"
 #include "core/settings_levels.h"
-#include "encode/lvgl_image.h"
-#include "encode/panel_presets.h"
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
 #include "imaging/frame_mark.h"

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/presets.h"
 #include "encode/c_array_writer.h"
 #include "encode/modulo_rule.h"
-#include "encode/panel_presets.h"
 #include "ui/panel_texts.h"
 #include "ui/ui_texts.h"
 

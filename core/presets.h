@@ -1,0 +1,26 @@
+#pragma once
+// The panel presets both front ends offer, and what choosing one does to the
+// settings: the one place that decides it, from the preset's row.
+#include <string>
+
+#include "core/window_settings.h"
+#include "encode/panel_presets.h"
+
+// What the user set himself, which the preset leaves as it is.
+struct PresetGiven {
+    bool rule = false;
+    bool invert = false;
+    bool size = false;
+    bool mark = false;
+    bool background = false;
+    bool lvgl = false;
+};
+
+// The preset's rule, size, mark and background into the settings, and invert
+// where its 1 bit is lit, each unless given. LVGL's images, unless given: for
+// a preset whose rows are LVGL's, the version chosen so far or else the
+// preset's; none for any other preset.
+void applyPreset(ConversionSettings& s, const PanelPreset& preset, const PresetGiven& given = {});
+
+// The names of the presets the player sketch drives: "ssd1306-128x64, ...".
+std::string playerPresetNames();
