@@ -15,6 +15,16 @@ void applyPreset(ConversionSettings& s, const PanelPreset& preset, const PresetG
         s.cArray.lvgl = preset.lvgl == 0 ? 0 : s.cArray.lvgl != 0 ? s.cArray.lvgl : preset.lvgl;
 }
 
+SettingTexts presetTexts(const PanelPreset& preset) {
+    WindowSettings s;
+    applyPreset(s, preset);
+    SettingTexts texts;
+    for (const char* key : {"rule", "invert", "width", "height", "mark", "background"})
+        texts.emplace_back(key, settingRow(key).get(s));
+    if (preset.lvgl != 0) texts.emplace_back("lvgl", settingRow("lvgl").get(s));
+    return texts;
+}
+
 std::string playerPresetNames() {
     std::string names;
     for (const PanelPreset& p : panelPresets())

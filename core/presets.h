@@ -3,6 +3,7 @@
 // settings: the one place that decides it, from the preset's row.
 #include <string>
 
+#include "core/settings_schema.h"
 #include "core/window_settings.h"
 #include "encode/panel_presets.h"
 
@@ -21,6 +22,12 @@ struct PresetGiven {
 // a preset whose rows are LVGL's, the version chosen so far or else the
 // preset's; none for any other preset.
 void applyPreset(ConversionSettings& s, const PanelPreset& preset, const PresetGiven& given = {});
+
+// What applyPreset sets, as the settings rows' texts by key (rule, invert,
+// width, height, mark, background), for a front end that takes its settings
+// as texts and fills those its user left out; LVGL's version only for a
+// preset whose rows are LVGL's, so another preset leaves it as it was.
+SettingTexts presetTexts(const PanelPreset& preset);
 
 // The names of the presets the player sketch drives: "ssd1306-128x64, ...".
 std::string playerPresetNames();

@@ -12,17 +12,13 @@
 
 namespace {
 
-// FFmpeg waits for a writer on a named pipe, and a run opens its source again
-// after the probe: only a file that can be read from the start again is a
-// source. Nothing when the path is such a file, or not there at all (the open
-// then says so).
-std::string kindProblem(const struct stat& st) {
-    if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return {};
-    if (S_ISFIFO(st.st_mode)) return "is a named pipe";
-    if (S_ISDIR(st.st_mode)) return "is a folder";
-    if (S_ISCHR(st.st_mode)) return "is a character device";
-    if (S_ISSOCK(st.st_mode)) return "is a socket";
-    return "is not a regular file";
+SourceRefusal kindRefusal(const struct stat& st) {
+    if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return SourceRefusal::None;
+    if (S_ISFIFO(st.st_mode)) return SourceRefusal::NamedPipe;
+    if (S_ISDIR(st.st_mode)) return SourceRefusal::Folder;
+    if (S_ISCHR(st.st_mode)) return SourceRefusal::CharacterDevice;
+    if (S_ISSOCK(st.st_mode)) return SourceRefusal::Socket;
+    return SourceRefusal::NotRegular;
 }
 
 // FFmpeg gives the codec tag as four characters packed in a number; anything
@@ -49,12 +45,13 @@ SourceCheck sourceKindCheck(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT && firstSequencePicture(path).empty())
             return {SourceRefusal::NotThere, {}};
-    } else if (std::string problem = kindProblem(st); !problem.empty()) {
-        return {SourceRefusal::NotAFile, std::move(problem)};
+    } else if (const SourceRefusal kind = kindRefusal(st); kind != SourceRefusal::None) {
+        return {kind, std::nullopt};
     }
     // Before anything decodes it: a picture of hundreds of megapixels takes
     // minutes and gigabytes.
-    if (auto tooLarge = pictureSizeProblem(path)) return {SourceRefusal::TooLarge, *tooLarge};
+    if (Result<void> size = checkPictureSize(path); !size)
+        return {SourceRefusal::TooLarge, size.problem()};
     return {};
 }
 

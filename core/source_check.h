@@ -3,26 +3,33 @@
 // what the path is, before anything decodes it; then whether it opens (and,
 // when asked, its probe); then whether the capture module that reading it
 // needed loaded. The front ends word the refusal.
+#include <optional>
 #include <string>
 
 #include "core/window_settings.h"
 #include "source/capture_loader.h"
 #include "source/probe.h"
+#include "types/problem.h"
 
 enum class SourceRefusal {
     None,
     NotThere,         // no such file, nor the first picture of a sequence it names
-    NotAFile,         // a named pipe, folder, device or socket: detail says which
-    TooLarge,         // a picture over the size limit: detail says its size
+    // What else it is: FFmpeg waits for a writer on a named pipe, and a run
+    // opens its source again after the probe, so only a file that can be
+    // read from the start again is a source.
+    NamedPipe,
+    Folder,
+    CharacterDevice,
+    Socket,
+    NotRegular,       // anything else but a regular file or a block device
+    TooLarge,         // a picture over the size limit: problem holds its size
     Unopenable,       // neither reader opens it, or it yields no first frame
     NoCaptureModule,  // it opened, but the capture module it needed did not load
 };
 
 struct SourceCheck {
     SourceRefusal refusal = SourceRefusal::None;
-    // NotAFile: "is a named pipe" and the like; TooLarge: "12000 x 12000
-    // pixels (144.0 megapixels), over the limit of 100 megapixels".
-    std::string detail;
+    std::optional<Problem> problem;  // TooLarge: PictureTooLarge with its figures
 
     bool ok() const { return refusal == SourceRefusal::None; }
 };
@@ -34,7 +41,8 @@ struct ProbeFacts {
     std::string codec;   // the container's four characters; empty when not given
 };
 
-// What the path is: NotThere, NotAFile or TooLarge; None when it may be tried.
+// What the path is: NotThere, what else than a file it is, or TooLarge; None
+// when it may be tried.
 SourceCheck sourceKindCheck(const std::string& path);
 
 // The whole check before a run: sourceKindCheck, then whether the source

@@ -69,6 +69,25 @@ TEST(Presets, APresetSetsWhatItsRowSaysUnlessGiven) {
     }
 }
 
+// The command line takes a preset as the rows' texts: read back through the
+// rows into a record far from every preset, they set what applyPreset sets,
+// except that only LVGL's preset touches the LVGL version (its own, where
+// the window keeps one chosen before).
+TEST(Presets, ThePresetsTextsSetWhatApplyingItSets) {
+    for (const PanelPreset& preset : panelPresets()) {
+        SCOPED_TRACE(preset.name);
+        WindowSettings byTexts;
+        static_cast<ConversionSettings&>(byTexts) = chosen(preset.lvgl == 0 ? 8 : 0);
+        WindowSettings applied = byTexts;
+        for (const auto& [key, text] : presetTexts(preset))
+            EXPECT_FALSE(settingRow(key).set(byTexts, text)) << key;
+        applyPreset(applied, preset);
+        if (preset.lvgl == 0) applied.cArray.lvgl = 8;
+        for (const SettingRow& row : settingsSchema())
+            EXPECT_EQ(row.get(byTexts), row.get(applied)) << row.key;
+    }
+}
+
 TEST(Presets, ThePlayersPresetsAreTheOnesItDrives) {
     EXPECT_EQ(playerPresetNames(),
               "ssd1306-128x64, ssd1306-128x32, ssd1309-128x64, sh1106-128x64, sh1106-128x32");

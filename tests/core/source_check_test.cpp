@@ -34,62 +34,69 @@ TEST(SourceCheck, EachKindOfPathIsRefusedForWhatItIs) {
         std::function<std::string()> make;  // the source's path
         SourceRefusal kind;                 // what the path is
         SourceRefusal whole;                // and the whole check
-        const char* detail;
     };
     const Case cases[] = {
         {"missing", [&] { return dir.file("none.avi"); }, SourceRefusal::NotThere,
-         SourceRefusal::NotThere, ""},
-        {"a folder", [&] { return dir.folder("clips"); }, SourceRefusal::NotAFile,
-         SourceRefusal::NotAFile, "is a folder"},
+         SourceRefusal::NotThere},
+        {"a folder", [&] { return dir.folder("clips"); }, SourceRefusal::Folder,
+         SourceRefusal::Folder},
         {"a named pipe",
          [&] {
              const std::string fifo = dir.file("pipe");
              EXPECT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
              return fifo;
          },
-         SourceRefusal::NotAFile, SourceRefusal::NotAFile, "is a named pipe"},
-        {"a character device", [] { return std::string("/dev/null"); }, SourceRefusal::NotAFile,
-         SourceRefusal::NotAFile, "is a character device"},
+         SourceRefusal::NamedPipe, SourceRefusal::NamedPipe},
+        {"a character device", [] { return std::string("/dev/null"); }, SourceRefusal::CharacterDevice,
+         SourceRefusal::CharacterDevice},
         {"too large",
          [&] {
              writeText(dir.file("large.png"), pngHeader(12000, 12000));
              return dir.file("large.png");
          },
-         SourceRefusal::TooLarge, SourceRefusal::TooLarge,
-         "12000 x 12000 pixels (144.0 megapixels), over the limit of 100 megapixels"},
+         SourceRefusal::TooLarge, SourceRefusal::TooLarge},
         {"no video",
          [&] {
              writeText(dir.file("notes.avi"), "not a clip\n");
              return dir.file("notes.avi");
          },
-         SourceRefusal::None, SourceRefusal::Unopenable, ""},
+         SourceRefusal::None, SourceRefusal::Unopenable},
         // A sequence is there when its first picture is.
         {"a sequence",
          [&] {
              EXPECT_TRUE(cv::imwrite(dir.file("f_001.png"), fixture::movingFrame(1, {32, 24})));
              return dir.file("f_%03d.png");
          },
-         SourceRefusal::None, SourceRefusal::None, ""},
+         SourceRefusal::None, SourceRefusal::None},
         {"a clip",
          [&] {
              EXPECT_TRUE(fixture::writeNumberedClip(dir.file("clip.avi"), 3, 10));
              return dir.file("clip.avi");
          },
-         SourceRefusal::None, SourceRefusal::None, ""},
+         SourceRefusal::None, SourceRefusal::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string path = c.make();
         const SourceCheck kind = sourceKindCheck(path);
         EXPECT_EQ(kind.refusal, c.kind);
-        EXPECT_EQ(kind.detail, kind.refusal == c.whole ? c.detail : "");
+        // Only a picture too large says more: its size and the limit.
+        if (c.kind == SourceRefusal::TooLarge) {
+            ASSERT_TRUE(kind.problem);
+            EXPECT_EQ(kind.problem->code, ProblemCode::PictureTooLarge);
+            EXPECT_EQ(kind.problem->subject, path);
+            EXPECT_EQ(kind.problem->width, 12000u);
+            EXPECT_EQ(kind.problem->height, 12000u);
+        } else {
+            EXPECT_FALSE(kind.problem);
+        }
         // Opened only, then probed into the settings: the same answer.
         EXPECT_EQ(checkSource(path).refusal, c.whole);
         WindowSettings probed;
         probed.sourcePath = "before";
         const SourceCheck whole = checkSource(path, &probed);
         EXPECT_EQ(whole.refusal, c.whole);
-        EXPECT_EQ(whole.detail, c.detail);
+        EXPECT_EQ(whole.problem.has_value(), c.whole == SourceRefusal::TooLarge);
         EXPECT_EQ(probed.sourcePath, whole.ok() ? path : "before");
     }
 }
