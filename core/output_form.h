@@ -4,10 +4,11 @@
 // guard, named after the file when no name is given; a .c keeps the plain
 // LCDData array unless a name or a C option asks for the named form. A
 // compressed stream is raw bytes, or in .c/.h text always a named array.
+// The names C text takes, and what keeps a name out, come with it.
 #include <string>
 
 #include "core/window_settings.h"
-#include "encode/c_array_writer.h"
+#include "encode/c_names.h"
 
 struct OutputForm {
     std::string type;  // a name from the writers' table (encode/output_writer.cpp)

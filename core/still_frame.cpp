@@ -40,3 +40,14 @@ bool drawStill(const WindowSettings& s, const cv::Mat& sourceFrame, const cv::Ma
     }
     return true;
 }
+
+void showInPane(const cv::Mat& picture, cv::Mat& pane, FitMode fit) { fitInto(picture, pane, fit); }
+
+CropRect frameAreaInPane(const WindowSettings& s, int paneWidth, int paneHeight) {
+    const FitPlacement p =
+        fitPlacement(cv::Size(static_cast<int>(std::max(1u, s.params.outWidth)),
+                              static_cast<int>(std::max(1u, s.params.outHeight))),
+                     cv::Size(paneWidth, paneHeight), s.outputFit);
+    return {static_cast<uint32_t>(p.target.x), static_cast<uint32_t>(p.target.y),
+            static_cast<uint32_t>(p.target.width), static_cast<uint32_t>(p.target.height)};
+}

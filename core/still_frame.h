@@ -7,6 +7,7 @@
 
 #include "core/window_settings.h"
 #include "types/crop_rect.h"
+#include "types/fit_mode.h"
 
 // One input as the process stage makes the first frame of a run from it:
 // placed into work (cropped when crop is given, scaled or fitted to work's
@@ -25,3 +26,12 @@ void processFrame(const cv::Mat& input, const CropRect* crop, const ConversionSe
 // pane is empty.
 bool drawStill(const WindowSettings& s, const cv::Mat& sourceFrame, const cv::Mat& sourcePane,
                cv::Mat& resultPane);
+
+// A picture shown in a pane (the source's frame, a frame played back): the
+// pane is filled from it by the pane's fit, as a run fills it.
+void showInPane(const cv::Mat& picture, cv::Mat& pane, FitMode fit);
+
+// The part of a result pane of that size that a frame of the output's size
+// covers, placed by the result pane's fit: where the panel look is drawn when
+// the still does not cover the whole pane.
+CropRect frameAreaInPane(const WindowSettings& s, int paneWidth, int paneHeight);

@@ -32,13 +32,12 @@
 #include <mutex>
 #include <opencv2/imgcodecs.hpp>
 
+#include "core/algorithms.h"
 #include "core/fill_job.h"
 #include "core/pipeline.h"
 #include "core/run_reporting.h"
 #include "core/settings_levels.h"
 #include "core/still_frame.h"
-#include "imaging/binarise.h"
-#include "imaging/frame_geometry.h"
 #include "types/output_fit.h"
 #include "ui/about_dlg.h"
 #include "ui/data_exchange.h"
@@ -556,7 +555,7 @@ void MainWindow::panesResized() {
             if (sourceFrame_.empty()) {
                 centreInto(panes_.input, fresh);  // the start-up picture
             } else {
-                fitInto(sourceFrame_, fresh, settings_.inputFit);
+                showInPane(sourceFrame_, fresh, settings_.inputFit);
             }
             panes_.input = fresh;
             changed = true;
@@ -585,11 +584,9 @@ void MainWindow::updatePanelLook() {
     }
     QRect area(QPoint(0, 0), pane);
     if (!resultWholePane_) {
-        const FitPlacement p =
-            fitPlacement(cv::Size(static_cast<int>(std::max(1u, settings_.params.outWidth)),
-                                  static_cast<int>(std::max(1u, settings_.params.outHeight))),
-                         cv::Size(pane.width(), pane.height()), settings_.outputFit);
-        area = QRect(p.target.x, p.target.y, p.target.width, p.target.height);
+        const CropRect a = frameAreaInPane(settings_, pane.width(), pane.height());
+        area = QRect(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.width),
+                     static_cast<int>(a.height));
     }
     resultPane_->showAsPanel(panelOneLit_, area);
     if (auto* caption = static_cast<QLabel*>(control(DlgItem::ResultCaption)))

@@ -14,12 +14,12 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/algorithms.h"
 #include "core/fill_job.h"
 #include "core/presets.h"
 #include "core/settings_file.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
-#include "imaging/binarise.h"
 #include "types/output_fit.h"
 #include "ui/main_window.h"
 #include "ui/panel_dlg.h"
