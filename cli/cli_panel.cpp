@@ -15,11 +15,6 @@
 #include "core/rule_code.h"
 #include "core/settings_schema.h"
 #include "core/window_settings.h"
-#include "encode/c_array_writer.h"
-#include "encode/lvgl_image.h"
-#include "encode/modulo_rule.h"
-#include "encode/panel_presets.h"
-#include "encode/player_sketch.h"
 #include "types/ascii_case.h"
 
 namespace {

@@ -1,11 +1,13 @@
 #pragma once
 // The panel presets both front ends offer, and what choosing one does to the
-// settings: the one place that decides it, from the preset's row.
+// settings: the one place that decides it, from the preset's row; with the
+// player sketch that drives some of them, and what of an Uno it leaves.
 #include <string>
 
 #include "core/settings_schema.h"
 #include "core/window_settings.h"
 #include "encode/panel_presets.h"
+#include "encode/player_sketch.h"
 
 // What the user set himself, which the preset leaves as it is.
 struct PresetGiven {
