@@ -1,6 +1,5 @@
 #include "cli/cli_convert.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,9 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,6 +20,7 @@
 #include "cli/cli_settings_file.h"
 #include "cli/cli_signals.h"
 #include "core/algorithms.h"
+#include "core/append_check.h"
 #include "core/convert_job.h"
 #include "core/fill_job.h"
 #include "core/output_form.h"
@@ -66,48 +64,22 @@ std::string holdingAlgorithms() {
     return text;
 }
 
-// An append adds to a file only when it looks like one of ours: a C array that
-// ends with our tail, or raw data of whole frames of the size and rule asked
-// for. An empty file, a new one and a device are fine.
+// Why an append may not add to the file at path; nothing when it may.
 std::optional<std::string> appendRefusal(const std::string& path, const WindowSettings& s) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
-        return std::nullopt;
-    const auto size = static_cast<uintmax_t>(st.st_size);
-    switch (dataFormatOf(outputFormOf(s).type)) {
-        case DataFormat::CArray: {
-            // Our plain array ends with "};"; a named one with its frame count
-            // (and, in a header, the guard's #endif).
-            static const std::regex namedEnd(
-                R"(\};\n#define [A-Za-z_][A-Za-z0-9_]*_FRAME_COUNT [0-9]+u?\n(#endif /\* [A-Za-z0-9_]+ \*/\n)?$)");
-            constexpr uintmax_t kLookBack = 512;
-            const uintmax_t n = std::min(size, kLookBack);
-            std::string last(n, '\0');
-            std::ifstream file(path, std::ios::binary);
-            file.seekg(static_cast<std::streamoff>(size - n));
-            const bool read =
-                static_cast<bool>(file.read(last.data(), static_cast<std::streamsize>(n)));
-            const bool plain = last.size() >= 4 && last.compare(last.size() - 4, 4, "\r\n};") == 0;
-            if (!read || (!plain && !std::regex_search(last, namedEnd)))
-                return path + " does not end with the \"};\" of a C array";
-            return std::nullopt;
-        }
-        case DataFormat::Raw: {
-            const uint32_t frame =
-                packedSize(s.params.outWidth, s.params.outHeight, s.params.scanMode);
-            if (frame != 0 && size % frame != 0)
-                return path + " holds " + std::to_string(size) + " bytes, not a whole number of " +
-                       std::to_string(s.params.outWidth) + "x" +
-                       std::to_string(s.params.outHeight) + " frames of " + std::to_string(frame) +
-                       " bytes";
-            return std::nullopt;
-        }
-        case DataFormat::Stream:
+    const AppendCheck check = checkAppendTarget(path, s);
+    switch (check.refusal) {
+        case AppendRefusal::None:
+            break;
+        case AppendRefusal::NotCArray:
+            return path + " does not end with the \"};\" of a C array";
+        case AppendRefusal::NotWholeFrames:
+            return path + " holds " + std::to_string(check.size) + " bytes, not a whole number of " +
+                   std::to_string(s.params.outWidth) + "x" + std::to_string(s.params.outHeight) +
+                   " frames of " + std::to_string(check.frameBytes) + " bytes";
+        case AppendRefusal::Stream:
             return path +
                    " would take the stream after its own data: a compressed stream "
                    "cannot be appended to";
-        default:  // picture files: a run never appends to them
-            break;
     }
     return std::nullopt;
 }
@@ -141,15 +113,6 @@ void drawProgress(const ConvertJob& job, uint32_t expectedOutputs,
         progressLine({done, expectedOutputs, elapsed.count(), startup}, terminalColumns());
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
-}
-
-// How many frames the run will write, when the source says how long it is.
-uint32_t expectedOutputs(const WindowSettings& s) {
-    const uint32_t end =
-        s.endFrame != 0 ? s.endFrame : static_cast<uint32_t>(std::max(0, s.frameCount));
-    if (end == 0) return 0;
-    const OutputRange r = outputRange(s.startFrame, end, s.sourceRate, s.outputRate);
-    return r.endOut > r.startOut ? r.endOut - r.startOut : 0;
 }
 
 // An extension we do not write would get raw frames under a name that
@@ -609,30 +572,25 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         return kExitReaderClosed;
     }
     if (const auto over = job.outputOverLimit.load()) {
-        // What would fit: the first frames, a range that ends after them, or
-        // (the data growing about evenly with the frames) the whole range at
-        // a lower rate.
         const double rate = s.outputRate;
-        const double start = leadingNumber(o.text("start"));
-        const double fitEnd = start + over->framesThatFit / rate;
+        const OverLimitFit fit = overLimitFit(*over, rate, leadingNumber(o.text("start")),
+                                              s.stream.player);
         std::string limit = "--max-bytes " + std::to_string(over->limit);
         const PlayerPanel panel = s.stream.player;
-        if (panel != PlayerPanel::None && over->limit == playerStreamBudget(panel))
+        if (fit.playerBudget)
             limit = "the " + std::to_string(over->limit) + " bytes an Uno's flash leaves the " +
                     playerPanelName(panel) + " player (" + std::to_string(kUnoSketchFlash) +
                     " less " + std::to_string(playerCodeBytes(panel)) + " for its own code)";
         std::string fits = "none of its " + std::to_string(over->frames) + " frames fit";
         if (over->framesThatFit > 0)
             fits = "the first " + std::to_string(over->framesThatFit) + " of its " +
-                   std::to_string(over->frames) + " frames fit, " + number(std::round(over->framesThatFit / rate * 1000) / 1000) +
-                   " s at " + number(rate) + " fps: --end " +
-                   number(std::floor(fitEnd * 1000) / 1000);
+                   std::to_string(over->frames) + " frames fit, " + number(fit.seconds) + " s at " +
+                   number(rate) + " fps: --end " + number(fit.end);
         std::fprintf(stderr,
                      "glyphex-cli: %s would take %ju bytes, more than %s; nothing was written. "
                      "Of the range, %s; or the whole range at about %s fps\n",
                      o.output().c_str(), over->bytes, limit.c_str(), fits.c_str(),
-                     number(std::floor(rate * double(over->limit) / double(over->bytes) * 100) / 100)
-                         .c_str());
+                     number(fit.wholeRangeRate).c_str());
         return 2;
     }
     if (failure != RunFailure::None) {
