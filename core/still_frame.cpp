@@ -43,6 +43,13 @@ bool drawStill(const WindowSettings& s, const cv::Mat& sourceFrame, const cv::Ma
 
 void showInPane(const cv::Mat& picture, cv::Mat& pane, FitMode fit) { fitInto(picture, pane, fit); }
 
+void centreInto(const cv::Mat& old, cv::Mat& fresh) {
+    if (old.empty() || fresh.empty() || old.type() != fresh.type()) return;
+    const int w = std::min(old.cols, fresh.cols), h = std::min(old.rows, fresh.rows);
+    old(cv::Rect((old.cols - w) / 2, (old.rows - h) / 2, w, h))
+        .copyTo(fresh(cv::Rect((fresh.cols - w) / 2, (fresh.rows - h) / 2, w, h)));
+}
+
 CropRect frameAreaInPane(const WindowSettings& s, int paneWidth, int paneHeight) {
     const FitPlacement p =
         fitPlacement(cv::Size(static_cast<int>(std::max(1u, s.params.outWidth)),

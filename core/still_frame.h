@@ -31,6 +31,11 @@ bool drawStill(const WindowSettings& s, const cv::Mat& sourceFrame, const cv::Ma
 // pane is filled from it by the pane's fit, as a run fills it.
 void showInPane(const cv::Mat& picture, cv::Mat& pane, FitMode fit);
 
+// A pane's old picture's centre into its fresh image of another size, cropped
+// or with what fresh held around it (the start-up picture, which has no fit).
+// Nothing when either is empty or the two differ in type.
+void centreInto(const cv::Mat& old, cv::Mat& fresh);
+
 // The part of a result pane of that size that a frame of the output's size
 // covers, placed by the result pane's fit: where the panel look is drawn when
 // the still does not cover the whole pane.

@@ -528,18 +528,6 @@ void MainWindow::rebinariseStill() {
     paintPanes();
 }
 
-namespace {
-
-// old's centre into fresh, cropped or with black around it.
-void centreInto(const cv::Mat& old, cv::Mat& fresh) {
-    if (old.empty() || old.type() != fresh.type()) return;
-    const int w = std::min(old.cols, fresh.cols), h = std::min(old.rows, fresh.rows);
-    old(cv::Rect((old.cols - w) / 2, (old.rows - h) / 2, w, h))
-        .copyTo(fresh(cv::Rect((fresh.cols - w) / 2, (fresh.rows - h) / 2, w, h)));
-}
-
-}  // namespace
-
 // The pane images take the panes' new sizes, and the pictures are placed in
 // them again by the panes' fit rules. A run draws into the images it started
 // with; they change once it has ended.
