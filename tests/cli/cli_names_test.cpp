@@ -256,6 +256,34 @@ TEST_F(CliTest, TheManPageListsEveryOptionOfEveryCommand) {
     }
 }
 
+// The page says what each output type's extension writes: a type the writers
+// gain is named there too.
+TEST_F(CliTest, TheManPageSaysWhatEveryOutputTypeWrites) {
+    std::ifstream in(GLYPHEX_MAN_PATH);
+    std::stringstream page;
+    page << in.rdbuf();
+    ASSERT_TRUE(in) << GLYPHEX_MAN_PATH;
+    const std::string man = page.str();
+    const size_t from = man.find(".B convert\n");
+    ASSERT_NE(from, std::string::npos);
+    const std::string convert = man.substr(from, man.find(".B probe\n", from) - from);
+    const std::string help = cli("convert --help").out;
+    // "--format TYPE  output type (...): bin, c, ..." ends its line with the types.
+    const size_t at = help.find("--format ");
+    ASSERT_NE(at, std::string::npos) << help;
+    const size_t line = help.find('\n', at);
+    const size_t list = help.rfind("): ", line);
+    ASSERT_NE(list, std::string::npos) << help;
+    std::stringstream types(help.substr(list + 3, line - list - 3));
+    int count = 0;
+    for (std::string type; std::getline(types >> std::ws, type, ',');) {
+        ++count;
+        EXPECT_NE(convert.find(".B ." + type + "\n"), std::string::npos)
+            << "." << type << " is not in the man page's convert";
+    }
+    EXPECT_GE(count, 6);
+}
+
 // What README and the command line's docs tell a user to type exists: an
 // option renamed or dropped fails here rather than in a user's script.
 TEST_F(CliTest, EveryOptionTheDocsNameIsOneTheCommandsTake) {
@@ -283,4 +311,35 @@ TEST_F(CliTest, EveryOptionTheDocsNameIsOneTheCommandsTake) {
         }
         EXPECT_GT(named, 0) << doc;
     }
+}
+
+// README's table of presets says what glyphex-cli presets says: every preset
+// in a row of its own rule and 1 bit.
+TEST_F(CliTest, READMEsPresetTableIsThePresetsList) {
+    std::ifstream in(std::string(GLYPHEX_SOURCE_DIR) + "/README.md");
+    std::stringstream text;
+    text << in.rdbuf();
+    ASSERT_TRUE(in);
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(text, line);)
+        if (line.rfind("| ", 0) == 0) rows.push_back(line);
+    const Result list = cli("presets");
+    ASSERT_EQ(list.status, 0);
+    std::stringstream lines(list.out);
+    std::string line;
+    std::getline(lines, line);  // the heading
+    int presets = 0;
+    while (std::getline(lines, line)) {
+        std::stringstream fields(line);
+        std::string name, rule, bit;
+        if (!(fields >> name >> rule >> bit) || (bit != "lit" && bit != "dark")) continue;
+        ++presets;
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const std::string& r) {
+            return r.find("`" + name + "`") != std::string::npos;
+        });
+        ASSERT_NE(row, rows.end()) << name << " is not in README's table";
+        EXPECT_NE(row->find(rule), std::string::npos) << name << ": " << *row;
+        EXPECT_NE(row->find("| " + bit), std::string::npos) << name << ": " << *row;
+    }
+    EXPECT_GE(presets, 10);
 }

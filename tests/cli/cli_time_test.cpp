@@ -50,6 +50,13 @@ TEST(TimeText, ReadsSecondsAndClockTimes) {
         {" 1", std::nullopt},
         {"1,5", std::nullopt},
         {std::string(400, '9'), std::nullopt},
+        {".", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1:2", 62},
+        {"1:.5", std::nullopt},
+        {"00:01.5.5", std::nullopt},
+        {"0x10", std::nullopt},
+        {"1234567890:00:00", std::nullopt},
     };
     for (const auto& c : cases) {
         const std::optional<double> got = parseTimeText(c.text);
