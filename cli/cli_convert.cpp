@@ -28,7 +28,6 @@
 #include "core/platform/ticks.h"
 #include "core/platform/worker_thread.h"
 #include "core/presets.h"
-#include "core/rule_code.h"
 #include "core/run_files.h"
 #include "core/run_reporting.h"
 #include "core/settings_file.h"

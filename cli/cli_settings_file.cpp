@@ -8,7 +8,6 @@
 #include "cli/cli_options.h"
 #include "cli/cli_problem.h"
 #include "core/algorithms.h"
-#include "core/rule_code.h"
 #include "core/settings_file.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
