@@ -1,8 +1,8 @@
 #pragma once
 // Whether a source may be read, decided in one place for both front ends:
 // what the path is, before anything decodes it; then whether it opens (and,
-// when asked, its probe); then whether the capture module that reading it
-// needed loaded. The front ends word the refusal.
+// when asked, its probe and whether the capture module that reading it
+// needed loaded). The front ends word the refusal.
 #include <optional>
 #include <string>
 
