@@ -34,7 +34,8 @@ AppendCheck checkAppendTarget(const std::string& path, const ConversionSettings&
         case DataFormat::Raw: {
             const uint32_t frame =
                 packedSize(s.params.outWidth, s.params.outHeight, s.params.scanMode);
-            if (frame != 0 && size % frame != 0) return {AppendRefusal::NotWholeFrames, size, frame};
+            if (frame != 0 && size % frame != 0)
+                return {AppendRefusal::NotWholeFrames, size, frame};
             return {};
         }
         case DataFormat::Stream:

@@ -34,8 +34,9 @@ void verboseLog(void* context, int level, const char* format, va_list args) {
 void errorsLog(void* context, int level, const char* format, va_list args) {
     if (level > AV_LOG_ERROR) return;
     const AVClass* cls = context ? *static_cast<const AVClass* const*>(context) : nullptr;
-    const AVClassCategory category =
-        !cls ? AV_CLASS_CATEGORY_NA : cls->get_category ? cls->get_category(context) : cls->category;
+    const AVClassCategory category = !cls                ? AV_CLASS_CATEGORY_NA
+                                     : cls->get_category ? cls->get_category(context)
+                                                         : cls->category;
     if (category != AV_CLASS_CATEGORY_DECODER) printLogLine(context, level, format, args);
 }
 

@@ -400,7 +400,9 @@ bool writePanelGif(const std::string& path, const PictureSize& picture, size_t c
         });
     }
     written = written && gif.finish() && out && done(file.land());
-    if (written) problem.reset();
-    else if (!problem) problem = buffer.problem();
+    if (written)
+        problem.reset();
+    else if (!problem)
+        problem = buffer.problem();
     return written;
 }

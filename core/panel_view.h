@@ -112,10 +112,10 @@ struct StreamFrames {
     enum class Outcome {
         NotAStream,  // data is left as it was
         Taken,
-        NoHead,      // a stream whose header cannot be read
-        TooMuch,     // problem: StreamDeclaresTooMuch
-        Damaged,     // problem: what the frames' records met
-        NoRule,      // the header names no rule
+        NoHead,   // a stream whose header cannot be read
+        TooMuch,  // problem: StreamDeclaresTooMuch
+        Damaged,  // problem: what the frames' records met
+        NoRule,   // the header names no rule
     } outcome = Outcome::NotAStream;
     std::optional<Problem> problem;
     std::optional<double> rate;  // frames a second, from the header's exact period

@@ -13,7 +13,7 @@
 
 enum class SourceRefusal {
     None,
-    NotThere,         // no such file, nor the first picture of a sequence it names
+    NotThere,  // no such file, nor the first picture of a sequence it names
     // What else it is: FFmpeg waits for a writer on a named pipe, and a run
     // opens its source again after the probe, so only a file that can be
     // read from the start again is a source.

@@ -24,8 +24,7 @@ bool drawStill(const WindowSettings& s, const cv::Mat& sourceFrame, const cv::Ma
         cv::Mat work(static_cast<int>(std::max(1u, s.params.outHeight)),
                      static_cast<int>(std::max(1u, s.params.outWidth)), CV_8UC3),
             frame;
-        processFrame(cropped ? sourceFrame : sourcePane, cropped ? &crop : nullptr, s, work,
-                     frame);
+        processFrame(cropped ? sourceFrame : sourcePane, cropped ? &crop : nullptr, s, work, frame);
         fitInto(frame, resultPane, s.outputFit);
         return false;
     }

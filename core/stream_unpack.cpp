@@ -6,7 +6,7 @@
 #include "encode/staged_file.h"
 
 UnpackOutcome unpackStreamFile(const std::string& stream, const std::string& output,
-                           uint64_t maxBytes, const std::atomic<bool>& stop) {
+                               uint64_t maxBytes, const std::atomic<bool>& stop) {
     using Stage = UnpackOutcome::Stage;
     UnpackOutcome outcome;
     RunFiles files;
@@ -36,16 +36,16 @@ UnpackOutcome unpackStreamFile(const std::string& stream, const std::string& out
         return outcome;
     }
     std::optional<Problem> writeProblem;
-    const Result<void> frames = forEachStreamFrame(
-        data.bytes.data(), data.bytes.size(), maxBytes, [&](const uint8_t* frame, size_t n) {
-            if (stop) return false;
-            if (auto put = out.write(frame, n); !put) {
-                writeProblem = put.problem();
-                return false;
-            }
-            outcome.written += n;
-            return true;
-        });
+    const Result<void> frames = forEachStreamFrame(data.bytes.data(), data.bytes.size(), maxBytes,
+                                                   [&](const uint8_t* frame, size_t n) {
+                                                       if (stop) return false;
+                                                       if (auto put = out.write(frame, n); !put) {
+                                                           writeProblem = put.problem();
+                                                           return false;
+                                                       }
+                                                       outcome.written += n;
+                                                       return true;
+                                                   });
     // The stream's own problems; the writing's come after.
     if (!frames && frames.problem().code != ProblemCode::StreamPutRefused) {
         out.discard();

@@ -22,12 +22,12 @@ struct UnpackOutcome {
     } stage = Stage::Written;
     std::optional<Problem> problem;  // Clash, Unopened, BadStream; Written: why it did not land
     uintmax_t written = 0;           // the frames' bytes handed to the output
-    bool direct = false;      // the output is a device or pipe: what went there stays
-    bool landed = false;      // the output holds every frame
-    bool readerGone = false;  // the pipe's reader closed it early
+    bool direct = false;             // the output is a device or pipe: what went there stays
+    bool landed = false;             // the output holds every frame
+    bool readerGone = false;         // the pipe's reader closed it early
 };
 
 // The stream is a .bin's bytes or a C file's first array; more than maxBytes
 // of frames is refused before the first is written.
 UnpackOutcome unpackStreamFile(const std::string& stream, const std::string& output,
-                           uint64_t maxBytes, const std::atomic<bool>& stop);
+                               uint64_t maxBytes, const std::atomic<bool>& stop);

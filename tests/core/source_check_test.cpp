@@ -47,8 +47,8 @@ TEST(SourceCheck, EachKindOfPathIsRefusedForWhatItIs) {
              return fifo;
          },
          SourceRefusal::NamedPipe, SourceRefusal::NamedPipe},
-        {"a character device", [] { return std::string("/dev/null"); }, SourceRefusal::CharacterDevice,
-         SourceRefusal::CharacterDevice},
+        {"a character device", [] { return std::string("/dev/null"); },
+         SourceRefusal::CharacterDevice, SourceRefusal::CharacterDevice},
         {"too large",
          [&] {
              writeText(dir.file("large.png"), pngHeader(12000, 12000));
