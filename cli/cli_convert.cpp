@@ -571,7 +571,7 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         return kExitReaderClosed;
     }
     if (const auto over = job.outputOverLimit.load()) {
-        const double rate = s.outputRate;
+        const double rate = outputRateOf(s);
         const OverLimitFit fit = overLimitFit(*over, rate, leadingNumber(o.text("start")),
                                               s.stream.player);
         std::string limit = "--max-bytes " + std::to_string(over->limit);

@@ -27,6 +27,7 @@ OutputFile outputFileFor(const RunSpec& spec, const ConvertJob& job) {
     file.frameMs =
         rate > 0 && std::isfinite(rate) ? static_cast<uint32_t>(std::lround(1000 / rate)) : 0;
     file.framePeriod = framePeriodFor(rate);
+    file.frameTimes = spec.rateSource;
     return file;
 }
 

@@ -107,6 +107,7 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
         spec.frameCount = w.frameCount;
         spec.startFrame = w.startFrame >= 0xFFFFFFF0u ? 0u : w.startFrame;
         spec.endFrame = w.endFrame == 0 ? 0xFFFFFFFFu : w.endFrame;
+        spec.rateSource = w.rateSource;
     });
 
     job.observer = w.observer;
@@ -133,11 +134,11 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
         w.cropHeight = crop.height;
     }
 
-    job.outputRate = w.outputRate;
+    job.outputRate = outputRateOf(w);
 
     const RunSpec spec = job.spec.load();
     const OutputRange range =
-        outputRange(spec.startFrame, spec.endFrame, w.sourceRate, w.outputRate);
+        outputRange(spec.startFrame, spec.endFrame, w.sourceRate, outputRateOf(w));
     job.startOut = range.startOut;
     job.endOut = range.endOut;
     job.rangeOpen = range.open;

@@ -3,6 +3,7 @@
 #include "types/rate.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -16,12 +17,12 @@ constexpr double kLongestShowMs = 3600.0 * 1000.0;
 
 }  // namespace
 
-FrameFeed::FrameFeed(FrameReader& reader, double probedRate, double startMs)
+FrameFeed::FrameFeed(FrameReader& reader, double probedRate, double startMs, bool oneToOne)
     : reader_(reader),
       probedRate_(probedRate),
       startMs_(startMs),
       timing_(reader.timing()),
-      judging_(usableRate(probedRate)) {}
+      judging_(usableRate(probedRate) && !oneToOne) {}
 
 bool FrameFeed::read(cv::Mat& frame, double& ms) { return reader_.read(frame, ms); }
 
@@ -49,6 +50,7 @@ void FrameFeed::startClock() {
 
 bool FrameFeed::first(cv::Mat& frame) {
     if (!read(frame, currentMs_)) return false;
+    firstMs_ = currentMs_;
     sourceFrames_ = 1;
     // Frames of delays that differ go by the clock from the first: the rate,
     // their average, would misplace every frame before an uneven gap showed,
@@ -119,4 +121,15 @@ double FrameFeed::lastShownMs() const {
     if (havePrevious_ && std::isfinite(lastGap) && lastGap > 0 && lastGap <= kLongestShowMs)
         return lastGap;
     return 1000.0 / probedRate_;
+}
+
+uint32_t FrameFeed::shownUs(double sourceRate) const {
+    const double scale =
+        usableRate(sourceRate) && usableRate(probedRate_) ? probedRate_ / sourceRate : 1.0;
+    const double endMs = aheadValid_ ? aheadMs_ : currentMs_ + lastShownMs();
+    const double from = std::llround((currentMs_ - firstMs_) * 1000.0 * scale);
+    const double to = std::llround((endMs - firstMs_) * 1000.0 * scale);
+    // Times that stand still, run backwards or are broken show a frame for no time.
+    if (!std::isfinite(from) || !std::isfinite(to) || to <= from) return 0;
+    return static_cast<uint32_t>(std::min(to - from, double(UINT32_MAX)));
 }

@@ -20,7 +20,9 @@ public:
     // judged; 0 when unknown (the feed then never switches to the clock).
     // startMs: the range's start, on the source's clock; the frame on screen
     // there may have come on earlier, and the clock counts from the start.
-    FrameFeed(FrameReader& reader, double probedRate, double startMs = 0);
+    // oneToOne: every source frame passes one by one, never by the clock,
+    // each with the time it is shown (shownUs).
+    FrameFeed(FrameReader& reader, double probedRate, double startMs = 0, bool oneToOne = false);
 
     // Reads the first frame (and the one after it, to judge the spacing).
     // False when the source yields no frame.
@@ -36,6 +38,13 @@ public:
 
     // The number (from 1) of the source frame behind the input last handed out.
     uint32_t sourceFrames() const { return sourceFrames_; }
+
+    // Passing one by one: how long the frame last handed out is shown, in
+    // microseconds of the source's clock scaled by sourceRate against the
+    // probed rate. Each frame's time is the difference of its start and end
+    // rounded to the microsecond from the first frame, so the times add up
+    // to the clip's exactly.
+    uint32_t shownUs(double sourceRate) const;
 
 private:
     bool read(cv::Mat& frame, double& ms);
@@ -55,6 +64,7 @@ private:
     bool aheadValid_ = false;
     double aheadMs_ = 0;
 
+    double firstMs_ = 0;     // presentation time of the first frame
     double currentMs_ = 0;   // presentation time of the frame on screen
     double previousMs_ = 0;  // and of the one before it (for the last one's length)
     bool havePrevious_ = false;

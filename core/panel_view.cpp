@@ -311,23 +311,30 @@ StreamFrames takeStreamFrames(PanelData& data, uint64_t limit) {
         taken.outcome = Outcome::NoHead;
         return taken;
     }
+    const ModuloRule& r = head->rule;
+    if (r.scanMode > MVBH || r.scanDirection > RDLU || r.bitOrder > MsbFirst ||
+        r.pixelOrder > Reverse) {
+        taken.outcome = Outcome::NoRule;
+        return taken;
+    }
+    // A stream that codes pixels cannot be decoded in bytes its rule does not
+    // pack: the frames are left out, and the size the header states then
+    // disagrees with the rule as raw data's would.
+    const bool decodable =
+        head->version < 3 || head->frameBytes == packedSize(head->width, head->height, r.scanMode);
     std::vector<uint8_t> raw;
-    const Result<void> unpacked = forEachStreamFrame(
-        data.bytes.data(), data.bytes.size(), limit, [&raw](const uint8_t* frame, size_t n) {
-            raw.insert(raw.end(), frame, frame + n);
-            return true;
-        });
+    const Result<void> unpacked =
+        !decodable ? Result<void>{}
+                   : forEachStreamFrame(data.bytes.data(), data.bytes.size(), limit,
+                                        [&raw](const uint8_t* frame, size_t n) {
+                                            raw.insert(raw.end(), frame, frame + n);
+                                            return true;
+                                        });
     if (!unpacked) {
         taken.outcome = unpacked.problem().code == ProblemCode::StreamDeclaresTooMuch
                             ? Outcome::TooMuch
                             : Outcome::Damaged;
         taken.problem = unpacked.problem();
-        return taken;
-    }
-    const ModuloRule& r = head->rule;
-    if (r.scanMode > MVBH || r.scanDirection > RDLU || r.bitOrder > MsbFirst ||
-        r.pixelOrder > Reverse) {
-        taken.outcome = Outcome::NoRule;
         return taken;
     }
     taken.outcome = Outcome::Taken;

@@ -66,6 +66,7 @@ struct Input {
     SharedFrame image;  // 8-bit BGR
     // A step of the source's clock (FrameFeed), counted one output frame per input.
     bool clockStep = false;
+    uint32_t durationUs = 0;  // one output frame per source frame: how long it is shown
 };
 
 struct Result {
@@ -73,6 +74,7 @@ struct Result {
     OutputParams params;
     uint32_t number = 0;  // from 1, in the run's order
     SharedFrame input;    // the source frame it came from, for the source pane
+    uint32_t durationUs = 0;
 };
 
 // Buffers kept for reuse: enough for what is in flight between the stages.
@@ -196,6 +198,7 @@ void processThread(Run& run) {
             result.params = params;
             result.number = ++job.outputCount;
             result.input = in.image;
+            result.durationUs = in.durationUs;
             job.elapsedMs = tickMs() - t0;
             const uint32_t produced = result.number;
             handedOn = handOn(std::move(result));
@@ -376,7 +379,8 @@ private:
             handled = writing_;
             if (writing_) {
                 // A refused frame is passed over; a failed write ends the run.
-                auto encoded = encodeFrame(*result.frame, result.number, result.params, *writer_);
+                auto encoded = encodeFrame(*result.frame, result.number, result.params, *writer_,
+                                            result.durationUs);
                 if (!encoded && encoded.problem().code != ProblemCode::FrameRefused) {
                     fail(writeFailure(), encoded.problem());
                     handled = false;
@@ -477,7 +481,8 @@ void decodeThread(ConvertJob& job, RunTiming timing) {
     const double reported = rateProperty(reader->rate());
     cv::Mat frame;
     ReadAhead source(*reader, kReadAheadFrames);
-    FrameFeed feed(source, reported > 0 ? reported : spec.captureRate, seekMs);
+    FrameFeed feed(source, reported > 0 ? reported : spec.captureRate, seekMs, spec.rateSource);
+    const auto shown = [&] { return spec.rateSource ? feed.shownUs(job.sourceRate) : 0u; };
     if (!feed.first(frame)) {
         reader->release();
         endBeforeStart(job, RunFailure::NoFirstFrame);
@@ -494,7 +499,7 @@ void decodeThread(ConvertJob& job, RunTiming timing) {
     run->outHeight = static_cast<int>(std::max(1u, params.outHeight));
     cv::Mat firstImage = takeAsBgr(frame);
     convertOnlyPlacedRows(job, spec, direct, firstImage, {run->outWidth, run->outHeight});
-    Input first{run->inputFrames.share(std::move(firstImage)), feed.clocked()};
+    Input first{run->inputFrames.share(std::move(firstImage)), feed.clocked(), shown()};
     // The reader is set up: from here on it decodes while the stages go on.
     source.start();
 
@@ -516,7 +521,7 @@ void decodeThread(ConvertJob& job, RunTiming timing) {
             if (!job.stop) job.sourceEnded = true;
             break;
         }
-        Input next{run->inputFrames.share(takeAsBgr(frame)), feed.clocked()};
+        Input next{run->inputFrames.share(takeAsBgr(frame)), feed.clocked(), shown()};
         more = run->inputs.push(std::move(next), stopped);
     }
     run->inputs.close();

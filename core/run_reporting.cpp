@@ -65,7 +65,7 @@ uint32_t expectedOutputs(const WindowSettings& s) {
     const uint32_t end =
         s.endFrame != 0 ? s.endFrame : static_cast<uint32_t>(std::max(0, s.frameCount));
     if (end == 0) return 0;
-    const OutputRange r = outputRange(s.startFrame, end, s.sourceRate, s.outputRate);
+    const OutputRange r = outputRange(s.startFrame, end, s.sourceRate, outputRateOf(s));
     return r.endOut > r.startOut ? r.endOut - r.startOut : 0;
 }
 

@@ -21,6 +21,9 @@ struct RunSpec {
     int32_t frameCount = 0;  // the source's frame count; 0 or -1 unknown
     uint32_t startFrame = 0;          // the range's first source frame (the seek)
     uint32_t endFrame = 0xFFFFFFFFu;  // its end in source frames; 4294967295: none
+    // One output frame per source frame, each shown for the source's own
+    // time, instead of frames at an output rate.
+    bool rateSource = false;
     // Who decodes the source. A source the direct reader refuses is decoded
     // with the capture whatever this says.
     SourceDecoder decoder = SourceDecoder::Direct;

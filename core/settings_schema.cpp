@@ -294,6 +294,16 @@ Refusal splitEnd(const std::string& given, SettingTexts& texts) {
     return splitTime("end", given, texts);
 }
 
+// "source" keeps the source's frames and their times; a number is a rate.
+Refusal splitRate(const std::string& given, SettingTexts& texts) {
+    if (given == "source") {
+        texts = {{"rate-source", "1"}};
+        return std::nullopt;
+    }
+    texts = {{"rate", given}, {"rate-source", "0"}};
+    return std::nullopt;
+}
+
 Refusal splitBytes(const std::string& given, SettingTexts& texts) {
     const std::optional<uint64_t> bytes = given == "0" ? std::optional<uint64_t>(0) : parseByteCount(given);
     if (!bytes) return "expects bytes up to 4G, such as 30000, 32K or 1M, got " + given;
@@ -418,11 +428,22 @@ std::vector<SettingRow> makeSchema() {
         {.key = "rate",
          .kind = K::Number,
          .field = boundTo<&S::outputRate>(),
-         .help = {"输出每秒的帧数", "output frame rate"},
+         .help = {"输出每秒的帧数 (source: 每个输入帧一个输出帧, 各按自己的时长)",
+                  "output frame rate, or source: one output frame per source frame, each shown "
+                  "for its own time (a GIF's delays; a compressed stream keeps every frame's "
+                  "time to the microsecond)"},
          .range = kRates,
          .windowDefault = 30,
          .cliDefault = 30,
-         .cli = {.option = "--rate", .typeName = "FPS"}},
+         .cli = {.option = "--rate",
+                 .typeName = "FPS",
+                 .split = splitRate}},
+        {.key = "rate-source",
+         .kind = K::Flag,
+         .field = boundTo<&S::rateSource>(),
+         .help = {"每个输入帧一个输出帧, 各按自己的时长",
+                  "one output frame per source frame, each shown for its own time"},
+         .cli = {.option = nullptr}},
         {.key = "rule",
          .kind = K::Text,
          .field = ruleField(),
@@ -598,6 +619,17 @@ std::vector<SettingRow> makeSchema() {
                   "there (0: the first only)"},
          .range = SettingRange{0, 65535, 1},
          .cli = {.option = "--key-every", .typeName = "N"}},
+        {.key = "stream-version",
+         .kind = K::Number,
+         .field = boundTo<&S::stream, &StreamStyle::version>(),
+         .help = {"压缩流的版本: 3 按上下文编码像素 (更小), 2 字节记号 (解码快约十倍)",
+                  "with --compress: the stream's version, 3 (pixels coded in context: smaller) or "
+                  "2 (byte tokens: about a tenth of the decoding work, for a small MCU at a high "
+                  "rate)"},
+         .range = SettingRange{2, 3, 1},
+         .windowDefault = 3,
+         .cliDefault = 3,
+         .cli = {.option = "--stream-version", .typeName = "N"}},
         {.key = "decoder",
          .kind = K::Flag,
          .field = boundTo<&S::stream, &StreamStyle::decoder>(),

@@ -51,6 +51,9 @@ struct ConversionSettings {
     // Output: size, rule, invert ("反相"), the mark, the levels and the looks.
     OutputParams params{.outWidth = 380, .outHeight = 240, .grayLevel = 16.0, .threshold = 128.0};
     double outputRate = 30.0;  // "帧率"
+    // One output frame per source frame, each shown for its own time (a GIF's
+    // delays kept): the output rate is then the source's.
+    bool rateSource = false;
     StillBackground background = StillBackground::White;  // under a picture's transparency
     CArrayStyle cArray;        // the named C forms; unnamed by default
     StreamStyle stream;        // the compressed stream instead of raw frames
@@ -99,3 +102,8 @@ struct WindowSettings : ConversionSettings {
     bool outputPreviewEnabled = false;               // the output "预览" button
     // ---- end of the settings rules block ----
 };
+
+// The rate output frames are made at: the source's own with rateSource.
+inline double outputRateOf(const WindowSettings& s) {
+    return s.rateSource ? s.sourceRate : s.outputRate;
+}

@@ -3,7 +3,7 @@
 #include "encode/frame_packer.h"
 
 Result<void> encodeFrame(const cv::Mat& frame, uint32_t frameNumber, const OutputParams& params,
-                         OutputWriter& writer) {
+                         OutputWriter& writer, uint32_t durationUs) {
     // A frame that is not the run's output frame is refused untouched, before
     // anything could read past its edges.
     if (frame.empty() || frame.type() != CV_8UC1 ||
@@ -17,5 +17,5 @@ Result<void> encodeFrame(const cv::Mat& frame, uint32_t frameNumber, const Outpu
 
     // A frame that does not reach the file would shift every later frame of a
     // raw file, so the run must stop rather than go on without it.
-    return writer.frame(frame, *bytes, frameNumber);
+    return writer.frame(frame, *bytes, frameNumber, durationUs);
 }

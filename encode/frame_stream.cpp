@@ -7,6 +7,7 @@
 #include <utility>
 #include <cstring>
 
+#include "encode/context_coder.h"
 #include "encode/glyphex_stream.h"
 
 namespace {
@@ -16,6 +17,15 @@ constexpr uint8_t kRepeatMax = 128;  // one repeat record's count
 void putU16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(static_cast<uint8_t>(v & 0xFF));
     out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+}
+
+// Unsigned LEB128: 7 bits a byte, the lowest first, bit 7 set on all but the last.
+void putVarint(std::vector<uint8_t>& out, uint32_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<uint8_t>(v));
 }
 
 
@@ -207,7 +217,7 @@ StreamEncoder::StreamEncoder(const StreamHead& head, uint32_t keyEvery, StreamSe
     : head_(head),
       keyEvery_(keyEvery),
       out_{uint8_t(kStreamMagic[0]), uint8_t(kStreamMagic[1]), uint8_t(kStreamMagic[2]),
-           uint8_t(kStreamMagic[3]), GLYPHEX_STREAM_VERSION},
+           uint8_t(kStreamMagic[3]), head.version},
       dictionary_(search) {
     out_.push_back(static_cast<uint8_t>((head.litOne ? GLYPHEX_STREAM_LIT_ONE : 0) |
                                         (head.durations ? GLYPHEX_STREAM_DURATIONS : 0)));
@@ -223,6 +233,7 @@ StreamEncoder::StreamEncoder(const StreamHead& head, uint32_t keyEvery, StreamSe
     putU16(out_, head.period.num >> 16);
     putU16(out_, head.period.den == 0 ? 1 : head.period.den);
     previous_.assign(head.frameBytes, 0);
+    if (head.version >= 3) coder_ = std::make_unique<ContextFrameCoder>(out_.data(), head.frameBytes);
     // The bytes between a byte and the one a line of pixels (or a page) below
     // or beside it, where moving things are found again.
     const uint32_t w = head.width, h = head.height;
@@ -234,23 +245,32 @@ StreamEncoder::StreamEncoder(const StreamHead& head, uint32_t keyEvery, StreamSe
     }
 }
 
-void StreamEncoder::record(uint8_t code, uint16_t durationMs) {
+StreamEncoder::~StreamEncoder() = default;
+StreamEncoder::StreamEncoder(StreamEncoder&&) noexcept = default;
+
+void StreamEncoder::record(uint8_t code, uint32_t durationUs) {
     out_.push_back(code);
-    if (head_.durations) putU16(out_, durationMs);
+    if (!head_.durations) return;
+    if (head_.version >= 3)
+        putVarint(out_, durationUs);
+    else
+        putU16(out_, std::min<uint32_t>((durationUs + 500) / 1000, 0xFFFF));
 }
 
 void StreamEncoder::settle() {
     const uint64_t end = finalEnd();
     if (end <= settled_) return;
-    dictionary_.add(out_.data() + (settled_ - outBase_), size_t(end - settled_));
+    // Version 3 copies nothing from the stream.
+    if (!coder_) dictionary_.add(out_.data() + (settled_ - outBase_), size_t(end - settled_));
     settled_ = end;
 }
 
-bool StreamEncoder::add(const uint8_t* frame, uint16_t durationMs) {
+bool StreamEncoder::add(const uint8_t* frame, uint32_t durationUs) {
     const size_t n = head_.frameBytes;
     // The decoder counts the stream's bytes in 32 bits; no record takes more
-    // than its literals and their token bytes.
-    const uint64_t worst = 3 + n + (n + 127) / 128;
+    // than its literals and their token bytes, or in version 3 its raw
+    // blocks, their flags and the lengths.
+    const uint64_t worst = head_.version >= 3 ? 16 + 6 * uint64_t{n} : 3 + n + (n + 127) / 128;
     if (frames_ >= kStreamMaxFrames || size() + worst > UINT32_MAX) return false;
     const bool keyDue = frames_ == 0 || (keyEvery_ > 0 && sinceKey_ >= keyEvery_);
     const bool same = !keyDue && std::memcmp(frame, previous_.data(), n) == 0;
@@ -260,7 +280,7 @@ bool StreamEncoder::add(const uint8_t* frame, uint16_t durationMs) {
         // A run of repeats grows its record's count, up to what one byte holds.
         if (repeatAt_ != 0) {
             uint8_t& code = out_[size_t(repeatAt_ - outBase_)];
-            if ((code & 0x7F) + 1 < kRepeatMax && (!head_.durations || durationMs == repeatMs_)) {
+            if ((code & 0x7F) + 1 < kRepeatMax && (!head_.durations || durationUs == repeatUs_)) {
                 ++code;
                 return true;
             }
@@ -268,12 +288,22 @@ bool StreamEncoder::add(const uint8_t* frame, uint16_t durationMs) {
         repeatAt_ = 0;
         settle();
         repeatAt_ = size();
-        repeatMs_ = durationMs;
-        record(GLYPHEX_STREAM_REPEAT, durationMs);
+        repeatUs_ = durationUs;
+        record(GLYPHEX_STREAM_REPEAT, durationUs);
         return true;
     }
-    // Everything before this record may be copied from.
     repeatAt_ = 0;
+    if (coder_)
+        addCoded(frame, keyDue, durationUs);
+    else
+        addTokens(frame, keyDue, durationUs);
+    std::memcpy(previous_.data(), frame, n);
+    return true;
+}
+
+void StreamEncoder::addTokens(const uint8_t* frame, bool keyDue, uint32_t durationUs) {
+    const size_t n = head_.frameBytes;
+    // Everything before this record may be copied from.
     settle();
     key_.clear();
     appendTokens(frame, nullptr, n, stride_, key_, &dictionary_);
@@ -284,12 +314,26 @@ bool StreamEncoder::add(const uint8_t* frame, uint16_t durationMs) {
         // On a tie the key frame wins: a player can start there.
         key = key_.size() <= delta_.size();
     }
-    record(key ? GLYPHEX_STREAM_KEY : GLYPHEX_STREAM_DELTA, durationMs);
+    record(key ? GLYPHEX_STREAM_KEY : GLYPHEX_STREAM_DELTA, durationUs);
     const std::vector<uint8_t>& tokens = key ? key_ : delta_;
     out_.insert(out_.end(), tokens.begin(), tokens.end());
     sinceKey_ = key ? 1 : sinceKey_ + 1;
-    std::memcpy(previous_.data(), frame, n);
-    return true;
+}
+
+void StreamEncoder::addCoded(const uint8_t* frame, bool keyDue, uint32_t durationUs) {
+    // A key frame only where one is due: it resets the contexts, which the
+    // frames after it would have to learn again.
+    seg_.clear();
+    raw_.clear();
+    const ContextFrameStats stats = coder_->frame(frame, keyDue, seg_, raw_);
+    work_.changedBlocks += stats.changedBlocks;
+    work_.rawBlocks += stats.rawBlocks;
+    work_.codedPixels += stats.codedPixels;
+    record(keyDue ? GLYPHEX_STREAM_KEY : GLYPHEX_STREAM_DELTA, durationUs);
+    putVarint(out_, static_cast<uint32_t>(seg_.size()));
+    out_.insert(out_.end(), seg_.begin(), seg_.end());
+    out_.insert(out_.end(), raw_.begin(), raw_.end());
+    sinceKey_ = keyDue ? 1 : sinceKey_ + 1;
 }
 
 void StreamEncoder::drain(std::vector<uint8_t>& out) {
@@ -354,6 +398,15 @@ bool isFrameStream(const uint8_t* data, size_t size) {
 
 std::optional<StreamHead> readStreamHead(const uint8_t* data, size_t size) {
     glyphex_stream s;
+    // A version 3 header whose frame bytes are not its rule's is still read,
+    // so that a reader can say what disagrees; the decoder refuses it.
+    uint8_t lenient[kStreamHeadBytes];
+    if (size >= kStreamHeadBytes && data[4] == 3) {
+        std::memcpy(lenient, data, kStreamHeadBytes);
+        lenient[4] = 2;
+        data = lenient;
+        size = kStreamHeadBytes;
+    }
     if (size > UINT32_MAX ||
         glyphex_stream_open(&s, data, static_cast<uint32_t>(size)) != 0)
         return std::nullopt;
@@ -363,6 +416,7 @@ std::optional<StreamHead> readStreamHead(const uint8_t* data, size_t size) {
     head.frameBytes = glyphex_stream_frame_bytes(&s);
     head.frameMs = glyphex_stream_frame_ms(&s);
     head.litOne = glyphex_stream_lit_one(&s) != 0;
+    head.version = data == lenient ? 3 : data[4];
     head.durations = (data[5] & GLYPHEX_STREAM_DURATIONS) != 0;
     head.rule = {static_cast<ScanMode>(data[16]), static_cast<ScanDirection>(data[17]),
                  static_cast<BitOrder>(data[18]), static_cast<PixelOrder>(data[19])};

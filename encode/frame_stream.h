@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,14 @@
 #include "types/output_file.h"
 #include "types/problem.h"
 
+class ContextFrameCoder;
+
+// The version written unless asked otherwise; 1 and 2 are still read, and 2
+// still written for whoever asks.
+inline constexpr uint8_t kStreamVersion = 3;
+
 struct StreamHead {
+    uint8_t version = kStreamVersion;  // 2: byte tokens; 3: pixels coded in context
     uint16_t width = 0, height = 0;
     uint16_t frameBytes = 0;
     uint16_t frameMs = 0;     // rounded, for readers that take whole milliseconds
@@ -25,6 +33,12 @@ struct StreamHead {
     bool litOne = false;     // a 1 bit is a lit pixel
     bool durations = false;  // every record states its own frame time
     ModuloRule rule;
+};
+
+// What a version 3 stream's coded frames cost a player, for the board it is
+// played on: blocks coded and stored raw, pixels decoded.
+struct StreamWork {
+    uint64_t changedBlocks = 0, rawBlocks = 0, codedPixels = 0;
 };
 
 inline constexpr char kStreamMagic[4] = {'G', 'X', 'S', 'T'};
@@ -89,11 +103,17 @@ class StreamEncoder {
 public:
     // keyEvery: a key frame at least every keyEvery frames; 0: only the first.
     StreamEncoder(const StreamHead& head, uint32_t keyEvery, StreamSearch search = {});
+    ~StreamEncoder();
+    StreamEncoder(StreamEncoder&&) noexcept;
 
-    // Adds a frame of head.frameBytes bytes shown for durationMs (used when
-    // the head says records carry durations). False once the stream is full:
+    // Adds a frame of head.frameBytes bytes shown for durationUs microseconds
+    // (used when the head says records carry durations: version 3 keeps them
+    // exactly, 1 and 2 in whole milliseconds). False once the stream is full:
     // kStreamMaxFrames frames, or as many bytes as a decoder can address.
-    bool add(const uint8_t* frame, uint16_t durationMs = 0);
+    bool add(const uint8_t* frame, uint32_t durationUs = 0);
+
+    // Version 3: what its frames so far cost to decode.
+    const StreamWork& work() const { return work_; }
 
     uint32_t frames() const { return frames_; }
     uint64_t size() const { return outBase_ + out_.size(); }
@@ -109,7 +129,9 @@ public:
     std::vector<uint8_t> takeAll();
 
 private:
-    void record(uint8_t code, uint16_t durationMs);
+    void record(uint8_t code, uint32_t durationUs);
+    void addTokens(const uint8_t* frame, bool keyDue, uint32_t durationUs);
+    void addCoded(const uint8_t* frame, bool keyDue, uint32_t durationUs);
     uint64_t finalEnd() const { return repeatAt_ != 0 ? repeatAt_ : size(); }
     // Gives the dictionary what has become final.
     void settle();
@@ -125,7 +147,10 @@ private:
     uint32_t frames_ = 0;
     uint32_t sinceKey_ = 0;
     uint64_t repeatAt_ = 0;  // the last record's code, when it is a repeat that can grow
-    uint16_t repeatMs_ = 0;
+    uint32_t repeatUs_ = 0;
+    std::unique_ptr<ContextFrameCoder> coder_;  // version 3
+    std::vector<uint8_t> seg_, raw_;
+    StreamWork work_;
 };
 
 

@@ -83,8 +83,8 @@ public:
             return opened;
         return put(head());
     }
-    Result<void> frame(const cv::Mat&, const std::vector<uint8_t>& packed,
-                       uint32_t number) override {
+    Result<void> frame(const cv::Mat&, const std::vector<uint8_t>& packed, uint32_t number,
+                       uint32_t) override {
         if (auto put = putFrame(packed, number); !put) return put;
         ++frames_;
         dataBytes_ += packed.size();
@@ -182,8 +182,8 @@ public:
         return {};
     }
 
-    Result<void> frame(const cv::Mat& binarised, const std::vector<uint8_t>&,
-                       uint32_t number) override {
+    Result<void> frame(const cv::Mat& binarised, const std::vector<uint8_t>&, uint32_t number,
+                       uint32_t) override {
         const std::string finalPath = numberedPath(file_.path, number, extension_);
         const std::string staged = (fs::path(staging_) / fs::path(finalPath).filename()).string();
         // Straight into the run's own folder: it is the staging already.
@@ -436,6 +436,8 @@ public:
         head.frameMs = static_cast<uint16_t>(std::min<uint32_t>(file_.frameMs, 0xFFFF));
         head.period = file_.framePeriod;
         head.litOne = file_.litOne;
+        head.durations = file_.frameTimes;
+        head.version = static_cast<uint8_t>(file_.stream.version);
         parseRuleCode(file_.ruleCode, head.rule);
         encoder_.emplace(head, file_.stream.keyEvery);
         if (auto opened = staged_.open(file_.path, false, cancel_, file_.newFilesOnly); !opened)
@@ -445,8 +447,9 @@ public:
         return spool_.open(fs::path(staged_.tempPath()).parent_path());
     }
 
-    Result<void> frame(const cv::Mat&, const std::vector<uint8_t>& packed, uint32_t) override {
-        if (packed.size() != file_.frameBytes || !encoder_->add(packed.data())) {
+    Result<void> frame(const cv::Mat&, const std::vector<uint8_t>& packed, uint32_t,
+                       uint32_t durationUs) override {
+        if (packed.size() != file_.frameBytes || !encoder_->add(packed.data(), durationUs)) {
             if (encoder_->frames() < kStreamMaxFrames)
                 return Problem(ProblemCode::StreamTooLarge, file_.path);
             Problem many(ProblemCode::StreamTooManyFrames, file_.path);

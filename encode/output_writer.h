@@ -44,9 +44,11 @@ public:
     virtual ~OutputWriter() = default;
     // Opens the staging and writes the head.
     virtual Result<void> begin() = 0;
-    // One frame: binarised is the 0/255 frame, packed its bytes by the run's rule.
+    // One frame: binarised is the 0/255 frame, packed its bytes by the run's
+    // rule; durationUs how long it is shown, which a file whose frames carry
+    // their own times (OutputFile::frameTimes) keeps.
     virtual Result<void> frame(const cv::Mat& binarised, const std::vector<uint8_t>& packed,
-                               uint32_t number) = 0;
+                               uint32_t number, uint32_t durationUs = 0) = 0;
     // Writes the tail and lands everything; on a failure nothing is landed.
     virtual Result<void> end() = 0;
     // Leaves the target as it was.

@@ -48,9 +48,9 @@ uint32_t playerCodeBytes(PlayerPanel panel) {
     switch (panel) {
         case PlayerPanel::Ssd1306:
         case PlayerPanel::Sh1106:
-            return 5374;
+            return 10092;
         case PlayerPanel::Ssd1309:
-            return 5372;
+            return 10090;
         case PlayerPanel::None:
             break;
     }
@@ -166,6 +166,8 @@ std::string playerSketch(const OutputFile& file, const std::string& streamHeader
     s += "#include <Arduino.h>\n#include <Wire.h>\n";
     s += "#if defined(__AVR__)\n#include <avr/pgmspace.h>\n"
          "#define GLYPHEX_STREAM_READ(p) pgm_read_byte(p)\n#endif\n";
+    s += "/* The panel's page memory is the only layout this plays: the decoder's\n"
+         " * other layouts stay out of the flash. */\n#define GLYPHEX_STREAM_PAGES_ONLY\n";
     s += "#include \"glyphex_stream.h\"\n#include \"" + streamHeader + "\"\n\n";
     s += "/* A test harness marks the steps of a frame: 1 before decoding, 2 after,\n"
          " * 3 once the panel has it. Nothing on a board. */\n"
@@ -185,6 +187,7 @@ std::string playerSketch(const OutputFile& file, const std::string& streamHeader
     s += "static glyphex_stream stream;\n";
     s += "static uint8_t frame[" + prefix + "_FRAME_BYTES];\n";
     s += "static unsigned long frameStart;\n";
+    s += "static uint32_t shownFor; /* the frame on the panel's time */\n";
     s += "/* The panel's RAM holds anything at power-up: the first frame goes whole. */\n"
          "static bool wholeFrame = true;\n\n";
     s += R"(static void sendCommands(const uint8_t *commands, uint8_t n) {
@@ -235,6 +238,15 @@ void loop() {
     for (;;) {
     } /* a damaged stream: keep the last good frame */
   }
+  /* Decoded while the frame before is still on the panel (it has a copy):
+   * at its time this frame only has to be sent. Each frame comes its own
+   * time after the one before, so sending does not slow the clip down
+   * until decoding and sending take longer than a frame; in microseconds,
+   * whose sum over the frames is the clip's time exactly. */
+  while (micros() - frameStart < shownFor) {
+  }
+  frameStart += shownFor;
+  shownFor = glyphex_stream_duration_us(&stream);
 #ifdef GLYPHEX_PLAYER_WHOLE_FRAMES
   wholeFrame = true; /* for comparison: every frame sent whole */
 #endif
@@ -245,13 +257,6 @@ void loop() {
     sendSpan(first, last);
   }
   GLYPHEX_PLAYER_MARK(3);
-  /* Each frame its own time after the one before, so sending does not slow
-   * the clip down until it takes longer than a frame; in microseconds, whose
-   * sum over the frames is the clip's time exactly. */
-  const uint32_t duration = glyphex_stream_duration_us(&stream);
-  while (micros() - frameStart < duration) {
-  }
-  frameStart += duration;
 }
 )";
     return s;

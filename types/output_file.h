@@ -27,6 +27,10 @@ struct OutputFile {
     uint32_t frameWidth = 0, frameHeight = 0, frameBytes = 0;
     uint32_t frameMs = 0;  // one frame's time, rounded to whole milliseconds
     FramePeriod framePeriod;  // the same exactly, for a player that keeps time
+    // Every frame is shown for its own time (one output frame per source
+    // frame): a stream's records carry it, frameMs and framePeriod are the
+    // average.
+    bool frameTimes = false;
     std::string ruleCode;  // named in the head's comment, for reading the file back
     StreamStyle stream;    // only Stream reads it
     bool litOne = false;   // a 1 bit is a lit pixel (the frames were inverted)

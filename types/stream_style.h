@@ -12,4 +12,7 @@ struct StreamStyle {
     bool decoder = true;    // C text gets glyphex_stream.h beside it
     PlayerPanel player = PlayerPanel::None;  // C text gets a sketch folder's .ino
     uint8_t playerAddress = 0x3C;            // the panel's 7-bit I2C address
+    // 3: pixels coded in context (smaller); 2: byte tokens (about a tenth of
+    // the decoding work on a small MCU).
+    uint32_t version = 3;
 };

@@ -143,6 +143,7 @@ TEST_F(CliTest, EverySettingsKeyMeansWhatItsOptionMeans) {
         {{"crop-enabled", "crop"}, "crop-enabled = 1\ncrop = 4,2,40,30\n", "--crop 4,2,40,30"},
         {{"width", "height"}, "width = 24\nheight = 10\n", "--size 24x10"},
         {{"rate"}, "rate = 12\n", "--rate 12"},
+        {{"rate-source"}, "compress = 1\nrate-source = 1\n", "--compress --rate source"},
         {{"rule"}, "rule = mvbv-ruld-m-n\n", "--rule MVBV-RULD-M-N"},
         {{"algorithm", "threshold"}, "algorithm = threshold\nthreshold = 90\n",
          "--algorithm threshold --threshold 90"},
@@ -166,6 +167,7 @@ TEST_F(CliTest, EverySettingsKeyMeansWhatItsOptionMeans) {
         {{"decoder"}, "compress = 1\ndecoder = 0\nname = clip\n", "--compress --no-decoder --name clip",
          "out.c"},
         {{"max-bytes"}, "max-bytes = 100000\n", "--max-bytes 100000"},
+        {{"stream-version"}, "compress = 1\nstream-version = 2\n", "--compress --stream-version 2"},
     };
     // The table covers every key the command line takes, and the command
     // line's reading of a settings file covers them too.

@@ -1,6 +1,8 @@
 // The compressed stream is lossless on real clips: every clip, by every
-// algorithm, for a page-packed and a row-packed panel, converted raw and
-// with --compress; the stream unpacked must be the raw frames byte for byte.
+// algorithm, for a page-packed and a row-packed panel (and by two algorithms
+// for the other layouts and sizes that are not whole blocks), converted raw
+// and with --compress; the stream unpacked must be the raw frames byte for
+// byte.
 #include <gtest/gtest.h>
 
 #include <opencv2/imgproc.hpp>
@@ -46,22 +48,63 @@ bool writeStarClip(const std::string& path, unsigned seed, int count, double fps
     return true;
 }
 
+// Conway's Game of Life from a random soup on a torus, each cell 2x2 source
+// pixels: gliders, blinkers and still lifes, the texture a context coder
+// learns and a byte coder does not.
+bool writeLifeClip(const std::string& path, unsigned seed, int count, double fps) {
+    const int w = 100, h = 50;
+    cv::VideoWriter writer(path, cv::VideoWriter::fourcc('M', 'J', 'P', 'G'), fps,
+                           cv::Size(2 * w, 2 * h));
+    if (!writer.isOpened()) return false;
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> cells(w * h), next(w * h);
+    for (uint8_t& c : cells) c = rng() % 3 == 0;
+    for (int i = 0; i < count; ++i) {
+        cv::Mat frame(cv::Size(2 * w, 2 * h), CV_8UC3, cv::Scalar::all(0));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (cells[y * w + x])
+                    cv::rectangle(frame, cv::Rect(2 * x, 2 * y, 2, 2), cv::Scalar::all(255),
+                                  cv::FILLED);
+                int around = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (dx || dy) around += cells[(y + dy + h) % h * w + (x + dx + w) % w];
+                next[y * w + x] = around == 3 || (around == 2 && cells[y * w + x]);
+            }
+        cells.swap(next);
+        writer.write(frame);
+    }
+    return true;
+}
+
 class CliStreamSweepTest : public clitest::CliTest {};
 
 TEST_F(CliStreamSweepTest, EveryClipAlgorithmAndPanelUnpacksToItsRawFrames) {
     const std::string stars = dir.file("stars.avi"), more = dir.file("more-stars.avi"),
-                      moving = dir.file("moving.avi");
+                      moving = dir.file("moving.avi"), life = dir.file("life.avi");
     ASSERT_TRUE(writeStarClip(stars, 3, 40, 25));
     ASSERT_TRUE(writeStarClip(more, 4, 40, 25));
     ASSERT_TRUE(fixture::writeMovingClip(moving, "MJPG", 30, 25, {200, 120}));
-    const std::string clips[] = {stars, more, moving};
+    ASSERT_TRUE(writeLifeClip(life, 5, 40, 25));
+    const std::string clips[] = {stars, more, moving, life};
     // Page memory, a 1 bit lit; rows MSB first, a 1 bit dark.
-    const char* const presets[] = {"ssd1306-128x64", "st7920-128x64"};
+    const char* const presets[] = {"--preset ssd1306-128x64", "--preset st7920-128x64"};
+    // Pages of 84 columns (a last block of 4); rows LSB first; the two
+    // column-wise layouts at sizes that are no whole number of blocks.
+    const char* const others[] = {"--preset pcd8544", "--preset u8g2-xbm",
+                                  "--size 100x36 --rule MVBV-LURD-M-N",
+                                  "--size 60x45 --rule MVBH-RDLU-L-I"};
+    std::vector<std::pair<std::string, int>> panels;
+    for (const char* p : presets)
+        for (int a = 0; a < algorithmCount(); ++a) panels.push_back({p, a});
+    for (const char* p : others)
+        for (int a : {int(BinariseAlgorithm::Threshold), int(BinariseAlgorithm::FloydSteinberg)})
+            panels.push_back({p, a});
     int checked = 0;
     for (const std::string& source : clips)
-        for (int a = 0; a < algorithmCount(); ++a)
-            for (const char* preset : presets) {
-                const std::string settings = " --preset " + std::string(preset) + " --algorithm " +
+        for (const auto& [panel, a] : panels) {
+                const std::string settings = " " + panel + " --algorithm " +
                                              algorithmOf(BinariseAlgorithm(a)).name +
                                              " --rate 15 -q";
                 const std::string what = source + settings;
@@ -81,7 +124,7 @@ TEST_F(CliStreamSweepTest, EveryClipAlgorithmAndPanelUnpacksToItsRawFrames) {
                 EXPECT_TRUE(fixture::readText(back) == frames) << what;
                 ++checked;
             }
-    EXPECT_EQ(checked, 3 * algorithmCount() * 2);
+    EXPECT_EQ(checked, 4 * (2 * algorithmCount() + 4 * 2));
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <string>
 
+#include "encode/glyphex_stream.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/gif_fixture.h"
 
 namespace {
 
@@ -37,23 +39,73 @@ protected:
 TEST_F(CliStreamTest, UnpackGivesBackTheRawFramesByteForByte) {
     const std::string frames = raw();
     ASSERT_TRUE(frames.size() > 0 && frames.size() % 512 == 0);
-    const char* const options[] = {"", "--key-every 1", "--key-every 4", "--rate 10",
-                                   "--invert"};
+    const char* const options[] = {"",          "--key-every 1", "--key-every 4", "--rate 10",
+                                   "--invert", "--stream-version 2"};
     for (const std::string extra : options) {
         const std::string stream = dir.file("s.bin"), back = dir.file("back.bin");
         const clitest::Result r = convert(stream, "--compress " + extra);
         ASSERT_EQ(r.status, 0) << extra << ": " << r.err;
         ASSERT_EQ(cli("unpack " + quote(stream) + " -o " + quote(back)).status, 0) << extra;
         const std::string plain = dir.file("plain.bin");
-        ASSERT_EQ(convert(plain, "-q " + (extra.rfind("--key", 0) == 0 ? "" : extra)).status, 0);
+        const bool streamOnly = extra.rfind("--key", 0) == 0 || extra.rfind("--stream", 0) == 0;
+        ASSERT_EQ(convert(plain, "-q " + (streamOnly ? "" : extra)).status, 0);
         EXPECT_EQ(fixture::readText(back), fixture::readText(plain)) << extra;
-        EXPECT_EQ(fixture::readText(stream).substr(0, 4), "GXST") << extra;
+        EXPECT_EQ(fixture::readText(stream).substr(0, 5),
+                  std::string("GXST") + char(extra == "--stream-version 2" ? 2 : 3))
+            << extra;
     }
     // The summary gives both sizes and what one is of the other.
     const clitest::Result r = convert(dir.file("s.bin"), "--compress");
     EXPECT_NE(r.err.find("raw " + std::to_string(frames.size()) + " bytes, stream "),
               std::string::npos)
         << r.err;
+}
+
+// --rate source keeps a source's own frames and times: a GIF of 12 frames
+// of uneven delays is 12 frames, each shown for its delay to the
+// microsecond, in the stream; raw data gets the same 12 frames.
+TEST_F(CliStreamTest, RateSourceKeepsEveryFrameAndItsOwnTime) {
+    const std::vector<int> delaysCs = {10, 3, 3, 50, 7, 7, 7, 20, 100, 4, 4, 200};
+    const std::string gif = dir.file("uneven.gif");
+    ASSERT_TRUE(fixture::writeNumberedGif(gif, delaysCs, {64, 32}));
+    const std::string stream = dir.file("s.bin"), raw = dir.file("raw.bin");
+    const std::string settings = " --size 32x16 --rule MHBV-LURD-L-N --algorithm threshold -q";
+    ASSERT_EQ(cli("convert " + quote(gif) + " -o " + quote(stream) + " --rate source --compress" +
+                  settings)
+                  .status,
+              0);
+    ASSERT_EQ(cli("convert " + quote(gif) + " -o " + quote(raw) + " --rate source" + settings).status,
+              0);
+    const std::string bytes = fixture::readText(stream), frames = fixture::readText(raw);
+    EXPECT_EQ(frames.size(), delaysCs.size() * 64);
+    glyphex_stream s;
+    ASSERT_EQ(glyphex_stream_open(&s, reinterpret_cast<const uint8_t*>(bytes.data()),
+                                  uint32_t(bytes.size())),
+              0);
+    ASSERT_EQ(glyphex_stream_frame_count(&s), delaysCs.size());
+    std::vector<uint8_t> frame(64);
+    std::string played;
+    std::vector<uint32_t> us;
+    while (glyphex_stream_next(&s, frame.data()) == GLYPHEX_STREAM_FRAME) {
+        played.append(frame.begin(), frame.end());
+        us.push_back(glyphex_stream_duration_us(&s));
+    }
+    std::vector<uint32_t> want;
+    for (int cs : delaysCs) want.push_back(uint32_t(cs) * 10000);
+    EXPECT_EQ(us, want);
+    EXPECT_EQ(played, frames);
+
+    // At a rate the GIF's 4.15 s are 83 frames of 50 ms, all of one time.
+    ASSERT_EQ(cli("convert " + quote(gif) + " -o " + quote(stream) +
+                  " --rate 20 --compress" + settings)
+                  .status,
+              0);
+    const std::string even = fixture::readText(stream);
+    ASSERT_EQ(glyphex_stream_open(&s, reinterpret_cast<const uint8_t*>(even.data()),
+                                  uint32_t(even.size())),
+              0);
+    EXPECT_EQ(glyphex_stream_frame_count(&s), 83);
+    EXPECT_EQ(s.flags & GLYPHEX_STREAM_DURATIONS, 0);
 }
 
 TEST_F(CliStreamTest, TheCArrayAndItsDecoderCompileAndPlayEveryFrame) {

@@ -27,7 +27,7 @@ struct Recorder : OutputWriter {
 
     Result<void> begin() override { return {}; }
     Result<void> frame(const cv::Mat&, const std::vector<uint8_t>& packed,
-                       uint32_t number) override {
+                       uint32_t number, uint32_t) override {
         if (full) return systemProblem("out.bin", ENOSPC);
         bytes.append(packed.begin(), packed.end());
         numbers.push_back(number);

@@ -18,8 +18,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-StreamHead headFor(uint16_t width, uint16_t height, bool durations = false) {
+StreamHead headFor(uint16_t width, uint16_t height, bool durations = false,
+                   uint8_t version = kStreamVersion) {
     StreamHead head;
+    head.version = version;
     head.width = width;
     head.height = height;
     head.frameBytes = static_cast<uint16_t>(width * ((height + 7) / 8));
@@ -31,7 +33,7 @@ StreamHead headFor(uint16_t width, uint16_t height, bool durations = false) {
 }
 
 Bytes encode(const StreamHead& head, const std::vector<Bytes>& frames, uint32_t keyEvery = 0,
-             const std::vector<uint16_t>& durations = {}) {
+             const std::vector<uint32_t>& durations = {}) {
     StreamEncoder encoder(head, keyEvery);
     for (size_t i = 0; i < frames.size(); ++i)
         EXPECT_TRUE(encoder.add(frames[i].data(), durations.empty() ? 0 : durations[i]));
@@ -45,6 +47,7 @@ struct Decoded {
     std::vector<uint8_t> codes;
     std::vector<std::pair<int, int>> spans;  // first..last changed; -1,-1 for none
     std::vector<uint16_t> durations;
+    std::vector<uint32_t> durationsUs;
 };
 
 Decoded decodeAll(const Bytes& stream) {
@@ -66,6 +69,7 @@ Decoded decodeAll(const Bytes& stream) {
         d.frames.push_back(frame);
         d.codes.push_back(code);
         d.durations.push_back(glyphex_stream_duration_ms(&s));
+        d.durationsUs.push_back(glyphex_stream_duration_us(&s));
     }
 }
 
@@ -85,9 +89,14 @@ Bytes noise(size_t n, unsigned seed) {
     return f;
 }
 
-TEST(FrameStream, EveryFrameComesBackByteForByte) {
-    const StreamHead small = headFor(32, 16);
-    const StreamHead wide = headFor(128, 64);
+// What holds for every version the encoder writes.
+class FrameStreamVersions : public testing::TestWithParam<uint8_t> {};
+INSTANTIATE_TEST_SUITE_P(, FrameStreamVersions, testing::Values(uint8_t{2}, uint8_t{3}),
+                         [](const auto& info) { return "v" + std::to_string(info.param); });
+
+TEST_P(FrameStreamVersions, EveryFrameComesBackByteForByte) {
+    const StreamHead small = headFor(32, 16, false, GetParam());
+    const StreamHead wide = headFor(128, 64, false, GetParam());
     struct Case {
         const char* what;
         StreamHead head;
@@ -152,8 +161,8 @@ TEST(FrameStream, EveryFrameComesBackByteForByte) {
     }
 }
 
-TEST(FrameStream, RecordsCostWhatTheirKindPromises) {
-    const StreamHead head = headFor(32, 16);
+TEST_P(FrameStreamVersions, RecordsCostWhatTheirKindPromises) {
+    const StreamHead head = headFor(32, 16, false, GetParam());
     // 300 repeats of a frame: a key and three repeat records of one byte.
     const Bytes key = encode(head, {blockFrame(head, 3, 1)});
     const Bytes still = encode(head, std::vector<Bytes>(301, blockFrame(head, 3, 1)));
@@ -167,13 +176,15 @@ TEST(FrameStream, RecordsCostWhatTheirKindPromises) {
     const Bytes both = encode(head, {busy, moved});
     const Decoded d = decodeAll(both);
     EXPECT_EQ(d.codes, (std::vector<uint8_t>{GLYPHEX_STREAM_KEY, GLYPHEX_STREAM_DELTA}));
-    EXPECT_LE(both.size() - first.size(), 8u);
+    // Version 3 changes whole blocks of 8 bytes: the two the block touches,
+    // noise around it, are stored as they are.
+    EXPECT_LE(both.size() - first.size(), GetParam() >= 3 ? 2 * 8 + 4u : 8u);
 }
 
 TEST(FrameStream, HeaderAndRecordsAreTheDocumentedBytes) {
     // 8x8 in pages: 8 bytes a frame. A key frame of a fill and literals, a
     // delta of one changed byte, a repeat.
-    StreamHead head = headFor(8, 8);
+    StreamHead head = headFor(8, 8, false, 2);
     head.frameMs = 100;
     head.period = {200000, 3};  // 15 fps
     const Bytes a = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x81, 0x42};
@@ -226,7 +237,7 @@ TEST(FrameStream, VersionOneStreamsStillPlay) {
 // The frame times a player waits add up to the clip's exactly, through
 // repeats and a rewind; a rate that is no fraction of small terms is kept to
 // the nanosecond.
-TEST(FrameStream, FrameTimesAddUpToTheClipsExactly) {
+TEST_P(FrameStreamVersions, FrameTimesAddUpToTheClipsExactly) {
     struct Case {
         double rate;
         FramePeriod period;
@@ -245,7 +256,7 @@ TEST(FrameStream, FrameTimesAddUpToTheClipsExactly) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(framePeriodFor(c.rate), c.period) << c.rate;
-        StreamHead head = headFor(16, 16);
+        StreamHead head = headFor(16, 16, false, GetParam());
         head.period = c.period;
         // 300 frames, most of them repeats of the one before.
         std::vector<Bytes> frames;
@@ -277,19 +288,36 @@ TEST(FrameStream, FrameTimesAddUpToTheClipsExactly) {
 }
 
 TEST(FrameStream, DurationsTravelWithTheirRecords) {
-    const StreamHead head = headFor(16, 16, true);
+    const StreamHead head = headFor(16, 16, true, 2);
     const Bytes a = blockFrame(head, 1, 1), b = blockFrame(head, 5, 2);
     const std::vector<uint16_t> ms = {100, 250, 250, 70, 40};
-    const Bytes stream = encode(head, {a, b, b, b, a}, 0, ms);
+    const Bytes stream = encode(head, {a, b, b, b, a}, 0, {100000, 250000, 250000, 70000, 40000});
     const Decoded d = decodeAll(stream);
     EXPECT_EQ(d.durations, ms);  // the third and fourth: repeats of differing times
     EXPECT_EQ(d.frames.back(), a);
 }
 
+// Version 3 keeps every frame's own time to the microsecond, and its whole
+// milliseconds add up as the microseconds do: a GIF's uneven delays, a
+// source's own frame times.
+TEST(FrameStream, VersionThreeDurationsAreExactMicroseconds) {
+    const StreamHead head = headFor(16, 16, true, 3);
+    const Bytes a = blockFrame(head, 1, 1), b = blockFrame(head, 5, 2);
+    const std::vector<uint32_t> us = {33366, 33367, 33367, 100, 1900, 655350000, 0, 70000};
+    const std::vector<Bytes> frames = {a, b, b, b, a, a, b, b};
+    const Bytes stream = encode(head, frames, 0, us);
+    for (int loop = 0; loop < 2; ++loop) {
+        const Decoded d = decodeAll(stream);
+        EXPECT_EQ(d.frames, frames);
+        EXPECT_EQ(d.durationsUs, us);
+        EXPECT_EQ(d.durations, (std::vector<uint16_t>{33, 33, 34, 0, 2, 65535, 0, 70}));
+    }
+}
+
 // Every way a stream can lie: the decoder says so and writes only inside the
 // frame. The buffer has guard bytes on both sides.
 TEST(FrameStream, DamagedStreamsFailWithoutWritingOutsideTheFrame) {
-    const StreamHead head = headFor(8, 8);
+    const StreamHead head = headFor(8, 8, false, 2);
     const Bytes a = {1, 2, 3, 4, 5, 6, 7, 8};
     const Bytes good = encode(head, {a, a, Bytes(8, 9)});
     const auto withRecords = [&](const Bytes& records, uint16_t frames = 1) {
@@ -346,14 +374,20 @@ TEST(FrameStream, DamagedStreamsFailWithoutWritingOutsideTheFrame) {
 
 TEST(FrameStream, OnlyHeadersItCanReadAreOpened) {
     const Bytes good = encode(headFor(8, 8), {Bytes(8, 1)});
+    const Bytes v2 = encode(headFor(8, 8, false, 2), {Bytes(8, 1)});
     struct Case {
         const char* what;
         size_t at;
         uint8_t value;
+        // The figures are read all the same, for a reader to say what disagrees.
+        bool figuresRead = false;
     };
     const Case cases[] = {
         {"another magic", 3, 'X'},
-        {"a later version", 4, 3},
+        {"a later version", 4, 4},
+        {"version 3 with frame bytes its rule does not pack", 10, 16, true},
+        {"version 3 with an unknown scan mode", 16, 4, true},
+        {"version 3 with an unknown bit order", 18, 2, true},
         {"no time's denominator", 24, 0},
         {"no width", 6, 0},
         {"no frame bytes", 10, 0},
@@ -365,7 +399,7 @@ TEST(FrameStream, OnlyHeadersItCanReadAreOpened) {
         s[c.at] = c.value;
         glyphex_stream st;
         EXPECT_LT(glyphex_stream_open(&st, s.data(), uint32_t(s.size())), 0) << c.what;
-        EXPECT_FALSE(readStreamHead(s.data(), s.size())) << c.what;
+        EXPECT_EQ(readStreamHead(s.data(), s.size()).has_value(), c.figuresRead) << c.what;
     }
     glyphex_stream st;
     EXPECT_LT(glyphex_stream_open(&st, good.data(), kStreamHeadBytes - 1), 0) << "a cut header";
@@ -373,11 +407,17 @@ TEST(FrameStream, OnlyHeadersItCanReadAreOpened) {
     EXPECT_EQ(glyphex_stream_width(&st), 8);
     EXPECT_EQ(glyphex_stream_frame_count(&st), 1);
     EXPECT_EQ(glyphex_stream_frame_ms(&st), 40);
-    EXPECT_LE(sizeof(glyphex_stream), 32u);
+    // Beside its contexts, the state a player keeps is small.
+    EXPECT_LE(sizeof(glyphex_stream), 48u + GLYPHEX_STREAM_STATES);
+    // Version 2 is read as it was; its frame bytes need not be the rule's.
+    Bytes v2wider = v2;
+    v2wider[10] = 16;
+    EXPECT_EQ(glyphex_stream_open(&st, v2.data(), uint32_t(v2.size())), 0);
+    EXPECT_EQ(glyphex_stream_open(&st, v2wider.data(), uint32_t(v2wider.size())), 0);
 }
 
-TEST(FrameStream, RewindPlaysTheSameFramesAgain) {
-    const StreamHead head = headFor(32, 16);
+TEST_P(FrameStreamVersions, RewindPlaysTheSameFramesAgain) {
+    const StreamHead head = headFor(32, 16, false, GetParam());
     std::vector<Bytes> frames;
     for (int x = 0; x < 10; ++x) frames.push_back(blockFrame(head, x, uint8_t(x)));
     const Bytes stream = encode(head, frames);
@@ -395,3 +435,141 @@ TEST(FrameStream, RewindPlaysTheSameFramesAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// The records of a stream, by where each starts; the frames a record gives.
+struct Records {
+    std::vector<uint32_t> at;
+    std::vector<uint8_t> codes;
+    std::vector<size_t> firstFrame;
+};
+
+Records recordsOf(const Bytes& stream) {
+    Records r;
+    glyphex_stream s;
+    EXPECT_EQ(glyphex_stream_open(&s, stream.data(), uint32_t(stream.size())), 0);
+    Bytes frame(glyphex_stream_frame_bytes(&s));
+    for (size_t i = 0;; ++i) {
+        const bool fresh = s.repeats_left == 0 && s.frame_index < s.frame_count;
+        const uint32_t at = s.pos;
+        if (glyphex_stream_next(&s, frame.data()) != GLYPHEX_STREAM_FRAME) return r;
+        if (fresh) {
+            r.at.push_back(at);
+            r.codes.push_back(stream[at]);
+            r.firstFrame.push_back(i);
+        }
+    }
+}
+
+}  // namespace
+
+// A version 3 stream as it is written today: the decoder must go on playing
+// it, and the encoder go on writing it, byte for byte. 8x8 in pages, a key
+// frame, a delta of one changed byte, a repeat.
+TEST(FrameStream, VersionThreeStreamsAreTheDocumentedRecords) {
+    StreamHead head = headFor(8, 8, false, 3);
+    head.frameMs = 100;
+    head.period = {200000, 3};
+    const Bytes a = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x81, 0x42};
+    Bytes b = a;
+    b[5] = 0x18;
+    const Bytes expected = {
+        'G', 'X', 'S', 'T', 3, 0x01, 8, 0, 8, 0, 8, 0, 100, 0, 3, 0,
+        MHBV, LURD, LsbFirst, Forward, 0x40, 0x0D, 0x03, 0x00, 3, 0,
+        0x01, 0x06, 0xB3, 0x96, 0x72, 0x1A, 0x63, 0x85,        // key: 6 coded bytes
+        0x02, 0x07, 0xAE, 0x77, 0x13, 0xFE, 0x5C, 0xD6, 0x7F,  // delta: 7 coded bytes
+        0x80,                                                  // repeat once
+    };
+    EXPECT_EQ(encode(head, {a, b, b}), expected);
+    const Decoded d = decodeAll(expected);
+    EXPECT_EQ(d.frames, (std::vector<Bytes>{a, b, b}));
+    EXPECT_EQ(d.spans, (std::vector<std::pair<int, int>>{{0, 7}, {5, 5}, {-1, -1}}));
+}
+
+// Blocks that coding would not shrink are stored as their bytes; a key frame
+// stands alone, so a player that starts at any key frame of a stream made
+// with a key every few frames plays the rest exactly.
+TEST(FrameStream, VersionThreeStoresNoiseRawAndPlaysFromAnyKeyFrame) {
+    const StreamHead head = headFor(64, 32, false, 3);
+    std::vector<Bytes> frames;
+    for (int i = 0; i < 40; ++i) {
+        Bytes f = blockFrame(head, i % 50, uint8_t(i));
+        // Now and then a page of noise.
+        if (i % 9 == 4) {
+            const Bytes n = noise(head.width, unsigned(i));
+            std::copy(n.begin(), n.end(), f.begin() + 2 * head.width);
+        }
+        frames.push_back(f);
+    }
+    StreamEncoder encoder(head, 6);
+    for (const Bytes& f : frames) ASSERT_TRUE(encoder.add(f.data()));
+    EXPECT_GT(encoder.work().rawBlocks, 0u);
+    EXPECT_GT(encoder.work().codedPixels, 0u);
+    const Bytes stream = encoder.takeAll();
+    const Records records = recordsOf(stream);
+    int keys = 0;
+    for (size_t r = 0; r < records.at.size(); ++r) {
+        if (records.codes[r] != GLYPHEX_STREAM_KEY) continue;
+        ++keys;
+        const size_t from = records.firstFrame[r];
+        Bytes tail(stream.begin(), stream.begin() + kStreamHeadBytes);
+        tail.insert(tail.end(), stream.begin() + records.at[r], stream.end());
+        tail[kStreamCountAt] = uint8_t(frames.size() - from);
+        const Decoded d = decodeAll(tail);
+        ASSERT_EQ(d.frames.size(), frames.size() - from) << "from frame " << from;
+        for (size_t i = 0; i < d.frames.size(); ++i)
+            EXPECT_EQ(d.frames[i], frames[from + i]) << "from frame " << from << ", frame " << i;
+    }
+    EXPECT_EQ(keys, 7);
+}
+
+// Every way a version 3 stream can lie or be cut: the decoder says so and
+// writes only inside the frame, which has guard bytes on both sides.
+TEST(FrameStream, DamagedVersionThreeStreamsFailWithoutWritingOutsideTheFrame) {
+    const StreamHead head = headFor(16, 8, false, 3);
+    Bytes busy = noise(head.frameBytes, 3);
+    const std::vector<Bytes> frames = {busy, blockFrame(head, 2, 1), blockFrame(head, 2, 1), busy};
+    const Bytes good = encode(head, frames);
+    const Records records = recordsOf(good);
+    ASSERT_EQ(records.codes.size(), 4u);  // key, delta, repeat, delta
+    const auto withRecords = [&](const Bytes& body, uint16_t count) {
+        Bytes s(good.begin(), good.begin() + kStreamHeadBytes);
+        s[kStreamCountAt] = uint8_t(count);
+        s.insert(s.end(), body.begin(), body.end());
+        return s;
+    };
+    struct Case {
+        const char* what;
+        Bytes stream;
+        int result;
+    };
+    std::vector<Case> cases = {
+        {"coded bytes past the end", withRecords({0x01, 0x40, 1, 2, 3}, 1), GLYPHEX_STREAM_TRUNCATED},
+        {"a length of more than 32 bits", withRecords({0x01, 0xFF, 0xFF, 0xFF, 0xFF, 0x1F}, 1),
+         GLYPHEX_STREAM_CORRUPT},
+        {"a cut length", withRecords({0x01, 0x80}, 1), GLYPHEX_STREAM_TRUNCATED},
+        {"a delta before any key frame", withRecords({0x02, 0x00}, 1), GLYPHEX_STREAM_CORRUPT},
+        {"a repeat before any key frame", withRecords({0x80}, 1), GLYPHEX_STREAM_CORRUPT},
+        {"an unknown record", withRecords({0x03, 0x00}, 1), GLYPHEX_STREAM_CORRUPT},
+        // Coded bytes that say every block changed and is raw, and no raw bytes.
+        {"raw blocks past the end", withRecords({0x01, 0x00}, 1), GLYPHEX_STREAM_TRUNCATED},
+    };
+    for (size_t n = kStreamHeadBytes; n < good.size(); ++n)
+        cases.push_back({"a cut stream", Bytes(good.begin(), good.begin() + long(n)),
+                         GLYPHEX_STREAM_TRUNCATED});
+    for (const Case& c : cases) {
+        glyphex_stream s;
+        ASSERT_EQ(glyphex_stream_open(&s, c.stream.data(), uint32_t(c.stream.size())), 0) << c.what;
+        uint8_t buffer[16 + 16 + 16];
+        std::memset(buffer, 0xEE, sizeof buffer);
+        int r;
+        while ((r = glyphex_stream_next(&s, buffer + 16)) == GLYPHEX_STREAM_FRAME) {
+        }
+        EXPECT_EQ(r, c.result) << c.what << " (" << c.stream.size() << " bytes)";
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(buffer[i], 0xEE) << c.what;
+            EXPECT_EQ(buffer[32 + i], 0xEE) << c.what;
+        }
+    }
+}

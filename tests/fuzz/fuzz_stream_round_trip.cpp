@@ -1,5 +1,5 @@
 // The stream encoder against the real C decoder: every input seeds a run of
-// generated frames (sizes, rules, key spacing, durations, and frames that
+// generated frames (versions, sizes, rules, key spacing, durations, and frames that
 // repeat, change in places, move, come back from long before, or hold the
 // small values a header is made of), which is encoded, decoded with
 // glyphex_stream.h, and must come back frame for frame, byte for byte.
@@ -14,6 +14,7 @@
 #include "encode/frame_stream.h"
 #include "encode/glyphex_stream.h"
 #include "tests/fuzz/mutation_loop.h"
+#include "tests/fuzz/portable_stream.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ struct Run {
     uint32_t keyEvery = 0;
     StreamSearch search;
     std::vector<Bytes> frames;
-    std::vector<uint16_t> durations;
+    std::vector<uint32_t> durations;  // microseconds
 };
 
 Run generate(const std::string& seedText) {
@@ -35,6 +36,7 @@ Run generate(const std::string& seedText) {
     };
     Run run;
     StreamHead& head = run.head;
+    head.version = static_cast<uint8_t>(pick(2, 3));
     head.width = static_cast<uint16_t>(pick(1, 8) == 1 ? pick(1, 9) : pick(8, 160));
     head.height = static_cast<uint16_t>(pick(1, 8) == 1 ? pick(1, 9) : pick(8, 80));
     head.rule = {static_cast<ScanMode>(pick(0, 3)), static_cast<ScanDirection>(pick(0, 3)),
@@ -104,16 +106,18 @@ Run generate(const std::string& seedText) {
                     frame[k] = small[(k * 7 + i) % sizeof small];
         }
         run.frames.push_back(frame);
-        run.durations.push_back(static_cast<uint16_t>(pick(0, 1) ? head.frameMs : pick(0, 65535)));
+        // Version 3 keeps microseconds, the others whole milliseconds.
+        const uint32_t ms = pick(0, 1) ? head.frameMs : pick(0, 65535);
+        run.durations.push_back(head.version >= 3 && pick(0, 1) ? pick(0, UINT32_MAX) : ms * 1000);
     }
     return run;
 }
 
 [[noreturn]] void fail(const Run& run, const char* what, size_t frame) {
     std::fprintf(stderr,
-                 "round trip failed: %s at frame %zu of %zu; %ux%u, rule %d-%d-%d, %u bytes a "
-                 "frame, key every %u%s\n",
-                 what, frame, run.frames.size(), run.head.width, run.head.height,
+                 "round trip failed: %s at frame %zu of %zu; version %u, %ux%u, rule %d-%d-%d, %u "
+                 "bytes a frame, key every %u%s\n",
+                 what, frame, run.frames.size(), run.head.version, run.head.width, run.head.height,
                  run.head.rule.scanMode, run.head.rule.scanDirection, run.head.rule.bitOrder,
                  run.head.frameBytes, run.keyEvery, run.head.durations ? ", durations" : "");
     std::abort();
@@ -140,15 +144,19 @@ void roundTrip(const std::string& input) {
     if (glyphex_stream_frame_count(&s) != run.frames.size()) fail(run, "frame count", 0);
     Bytes frame(glyphex_stream_frame_bytes(&s), 0);
     // Without durations, the frames' times add up to the clip's exactly.
-    uint64_t us = 0, ms = 0;
+    uint64_t us = 0, ms = 0, durationUs = 0, durationMs = 0;
     const uint64_t num = run.head.period.num, den = run.head.period.den;
     for (size_t i = 0; i < run.frames.size(); ++i) {
         if (glyphex_stream_next(&s, frame.data()) != GLYPHEX_STREAM_FRAME) fail(run, "not decoded", i);
         if (frame != run.frames[i]) fail(run, "bytes differ", i);
         if (run.head.durations) {
-            if (glyphex_stream_duration_ms(&s) != run.durations[i] ||
-                glyphex_stream_duration_us(&s) != uint32_t{run.durations[i]} * 1000u)
+            // Whole milliseconds add up as the microseconds do.
+            durationUs += run.durations[i];
+            durationMs += glyphex_stream_duration_ms(&s);
+            if (glyphex_stream_duration_us(&s) != run.durations[i] ||
+                (run.durations[i] / 1000 < 65535 && durationMs != durationUs / 1000))
                 fail(run, "duration differs", i);
+            if (run.durations[i] / 1000 >= 65535) durationMs = durationUs / 1000;
             continue;
         }
         us += glyphex_stream_duration_us(&s);
@@ -159,6 +167,11 @@ void roundTrip(const std::string& input) {
         if (num / den < 65535000u && ms != k * num / (den * 1000)) fail(run, "milliseconds drift", i);
     }
     if (glyphex_stream_next(&s, frame.data()) != GLYPHEX_STREAM_END) fail(run, "no end", 0);
+    // The portable walk, which the fast one stands in for where it can.
+    glyphex_stream_open(&s, stream.data(), static_cast<uint32_t>(stream.size()));
+    for (size_t i = 0; i < run.frames.size(); ++i)
+        if (portable_stream_next(&s, frame.data()) != GLYPHEX_STREAM_FRAME || frame != run.frames[i])
+            fail(run, "the portable walk differs", i);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@
 # its 132-column RAM. Each sketch is built twice: sending only the bytes a
 # frame changed, and every frame whole, for the bus figures. Then the clock:
 # clips at 30 and 15 fps, whose frames last no whole number of milliseconds,
-# with the panel looked at three quarters into every frame's time.
+# with the panel looked at three quarters into every frame's time (30 fps in
+# stream version 2, 15 in version 3).
 #   player_test.sh GLYPHEX_CLI DEMO_CLIP SIM_PANEL SKETCH_MK WORK_DIR
 set -euo pipefail
 cli=$1 demo=$2 sim=$3 mk=$4 work=$5
@@ -43,12 +44,21 @@ play keys ssd1306-128x64 ssd1306 --key-every 1
 play deltas ssd1306-128x64 ssd1306
 play sh1106 sh1106-128x64 sh1106
 
+# The decoder's portable walk on the same chip gives the same frames as the
+# walk shaped for it.
+make -s -f "$mk" SKETCH="$work/deltas" ELF="$work/deltas-portable.elf" CORE="$work/core" \
+    MARKS="-D'GLYPHEX_PLAYER_MARK(step)=(GPIOR0=(step))' -DGLYPHEX_STREAM_PORTABLE"
+echo "deltas (ssd1306, portable walk):"
+"$sim" deltas-portable.elf deltas.bin ssd1306 128 64 21 2>&1 |
+    grep -v -e '^Loaded' -e '^SSD1306: [0-9]*uS is' -e 'not implemented command'
+
 # 150 frames: a clock that loses or gains a third of a millisecond a frame
 # is half a frame off well before the end.
 timed() {
     local fps=$1 seconds=$2
+    shift 2
     "$demo" "clip$fps.avi" 160 80 "$fps" "$seconds" >/dev/null
-    local timing=(--rate "$fps" --algorithm threshold --preset ssd1306-128x64)
+    local timing=(--rate "$fps" --algorithm threshold --preset ssd1306-128x64 "$@")
     "$cli" convert "clip$fps.avi" "${timing[@]}" -q -o "timed$fps.bin"
     "$cli" convert "clip$fps.avi" "${timing[@]}" --player "timed$fps"
     make -s -f "$mk" SKETCH="$work/timed$fps" ELF="$work/timed$fps.elf" CORE="$work/core" \
@@ -59,5 +69,8 @@ timed() {
         grep -v -e '^Loaded' -e '^SSD1306: [0-9]*uS is' -e 'not implemented command'
 }
 
-timed 30 5
+# Version 3 decodes this clip in about 14 ms a frame on an Uno (20 at worst),
+# which beside the 16 ms the bus takes is more than a frame at 30 fps; the
+# byte tokens of version 2 keep 30 fps, version 3 keeps 15.
+timed 30 5 --stream-version 2
 timed 15 10
