@@ -1,6 +1,5 @@
 #include "cli/cli_convert.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,9 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,31 +19,25 @@
 #include "cli/cli_progress.h"
 #include "cli/cli_settings_file.h"
 #include "cli/cli_signals.h"
+#include "core/algorithms.h"
+#include "core/append_check.h"
 #include "core/convert_job.h"
 #include "core/fill_job.h"
 #include "core/output_form.h"
 #include "core/pipeline.h"
 #include "core/platform/ticks.h"
 #include "core/platform/worker_thread.h"
+#include "core/presets.h"
+#include "core/run_files.h"
 #include "core/run_reporting.h"
 #include "core/settings_file.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
 #include "core/settings_schema.h"
 #include "core/settings_text.h"
+#include "core/source_check.h"
 #include "core/source_choice.h"
 #include "core/source_settings.h"
-#include "encode/modulo_rule.h"
-#include "encode/output_writer.h"
-#include "encode/player_sketch.h"
-#include "encode/run_files.h"
-#include "encode/picture_files.h"
-#include "encode/staged_file.h"
-#include "imaging/binarise.h"
-#include "source/capture_loader.h"
-#include "source/picture_size.h"
-#include "source/probe.h"
-#include "source/source_path.h"
 #include "types/ascii_case.h"
 #include "types/output_fit.h"
 
@@ -72,63 +63,22 @@ std::string holdingAlgorithms() {
     return text;
 }
 
-// FFmpeg waits for a writer on a named pipe, and a run opens its source again
-// after the probe: only a file that can be read from the start again is a
-// source. Nothing when the path is such a file, or not there at all (the open
-// then says so).
-std::optional<std::string> sourceKindProblem(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return std::nullopt;
-    if (S_ISFIFO(st.st_mode)) return "is a named pipe";
-    if (S_ISDIR(st.st_mode)) return "is a folder";
-    if (S_ISCHR(st.st_mode)) return "is a character device";
-    if (S_ISSOCK(st.st_mode)) return "is a socket";
-    return "is not a regular file";
-}
-
-// An append adds to a file only when it looks like one of ours: a C array that
-// ends with our tail, or raw data of whole frames of the size and rule asked
-// for. An empty file, a new one and a device are fine.
+// Why an append may not add to the file at path; nothing when it may.
 std::optional<std::string> appendRefusal(const std::string& path, const WindowSettings& s) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
-        return std::nullopt;
-    const auto size = static_cast<uintmax_t>(st.st_size);
-    switch (dataFormatOf(outputFormOf(s).type)) {
-        case DataFormat::CArray: {
-            // Our plain array ends with "};"; a named one with its frame count
-            // (and, in a header, the guard's #endif).
-            static const std::regex namedEnd(
-                R"(\};\n#define [A-Za-z_][A-Za-z0-9_]*_FRAME_COUNT [0-9]+u?\n(#endif /\* [A-Za-z0-9_]+ \*/\n)?$)");
-            constexpr uintmax_t kLookBack = 512;
-            const uintmax_t n = std::min(size, kLookBack);
-            std::string last(n, '\0');
-            std::ifstream file(path, std::ios::binary);
-            file.seekg(static_cast<std::streamoff>(size - n));
-            const bool read =
-                static_cast<bool>(file.read(last.data(), static_cast<std::streamsize>(n)));
-            const bool plain = last.size() >= 4 && last.compare(last.size() - 4, 4, "\r\n};") == 0;
-            if (!read || (!plain && !std::regex_search(last, namedEnd)))
-                return path + " does not end with the \"};\" of a C array";
-            return std::nullopt;
-        }
-        case DataFormat::Raw: {
-            const uint32_t frame =
-                packedSize(s.params.outWidth, s.params.outHeight, s.params.scanMode);
-            if (frame != 0 && size % frame != 0)
-                return path + " holds " + std::to_string(size) + " bytes, not a whole number of " +
-                       std::to_string(s.params.outWidth) + "x" +
-                       std::to_string(s.params.outHeight) + " frames of " + std::to_string(frame) +
-                       " bytes";
-            return std::nullopt;
-        }
-        case DataFormat::Stream:
+    const AppendCheck check = checkAppendTarget(path, s);
+    switch (check.refusal) {
+        case AppendRefusal::None:
+            break;
+        case AppendRefusal::NotCArray:
+            return path + " does not end with the \"};\" of a C array";
+        case AppendRefusal::NotWholeFrames:
+            return path + " holds " + std::to_string(check.size) + " bytes, not a whole number of " +
+                   std::to_string(s.params.outWidth) + "x" + std::to_string(s.params.outHeight) +
+                   " frames of " + std::to_string(check.frameBytes) + " bytes";
+        case AppendRefusal::Stream:
             return path +
                    " would take the stream after its own data: a compressed stream "
                    "cannot be appended to";
-        default:  // picture files: a run never appends to them
-            break;
     }
     return std::nullopt;
 }
@@ -162,15 +112,6 @@ void drawProgress(const ConvertJob& job, uint32_t expectedOutputs,
         progressLine({done, expectedOutputs, elapsed.count(), startup}, terminalColumns());
     std::fprintf(stderr, "\r\033[K%s", line.c_str());
     std::fflush(stderr);
-}
-
-// How many frames the run will write, when the source says how long it is.
-uint32_t expectedOutputs(const WindowSettings& s) {
-    const uint32_t end =
-        s.endFrame != 0 ? s.endFrame : static_cast<uint32_t>(std::max(0, s.frameCount));
-    if (end == 0) return 0;
-    const OutputRange r = outputRange(s.startFrame, end, s.sourceRate, outputRateOf(s));
-    return r.endOut > r.startOut ? r.endOut - r.startOut : 0;
 }
 
 // An extension we do not write would get raw frames under a name that
@@ -298,33 +239,57 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
 
 namespace {
 
-// Says why a source cannot be read, or nothing when it can be tried.
-bool refuseSourceKind(const std::string& source) {
-    struct stat st {};
-    if (::stat(source.c_str(), &st) != 0 && errno == ENOENT &&
-        firstSequencePicture(source).empty()) {
-        std::fprintf(stderr, "glyphex-cli: %s: no such file\n", source.c_str());
-        return true;
+const char* notAFileText(SourceRefusal kind) {
+    switch (kind) {
+        case SourceRefusal::NamedPipe:
+            return "is a named pipe";
+        case SourceRefusal::Folder:
+            return "is a folder";
+        case SourceRefusal::CharacterDevice:
+            return "is a character device";
+        case SourceRefusal::Socket:
+            return "is a socket";
+        default:
+            return "is not a regular file";
     }
-    if (const auto problem = sourceKindProblem(source)) {
-        std::fprintf(stderr, "glyphex-cli: %s %s; the source must be a file\n", source.c_str(),
-                     problem->c_str());
-        return true;
+}
+
+// Says why a source cannot be read; true when it cannot.
+bool refuseSource(const SourceCheck& check, const std::string& source) {
+    switch (check.refusal) {
+        case SourceRefusal::None:
+            return false;
+        case SourceRefusal::NotThere:
+            std::fprintf(stderr, "glyphex-cli: %s: no such file\n", source.c_str());
+            break;
+        case SourceRefusal::NamedPipe:
+        case SourceRefusal::Folder:
+        case SourceRefusal::CharacterDevice:
+        case SourceRefusal::Socket:
+        case SourceRefusal::NotRegular:
+            std::fprintf(stderr, "glyphex-cli: %s %s; the source must be a file\n", source.c_str(),
+                         notAFileText(check.refusal));
+            break;
+        case SourceRefusal::TooLarge:
+            std::fprintf(stderr, "glyphex-cli: %s\n", problemText(*check.problem).c_str());
+            break;
+        case SourceRefusal::Unopenable:
+            std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
+                         source.c_str());
+            explainCaptureModule();
+            break;
+        case SourceRefusal::NoCaptureModule:
+            explainCaptureModule();
+            break;
     }
-    // Before anything decodes it: a picture of hundreds of megapixels takes
-    // minutes and gigabytes.
-    if (auto size = checkPictureSize(source); !size) {
-        std::fprintf(stderr, "glyphex-cli: %s\n", problemText(size.problem()).c_str());
-        return true;
-    }
-    return false;
+    return true;
 }
 
 }  // namespace
 
 bool explainCaptureModule() {
-    const CaptureModule* module = captureModuleIfLookedUp();
-    if (!module || module->loaded) return false;
+    const CaptureModule* module = captureModuleMissing();
+    if (!module) return false;
     std::string files;
     for (const std::string& file : module->lookedFor) files += (files.empty() ? "" : ", ") + file;
     std::string why = "not found";
@@ -416,18 +381,8 @@ int runProbe(const CliOptions& given) {
         return runProbe(o);
     }
     const std::string& source = given.probeSource;
-    if (refuseSourceKind(source)) return 1;
-    const auto probe = readSource(source);
-    if (!probe) {
-        std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
-                     source.c_str());
-        explainCaptureModule();
-        return 1;
-    }
-    const ProbeFacts facts = probeFacts(source, *probe);
-    // A still's alpha and kind are read through the module: without it the
-    // figures could be wrong.
-    if (explainCaptureModule()) return 1;
+    ProbeFacts facts;
+    if (refuseSource(checkSource(source, nullptr, &facts), source)) return 1;
     std::fputs((given.json ? probeJson(facts) : probeText(facts)).c_str(), stdout);
     return 0;
 }
@@ -478,7 +433,7 @@ int runConvert(const CliOptions& given) {
 namespace {
 
 int convert(const CliOptions& o, const RunFiles& fed) {
-    if (refuseSourceKind(o.source())) return 1;
+    if (refuseSource(sourceKindCheck(o.source()), o.source())) return 1;
     // The output over an input is said before anything else is read: the
     // whole list is checked once the settings say what else the run writes.
     RunFiles inputs;
@@ -490,16 +445,7 @@ int convert(const CliOptions& o, const RunFiles& fed) {
     if (o.output() != "-" && !writesPictureFiles(type)) first.writes(o.output(), FileRole::Output);
     if (int status = 0; refuseClash(first, o.force, status)) return status;
     WindowSettings probed;
-    if (!probeSource(o.source(), true, probed)) {
-        std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
-                     o.source().c_str());
-        explainCaptureModule();
-        return 1;
-    }
-    // A still's alpha is read through the module: without it a transparent
-    // picture would come out in the colours its transparent pixels store.
-    if (explainCaptureModule()) return 1;
-    probed.sourcePath = o.source();
+    if (refuseSource(checkSource(o.source(), &probed), o.source())) return 1;
     SettingsOutcome outcome = settingsFromOptions(o, probed);
     if (!outcome.settings) {
         std::fprintf(stderr, "glyphex-cli: %s\n", outcome.error.c_str());
@@ -625,12 +571,8 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         return kExitReaderClosed;
     }
     if (const auto over = job.outputOverLimit.load()) {
-        // What would fit: the first frames, a range that ends after them, or
-        // (the data growing about evenly with the frames) the whole range at
-        // a lower rate.
         const double rate = outputRateOf(s);
-        const double start = leadingNumber(o.text("start"));
-        const double fitEnd = start + over->framesThatFit / rate;
+        const OverLimitFit fit = overLimitFit(*over, rate, leadingNumber(o.text("start")), s.stream);
         std::string limit = "--max-bytes " + std::to_string(over->limit);
         const PlayerPanel panel = s.stream.player;
         const PlayerBus bus = s.stream.playerBus;
@@ -638,8 +580,7 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         const std::string player =
             std::string(playerPanelName(panel)) + (bus == PlayerBus::Spi ? " SPI" : "") + " player";
         const uint32_t code = playerCodeBytes(panel, bus, board.board);
-        if (panel != PlayerPanel::None && s.stream.playerKind == PlayerKind::Arduino &&
-            over->limit == playerStreamBudget(panel, bus, board.board)) {
+        if (fit.playerBudget) {
             if (board.sketchFlash - code > over->limit)
                 limit = "the " + std::to_string(over->limit) + " bytes one array may take on " +
                         board.calling + " (avr-gcc's largest object), though its flash leaves "
@@ -653,15 +594,13 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         std::string fits = "none of its " + std::to_string(over->frames) + " frames fit";
         if (over->framesThatFit > 0)
             fits = "the first " + std::to_string(over->framesThatFit) + " of its " +
-                   std::to_string(over->frames) + " frames fit, " + number(std::round(over->framesThatFit / rate * 1000) / 1000) +
-                   " s at " + number(rate) + " fps: --end " +
-                   number(std::floor(fitEnd * 1000) / 1000);
+                   std::to_string(over->frames) + " frames fit, " + number(fit.seconds) + " s at " +
+                   number(rate) + " fps: --end " + number(fit.end);
         std::fprintf(stderr,
                      "glyphex-cli: %s would take %ju bytes, more than %s; nothing was written. "
                      "Of the range, %s; or the whole range at about %s fps\n",
                      o.output().c_str(), over->bytes, limit.c_str(), fits.c_str(),
-                     number(std::floor(rate * double(over->limit) / double(over->bytes) * 100) / 100)
-                         .c_str());
+                     number(fit.wholeRangeRate).c_str());
         return 2;
     }
     if (failure != RunFailure::None) {

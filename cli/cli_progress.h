@@ -20,7 +20,3 @@ std::string progressLine(const ProgressFigures& figures, int columns);
 // Columns of the terminal on stderr; 80 when it does not say.
 int terminalColumns();
 
-// FFmpeg's own log: none, its errors (as OpenCV leaves it), or its warnings and
-// notes too.
-enum class DecoderLog { Quiet, Errors, Verbose };
-void setDecoderLog(DecoderLog log);

@@ -4,24 +4,17 @@
 #include <csignal>
 #include <cstdio>
 #include <algorithm>
-#include <fstream>
-#include <streambuf>
 #include <new>
 #include <regex>
 #include <unistd.h>
 
 #include "cli/cli_convert.h"
+#include "cli/cli_docs.h"
 #include "cli/cli_problem.h"
 #include "core/panel_view.h"
-#include "cli/cli_docs.h"
-#include "encode/frame_stream.h"
-#include "encode/frame_unpacker.h"
-#include "encode/gif_writer.h"
-#include "encode/modulo_rule.h"
-#include "encode/panel_presets.h"
-#include "encode/run_files.h"
-#include "encode/staged_file.h"
-#include "source/capture_loader.h"
+#include "core/presets.h"
+#include "core/rule_code.h"
+#include "core/run_files.h"
 #include "types/ascii_case.h"
 
 namespace {
@@ -66,34 +59,6 @@ std::string numberedPath(const std::string& output, size_t number) {
     std::snprintf(digits, sizeof digits, "_%04zu", number);
     return hasExt ? output.substr(0, dot) + digits + output.substr(dot) : output + digits + ".png";
 }
-
-// A GIF's bytes into a staged file as the writer hands them on.
-class StagedBuffer : public std::streambuf {
-public:
-    explicit StagedBuffer(StagedFile& file) : file_(file) {}
-    // Why the last write failed, when one did.
-    const std::optional<Problem>& problem() const { return problem_; }
-
-protected:
-    std::streamsize xsputn(const char* data, std::streamsize n) override {
-        return put(data, static_cast<size_t>(n)) ? n : 0;
-    }
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
-        const char byte = traits_type::to_char_type(c);
-        return put(&byte, 1) ? c : traits_type::eof();
-    }
-
-private:
-    bool put(const char* data, size_t n) {
-        Result<void> written = file_.write(data, n);
-        if (!written) problem_ = written.problem();
-        return written.ok();
-    }
-
-    StagedFile& file_;
-    std::optional<Problem> problem_;
-};
 
 // The first SIGINT, SIGTERM or SIGHUP ends view at once, taking the
 // temporary files it is writing with it; the target stays as it was.
@@ -202,42 +167,26 @@ int view(const ViewOptions& o) {
     }
     PanelData& data = *read;
     // A compressed stream states its size, rule, lit bit and frame time in its header.
+    // Held to what view reads of raw data: a small header may declare gigabytes.
     std::optional<double> streamRate;
-    if (isFrameStream(data.bytes.data(), data.bytes.size())) {
-        const auto head = readStreamHead(data.bytes.data(), data.bytes.size());
-        if (!head) return refuse(o.data + " is a damaged compressed stream");
-        std::vector<uint8_t> raw;
-        const ModuloRule& r = head->rule;
-        if (r.scanMode > MVBH || r.scanDirection > RDLU || r.bitOrder > MsbFirst ||
-            r.pixelOrder > Reverse)
-            return refuse(o.data + " is a damaged compressed stream: its header names no rule");
-        // A stream that codes pixels cannot be decoded in bytes its rule does
-        // not pack: what disagrees is said below, as for raw data.
-        const bool decodable =
-            head->version < 3 || head->frameBytes == packedSize(head->width, head->height, r.scanMode);
-        // Held to what view reads of raw data: a small header may declare gigabytes.
-        const Result<void> unpacked =
-            !decodable ? Result<void>{}
-                       : forEachStreamFrame(data.bytes.data(), data.bytes.size(), kPanelDataLimit,
-                                            [&raw](const uint8_t* frame, size_t n) {
-                                                raw.insert(raw.end(), frame, frame + n);
-                                                return true;
-                                            });
-        if (!unpacked && unpacked.problem().code == ProblemCode::StreamDeclaresTooMuch)
-            return refuse(o.data + ": the stream " + problemText(unpacked.problem()) + " (" +
+    using Taken = StreamFrames::Outcome;
+    const StreamFrames stream = takeStreamFrames(data, kPanelDataLimit);
+    switch (stream.outcome) {
+        case Taken::NotAStream:
+            break;
+        case Taken::NoHead:
+            return refuse(o.data + " is a damaged compressed stream");
+        case Taken::TooMuch:
+            return refuse(o.data + ": the stream " + problemText(*stream.problem) + " (" +
                           std::to_string(kPanelDataLimit >> 20) + " MB, the most view reads)");
-        if (!unpacked)
+        case Taken::Damaged:
             return refuse(o.data + " is a damaged compressed stream: " +
-                          problemText(unpacked.problem()));
-        data.bytes = std::move(raw);
-        data.width = head->width;
-        data.height = head->height;
-        data.frameBytes = head->frameBytes;
-        data.frameMs = head->frameMs;
-        if (head->period.num > 0)
-            streamRate = std::clamp(1e6 * head->period.den / head->period.num, kSlowestGifRate, 1000.0);
-        data.ruleCode = ruleCode(head->rule);
-        data.litOne = head->litOne;
+                          problemText(*stream.problem));
+        case Taken::NoRule:
+            return refuse(o.data + " is a damaged compressed stream: its header names no rule");
+        case Taken::Taken:
+            if (stream.rate) streamRate = std::clamp(*stream.rate, kSlowestGifRate, 1000.0);
+            break;
     }
     // Our C text and a stream say which pixel a 1 bit is; a preset or
     // --set-bit wins.
@@ -322,26 +271,7 @@ int view(const ViewOptions& o) {
                             : streamRate                        ? *streamRate
                             : data.frameMs && *data.frameMs > 0 ? 1000.0 / *data.frameMs
                                                                 : 30.0;
-        StagedFile file;
-        written = done(file.open(o.output, false));
-        StagedBuffer buffer(file);
-        std::ostream out(&buffer);
-        GifWriter gif(out);
-        if (written)
-            gif.begin(static_cast<int>(picture.width), static_cast<int>(picture.height),
-                      {look.off, look.on, look.grid, look.off}, count > 1);
-        GifDelays delays(rate);
-        std::vector<uint8_t> row(static_cast<size_t>(picture.width));
-        for (size_t i = 0; i < count && written && out; ++i) {
-            const cv::Mat frame = frameAt(i);
-            gif.frame(delays.next(), [&](int y) {
-                panelIndexRow(frame, look, y, row.data());
-                return row.data();
-            });
-        }
-        written = written && gif.finish() && out && done(file.land());
-        if (written) problem.reset();
-        else if (!problem) problem = buffer.problem();
+        written = writePanelGif(o.output, picture, count, frameAt, look, rate, problem);
     } else if (o.each) {
         if (count > kEachFileLimit && !o.force)
             return refuse(std::to_string(count) + " frames would make as many files, more than " +
@@ -351,9 +281,7 @@ int view(const ViewOptions& o) {
                           pictureLimits + "; lower --scale");
         for (size_t i = 0; i < count && written; ++i) {
             const cv::Mat drawn = panelPicture(frameAt(i), look);
-            written = done(writeStagedThrough(
-                numberedPath(o.output, i + 1),
-                [&drawn](const std::string& path) { return writePicture(path, drawn); }));
+            written = done(writePictureFile(numberedPath(o.output, i + 1), drawn));
         }
     } else {
         if (!endsWithAnyCase(o.output, ".png")) return refuse("-o must end in .gif or .png");
@@ -365,8 +293,7 @@ int view(const ViewOptions& o) {
                           "--each PNGs or a GIF");
         cv::Mat sheet = blankSheet(layout, look);
         for (size_t i = 0; i < count; ++i) drawOnSheet(sheet, layout, i, frameAt(i), look);
-        written = done(writeStagedThrough(
-            o.output, [&sheet](const std::string& path) { return writePicture(path, sheet); }));
+        written = done(writePictureFile(o.output, sheet));
     }
     if (!written) {
         const std::string why = problem ? problemText(*problem) : std::string();

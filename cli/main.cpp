@@ -3,6 +3,7 @@
 #include "cli/cli_options.h"
 #include "cli/cli_panel.h"
 #include "cli/cli_progress.h"
+#include "core/decoder_log.h"
 #include "core/platform/frame_memory.h"
 
 int main(int argc, char* argv[]) {

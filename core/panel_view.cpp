@@ -7,10 +7,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <ostream>
+#include <streambuf>
 #include <string_view>
 
 #include "encode/c_array_reader.h"
+#include "encode/frame_stream.h"
 #include "encode/frame_unpacker.h"
+#include "encode/gif_writer.h"
+#include "encode/staged_file.h"
+#include "source/capture_loader.h"
 #include "encode/panel_presets.h"
 
 namespace {
@@ -289,4 +295,121 @@ void drawOnSheet(cv::Mat& sheet, const SheetLayout& layout, size_t index, const 
                          static_cast<int>(layout.gap + row * (layout.cell.height + layout.gap)),
                          static_cast<int>(layout.cell.width), static_cast<int>(layout.cell.height));
     drawPanel(frame, look, sheet(place));
+}
+
+Result<void> writePictureFile(const std::string& path, const cv::Mat& picture) {
+    return writeStagedThrough(
+        path, [&picture](const std::string& target) { return writePicture(target, picture); });
+}
+
+StreamFrames takeStreamFrames(PanelData& data, uint64_t limit) {
+    using Outcome = StreamFrames::Outcome;
+    StreamFrames taken;
+    if (!isFrameStream(data.bytes.data(), data.bytes.size())) return taken;
+    const auto head = readStreamHead(data.bytes.data(), data.bytes.size());
+    if (!head) {
+        taken.outcome = Outcome::NoHead;
+        return taken;
+    }
+    const ModuloRule& r = head->rule;
+    if (r.scanMode > MVBH || r.scanDirection > RDLU || r.bitOrder > MsbFirst ||
+        r.pixelOrder > Reverse) {
+        taken.outcome = Outcome::NoRule;
+        return taken;
+    }
+    // A stream that codes pixels cannot be decoded in bytes its rule does not
+    // pack: the frames are left out, and the size the header states then
+    // disagrees with the rule as raw data's would.
+    const bool decodable =
+        head->version < 3 || head->frameBytes == packedSize(head->width, head->height, r.scanMode);
+    std::vector<uint8_t> raw;
+    const Result<void> unpacked =
+        !decodable ? Result<void>{}
+                   : forEachStreamFrame(data.bytes.data(), data.bytes.size(), limit,
+                                        [&raw](const uint8_t* frame, size_t n) {
+                                            raw.insert(raw.end(), frame, frame + n);
+                                            return true;
+                                        });
+    if (!unpacked) {
+        taken.outcome = unpacked.problem().code == ProblemCode::StreamDeclaresTooMuch
+                            ? Outcome::TooMuch
+                            : Outcome::Damaged;
+        taken.problem = unpacked.problem();
+        return taken;
+    }
+    taken.outcome = Outcome::Taken;
+    data.bytes = std::move(raw);
+    data.width = head->width;
+    data.height = head->height;
+    data.frameBytes = head->frameBytes;
+    data.frameMs = head->frameMs;
+    if (head->period.num > 0) taken.rate = 1e6 * head->period.den / head->period.num;
+    data.ruleCode = ruleCode(head->rule);
+    data.litOne = head->litOne;
+    return taken;
+}
+
+namespace {
+
+// A GIF's bytes into a staged file as the writer hands them on.
+class StagedBuffer : public std::streambuf {
+public:
+    explicit StagedBuffer(StagedFile& file) : file_(file) {}
+    // Why the last write failed, when one did.
+    const std::optional<Problem>& problem() const { return problem_; }
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize n) override {
+        return put(data, static_cast<size_t>(n)) ? n : 0;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+        const char byte = traits_type::to_char_type(c);
+        return put(&byte, 1) ? c : traits_type::eof();
+    }
+
+private:
+    bool put(const char* data, size_t n) {
+        Result<void> written = file_.write(data, n);
+        if (!written) problem_ = written.problem();
+        return written.ok();
+    }
+
+    StagedFile& file_;
+    std::optional<Problem> problem_;
+};
+
+}  // namespace
+
+bool writePanelGif(const std::string& path, const PictureSize& picture, size_t count,
+                   const std::function<cv::Mat(size_t)>& frameAt, const PanelLook& look,
+                   double rate, std::optional<Problem>& problem) {
+    // Keeps the first problem met; true when there was none.
+    const auto done = [&problem](Result<void> r) {
+        if (!r && !problem) problem = r.problem();
+        return r.ok();
+    };
+    StagedFile file;
+    bool written = done(file.open(path, false));
+    StagedBuffer buffer(file);
+    std::ostream out(&buffer);
+    GifWriter gif(out);
+    if (written)
+        gif.begin(static_cast<int>(picture.width), static_cast<int>(picture.height),
+                  {look.off, look.on, look.grid, look.off}, count > 1);
+    GifDelays delays(rate);
+    std::vector<uint8_t> row(static_cast<size_t>(picture.width));
+    for (size_t i = 0; i < count && written && out; ++i) {
+        const cv::Mat frame = frameAt(i);
+        gif.frame(delays.next(), [&](int y) {
+            panelIndexRow(frame, look, y, row.data());
+            return row.data();
+        });
+    }
+    written = written && gif.finish() && out && done(file.land());
+    if (written)
+        problem.reset();
+    else if (!problem)
+        problem = buffer.problem();
+    return written;
 }

@@ -4,11 +4,14 @@
 // The data comes from anyone, so every size here is checked before it is
 // allocated, and the drawing goes a frame (or a row) at a time.
 #include <cstdint>
+#include <functional>
 #include <opencv2/core.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "encode/frame_unpacker.h"
+#include "encode/gif_writer.h"
 #include "encode/modulo_rule.h"
 #include "types/problem.h"
 
@@ -101,3 +104,35 @@ cv::Mat blankSheet(const SheetLayout& layout, const PanelLook& look);
 // Draws the frame numbered index (from 0) in its place on the sheet.
 void drawOnSheet(cv::Mat& sheet, const SheetLayout& layout, size_t index, const cv::Mat& frame,
                  const PanelLook& look);
+
+// A compressed stream's frames taken out into data.bytes as raw frames, with
+// the size, rule, lit bit and frame time its header states. limit holds the
+// frames to what is read of raw data: a small header may declare gigabytes.
+struct StreamFrames {
+    enum class Outcome {
+        NotAStream,  // data is left as it was
+        Taken,
+        NoHead,   // a stream whose header cannot be read
+        TooMuch,  // problem: StreamDeclaresTooMuch
+        Damaged,  // problem: what the frames' records met
+        NoRule,   // the header names no rule
+    } outcome = Outcome::NotAStream;
+    std::optional<Problem> problem;
+    std::optional<double> rate;  // frames a second, from the header's exact period
+};
+StreamFrames takeStreamFrames(PanelData& data, uint64_t limit);
+
+// The frames as a GIF at path, picture's size (panelPictureSize), drawn in
+// look's colours a row at a time and shown at rate frames a second, looping
+// when there is more than one; frameAt(i) gives frame i of count. Written
+// through a temporary file that replaces path only once whole. False when it
+// was not, with the first problem met in problem (none when the writer
+// failed without one).
+bool writePanelGif(const std::string& path, const PictureSize& picture, size_t count,
+                   const std::function<cv::Mat(size_t)>& frameAt, const PanelLook& look,
+                   double rate, std::optional<Problem>& problem);
+
+// A drawn picture written to path as its extension says (a PNG), through a
+// temporary file beside it that replaces path only once whole; the codec is
+// the capture module's.
+Result<void> writePictureFile(const std::string& path, const cv::Mat& picture);

@@ -1,6 +1,10 @@
 #include "core/run_reporting.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "core/fill_job.h"
+#include "encode/player_sketch.h"
 
 RunStart startOf(const RunSpec& spec, const ConvertJob& job) {
     const int32_t frameCount = spec.frameCount;
@@ -55,4 +59,23 @@ std::optional<uint32_t> earlySourceEnd(const ConvertJob& job) {
     const uint32_t reached = spec.startFrame + job.decodedCount;
     if (reached >= wanted) return std::nullopt;
     return reached;
+}
+
+uint32_t expectedOutputs(const WindowSettings& s) {
+    const uint32_t end =
+        s.endFrame != 0 ? s.endFrame : static_cast<uint32_t>(std::max(0, s.frameCount));
+    if (end == 0) return 0;
+    const OutputRange r = outputRange(s.startFrame, end, s.sourceRate, outputRateOf(s));
+    return r.endOut > r.startOut ? r.endOut - r.startOut : 0;
+}
+
+OverLimitFit overLimitFit(const OverLimit& over, double rate, double startSeconds,
+                          const StreamStyle& stream) {
+    OverLimitFit fit;
+    fit.seconds = std::round(over.framesThatFit / rate * 1000) / 1000;
+    fit.end = std::floor((startSeconds + over.framesThatFit / rate) * 1000) / 1000;
+    fit.wholeRangeRate = std::floor(rate * double(over.limit) / double(over.bytes) * 100) / 100;
+    fit.playerBudget = stream.player != PlayerPanel::None && stream.playerKind == PlayerKind::Arduino &&
+                       over.limit == playerStreamBudget(stream.player, stream.playerBus, stream.board);
+    return fit;
 }

@@ -5,7 +5,7 @@
 #include <QRadioButton>
 #include <variant>
 
-#include "imaging/binarise.h"
+#include "core/algorithms.h"
 #include "ui/data_exchange.h"
 #include "ui/main_window.h"
 #include "ui/ui_texts.h"

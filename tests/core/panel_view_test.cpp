@@ -10,6 +10,7 @@
 #include <fstream>
 #include <limits>
 
+#include "encode/frame_stream.h"
 #include "tests/support/art_frame.h"
 #include "tests/support/clip_fixture.h"
 
@@ -179,6 +180,50 @@ TEST(SheetLayout, DrawsEachFrameInItsPlace) {
             drawOnSheet(sheet, layout, i, fixture::frameFromArt(c.frames[i]), look);
         EXPECT_EQ(artOf(sheet, look), c.sheet) << c.what;
     }
+}
+
+// A stream's frames come out raw, with what its header states; anything else
+// is left as it was.
+TEST(PanelData, AStreamsFramesComeOutWithWhatItsHeaderStates) {
+    StreamHead head;
+    head.width = 16;
+    head.height = 8;
+    head.frameBytes = 16;
+    head.frameMs = 40;
+    head.period = framePeriodFor(25);
+    head.litOne = true;
+    head.rule = {MHBV, LURD, LsbFirst, Forward};
+    StreamEncoder encoder(head, 0);
+    std::vector<uint8_t> raw;
+    for (uint8_t f = 0; f < 2; ++f) {
+        const std::vector<uint8_t> frame(16, static_cast<uint8_t>(0x0F * f + 1));
+        ASSERT_TRUE(encoder.add(frame.data()));
+        raw.insert(raw.end(), frame.begin(), frame.end());
+    }
+    const std::vector<uint8_t> bytes = encoder.takeAll();
+
+    PanelData data;
+    data.bytes = bytes;
+    StreamFrames taken = takeStreamFrames(data, 1 << 20);
+    ASSERT_EQ(taken.outcome, StreamFrames::Outcome::Taken);
+    EXPECT_EQ(data.bytes, raw);
+    EXPECT_EQ(data.width, 16u);
+    EXPECT_EQ(data.height, 8u);
+    EXPECT_EQ(data.frameBytes, 16u);
+    EXPECT_EQ(data.ruleCode, "MHBV-LURD-L-N");
+    EXPECT_EQ(data.litOne, true);
+    ASSERT_TRUE(taken.rate);
+    EXPECT_NEAR(*taken.rate, 25, 1e-9);
+
+    // Past the limit: refused before anything is taken.
+    data.bytes = bytes;
+    taken = takeStreamFrames(data, 31);
+    EXPECT_EQ(taken.outcome, StreamFrames::Outcome::TooMuch);
+    EXPECT_EQ(data.bytes, bytes);
+    // Raw frames are no stream.
+    data.bytes = raw;
+    EXPECT_EQ(takeStreamFrames(data, 1 << 20).outcome, StreamFrames::Outcome::NotAStream);
+    EXPECT_EQ(data.bytes, raw);
 }
 
 }  // namespace
