@@ -736,7 +736,19 @@ TEST_F(PipelineTest, PreviewPacesAndWritesNothing) {
 TEST_F(PipelineTest, APainterHoldingThePaneLockNeverSeesThePaneChange) {
     ASSERT_TRUE(fixture::writeNumberedClip(clip, 120, 25));
     ConvertJob job;
-    CountingObserver window;
+    // After each frame drawn the run waits (a second at most) for the painter
+    // to look again, so on a loaded machine too the painter looks while
+    // frames are drawn, not only after the run.
+    std::atomic<int> looks{0};
+    struct PacedObserver : CountingObserver {
+        std::atomic<int>* looks = nullptr;
+        void frameHandled(const RunProgress& p, bool panesChanged) override {
+            CountingObserver::frameHandled(p, panesChanged);
+            const int seen = looks->load();
+            for (int i = 0; i < 1000 && looks->load() <= seen; ++i) sleepMs(1);
+        }
+    } window;
+    window.looks = &looks;
     PaneImages panes;
     panes.input = cv::Mat(240, 380, CV_8UC3, cv::Scalar::all(7));
     panes.output = cv::Mat(240, 380, CV_8UC1, cv::Scalar(7));
@@ -750,7 +762,7 @@ TEST_F(PipelineTest, APainterHoldingThePaneLockNeverSeesThePaneChange) {
     fillJob(w, job);
 
     std::atomic<bool> done{false};
-    int changedUnderLock = 0, looks = 0;
+    int changedUnderLock = 0;
     std::thread painter([&] {
         while (!done) {
             {
@@ -760,14 +772,16 @@ TEST_F(PipelineTest, APainterHoldingThePaneLockNeverSeesThePaneChange) {
                 if (cv::countNonZero(seen != panes.output) != 0) ++changedUnderLock;
                 ++looks;
             }
-            std::this_thread::yield();
+            // Out of the lock a while: a mutex need not be fair, and the run
+            // must get its turn to draw.
+            sleepMs(1);
         }
     });
     decodeThread(job, kQuick);
     done = true;
     painter.join();
     EXPECT_EQ(job.writtenCount, 120u);
-    EXPECT_GT(looks, 10);
+    EXPECT_GE(looks, 100);
     EXPECT_EQ(changedUnderLock, 0);
 }
 
