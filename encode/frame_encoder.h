@@ -1,7 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <opencv2/core.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "encode/output_writer.h"
 #include "types/output_params.h"
@@ -16,3 +18,11 @@ enum class EncodeResult : int {
 // hands it to the run's writer, labelled frameNumber.
 EncodeResult encodeFrame(const cv::Mat& frame, uint32_t frameNumber, const OutputParams& params,
                          OutputWriter& writer, std::string& error);
+
+// The two halves of encodeFrame, for a run that packs on other threads than
+// it writes. packForOutput: the frame's bytes, nothing for a frame encodeFrame
+// refuses; turned is a buffer kept for the frame turned to the scan's corner.
+std::optional<std::vector<uint8_t>> packForOutput(const cv::Mat& frame, const OutputParams& params,
+                                                  cv::Mat& turned);
+EncodeResult writePacked(const cv::Mat& frame, const std::vector<uint8_t>& bytes,
+                         uint32_t frameNumber, OutputWriter& writer, std::string& error);
