@@ -83,6 +83,9 @@ struct Result {
 
 // Buffers kept for reuse: enough for what is in flight between the stages.
 constexpr size_t kSpareFrames = 4;
+// The source frames a rows-only run converts whole: two before the rows are
+// chosen, and the one that proves them.
+constexpr uint32_t kWholeFrames = 3;
 
 // Frames are made on worker threads from this many output pixels on: below
 // it a frame's work is smaller than handing it to another thread costs.
@@ -599,7 +602,19 @@ void decodeThread(ConvertJob& job, RunTiming timing) {
     run->outHeight = static_cast<int>(std::max(1u, params.outHeight));
     cv::Mat firstImage = takeAsBgr(frame);
     convertOnlyPlacedRows(job, spec, direct, firstImage, {run->outWidth, run->outHeight});
-    Input first{run->inputFrames.share(std::move(firstImage)), feed.clocked()};
+    // The frames read before the placed rows are proved (the first two) and
+    // the one that proves them are converted whole, every page written: kept
+    // in the pool, their buffers would stay that large for the run, where a
+    // frame converted in its placed rows only touches those rows' pages. They
+    // are let go instead. At 4K that is 25 MB a frame.
+    const bool rowsOnly = job.conversionUsed == FrameConversion::RowsOnly;
+    uint32_t handedOn = 0;
+    const auto shareInput = [&](cv::Mat image) {
+        return rowsOnly && handedOn++ < kWholeFrames
+                   ? std::make_shared<const cv::Mat>(std::move(image))
+                   : run->inputFrames.share(std::move(image));
+    };
+    Input first{shareInput(std::move(firstImage)), feed.clocked()};
     // The reader is set up: from here on it decodes while the stages go on.
     source.start();
 
@@ -621,7 +636,7 @@ void decodeThread(ConvertJob& job, RunTiming timing) {
             if (!job.stop) job.sourceEnded = true;
             break;
         }
-        Input next{run->inputFrames.share(takeAsBgr(frame)), feed.clocked()};
+        Input next{shareInput(takeAsBgr(frame)), feed.clocked()};
         more = run->inputs.push(std::move(next), stopped);
     }
     run->inputs.close();
