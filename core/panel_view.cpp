@@ -394,17 +394,26 @@ bool writePanelGif(const std::string& path, const PictureSize& picture, size_t c
     StagedBuffer buffer(file);
     std::ostream out(&buffer);
     GifWriter gif(out);
+    // The drawing uses indices 0..2; the fourth is left for the pixels a
+    // frame keeps from the one before.
     if (written)
         gif.begin(static_cast<int>(picture.width), static_cast<int>(picture.height),
-                  {look.off, look.on, look.grid, look.off}, count > 1);
+                  {look.off, look.on, look.grid, look.off}, count > 1, 3);
     GifDelays delays(rate);
-    std::vector<uint8_t> row(static_cast<size_t>(picture.width));
+    std::vector<uint8_t> row(static_cast<size_t>(picture.width)), before(row.size());
+    cv::Mat previous;
     for (size_t i = 0; i < count && written && out; ++i) {
         const cv::Mat frame = frameAt(i);
-        gif.frame(delays.next(), [&](int y) {
+        const GifWriter::Rows rows = [&](int y) {
             panelIndexRow(frame, look, y, row.data());
             return row.data();
-        });
+        };
+        const GifWriter::Rows previousRows = [&](int y) {
+            panelIndexRow(previous, look, y, before.data());
+            return before.data();
+        };
+        gif.frame(delays.next(), rows, previous.empty() ? nullptr : previousRows);
+        previous = frame;
     }
     written = written && gif.finish() && out && done(file.land());
     if (written)

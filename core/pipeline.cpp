@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <opencv2/imgproc.hpp>
 #include <thread>
 #include <utility>
@@ -11,6 +13,7 @@
 #include "core/frame_feed.h"
 #include "core/frame_pool.h"
 #include "core/frame_timing.h"
+#include "core/frame_workers.h"
 #include "core/platform/hand_off.h"
 #include "core/platform/ticks.h"
 #include "core/read_ahead.h"
@@ -25,6 +28,7 @@
 #include "source/frame_reader.h"
 #include "source/started_source.h"
 #include "source/still_alpha.h"
+#include "source/usable_cpus.h"
 
 // A run is three threads joined by two bounded hand-offs; one round is one
 // input frame.
@@ -75,10 +79,35 @@ struct Result {
     uint32_t number = 0;  // from 1, in the run's order
     SharedFrame input;    // the source frame it came from, for the source pane
     uint32_t durationUs = 0;
+    // Packed already, by a frame worker: the bytes, or FrameRefused.
+    std::optional<::Result<std::vector<uint8_t>>> bytes;
 };
 
 // Buffers kept for reuse: enough for what is in flight between the stages.
 constexpr size_t kSpareFrames = 4;
+// The source frames a rows-only run converts whole: two before the rows are
+// chosen, and the one that proves them.
+constexpr uint32_t kWholeFrames = 3;
+
+// Frames are made on worker threads from this many output pixels on: below
+// it a frame's work is smaller than handing it to another thread costs.
+constexpr uint64_t kWorkerPixels = 640 * 360;
+// More workers than this gain nothing beside the decoder's own threads.
+constexpr size_t kMostWorkers = 4;
+
+// How many threads make a run's frames beside the process stage; 0: it makes
+// them itself. Only a run whose placement and params stay as they start (the
+// command line's) is made ahead, as a window's run is paused and edited
+// between rounds; a preview paces itself frame by frame.
+size_t frameWorkersFor(const ConvertJob& job, const RunSpec& spec) {
+    const RunMode mode = job.mode;
+    if (!spec.fixedPlacement || (mode != RunMode::ConvertNew && mode != RunMode::ConvertAppend))
+        return 0;
+    const OutputParams params = job.params.load();
+    if (uint64_t(params.outWidth) * params.outHeight < kWorkerPixels) return 0;
+    const size_t cpus = static_cast<size_t>(std::max(1, usableCpus()));
+    return cpus < 2 ? 0 : std::min(cpus, kMostWorkers);
+}
 
 // What the three threads of one run share besides the job.
 struct Run {
@@ -86,14 +115,16 @@ struct Run {
         : job(j),
           spec(std::move(s)),
           timing(t),
-          inputFrames(kSpareFrames),
-          outputFrames(kSpareFrames),
+          workers(frameWorkersFor(j, spec)),
+          inputFrames(kSpareFrames + workers),
+          outputFrames(kSpareFrames + workers),
           inputs(j.control, 1),
           results(j.control, 1) {}
 
     ConvertJob& job;
     const RunSpec spec;
     const RunTiming timing;
+    const size_t workers;             // frameWorkersFor
     int outWidth = 1, outHeight = 1;  // fixed for the run
     // Before the hand-offs: their items give their buffers back here.
     FramePool inputFrames, outputFrames;
@@ -141,6 +172,72 @@ bool rangeDone(const ConvertJob& job, uint32_t outputCount) {
     return rangeEnded(job.startOut, outputCount, job.endOut, job.rangeOpen);
 }
 
+// The process stage's frames, handed on in the run's order: a frame a worker
+// makes goes on once it is made and every frame before it has gone.
+class InOrder {
+public:
+    explicit InOrder(Run& run) : run_(run) {
+        if (run.workers > 0)
+            workers_.emplace(run.workers, cv::Size(run.outWidth, run.outHeight), run.outputFrames,
+                             true);
+    }
+
+    bool ahead() const { return workers_.has_value(); }
+
+    // A frame made already, or the end of a round. Each returns false once the
+    // encode stage has ended.
+    bool push(Result result) {
+        pending_.push_back({-1, std::move(result)});
+        return handOn(false);
+    }
+    // A frame the next worker makes from task; result has all but the frame.
+    bool give(FrameTask task, Result result) {
+        const size_t w = next_;
+        next_ = (next_ + 1) % workers_->count();
+        // Its last frame is the oldest a worker holds: it goes on first.
+        while (workers_->holds(w))
+            if (!handOnFirst()) return false;
+        workers_->give(w, std::move(task));
+        pending_.push_back({static_cast<int>(w), std::move(result)});
+        return handOn(false);
+    }
+    // Every frame, waiting for the workers.
+    bool finish() { return handOn(true); }
+
+private:
+    struct Pending {
+        int worker;  // the worker making its frame; -1: made
+        Result result;
+    };
+
+    bool handOn(bool wait) {
+        while (!pending_.empty()) {
+            const int w = pending_.front().worker;
+            if (!wait && w >= 0 && !workers_->finished(static_cast<size_t>(w))) break;
+            if (!handOnFirst()) return false;
+        }
+        return true;
+    }
+
+    // Every frame made is handed on, after a Stop too, so all that were
+    // counted are written.
+    bool handOnFirst() {
+        Pending first = std::move(pending_.front());
+        pending_.pop_front();
+        if (first.worker >= 0) {
+            FrameMade made = workers_->take(static_cast<size_t>(first.worker));
+            first.result.frame = std::move(made.frame);
+            first.result.bytes = std::move(made.bytes);
+        }
+        return run_.results.push(std::move(first.result), [] { return false; });
+    }
+
+    Run& run_;
+    std::deque<Pending> pending_;
+    size_t next_ = 0;
+    std::optional<FrameWorkers> workers_;  // before the pools they fill end
+};
+
 void processThread(Run& run) {
     ConvertJob& job = run.job;
     RateState rates;
@@ -156,11 +253,7 @@ void processThread(Run& run) {
     uint32_t deadline = t0;
     const uint32_t interval = preview ? previewIntervalMs(job.outputRate) : 0;
     const auto stopped = [&job] { return job.stop.load(); };
-    // Every frame made is handed on, after a Stop too, so all that were
-    // counted are written; false once the encode stage has ended.
-    const auto handOn = [&](Result result) {
-        return run.results.push(std::move(result), [] { return false; });
-    };
+    InOrder order(run);
 
     Input in;
     while (!job.stop && run.inputs.pop(in, stopped)) {
@@ -181,27 +274,37 @@ void processThread(Run& run) {
         bool handedOn = true;
         while (!decide(inputCount, job.outputCount, false)) {
             params = job.params.load();
-            if (!placed) {
-                if (job.cropEnabled) {
-                    const CropRect crop = job.crop.load();
-                    placeAndTone(*in.image, work, &crop, params);
-                } else {
-                    placeAndTone(*in.image, work, nullptr, params);
-                }
-                placed = true;
-            }
-            cv::Mat out;
-            run.outputFrames.reuse(out);
-            binariser.frame(work, out, job.outputCount, params);
+            // A held frame reads the one before it: made here, in order.
+            const bool holds =
+                params.algorithm != nullptr && params.algorithm->holds && params.holdBand > 0;
             Result result;
-            result.frame = run.outputFrames.share(std::move(out));
             result.params = params;
-            result.number = ++job.outputCount;
             result.input = in.image;
             result.durationUs = in.durationUs;
+            if (order.ahead() && !holds) {
+                FrameTask task{in.image, std::nullopt, params, job.outputCount};
+                if (job.cropEnabled) task.crop = job.crop.load();
+                result.number = ++job.outputCount;
+                handedOn = order.give(std::move(task), std::move(result));
+            } else {
+                if (!placed) {
+                    if (job.cropEnabled) {
+                        const CropRect crop = job.crop.load();
+                        placeAndTone(*in.image, work, &crop, params);
+                    } else {
+                        placeAndTone(*in.image, work, nullptr, params);
+                    }
+                    placed = true;
+                }
+                cv::Mat out;
+                run.outputFrames.reuse(out);
+                binariser.frame(work, out, job.outputCount, params);
+                result.frame = run.outputFrames.share(std::move(out));
+                result.number = ++job.outputCount;
+                handedOn = order.push(std::move(result));
+            }
             job.elapsedMs = tickMs() - t0;
-            const uint32_t produced = result.number;
-            handedOn = handOn(std::move(result));
+            const uint32_t produced = job.outputCount;
             if (!handedOn) break;
             if (preview) pace(job, deadline, interval);
 
@@ -219,7 +322,7 @@ void processThread(Run& run) {
         // Look ahead: will the next input be dropped? Only counted; the encode
         // stage learns from the results whether a round has a frame.
         if (decide(inputCount + 1, job.outputCount, true)) ++job.skippedCount;
-        if (!handedOn || !handOn(Result{})) break;
+        if (!handedOn || !order.push(Result{})) break;
 
         // A range edited during the run may already be behind it.
         if (job.stop || (job.outputCount > 0 && rangeDone(job, job.outputCount))) {
@@ -227,6 +330,7 @@ void processThread(Run& run) {
             break;
         }
     }
+    order.finish();
     // At the source's end the run is not stopped here: a paused encode stage
     // still holds it at its last round.
     run.results.close();
@@ -379,8 +483,13 @@ private:
             handled = writing_;
             if (writing_) {
                 // A refused frame is passed over; a failed write ends the run.
-                auto encoded = encodeFrame(*result.frame, result.number, result.params, *writer_,
-                                            result.durationUs);
+                const ::Result<void> encoded =
+                    !result.bytes ? encodeFrame(*result.frame, result.number, result.params, *writer_,
+                                   result.durationUs)
+                    : *result.bytes
+                        ? writePacked(*result.frame, **result.bytes, result.number, *writer_,
+                                   result.durationUs)
+                        : ::Result<void>(result.bytes->problem());
                 if (!encoded && encoded.problem().code != ProblemCode::FrameRefused) {
                     fail(writeFailure(), encoded.problem());
                     handled = false;
@@ -499,7 +608,19 @@ void decodeThread(ConvertJob& job, RunTiming timing) {
     run->outHeight = static_cast<int>(std::max(1u, params.outHeight));
     cv::Mat firstImage = takeAsBgr(frame);
     convertOnlyPlacedRows(job, spec, direct, firstImage, {run->outWidth, run->outHeight});
-    Input first{run->inputFrames.share(std::move(firstImage)), feed.clocked(), shown()};
+    // The frames read before the placed rows are proved (the first two) and
+    // the one that proves them are converted whole, every page written: kept
+    // in the pool, their buffers would stay that large for the run, where a
+    // frame converted in its placed rows only touches those rows' pages. They
+    // are let go instead. At 4K that is 25 MB a frame.
+    const bool rowsOnly = job.conversionUsed == FrameConversion::RowsOnly;
+    uint32_t handedOn = 0;
+    const auto shareInput = [&](cv::Mat image) {
+        return rowsOnly && handedOn++ < kWholeFrames
+                   ? std::make_shared<const cv::Mat>(std::move(image))
+                   : run->inputFrames.share(std::move(image));
+    };
+    Input first{shareInput(std::move(firstImage)), feed.clocked(), shown()};
     // The reader is set up: from here on it decodes while the stages go on.
     source.start();
 
@@ -521,7 +642,7 @@ void decodeThread(ConvertJob& job, RunTiming timing) {
             if (!job.stop) job.sourceEnded = true;
             break;
         }
-        Input next{run->inputFrames.share(takeAsBgr(frame)), feed.clocked(), shown()};
+        Input next{shareInput(takeAsBgr(frame)), feed.clocked(), shown()};
         more = run->inputs.push(std::move(next), stopped);
     }
     run->inputs.close();

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <string>
+#include <vector>
 
 #include "encode/output_writer.h"
 #include "types/output_params.h"
@@ -13,3 +14,12 @@
 // problem is the writer's, and the run must stop.
 Result<void> encodeFrame(const cv::Mat& frame, uint32_t frameNumber, const OutputParams& params,
                          OutputWriter& writer, uint32_t durationUs = 0);
+
+// The two halves of encodeFrame, for a run that packs on other threads than
+// it writes. packForOutput: the frame's bytes, or FrameRefused where
+// encodeFrame refuses; turned is a buffer kept for the frame turned to the
+// scan's corner.
+Result<std::vector<uint8_t>> packForOutput(const cv::Mat& frame, const OutputParams& params,
+                                           cv::Mat& turned);
+Result<void> writePacked(const cv::Mat& frame, const std::vector<uint8_t>& bytes,
+                         uint32_t frameNumber, OutputWriter& writer, uint32_t durationUs = 0);

@@ -13,6 +13,8 @@
 // top left: LURD a plain copy, RULD mirrored (flip code 1), LDRU upside down
 // (flip code 0), RDLU both (flip code -1).
 cv::Mat orientFrame(const cv::Mat& frame, int32_t scanDirection);
+// The same into a buffer the caller keeps from frame to frame.
+void orientFrame(const cv::Mat& frame, int32_t scanDirection, cv::Mat& into);
 
 // Gathers pushed pixels into the bytes of one frame.
 class BitAccumulator {

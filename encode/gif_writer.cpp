@@ -1,6 +1,8 @@
 #include "encode/gif_writer.h"
 
 #include <algorithm>
+#include <array>
+#include <type_traits>
 #include <cmath>
 #include <cstring>
 #include <sstream>
@@ -14,10 +16,24 @@ void put16(std::vector<uint8_t>& out, int v) {
     out.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
 }
 
+// Where coded bytes go: onto the file's pending bytes, or only counted, to
+// learn which of two ways of coding a frame is the shorter.
+struct Appender {
+    std::vector<uint8_t>& out;
+    void put(uint8_t b) { out.push_back(b); }
+    void put(const uint8_t* p, size_t n) { out.insert(out.end(), p, p + n); }
+};
+struct Counter {
+    uint64_t bytes = 0;
+    void put(uint8_t) { ++bytes; }
+    void put(const uint8_t*, size_t n) { bytes += n; }
+};
+
 // Packs variable-width codes LSB first into 255-byte sub-blocks.
+template <class Sink>
 class CodeWriter {
 public:
-    explicit CodeWriter(std::vector<uint8_t>& out) : out_(out) {}
+    explicit CodeWriter(Sink& out) : out_(out) {}
     void write(uint32_t code, int width) {
         bits_ |= code << count_;
         count_ += width;
@@ -29,22 +45,23 @@ public:
     }
     void finish() {
         if (count_ > 0) byte(static_cast<uint8_t>(bits_ & 0xFF));
-        if (!block_.empty()) emitBlock();
-        out_.push_back(0);  // block terminator
+        if (filled_ > 0) emitBlock();
+        out_.put(0);  // block terminator
     }
 
 private:
     void byte(uint8_t b) {
-        block_.push_back(b);
-        if (block_.size() == 255) emitBlock();
+        block_[filled_++] = b;
+        if (filled_ == block_.size()) emitBlock();
     }
     void emitBlock() {
-        out_.push_back(static_cast<uint8_t>(block_.size()));
-        out_.insert(out_.end(), block_.begin(), block_.end());
-        block_.clear();
+        out_.put(static_cast<uint8_t>(filled_));
+        out_.put(block_.data(), filled_);
+        filled_ = 0;
     }
-    std::vector<uint8_t>& out_;
-    std::vector<uint8_t> block_;
+    Sink& out_;
+    std::array<uint8_t, 255> block_{};
+    size_t filled_ = 0;
     uint32_t bits_ = 0;
     int count_ = 0;
 };
@@ -54,10 +71,11 @@ constexpr uint32_t kClear = 1u << kMinCodeSize, kEnd = kClear + 1;
 
 }  // namespace
 
-bool GifWriter::begin(int width, int height, const GifPalette& palette, bool loop) {
+bool GifWriter::begin(int width, int height, const GifPalette& palette, bool loop, int unused) {
     if (width <= 0 || height <= 0 || width > kGifSideLimit || height > kGifSideLimit) return false;
     width_ = width;
     height_ = height;
+    unused_ = unused >= 0 && unused < 4 ? unused : -1;
     pending_ = {'G', 'I', 'F', '8', '9', 'a'};
     put16(pending_, width);
     put16(pending_, height);
@@ -72,44 +90,99 @@ bool GifWriter::begin(int width, int height, const GifPalette& palette, bool loo
     return true;
 }
 
-void GifWriter::frameHead(int delayCs) {
-    // Graphic control: leave the frame in place, its delay, no transparency.
-    pending_.insert(pending_.end(), {0x21, 0xF9, 0x04, 0x04});
+void GifWriter::frameHead(int delayCs, const Area& area, bool transparent) {
+    // Graphic control: leave the frame in place (what it does not cover shows
+    // the frames before it), its delay, and its transparent index if any.
+    pending_.insert(pending_.end(), {0x21, 0xF9, 0x04, uint8_t(transparent ? 0x05 : 0x04)});
     put16(pending_, delayCs);
-    pending_.insert(pending_.end(), {0x00, 0x00});
+    pending_.insert(pending_.end(), {uint8_t(transparent ? unused_ : 0), 0x00});
     pending_.push_back(0x2C);
-    put16(pending_, 0);
-    put16(pending_, 0);
-    put16(pending_, width_);
-    put16(pending_, height_);
+    put16(pending_, area.x);
+    put16(pending_, area.y);
+    put16(pending_, area.width);
+    put16(pending_, area.height);
     pending_.push_back(0);  // no local table, not interlaced
 }
 
 void GifWriter::frame(int delayCs, const Rows& rows) {
-    frameHead(delayCs);
-    imageData(height_, width_, rows);
+    const Area whole{0, 0, width_, height_};
+    frameHead(delayCs, whole, false);
+    Appender sink{pending_};
+    imageData(sink, whole, rows);
+}
+
+void GifWriter::frame(int delayCs, const Rows& rows, const Rows& previous) {
+    if (!previous) {
+        frame(delayCs, rows);
+        return;
+    }
+    const auto w = static_cast<size_t>(width_);
+    row_.resize(w);
+    int top = height_, bottom = -1, left = width_, right = -1;
+    for (int y = 0; y < height_; ++y) {
+        std::copy_n(rows(y), w, row_.begin());
+        const uint8_t* before = previous(y);
+        int first = 0;
+        while (first < width_ && ((row_[size_t(first)] ^ before[first]) & 3) == 0) ++first;
+        if (first == width_) continue;
+        int last = width_ - 1;
+        while (((row_[size_t(last)] ^ before[last]) & 3) == 0) --last;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, first);
+        right = std::max(right, last);
+    }
+    // A frame the same as the one before still holds its time on screen: one
+    // pixel, which shows as it was.
+    const Area area = bottom < 0 ? Area{0, 0, 1, 1}
+                                 : Area{left, top, right - left + 1, bottom - top + 1};
+    // The area's pixels that stay as they were, as the unused index.
+    const Rows masked = [&](int y) {
+        std::copy_n(rows(y) + area.x, size_t(area.width), row_.begin() + area.x);
+        const uint8_t* before = previous(y);
+        for (int x = area.x; x < area.x + area.width; ++x)
+            if (((row_[size_t(x)] ^ before[x]) & 3) == 0) row_[size_t(x)] = uint8_t(unused_);
+        return row_.data();
+    };
+    bool transparent = false;
+    if (unused_ >= 0) {
+        Counter plain, clear;
+        imageData(plain, area, rows);
+        imageData(clear, area, masked);
+        transparent = clear.bytes < plain.bytes;
+    }
+    frameHead(delayCs, area, transparent);
+    Appender sink{pending_};
+    imageData(sink, area, transparent ? masked : rows);
 }
 
 void GifWriter::frame(const cv::Mat& indices, int delayCs) {
-    frameHead(delayCs);
-    imageData(indices.rows, indices.cols, [&](int y) { return indices.ptr<uint8_t>(y); });
+    frame(delayCs, [&](int y) { return indices.ptr<uint8_t>(y); });
+}
+
+void GifWriter::frame(const cv::Mat& indices, const cv::Mat& previous, int delayCs) {
+    frame(
+        delayCs, [&](int y) { return indices.ptr<uint8_t>(y); },
+        [&](int y) { return previous.ptr<uint8_t>(y); });
 }
 
 // LZW over the frame's indices. A code of a string is grown by one index per
 // dictionary step; the width grows once the newest code needs another bit,
 // and a full dictionary (4096 codes) starts over with a clear code.
-void GifWriter::imageData(int rows, int cols, const Rows& rowAt) {
-    pending_.push_back(kMinCodeSize);
-    CodeWriter codes(pending_);
+template <class Sink>
+void GifWriter::imageData(Sink& sink, const Area& area, const Rows& rowAt) {
+    constexpr bool writing = std::is_same_v<Sink, Appender>;
+    sink.put(uint8_t{kMinCodeSize});
+    CodeWriter<Sink> codes(sink);
     static thread_local uint16_t next[4096][4];
     std::memset(next, 0, sizeof next);
     int width = kMinCodeSize + 1;
     uint32_t maxCode = kEnd;
     codes.write(kClear, width);
     int32_t current = -1;
-    for (int y = 0; y < rows; ++y) {
-        const uint8_t* row = rowAt(y);
-        for (int x = 0; x < cols; ++x) {
+    for (int y = 0; y < area.height; ++y) {
+        const uint8_t* row = rowAt(area.y + y) + area.x;
+        for (int x = 0; x < area.width; ++x) {
             const uint8_t index = row[x] & 3;
             if (current < 0) {
                 current = index;
@@ -132,7 +205,7 @@ void GifWriter::imageData(int rows, int cols, const Rows& rowAt) {
         }
         // pending_ holds finished sub-blocks only; the one being filled stays
         // in the coder.
-        flushIfFull();
+        if constexpr (writing) flushIfFull();
     }
     if (current >= 0) codes.write(static_cast<uint32_t>(current), width);
     // A clear first, so the end code's width is the starting one whatever the
@@ -140,7 +213,7 @@ void GifWriter::imageData(int rows, int cols, const Rows& rowAt) {
     codes.write(kClear, width);
     codes.write(kEnd, kMinCodeSize + 1);
     codes.finish();
-    flushIfFull();
+    if constexpr (writing) flushIfFull();
 }
 
 bool GifWriter::finish() {
@@ -161,13 +234,19 @@ void GifWriter::write() {
 }
 
 std::vector<uint8_t> gifBytes(const std::vector<cv::Mat>& frames, const std::vector<int>& delaysCs,
-                              const GifPalette& palette) {
+                              const GifPalette& palette, int unused) {
     if (frames.empty()) return {};
     std::ostringstream out;
     GifWriter gif(out);
-    if (!gif.begin(frames[0].cols, frames[0].rows, palette, frames.size() > 1)) return {};
-    for (size_t i = 0; i < frames.size(); ++i)
-        gif.frame(frames[i], i < delaysCs.size() ? delaysCs[i] : 10);
+    if (!gif.begin(frames[0].cols, frames[0].rows, palette, frames.size() > 1, unused)) return {};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const int delay = i < delaysCs.size() ? delaysCs[i] : 10;
+        if (i == 0) {
+            gif.frame(frames[i], delay);
+        } else {
+            gif.frame(frames[i], frames[i - 1], delay);
+        }
+    }
     if (!gif.finish()) return {};
     const std::string bytes = std::move(out).str();
     return {bytes.begin(), bytes.end()};

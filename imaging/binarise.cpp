@@ -86,7 +86,8 @@ double multiThresholdCut(uint32_t counter, double g, double T) {
 int binariseWith(const Algorithm& algorithm, const cv::Mat& source, cv::Mat& output,
                  uint32_t counter, double g, double T, bool mark) {
     const StepInput in{counter, g, T, nullptr, 0};
-    return inGrayFrame(source, output, mark,
+    cv::Mat grayImage;
+    return inGrayFrame(source, output, mark, grayImage,
                        [&](const cv::Mat& gray, cv::Mat& out) { algorithm.step(gray, out, in); });
 }
 
@@ -109,9 +110,9 @@ int Binariser::frame(const cv::Mat& source, cv::Mat& output, uint32_t counter,
     // Decided here but acted on only once the source passes the contract.
     const bool fresh = counter == 0 || previous_.size() != source.size();
     const StepInput in{counter, g, T, holding && !fresh ? &previous_ : nullptr, band};
-    const int result = inGrayFrame(source, output, mark, [&](const cv::Mat& gray, cv::Mat& out) {
-        algorithm->step(gray, out, in);
-    });
+    const int result =
+        inGrayFrame(source, output, mark, gray_,
+                    [&](const cv::Mat& gray, cv::Mat& out) { algorithm->step(gray, out, in); });
     if (result == 0 && holding) output.copyTo(previous_);
     if (result == 0 && invert) {
         invertImage(output);

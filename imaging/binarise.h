@@ -28,7 +28,9 @@ int binariseWith(const Algorithm& algorithm, const cv::Mat& source, cv::Mat& out
 
 // One run's binarisation: what an algorithm keeps from frame to frame (the
 // last output, for one that holds), kept for the one thread that binarises
-// the run's frames in order.
+// the run's frames in order. A frame of an algorithm that does not hold (or
+// of a band of 0) neither reads nor changes what is kept: such frames may be
+// made by Binarisers of their own, on other threads, in any order.
 class Binariser {
 public:
     // Runs params.algorithm as binariseWith does, held against the last frame
@@ -48,6 +50,7 @@ private:
     const Algorithm* heldBy_ = nullptr;  // what the kept frame was made by
     int heldBand_ = 0;
     cv::Mat previous_;  // the last held output, before anyone inverts it
+    cv::Mat gray_;      // the gray image, made again in the same buffer each frame
 };
 
 // One frame with nothing kept: Binariser::frame on a run of its own.

@@ -5,7 +5,6 @@
 bool beginGrayFrame(const cv::Mat& source, cv::Mat& output, cv::Mat& gray, bool mark) {
     if (source.empty() || source.type() != CV_8UC3) return false;
     try {
-        // The gray image is the call's own, made and released each time.
         cv::cvtColor(source, gray, cv::COLOR_BGR2GRAY);
         output.create(source.size(), CV_8UC1);
     } catch (const cv::Exception&) {

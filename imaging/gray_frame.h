@@ -12,9 +12,10 @@ bool beginGrayFrame(const cv::Mat& source, cv::Mat& output, cv::Mat& gray, bool 
 
 // Returns 0; -1 with the output untouched when the source breaks the contract,
 // and -1 with the output unfinished when OpenCV cannot allocate for the step.
+// gray: the buffer the gray image is made in, kept by a caller that makes
+// many frames (a large one made afresh faults its pages in every time).
 template <class Step>
-int inGrayFrame(const cv::Mat& source, cv::Mat& output, bool mark, Step step) {
-    cv::Mat gray;
+int inGrayFrame(const cv::Mat& source, cv::Mat& output, bool mark, cv::Mat& gray, Step step) {
     if (!beginGrayFrame(source, output, gray, mark)) return -1;
     try {
         step(gray, output);

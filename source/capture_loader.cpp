@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 
 #include "source/capture_module.h"
@@ -116,7 +118,32 @@ std::unique_ptr<SourceReader> openCapture(const std::string& path) {
     return shownCapture(std::unique_ptr<SourceReader>(l.open(path.c_str())), path);
 }
 
+namespace {
+
+// A video container by its first bytes. No picture reader takes one, and
+// asking OpenCV's loads the capture module, a tenth of a second and some 35 MB
+// a one-frame clip would pay for nothing. ISO media boxes are held to video
+// brands: AVIF and HEIF pictures begin with the same box.
+bool videoContainer(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    char head[12] = {};
+    if (!in.read(head, sizeof head)) return false;
+    const auto at = [&head](size_t offset, std::string_view bytes) {
+        return std::string_view(head + offset, bytes.size()) == bytes;
+    };
+    if (at(0, "\x1a\x45\xdf\xa3")) return true;  // Matroska, WebM
+    if (at(0, "RIFF") && at(8, "AVI ")) return true;
+    if (!at(4, "ftyp")) return false;
+    for (const std::string_view brand : {"isom", "iso2", "iso4", "iso5", "iso6", "mp41", "mp42",
+                                         "avc1", "M4V ", "qt  ", "3gp4", "3gp5", "3gp6", "3g2a"})
+        if (at(8, brand)) return true;
+    return false;
+}
+
+}  // namespace
+
 bool pictureReadable(const std::string& path) {
+    if (videoContainer(path)) return false;
     captureModule();
     const PictureFunctions* f = loader().pictures;
     return f && f->readable(path.c_str());

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/videoio.hpp>
 
 #include "tests/support/clip_fixture.h"
 
@@ -443,6 +444,36 @@ TEST_F(CliPanelTest, ViewGivesBackTheBinarisedFramesForEveryRule) {
                     EXPECT_EQ(cv::countNonZero(read != expected[i]), 0) << rule << " " << name;
                 }
             }
+}
+
+// view's GIF stores only what changed from frame to frame; read back through
+// FFmpeg's GIF decoder, every frame is the picture view draws of it alone.
+TEST_F(CliPanelTest, ViewGifShowsTheFramesItsPicturesShow) {
+    const std::string moving = dir.file("moving.avi");
+    ASSERT_TRUE(fixture::writeNumberedClip(moving, 12, 25, {160, 96}));
+    const std::string data = dir.file("moving.bin");
+    ASSERT_EQ(cli("convert -q " + quote(moving) + " -o " + quote(data) +
+                  " --size 40x24 --algorithm threshold")
+                  .status,
+              0);
+    const std::string look = " --size 40x24 --scale 3 --grid";
+    ASSERT_EQ(cli("view " + quote(data) + " -o " + quote(dir.file("v.png")) + " --each" + look)
+                  .status,
+              0);
+    const std::string gif = dir.file("v.gif");
+    const Result shown = cli("view " + quote(data) + " -o " + quote(gif) + look);
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    cv::VideoCapture capture(gif);
+    ASSERT_TRUE(capture.isOpened());
+    for (int i = 1; i <= 12; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "v_%04d.png", i);
+        const cv::Mat drawn = cv::imread(dir.file(name));
+        cv::Mat read;
+        ASSERT_TRUE(capture.read(read)) << "frame " << i;
+        ASSERT_EQ(read.size(), drawn.size()) << "frame " << i;
+        EXPECT_EQ(cv::norm(read, drawn, cv::NORM_INF), 0) << "frame " << i;
+    }
 }
 
 TEST_F(CliPanelTest, ViewRefusesSizesThatDoNotDivideTheData) {

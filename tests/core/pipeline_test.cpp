@@ -617,6 +617,70 @@ TEST_F(PipelineTest, ThreadedRunWritesWhatAPlainLoopWrites) {
     }
 }
 
+// A command line's large frames are made on several threads at once and must
+// still reach the file in order and as one thread makes them: a held diffusion
+// between them, repeats, drops, a crop, an invert and every scan corner.
+TEST_F(PipelineTest, FramesMadeOnWorkersWriteWhatAPlainLoopWrites) {
+    const std::string source = dir.file("workers.avi");
+    ASSERT_TRUE(fixture::writeNumberedClip(source, 40, 25, {200, 150}));
+    struct Case {
+        BinariseAlgorithm algorithm;
+        int32_t hold;
+        double outputRate;
+        const char* rule;
+        bool crop, invert;
+    };
+    const Case cases[] = {
+        {BinariseAlgorithm::Threshold, 0, 25, "MHBH-LURD-M-N", false, false},
+        {BinariseAlgorithm::MultiThreshold, 0, 60, "MVBV-RDLU-L-N", true, false},
+        {BinariseAlgorithm::Ordered4x4, 0, 10, "MHBV-RULD-M-N", false, true},
+        {BinariseAlgorithm::FloydSteinberg, 0, 25, "MVBH-LDRU-L-N", true, true},
+        {BinariseAlgorithm::FloydSteinberg, 16, 30, "MHBH-LURD-M-N", false, false},
+    };
+    for (const auto& c : cases) {
+        WindowSettings w;
+        w.sourcePath = source;
+        w.outputType = "bin";
+        w.probedRate = 25;
+        w.sourceRate = 25;
+        w.sourceWidth = 200;
+        w.sourceHeight = 150;
+        w.outputRate = c.outputRate;
+        w.params.outWidth = 643;  // not whole bytes, and enough pixels for workers
+        w.params.outHeight = 361;
+        w.algorithm = c.algorithm;
+        w.params.grayLevel = c.algorithm == BinariseAlgorithm::MultiThreshold ? 4 : 16;
+        w.params.threshold = 128;
+        w.params.holdBand = c.hold;
+        w.params.invert = c.invert;
+        w.cropEnabled = c.crop;
+        w.cropX = 30;
+        w.cropY = 20;
+        w.cropWidth = 150;
+        w.cropHeight = 100;
+        ModuloRule rule;
+        ASSERT_TRUE(parseRuleCode(c.rule, rule));
+        w.params.scanMode = rule.scanMode;
+        w.params.scanDirection = rule.scanDirection;
+        w.params.bitOrder = rule.bitOrder;
+
+        ConvertJob reference;
+        w.outputPath = dir.file("workers-ref.bin");
+        fillJob(w, reference);
+        const auto expected = referenceConversion(reference);
+
+        ConvertJob job;
+        w.outputPath = dir.file("workers-run.bin");
+        job.mode = RunMode::ConvertNew;
+        fillJob(w, job);
+        job.spec.update([](RunSpec& spec) { spec.fixedPlacement = true; });
+        decodeThread(job, kQuick);
+        EXPECT_FALSE(expected.empty()) << c.rule;
+        EXPECT_EQ(job.writtenCount.load(), job.outputCount.load()) << c.rule;
+        EXPECT_EQ(fixture::readFile(w.outputPath), expected) << c.rule;
+    }
+}
+
 TEST_F(PipelineTest, LooksRunAsAPlainLoopRunsThem) {
     // A still gray ramp with fresh noise in every frame: levels near every cut,
     // moving a little from frame to frame, as a held diffusion meets them.

@@ -103,6 +103,138 @@ TEST(GifWriter, FramesGivenByRowsDecodeToTheirIndices) {
     }
 }
 
+// Where each frame of a GIF lies on the screen, and whether it has a
+// transparent index, read from its graphic controls and image descriptors.
+struct Placed {
+    int x, y, width, height;
+    bool transparent;
+    bool operator==(const Placed&) const = default;
+};
+std::vector<Placed> placements(const std::vector<uint8_t>& gif) {
+    std::vector<Placed> out;
+    size_t at = 13 + 12;  // header, screen, four colours
+    bool transparent = false;
+    const auto u16 = [&](size_t i) { return gif[i] | gif[i + 1] << 8; };
+    while (at < gif.size() && gif[at] != 0x3B) {
+        if (gif[at] == 0x21) {
+            if (gif[at + 1] == 0xF9) transparent = gif[at + 3] & 1;
+            at += 2;
+            while (gif[at] != 0) at += gif[at] + 1u;
+            ++at;
+            continue;
+        }
+        out.push_back({u16(at + 1), u16(at + 3), u16(at + 5), u16(at + 7), transparent});
+        at += 11;  // the descriptor and the LZW code size
+        while (gif[at] != 0) at += gif[at] + 1u;
+        ++at;
+    }
+    return out;
+}
+
+// Every frame read back through FFmpeg's GIF decoder (OpenCV's video input)
+// shows the frame given, in the palette's colours, exactly.
+void expectDecodesTo(const std::vector<uint8_t>& gif, const std::vector<cv::Mat>& frames,
+                     const GifPalette& palette, const std::string& what) {
+    ScratchDir dir;
+    const std::string path = dir.file("frames.gif");
+    writeFile(path, std::string(gif.begin(), gif.end()));
+    cv::VideoCapture capture(path);
+    ASSERT_TRUE(capture.isOpened()) << what;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        cv::Mat read;
+        ASSERT_TRUE(capture.read(read)) << what << ", frame " << i;
+        ASSERT_EQ(read.size(), frames[i].size()) << what;
+        int wrong = 0;
+        for (int y = 0; y < read.rows; ++y)
+            for (int x = 0; x < read.cols; ++x) {
+                const cv::Vec3b rgb = palette[frames[i].at<uint8_t>(y, x)];
+                wrong += read.at<cv::Vec3b>(y, x) != cv::Vec3b(rgb[2], rgb[1], rgb[0]);
+            }
+        EXPECT_EQ(wrong, 0) << what << ", frame " << i;
+    }
+}
+
+const GifPalette kDistinct{cv::Vec3b{0, 0, 0}, cv::Vec3b{255, 255, 255}, cv::Vec3b{255, 0, 0},
+                           cv::Vec3b{0, 0, 255}};
+
+// A frame after the first stores only the rectangle that changed; one that
+// did not change stores a single pixel; unchanged pixels inside the rectangle
+// are transparent where that codes shorter.
+TEST(GifWriter, StoresOnlyTheChangedRectangle) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> before, after;
+        int unused;
+        Placed placed;
+    };
+    const std::vector<std::string> blank(6, "00000000");
+    const Case cases[] = {
+        {"one pixel", blank, {"00000000", "00000000", "00010000", "00000000", "00000000", "00000000"},
+         -1, {3, 2, 1, 1, false}},
+        {"two corners span the frame", blank,
+         {"10000000", "00000000", "00000000", "00000000", "00000000", "00000002"}, -1,
+         {0, 0, 8, 6, false}},
+        {"a column", blank,
+         {"00000000", "00000100", "00000100", "00000100", "00000000", "00000000"}, 3,
+         {5, 1, 1, 3, false}},
+        {"nothing changed", blank, blank, 3, {0, 0, 1, 1, false}},
+        // A busy rectangle with two pixels changed in it: the rest transparent.
+        {"two changes in a busy frame",
+         {"12121212", "21212121", "12121212", "21212121", "12121212", "21212121"},
+         {"02121212", "21212121", "12121212", "21212121", "12121212", "21212120"}, 3,
+         {0, 0, 8, 6, true}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<cv::Mat> frames{indexArt(c.before), indexArt(c.after)};
+        const auto bytes = gifBytes(frames, {5, 5}, kDistinct, c.unused);
+        const std::vector<Placed> placed = placements(bytes);
+        ASSERT_EQ(placed.size(), 2u) << c.what;
+        EXPECT_EQ(placed[0], (Placed{0, 0, 8, 6, false})) << c.what;
+        EXPECT_EQ(placed[1], c.placed) << c.what << ": " << placed[1].x << "," << placed[1].y
+                                       << " " << placed[1].width << "x" << placed[1].height
+                                       << (placed[1].transparent ? " transparent" : "");
+        expectDecodesTo(bytes, frames, kDistinct, c.what);
+    }
+}
+
+// Frames that change in patches of every size and density, over one another,
+// with and without a free index, decode to themselves; the changed rectangles
+// keep the file well below every frame stored whole.
+TEST(GifWriter, ChangedRectanglesDecodeToTheirFrames) {
+    for (const int unused : {-1, 3}) {
+        std::mt19937 random(static_cast<unsigned>(unused + 10));
+        const int colours = unused < 0 ? 4 : 3;
+        std::vector<cv::Mat> frames{randomIndices(96, 64, 5)};
+        if (unused >= 0) frames[0].setTo(1, frames[0] == 3);
+        for (int i = 0; i < 30; ++i) {
+            cv::Mat next = frames.back().clone();
+            const int w = 1 + int(random() % 40), h = 1 + int(random() % 30);
+            const int x0 = int(random() % unsigned(96 - w + 1)), y0 = int(random() % unsigned(64 - h + 1));
+            const unsigned density = 1 + random() % 4;  // a share of the patch's pixels
+            for (int y = y0; y < y0 + h; ++y)
+                for (int x = x0; x < x0 + w; ++x)
+                    if (random() % density == 0)
+                        next.at<uint8_t>(y, x) = static_cast<uint8_t>(random() % unsigned(colours));
+            if (i % 10 == 9) next = frames.back().clone();  // now and then none at all
+            frames.push_back(next);
+        }
+        const std::vector<int> delays(frames.size(), 4);
+        const auto bytes = gifBytes(frames, delays, kDistinct, unused);
+        const std::string what = unused < 0 ? "no free index" : "index 3 free";
+        expectDecodesTo(bytes, frames, kDistinct, what);
+        size_t whole = 0;
+        for (size_t i = 0; i < frames.size(); ++i) {
+            std::ostringstream out;
+            GifWriter gif(out);
+            ASSERT_TRUE(gif.begin(96, 64, kDistinct, false));
+            gif.frame(frames[i], 4);
+            ASSERT_TRUE(gif.finish());
+            whole += out.str().size();
+        }
+        EXPECT_LT(bytes.size() * 3, whole) << what;
+    }
+}
+
 // A GIF states each side in 16 bits: a larger side would wrap to a small one.
 TEST(GifWriter, RefusesSidesAGifCannotState) {
     struct Case {

@@ -2,9 +2,11 @@
 // probe and the run make of them.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "source/capture/capture_reader.h"
+#include "source/capture_loader.h"
 #include "source/probe.h"
 #include "source/source_capture.h"
 #include "source/still_alpha.h"
@@ -91,5 +93,38 @@ TEST(StillAlpha, CompositesByAlphaOntoTheBackgroundAndLeavesOthersAlone) {
         cv::Mat other(c.size, CV_8UC3, cv::Scalar::all(9));
         EXPECT_FALSE(compositeStillAlpha(c.path, c.frameCount, other)) << c.what;
         EXPECT_EQ(cv::countNonZero(other.reshape(1) != 9), 0) << c.what;
+    }
+}
+
+// A one-frame clip is asked whether it is a picture; by its first bytes a
+// video container is not, without loading the capture module for the answer.
+// A head the check does not know (an AVIF's box) still goes to OpenCV.
+TEST(StillAlpha, AVideoContainerIsNoPictureWithoutTheCaptureModule) {
+    TempDir dir;
+    struct Case {
+        const char* what;
+        std::string head;
+        bool asksOpenCv;
+    };
+    const Case cases[] = {
+        {"MP4", std::string("\0\0\0\x18" "ftypisom\0\0\2\0", 16), false},
+        {"QuickTime", std::string("\0\0\0\x14" "ftypqt  \0\0\0\0", 16), false},
+        {"Matroska", std::string("\x1a\x45\xdf\xa3\x9f\x42\x86\x81\x01\x42\xf7\x81", 12), false},
+        {"AVI", std::string("RIFF\0\0\0\0AVI LIST", 16), false},
+        {"AVIF", std::string("\0\0\0\x1c" "ftypavif\0\0\0\0", 16), true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir.file("head.bin");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << c.head << std::string(64, '\0');
+        }
+        // Each case its own process under ctest; run together, only the first
+        // finds the module not yet looked up.
+        const bool before = captureModuleIfLookedUp() != nullptr;
+        EXPECT_FALSE(pictureReadable(path)) << c.what;
+        if (!before) {
+            EXPECT_EQ(captureModuleIfLookedUp() != nullptr, c.asksOpenCv) << c.what;
+        }
     }
 }
