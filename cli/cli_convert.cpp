@@ -508,7 +508,7 @@ int convert(const CliOptions& o, const RunFiles& fed) {
     inputs.take(fed);
     if (o.settingsFile) inputs.reads(*o.settingsFile, FileRole::SettingsRead);
     RunFiles first = inputs;
-    const std::string type = o.format.value_or(outputTypeOf(o.output));
+    const std::string type = outputTypeFor(o.format, o.output);
     if (o.output != "-" && !writesPictureFiles(type)) first.writes(o.output, FileRole::Output);
     if (int status = 0; refuseClash(first, o.force, status)) return status;
     WindowSettings probed;

@@ -129,6 +129,9 @@ public:
     // What "打开" does once a file is chosen; also the file named at launch.
     void openSource(const QString& path);
     void chooseOutput();
+    // What "打开" for the output does once a file is chosen; also a file
+    // dropped onto the output field.
+    void takeOutputPath(const QString& path);
     void saveSettingsFile();
     void loadSettingsFile();
     // A settings file into the window, as "载入设置" takes it but without its

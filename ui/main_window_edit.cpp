@@ -3,10 +3,12 @@
 // source_choice); here they meet the widgets, the timers and the run.
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSlider>
 #include <mutex>
@@ -60,6 +62,8 @@ void MainWindow::connectControls() {
         });
         edit(id)->installEventFilter(this);
     }
+    // A file dropped there names the output, as the chooser does.
+    edit(DlgItem::OutputPathEdit)->installEventFilter(this);
     for (DlgItem id :
          {DlgItem::SourceRateEdit, DlgItem::CropXEdit, DlgItem::CropYEdit, DlgItem::CropWidthEdit,
           DlgItem::CropHeightEdit, DlgItem::StartTimeEdit, DlgItem::EndTimeEdit}) {
@@ -111,7 +115,30 @@ void MainWindow::showEvent(QShowEvent* event) {
     sliderChanged(DlgItem::ThresholdSlider);
 }
 
+namespace {
+
+// The one local file a drag carries, else nothing.
+QString draggedFile(const QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+    return urls.front().toLocalFile();
+}
+
+}  // namespace
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Left to the field, a file's URL would be typed into the name around the caret.
+    if (watched == control(DlgItem::OutputPathEdit)) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            const QString file = draggedFile(drag);
+            if (file.isEmpty() || runActive()) return false;
+            drag->acceptProposedAction();
+            if (type == QEvent::Drop && !muted()) takeOutputPath(file);
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         if (watched == control(DlgItem::GrayEdit) || watched == control(DlgItem::ThresholdEdit)) {
             settings_.levelEditFocused = event->type() == QEvent::FocusIn;
@@ -321,11 +348,17 @@ void MainWindow::openSource(const QString& path) {
 
 void MainWindow::chooseOutput() {
     const QString path = chooseOutputFile ? chooseOutputFile() : QString();
-    if (!path.isEmpty()) {
-        folders_.output = QFileInfo(path).absolutePath();
-        chooseOutputPath(settings_, path.toStdString());
-        enable(DlgItem::OutputPreviewButton, settings_.outputPreviewEnabled);
+    if (path.isEmpty()) {
+        writeControls();
+        return;
     }
+    takeOutputPath(path);
+}
+
+void MainWindow::takeOutputPath(const QString& path) {
+    folders_.output = QFileInfo(path).absolutePath();
+    chooseOutputPath(settings_, path.toStdString());
+    enable(DlgItem::OutputPreviewButton, settings_.outputPreviewEnabled);
     writeControls();
 }
 

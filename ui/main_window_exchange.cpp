@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <variant>
 
+#include "core/output_form.h"
 #include "imaging/binarise.h"
 #include "ui/data_exchange.h"
 #include "ui/main_window.h"
@@ -38,6 +39,8 @@ struct CheckBox {
     Member<bool> member;
 };
 struct AlgorithmRadios {};
+// The output's name: a new one brings its type, as glyphex-cli reads it.
+struct OutputName {};
 
 // checked: the radio's id, -1 when none is checked. An algorithm without a
 // radio, chosen in the looks dialog, stays chosen while none is.
@@ -47,7 +50,8 @@ BinariseAlgorithm algorithmOfRadios(int checked, BinariseAlgorithm current) {
     return static_cast<BinariseAlgorithm>(checked);
 }
 
-using Field = std::variant<TextField, UnsignedField, DoubleField, CheckBox, AlgorithmRadios>;
+using Field =
+    std::variant<TextField, UnsignedField, DoubleField, CheckBox, AlgorithmRadios, OutputName>;
 
 struct Binding {
     DlgItem id;
@@ -65,7 +69,7 @@ const Binding kBindings[] = {
     {DlgItem::CropYEdit, UnsignedField{&WindowSettings::cropY}},
     {DlgItem::CropWidthEdit, UnsignedField{&WindowSettings::cropWidth}},
     {DlgItem::CropHeightEdit, UnsignedField{&WindowSettings::cropHeight}},
-    {DlgItem::OutputPathEdit, TextField{&WindowSettings::outputPath}},
+    {DlgItem::OutputPathEdit, OutputName{}},
     {DlgItem::AppendCheck, CheckBox{&WindowSettings::append}},
     {DlgItem::OutputRateEdit, DoubleField{&WindowSettings::outputRate}},
     {DlgItem::OutWidthEdit, UnsignedField{{&WindowSettings::params, &OutputParams::outWidth}}},
@@ -120,6 +124,7 @@ bool MainWindow::readControls() {
         const char* failure = nullptr;
         std::visit(Overloaded{
                        [&](const TextField& f) { f.member.of(settings_) = textOf(w); },
+                       [&](const OutputName&) { nameOutput(settings_, textOf(w)); },
                        [&](const UnsignedField& f) {
                            if (const auto v = parseUnsigned(textOf(w))) {
                                f.member.of(settings_) = *v;
@@ -160,6 +165,7 @@ void MainWindow::writeControls() {
         QWidget* w = control(b.id);
         std::visit(Overloaded{
                        [&](const TextField& f) { setTextIfChanged(w, f.member.of(settings_)); },
+                       [&](const OutputName&) { setTextIfChanged(w, settings_.outputPath); },
                        [&](const UnsignedField& f) {
                            setTextIfChanged(w, std::to_string(f.member.of(settings_)));
                        },
