@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/cli_panel.h"
+#include "cli/cli_problem.h"
 #include "cli/cli_probe.h"
 #include "cli/cli_progress.h"
 #include "cli/cli_settings_file.h"
@@ -28,7 +29,6 @@
 #include "core/platform/ticks.h"
 #include "core/platform/worker_thread.h"
 #include "core/run_reporting.h"
-#include "core/setting_specs.h"
 #include "core/settings_file.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
@@ -54,7 +54,9 @@ namespace {
 
 // Rates above 0 within the table's range (the window's fields also hold 0, as
 // "unknown", until Start refuses it).
-bool rateInRange(double rate, Setting which) { return withinSpec(settingSpec(which), rate); }
+bool rateInRange(double rate, const char* key) {
+    return withinRange(*settingRow(key).range, rate);
+}
 
 std::string number(double v) { return shortestText(v); }
 
@@ -174,15 +176,15 @@ uint32_t expectedOutputs(const WindowSettings& s) {
 // An extension we do not write would get raw frames under a name that
 // promises something else; a path with none (or "-") is raw data.
 std::optional<std::string> unknownOutputType(const CliOptions& o) {
-    if (o.output == "-" && o.format && writesPictureFiles(*o.format))
-        return "--format " + *o.format +
-               " writes a picture file per frame, which cannot go to stdout";
-    if (o.format || o.output == "-") return std::nullopt;
-    const std::string type = outputTypeOf(o.output);
+    const std::optional<std::string> format = o.format();
+    if (o.output() == "-" && format && writesPictureFiles(*format))
+        return "--format " + *format + " writes a picture file per frame, which cannot go to stdout";
+    if (format || o.output() == "-") return std::nullopt;
+    const std::string type = outputTypeOf(o.output());
     if (type.empty()) return std::nullopt;
     const std::string lower = lowerAscii(type);
     std::string formats;
-    for (const std::string_view known : findSetting("format")->names) {
+    for (const std::string& known : settingRow("format").names()) {
         if (lower == known) return std::nullopt;
         formats += (formats.empty() ? "" : ", ") + std::string(known);
     }
@@ -195,125 +197,100 @@ std::optional<std::string> unknownOutputType(const CliOptions& o) {
 SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& probed) {
     WindowSettings s = probed;
     auto refuse = [](std::string line) { return SettingsOutcome{std::nullopt, std::move(line)}; };
-
-    const auto rateRefusal = [](const char* option, Setting which, double rate) {
-        return std::string(option) + " must lie within " + rangeText(settingSpec(which)) +
-               ", got " + number(rate);
-    };
-    if (!rateInRange(o.rate, Setting::OutputRate))
-        return refuse(rateRefusal("--rate", Setting::OutputRate, o.rate));
-    if (o.sourceRate && !rateInRange(*o.sourceRate, Setting::SourceRate))
-        return refuse(rateRefusal("--source-rate", Setting::SourceRate, *o.sourceRate));
-    const SettingSpec& threshold = settingSpec(Setting::Threshold);
-    if (o.threshold && !withinSpec(threshold, *o.threshold))
-        return refuse("--threshold must lie within " + rangeText(threshold) + ", got " +
-                      number(*o.threshold));
-    for (const auto& [name, value] : {std::pair{"--start", o.start}, std::pair{"--end", o.end}}) {
-        if (value && !(std::isfinite(*value) && *value >= 0))
-            return refuse(std::string(name) + " must be a time of 0 seconds or more, got " +
-                          number(*value));
-    }
-    if (o.start && o.end && *o.end <= *o.start) return refuse("--end must lie after --start");
     if (const auto refusal = unknownOutputType(o)) return refuse(*refusal);
-    ModuloRule rule;
-    if (!parseRuleCode(o.rule, rule))
-        return refuse("--rule expects a code such as MHBH-LURD-L-N, got " + o.rule);
 
-    s.algorithm = algorithmNamed(o.algorithm).value_or(BinariseAlgorithm::FourDirectionDiffusion);
+    // The command line's own defaults, where they differ from the window's.
+    for (const SettingRow& row : settingsSchema())
+        if (row.kind == SettingKind::Number && row.cliDefault != row.windowDefault)
+            row.set(s, shortestText(row.cliDefault));
+    // The algorithm first: the gray level's start and range are its own.
+    if (const std::string* algorithm = o.setting("algorithm"))
+        if (const auto refusal = settingRow("algorithm").set(s, *algorithm))
+            return refuse("--algorithm " + *refusal);
     selectAlgorithm(s);
-    if (o.gray) {
-        const Algorithm& info = algorithmOf(s.algorithm);
-        if (info.grayScale == 0)
-            return refuse("--gray does not apply to --algorithm " + o.algorithm);
-        const double low = double(kGraySliderMin) / info.grayScale / 10;
-        const double high = double(kGraySliderMax) / info.grayScale / 10;
-        if (!(*o.gray >= low && *o.gray <= high))
-            return refuse("--gray must lie within " + number(low) + ".." + number(high) +
-                          " for --algorithm " + o.algorithm + ", got " + number(*o.gray));
-        s.params.grayLevel = *o.gray;
-    }
-    if (o.threshold) s.params.threshold = *o.threshold;
-    // Through the sliders, as a typed level settles in the window.
-    settleLevels(s);
-
-    // The settings the command line takes as their rows say.
+    const Algorithm& info = algorithmOf(s.algorithm);
     for (const SettingRow& row : settingsSchema()) {
-        const auto given = o.rowSettings.find(row.key);
-        if (given == o.rowSettings.end()) continue;
-        if (const auto refusal = row.set(s, given->second))
+        const std::string* text = o.setting(row.key);
+        if (!text || row.key == std::string("algorithm")) continue;
+        if (row.key == std::string("gray") && info.grayScale == 0)
+            return refuse("--gray does not apply to --algorithm " + std::string(info.name));
+        if (const auto refusal = row.set(s, *text))
             return refuse(std::string("--") + row.key + " " + *refusal);
     }
-    if (s.params.holdBand > 0 && !algorithmOf(s.algorithm).holds)
+    if (o.setting("gray")) {
+        const double low = double(kGraySliderMin) / info.grayScale / 10;
+        const double high = double(kGraySliderMax) / info.grayScale / 10;
+        if (!(s.params.grayLevel >= low && s.params.grayLevel <= high))
+            return refuse("--gray must lie within " + number(low) + ".." + number(high) +
+                          " for --algorithm " + info.name + ", got " + number(s.params.grayLevel));
+    }
+    // Through the sliders, as a typed level settles in the window.
+    settleLevels(s);
+    if (s.params.holdBand > 0 && !info.holds)
         return refuse("--hold applies to --algorithm " + holdingAlgorithms());
 
-    if (o.crop) {
-        const auto& c = *o.crop;
-        if (c[0] < 0 || c[1] < 0 || c[0] >= s.sourceWidth || c[1] >= s.sourceHeight)
+    if (s.cropEnabled) {
+        const uint64_t x = s.cropX, y = s.cropY, w = s.cropWidth, h = s.cropHeight;
+        if (x >= s.sourceWidth || y >= s.sourceHeight)
             return refuse("--crop: the left and top must lie inside the " +
                           std::to_string(s.sourceWidth) + "x" + std::to_string(s.sourceHeight) +
                           " frame");
-        if (c[2] < 1 || c[3] < 1 || c[2] > s.sourceWidth || c[3] > s.sourceHeight)
+        if (w < 1 || h < 1 || w > s.sourceWidth || h > s.sourceHeight)
             return refuse("--crop: the width and height must lie within 1.." +
                           std::to_string(s.sourceWidth) + " and 1.." +
                           std::to_string(s.sourceHeight));
         // The window cuts such a rectangle at the frame's edge; asked for in
         // a script, it is more likely a mistake than a wish.
-        if (c[0] + c[2] > s.sourceWidth || c[1] + c[3] > s.sourceHeight)
-            return refuse("--crop " + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," +
-                          std::to_string(c[2]) + "," + std::to_string(c[3]) + " leaves the " +
+        if (x + w > s.sourceWidth || y + h > s.sourceHeight)
+            return refuse("--crop " + std::to_string(x) + "," + std::to_string(y) + "," +
+                          std::to_string(w) + "," + std::to_string(h) + " leaves the " +
                           std::to_string(s.sourceWidth) + "x" + std::to_string(s.sourceHeight) +
                           " source: X+W must be at most " + std::to_string(s.sourceWidth) +
                           " and Y+H at most " + std::to_string(s.sourceHeight));
-        s.cropEnabled = true;
-        s.cropX = static_cast<uint32_t>(c[0]);
-        s.cropY = static_cast<uint32_t>(c[1]);
-        s.cropWidth = static_cast<uint32_t>(c[2]);
-        s.cropHeight = static_cast<uint32_t>(c[3]);
     }
 
-    s.params.outWidth = o.width;
-    s.params.outHeight = o.height;
-    s.outputRate = o.rate;
-    if (o.sourceRate) s.sourceRate = *o.sourceRate;
-    if (!rateInRange(s.sourceRate, Setting::SourceRate))
+    // 0 is the probed rate.
+    if (s.sourceRate == 0) s.sourceRate = probed.sourceRate;
+    if (!rateInRange(s.sourceRate, "source-rate"))
         return refuse("the source reports no usable frame rate; give --source-rate");
 
     // The whole source unless a range is asked for: open-ended, so a frame count
     // the container gets wrong cannot cut the run short.
+    const auto secondsOf = [&o](const char* key) -> std::optional<double> {
+        const double seconds = leadingNumber(o.text(key));
+        return seconds > 0 ? std::optional(seconds) : std::nullopt;
+    };
+    const std::optional<double> start = secondsOf("start"), end = secondsOf("end");
+    if (start && end && *end <= *start) return refuse("--end must lie after --start");
     s.startFrame = 0;
     s.endFrame = 0;
     s.firstFrame = 0;
-    if (o.start || o.end) {
+    s.startSet = false;
+    s.endSet = false;
+    if (start || end) {
         // The window would hold such a start to the last frame; a script asked
         // for something the source does not have.
-        if (o.start && s.frameCount > 0 && rateInRange(s.probedRate, Setting::SourceRate) &&
-            std::trunc(*o.start * s.probedRate) >= s.frameCount)
+        if (start && s.frameCount > 0 && rateInRange(s.probedRate, "source-rate") &&
+            std::trunc(*start * s.probedRate) >= s.frameCount)
             return refuse("the start is past the end of the source at " +
                           secondsText(static_cast<uint32_t>(s.frameCount), s.probedRate) + " s");
         // The start is held against the end in effect; with no --end that is none.
-        s.endFrame = o.end ? probed.endFrame : 0xFFFFFFFFu;
-        s.startTimeText = number(o.start.value_or(0));
-        s.endTimeText = o.end ? number(*o.end) : secondsText(s.frameCount, s.probedRate);
+        s.endFrame = end ? probed.endFrame : 0xFFFFFFFFu;
+        s.startTimeText = number(start.value_or(0));
+        s.endTimeText = end ? number(*end) : secondsText(s.frameCount, s.probedRate);
         // With no frame count known an end cannot be held to it.
         if (s.frameCount <= 0) {
             s.frameCount = INT32_MAX;
-            if (o.end) s.endFrame = 0xFFFFFFFFu;
+            if (end) s.endFrame = 0xFFFFFFFFu;
         }
         settleTimeRange(s);
         s.frameCount = probed.frameCount;
-        if (!o.end) s.endFrame = 0;
-        s.startSet = o.start.has_value();
-        s.endSet = o.end.has_value();
+        if (!end) s.endFrame = 0;
+        s.startSet = start.has_value();
+        s.endSet = end.has_value();
     }
 
-    s.params.scanMode = rule.scanMode;
-    s.params.scanDirection = rule.scanDirection;
-    s.params.bitOrder = rule.bitOrder;
-    s.params.pixelOrder = rule.pixelOrder;
-    s.params.invert = o.invert;
-    s.outputPath = o.output;
-    s.outputType = o.format ? *o.format : outputTypeOf(o.output);
-    s.append = o.append;
+    s.outputType = outputTypeFor(o.format(), o.output());
     s.panes = nullptr;
     if (std::string panel = applyPanelSettings(o, s); !panel.empty()) return refuse(panel);
     return {s, {}};
@@ -336,8 +313,8 @@ bool refuseSourceKind(const std::string& source) {
     }
     // Before anything decodes it: a picture of hundreds of megapixels takes
     // minutes and gigabytes.
-    if (const auto tooLarge = pictureSizeProblem(source)) {
-        std::fprintf(stderr, "glyphex-cli: %s is %s\n", source.c_str(), tooLarge->c_str());
+    if (auto size = checkPictureSize(source); !size) {
+        std::fprintf(stderr, "glyphex-cli: %s\n", problemText(size.problem()).c_str());
         return true;
     }
     return false;
@@ -430,28 +407,28 @@ private:
 }  // namespace
 
 int runProbe(const CliOptions& given) {
-    if (given.source == "-") {
+    if (given.probeSource == "-") {
         StandardInput in;
         const std::string spooled = in.spool();
         if (spooled.empty()) return 1;
         CliOptions o = given;
-        o.source = spooled;
+        o.probeSource = spooled;
         return runProbe(o);
     }
-    const CliOptions& o = given;
-    if (refuseSourceKind(o.source)) return 1;
-    const auto probe = readSource(o.source);
+    const std::string& source = given.probeSource;
+    if (refuseSourceKind(source)) return 1;
+    const auto probe = readSource(source);
     if (!probe) {
         std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
-                     o.source.c_str());
+                     source.c_str());
         explainCaptureModule();
         return 1;
     }
-    const ProbeFacts facts = probeFacts(o.source, *probe);
+    const ProbeFacts facts = probeFacts(source, *probe);
     // A still's alpha and kind are read through the module: without it the
     // figures could be wrong.
     if (explainCaptureModule()) return 1;
-    std::fputs((o.json ? probeJson(facts) : probeText(facts)).c_str(), stdout);
+    std::fputs((given.json ? probeJson(facts) : probeText(facts)).c_str(), stdout);
     return 0;
 }
 
@@ -460,11 +437,12 @@ namespace {
 // Says why the run may not write its files; true when it may not. 2 or 1 in
 // status: refused, or a name that cannot be written at all.
 bool refuseClash(const RunFiles& files, bool force, int& status) {
-    const auto clash = firstClash(files, force);
-    if (!clash) return false;
-    std::fprintf(stderr, "glyphex-cli: %s%s\n", clashText(*clash).c_str(),
-                 clash->kind == FileClash::Kind::NotOurs ? "; --force replaces it" : "");
-    status = clash->kind == FileClash::Kind::LinkLoop ? 1 : 2;
+    const Result<void> clear = checkRunFiles(files, force);
+    if (clear) return false;
+    const Problem& clash = clear.problem();
+    std::fprintf(stderr, "glyphex-cli: %s%s\n", problemText(clash).c_str(),
+                 clash.code == ProblemCode::ClashNotOurs ? "; --force replaces it" : "");
+    status = exitCodeOf(clash);
     return true;
 }
 
@@ -475,10 +453,10 @@ int convert(const CliOptions& o, const RunFiles& fed);
 int runConvert(const CliOptions& given) {
     catchStopSignals();
     RunFiles fed;
-    if (given.source == "-") {
+    if (given.source() == "-") {
         // Standard input is a stream, taken from where it starts: a range
         // that starts later would be a seek.
-        if (given.start) {
+        if (leadingNumber(given.text("start")) > 0) {
             std::fprintf(stderr,
                          "glyphex-cli: --start needs a seek, which standard input cannot do; "
                          "give the source as a file\n");
@@ -491,7 +469,7 @@ int runConvert(const CliOptions& given) {
         if (spooled.empty())
             return stopSignal() != 0 ? reportStop("glyphex-cli", StopOutcome::NotReplaced, {}) : 1;
         CliOptions o = given;
-        o.source = spooled;
+        o.settings["source"] = spooled;
         return convert(o, fed);
     }
     return convert(given, fed);
@@ -500,28 +478,28 @@ int runConvert(const CliOptions& given) {
 namespace {
 
 int convert(const CliOptions& o, const RunFiles& fed) {
-    if (refuseSourceKind(o.source)) return 1;
+    if (refuseSourceKind(o.source())) return 1;
     // The output over an input is said before anything else is read: the
     // whole list is checked once the settings say what else the run writes.
     RunFiles inputs;
-    addSourceFiles(inputs, o.source);
+    addSourceFiles(inputs, o.source());
     inputs.take(fed);
     if (o.settingsFile) inputs.reads(*o.settingsFile, FileRole::SettingsRead);
     RunFiles first = inputs;
-    const std::string type = outputTypeFor(o.format, o.output);
-    if (o.output != "-" && !writesPictureFiles(type)) first.writes(o.output, FileRole::Output);
+    const std::string type = outputTypeFor(o.format(), o.output());
+    if (o.output() != "-" && !writesPictureFiles(type)) first.writes(o.output(), FileRole::Output);
     if (int status = 0; refuseClash(first, o.force, status)) return status;
     WindowSettings probed;
-    if (!probeSource(o.source, true, probed)) {
+    if (!probeSource(o.source(), true, probed)) {
         std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
-                     o.source.c_str());
+                     o.source().c_str());
         explainCaptureModule();
         return 1;
     }
     // A still's alpha is read through the module: without it a transparent
     // picture would come out in the colours its transparent pixels store.
     if (explainCaptureModule()) return 1;
-    probed.sourcePath = o.source;
+    probed.sourcePath = o.source();
     SettingsOutcome outcome = settingsFromOptions(o, probed);
     if (!outcome.settings) {
         std::fprintf(stderr, "glyphex-cli: %s\n", outcome.error.c_str());
@@ -532,32 +510,32 @@ int convert(const CliOptions& o, const RunFiles& fed) {
     // names out of its own folder may only be made new, unless the user
     // names it here or forces it.
     bool newFilesOnly = false;
-    if (o.outputNamedBy && !o.force && outOfSettingsFolder(*o.outputNamedBy, o.output)) {
-        if (const auto there = takenOutputName(o.output, outputFormOf(s).type)) {
+    if (o.outputNamedBy && !o.force && outOfSettingsFolder(*o.outputNamedBy, o.output())) {
+        if (const auto there = takenOutputName(o.output(), outputFormOf(s).type)) {
             const std::string which =
-                *there == o.output ? "which" : "and its picture " + *there;
+                *there == o.output() ? "which" : "and its picture " + *there;
             std::fprintf(stderr,
                          "glyphex-cli: %s names the output %s, out of its own folder, %s is "
                          "there already: a settings file may only make new files out of its "
                          "folder; to %s it, name it with -o or give --force\n",
-                         o.outputNamedBy->c_str(), o.output.c_str(), which.c_str(),
-                         o.append ? "append to" : "replace");
+                         o.outputNamedBy->c_str(), o.output().c_str(), which.c_str(),
+                         o.on("append") ? "append to" : "replace");
             return 2;
         }
         newFilesOnly = true;
     }
     // "-" is stdout, as for most tools; written directly like any descriptor.
-    const bool toStdout = o.output == "-";
-    s.outputPath = toStdout ? "/dev/stdout" : o.output;
+    const bool toStdout = o.output() == "-";
+    s.outputPath = toStdout ? "/dev/stdout" : o.output();
 
     ConvertJob job;
     job.stop = false;
     job.paused = false;
     job.discardOutput = false;
-    job.mode = o.append ? RunMode::ConvertAppend : RunMode::ConvertNew;
+    job.mode = o.on("append") ? RunMode::ConvertAppend : RunMode::ConvertNew;
     fillJob(s, job);
     job.spec.update([&o, newFilesOnly](RunSpec& spec) {
-        spec.decoder = o.decoder == "opencv" ? SourceDecoder::Capture : SourceDecoder::Direct;
+        spec.decoder = o.capture == "opencv" ? SourceDecoder::Capture : SourceDecoder::Direct;
         // Nothing shows the source and nothing changes the placement during the run.
         spec.fixedPlacement = true;
         spec.replaceAny = o.force;
@@ -594,8 +572,8 @@ int convert(const CliOptions& o, const RunFiles& fed) {
             return 1;
         }
     }
-    if (o.append && !o.force) {
-        if (const auto refusal = appendRefusal(o.output, s)) {
+    if (o.on("append") && !o.force) {
+        if (const auto refusal = appendRefusal(o.output(), s)) {
             std::fprintf(stderr, "glyphex-cli: %s; --force appends anyway\n", refusal->c_str());
             return 2;
         }
@@ -631,7 +609,7 @@ int convert(const CliOptions& o, const RunFiles& fed) {
     // What is on disk decides the words: a signal that came as the run
     // landed its output did not stop that.
     if (stopSignal() != 0) {
-        const char* where = toStdout ? "stdout" : o.output.c_str();
+        const char* where = toStdout ? "stdout" : o.output().c_str();
         if (writtenDirectly(s.outputPath))
             return reportStop("glyphex-cli", StopOutcome::Direct, where, job.writtenCount.load());
         return reportStop(
@@ -643,7 +621,7 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         std::fprintf(stderr,
                      "glyphex-cli: the reader closed the output early; %u %s went to %s\n",
                      job.writtenCount.load(), job.writtenCount == 1 ? "frame" : "frames",
-                     toStdout ? "stdout" : o.output.c_str());
+                     toStdout ? "stdout" : o.output().c_str());
         return kExitReaderClosed;
     }
     if (const auto over = job.outputOverLimit.load()) {
@@ -651,7 +629,7 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         // (the data growing about evenly with the frames) the whole range at
         // a lower rate.
         const double rate = s.outputRate;
-        const double start = o.start.value_or(0);
+        const double start = leadingNumber(o.text("start"));
         const double fitEnd = start + over->framesThatFit / rate;
         std::string limit = "--max-bytes " + std::to_string(over->limit);
         const PlayerPanel panel = s.stream.player;
@@ -668,25 +646,25 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         std::fprintf(stderr,
                      "glyphex-cli: %s would take %ju bytes, more than %s; nothing was written. "
                      "Of the range, %s; or the whole range at about %s fps\n",
-                     o.output.c_str(), over->bytes, limit.c_str(), fits.c_str(),
+                     o.output().c_str(), over->bytes, limit.c_str(), fits.c_str(),
                      number(std::floor(rate * double(over->limit) / double(over->bytes) * 100) / 100)
                          .c_str());
         return 2;
     }
     if (failure != RunFailure::None) {
-        const std::string detail = job.outputError.load();
-        std::fprintf(
-            stderr, "glyphex-cli: %s: %s\n", failureText(failure),
-            !detail.empty() ? detail.c_str()
+        const std::optional<Problem> why = job.outputError.load();
+        const std::string detail =
+            why ? problemText(*why)
             : failure == RunFailure::SourceUnreadable || failure == RunFailure::NoFirstFrame
-                ? o.source.c_str()
-                : o.output.c_str());
+                ? o.source()
+                : o.output();
+        std::fprintf(stderr, "glyphex-cli: %s: %s\n", failureText(failure), detail.c_str());
         if (failure == RunFailure::SourceUnreadable) explainCaptureModule();
-        return 1;
+        return why ? exitCodeOf(*why) : 1;
     }
     // On stderr like every message: stdout may be the data itself.
     if (!o.quiet) {
-        const char* where = toStdout ? "stdout" : o.output.c_str();
+        const char* where = toStdout ? "stdout" : o.output().c_str();
         const OutputSummary written = job.outputSummary.load();
         // A picture run replaces the set an earlier run left: what was past
         // its last picture is gone.

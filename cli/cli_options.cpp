@@ -2,55 +2,46 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
-#include <iostream>
-#include <regex>
-#include <tuple>
+#include <memory>
 
+#include "cli/cli_docs.h"
 #include "cli/cli_panel.h"
 #include "cli/cli_settings_file.h"
-#include "cli/cli_time.h"
 #include "core/nearest_name.h"
-#include "core/setting_specs.h"
 #include "core/settings_schema.h"
 #include "core/settings_text.h"
-#include "imaging/binarise.h"
 #include "types/ascii_case.h"
 
+const std::string* CliOptions::setting(const std::string& key) const {
+    const auto found = settings.find(key);
+    return found == settings.end() ? nullptr : &found->second;
+}
+
+const std::string& CliOptions::text(const std::string& key) const {
+    static const std::string none;
+    const std::string* value = setting(key);
+    return value ? *value : none;
+}
+
+std::string CliOptions::text(const std::string& key, const std::string& otherwise) const {
+    const std::string* value = setting(key);
+    return value ? *value : otherwise;
+}
+
+bool CliOptions::asks(const std::string& key) const {
+    if (gave(key)) return true;
+    const std::string* value = setting(key);
+    return value && *value != settingRow(key).get(WindowSettings{});
+}
+
+std::optional<std::string> CliOptions::format() const {
+    const std::string type = text("format");
+    if (type.empty()) return std::nullopt;
+    return lowerAscii(type);
+}
+
 namespace {
-
-// "WxH" with both sides whole numbers.
-bool parseSize(const std::string& text, unsigned& width, unsigned& height) {
-    static const std::regex form(R"((\d{1,9})[xX](\d{1,9}))");
-    std::smatch m;
-    if (!std::regex_match(text, m, form)) return false;
-    width = static_cast<unsigned>(std::stoul(m[1]));
-    height = static_cast<unsigned>(std::stoul(m[2]));
-    return true;
-}
-
-// An option's help, from its row of the settings table: what it is, its
-// values or range, and the command line's default.
-std::string help(const char* key, const std::string& more = {}) {
-    const SettingRow& row = *findSetting(key);
-    std::string text = row.help;
-    if (row.kind == SettingKind::Enum) {
-        text += ": ";
-        for (size_t i = 0; i < row.names.size(); ++i)
-            text += (i == 0 ? "" : ", ") + std::string(row.names[i]);
-    } else if (row.kind == SettingKind::Number && row.spec) {
-        const SettingSpec& spec = *row.spec;
-        text += "; " + rangeText(spec) + ", default " + shortestText(spec.cliDefault);
-    }
-    return more.empty() ? text : text + "; " + more;
-}
-
-// An enum option's values, from its row.
-std::vector<std::string> namesOf(const char* key) {
-    const SettingRow& row = *findSetting(key);
-    return {row.names.begin(), row.names.end()};
-}
 
 // "; did you mean --size?" for the first option on the command line that the
 // command does not know, when a known one is near it; empty otherwise.
@@ -74,129 +65,69 @@ std::string nearestOptionHint(const CLI::App& app, int argc, const char* const* 
     return {};
 }
 
-// The settings whose rows say how the command line takes them: --KEY VALUE
-// (--KEY for a flag), refused at once as the settings file would refuse it.
-void addRowOptions(CLI::App& convert, CliOptions& o) {
-    const WindowSettings defaults;
+// The option's name as refusals say it: "--output" of "-o,--output".
+std::string optionName(const char* names) {
+    const std::string all = names;
+    const size_t comma = all.rfind(',');
+    return comma == std::string::npos ? all : all.substr(comma + 1);
+}
+
+// Every setting whose row says how glyphex-cli takes it, as that row says:
+// its option, help and check. A value is refused at once, as a settings file
+// would refuse it; what it stands for is kept as the rows' texts.
+void addSettingOptions(CLI::App& convert, CliOptions& o) {
     for (const SettingRow& row : settingsSchema()) {
-        if (row.cli != CliForm::ByRow) continue;
-        const std::string name = std::string("--") + row.key;
+        const SettingCli& cli = row.cli;
         if (row.kind == SettingKind::Flag) {
-            convert.add_flag_callback(
-                name, [&o, key = row.key] { o.rowSettings[key] = "1"; }, help(row.key));
+            if (cli.option)
+                convert.add_flag_callback(
+                    cli.option,
+                    [&o, &row] {
+                        o.settings[row.key] = "1";
+                        o.given.insert(row.key);
+                    },
+                    cliHelp(row));
+            if (cli.off)
+                convert.add_flag_callback(
+                    cli.off,
+                    [&o, &row] {
+                        o.settings[row.key] = "0";
+                        o.given.insert(row.key);
+                    },
+                    cli.offHelp ? cli.offHelp : "");
             continue;
         }
-        // A number's help states its range and default already.
-        const std::string more =
-            row.kind == SettingKind::Number ? std::string() : "default " + row.get(defaults);
-        std::string typeName = row.key;
-        for (char& c : typeName) c = c == '-' ? '_' : static_cast<char>(std::toupper(c));
-        convert
-            .add_option_function<std::string>(
-                name,
-                [&o, &row, name](const std::string& text) {
-                    WindowSettings scratch;
-                    if (const auto refusal = row.set(scratch, text))
+        if (!cli.option) continue;
+        const std::string name = optionName(cli.option);
+        CLI::Option* option = convert.add_option_function<std::string>(
+            cli.option,
+            [&o, &row, name](const std::string& given) {
+                SettingTexts texts = {{row.key, given}};
+                if (row.cli.split)
+                    if (const SettingRefusal refusal = row.cli.split(given, texts))
                         throw CLI::ValidationError(name, *refusal);
-                    o.rowSettings[row.key] = text;
-                },
-                help(row.key, more))
-            ->type_name(typeName);
+                WindowSettings scratch;
+                for (const auto& [key, text] : texts) {
+                    if (const SettingRefusal refusal = settingRow(key).set(scratch, text))
+                        throw CLI::ValidationError(name, *refusal);
+                    o.settings[key] = text;
+                    o.given.insert(key);
+                }
+            },
+            cliHelp(row));
+        if (cli.typeName) option->type_name(cli.typeName);
+        if (row.kind == SettingKind::Enum) offerValues(option, row.names());
     }
 }
 
 void addConvertOptions(CLI::App& convert, CliOptions& o) {
-    // Required, but a --settings file may name them.
-    convert.add_option("SOURCE", o.source, "source video or picture");
-    convert.add_option("-o,--output", o.output, findSetting("output")->help);
-    convert
-        .add_option_function<std::string>(
-            "--size",
-            [&o](const std::string& text) {
-                if (!parseSize(text, o.width, o.height))
-                    throw CLI::ValidationError("--size", "expects WxH, such as 128x64");
-                const SettingSpec& w = settingSpec(Setting::OutWidth);
-                const SettingSpec& h = settingSpec(Setting::OutHeight);
-                if (!withinSpec(w, o.width) || !withinSpec(h, o.height))
-                    throw CLI::ValidationError("--size", "must lie within " + rangeText(w) + " x " +
-                                                             rangeText(h) + ", got " + text);
-            },
-            "output size in pixels, WxH (" + rangeText(settingSpec(Setting::OutWidth)) + " x " +
-                rangeText(settingSpec(Setting::OutHeight)) + ", default " +
-                shortestText(settingSpec(Setting::OutWidth).cliDefault) + "x" +
-                shortestText(settingSpec(Setting::OutHeight).cliDefault) + ")")
-        ->type_name("WxH");
-    convert.add_option("--rate", o.rate, help("rate"))->type_name("FPS");
-    convert
-        .add_option("--source-rate", o.sourceRate,
-                    std::string(findSetting("source-rate")->help) +
-                        "; 0.01..600, default: the "
-                        "probed rate")
-        ->type_name("FPS");
-    for (const auto& [name, value, what] :
-         {std::tuple{"--start", &o.start, "start"}, std::tuple{"--end", &o.end, "end"}}) {
-        convert
-            .add_option_function<std::string>(
-                name,
-                [name, value](const std::string& text) {
-                    *value = parseTimeText(text);
-                    if (!*value)
-                        throw CLI::ValidationError(
-                            name,
-                            "expects seconds or [HH:]MM:SS[.mmm], such as 1.5 or 00:01:02.5, "
-                            "got " +
-                                text);
-                },
-                std::string(what) + " of the time range: seconds or [HH:]MM:SS[.mmm]")
-            ->type_name("TIME");
-    }
-    convert
-        .add_option_function<std::string>(
-            "--crop",
-            [&o](const std::string& text) {
-                std::vector<long long> c;
-                size_t at = 0;
-                for (;;) {
-                    const size_t comma = text.find(',', at);
-                    const std::string part = text.substr(at, comma - at);
-                    char* end = nullptr;
-                    const long long v = std::strtoll(part.c_str(), &end, 10);
-                    if (part.empty() || *end != '\0')
-                        throw CLI::ValidationError("--crop", "expects X,Y,W,H, got " + text);
-                    c.push_back(v);
-                    if (comma == std::string::npos) break;
-                    at = comma + 1;
-                }
-                if (c.size() != 4)
-                    throw CLI::ValidationError("--crop", "expects X,Y,W,H, got " + text);
-                o.crop = c;
-            },
-            "crop rectangle in source pixels")
-        ->type_name("X,Y,W,H");
-    convert.add_option("--algorithm", o.algorithm, help("algorithm", "default four-direction"))
-        ->check(CLI::IsMember(namesOf("algorithm")));
-    convert
-        .add_option("--gray", o.gray,
-                    "gray level (0.01..16 for the diffusions, 0.02..32 for multi-threshold; "
-                    "default 16 or 4)")
-        ->type_name("G");
-    convert.add_option("--threshold", o.threshold, help("threshold"))->type_name("T");
-    convert.add_flag_callback(
-        "--invert", [&o] { o.invert = true; }, help("invert"));
-    convert.add_flag_callback(
-        "--no-invert", [&o] { o.invert = false; }, "do not invert, also with a --preset");
-    addRowOptions(convert, o);
-    convert
-        .add_option("--decoder", o.decoder,
-                    "ffmpeg (FFmpeg's libraries directly, default) or opencv (OpenCV's video "
-                    "capture), which write the same bytes")
-        ->check(CLI::IsMember({"ffmpeg", "opencv"}));
-    convert.add_option("--rule", o.rule, help("rule", "default MHBH-LURD-L-N"))->type_name("CODE");
-    convert.add_option("--format", o.format, help("format"))
-        ->check(CLI::IsMember(namesOf("format"), CLI::ignore_case));
-    convert.add_flag("--append", o.append,
-                     "append to OUTPUT; it must be a C array or whole raw frames of this size "
-                     "and rule");
+    addSettingOptions(convert, o);
+    offerValues(convert
+                    .add_option("--decoder", o.capture,
+                                "ffmpeg (FFmpeg's libraries directly, default) or opencv "
+                                "(OpenCV's video capture), which write the same bytes")
+                    ->check(CLI::IsMember({"ffmpeg", "opencv"})),
+                {"ffmpeg", "opencv"});
     convert.add_flag("--force", o.force,
                      "with --append: append to any file; replace files beside the output that "
                      "Glyphex did not write (a player's folder, a stream's decoder); replace or "
@@ -211,20 +142,30 @@ void addConvertOptions(CLI::App& convert, CliOptions& o) {
 
 }  // namespace
 
+std::unique_ptr<CLI::App> makeCommandLine(CliOptions& o) {
+    auto app = std::make_unique<CLI::App>(
+        "Glyphex: turns video clips and pictures into LCD picture data.", "glyphex-cli");
+    app->set_version_flag("--version", std::string("glyphex-cli ") + GLYPHEX_VERSION);
+    app->require_subcommand(1);
+    CLI::App* convert = app->add_subcommand("convert", "convert SOURCE into LCD data");
+    addConvertOptions(*convert, o);
+    CLI::App* probe = app->add_subcommand("probe", "print what the window would read of SOURCE");
+    probe->add_option("SOURCE", o.probeSource, "source video or picture")->required();
+    probe->add_flag("--json", o.json, "print one JSON object; unknown figures are null");
+    app->add_subcommand("presets", "list the panel presets with their modulo rules");
+    addViewCommand(*app, o.view);
+    addUnpackCommand(*app, o.unpack);
+    return app;
+}
+
 ParseOutcome parseCommandLine(int argc, const char* const* argv) {
     CliOptions o;
-    CLI::App app{"Glyphex: turns video clips and pictures into LCD picture data.", "glyphex-cli"};
-    app.set_version_flag("--version", std::string("glyphex-cli ") + GLYPHEX_VERSION);
-    app.require_subcommand(1);
-    CLI::App* convert = app.add_subcommand("convert", "convert SOURCE into LCD data");
-    addConvertOptions(*convert, o);
-    CLI::App* probe = app.add_subcommand("probe", "print what the window would read of SOURCE");
-    probe->add_option("SOURCE", o.source, "source video or picture")->required();
-    probe->add_flag("--json", o.json, "print one JSON object; unknown figures are null");
-    CLI::App* presets =
-        app.add_subcommand("presets", "list the panel presets with their modulo rules");
-    CLI::App* view = addViewCommand(app, o.view);
-    CLI::App* unpack = addUnpackCommand(app, o.unpack);
+    const std::unique_ptr<CLI::App> made = makeCommandLine(o);
+    CLI::App& app = *made;
+    CLI::App* convert = app.get_subcommand("convert");
+    CLI::App* presets = app.get_subcommand("presets");
+    CLI::App* view = app.get_subcommand("view");
+    CLI::App* unpack = app.get_subcommand("unpack");
 
     // CLI11 would call it an extra argument; a mistyped command is named as one.
     if (argc > 1 && argv[1][0] != '-') {
@@ -263,13 +204,12 @@ ParseOutcome parseCommandLine(int argc, const char* const* argv) {
                 : unpack->parsed()  ? CliOptions::Command::Unpack
                                     : CliOptions::Command::Probe;
     if (convert->parsed()) {
-        std::string error = applySettingsFileOptions(*convert, o);
-        if (error.empty()) error = finishPanelOptions(*convert, o);
+        std::string error = applySettingsFileOptions(o);
+        if (error.empty()) error = finishPanelOptions(o);
         if (!error.empty()) {
             std::fprintf(stderr, "glyphex-cli: %s\n", error.c_str());
             return {std::nullopt, 2};
         }
     }
-    if (o.format) o.format = lowerAscii(*o.format);
     return {o, 0};
 }

@@ -1,7 +1,9 @@
 #pragma once
 // The command line: what glyphex-cli was asked to do, read with CLI11.
 #include <map>
+#include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -11,22 +13,12 @@
 
 struct CliOptions {
     enum class Command { None, Convert, Probe, Presets, View, Unpack } command = Command::None;
-    std::string source;
-    std::string output;
-    unsigned width = 128, height = 64;           // --size
-    double rate = 30;                            // --rate
-    std::optional<double> sourceRate;            // --source-rate
-    std::optional<double> start, end;            // --start / --end, seconds
-    std::optional<std::vector<long long>> crop;  // --crop X,Y,W,H
-    std::string algorithm = "four-direction";
-    std::optional<double> gray, threshold;
-    bool invert = false;
-    // The settings taken as their schema rows say, by key, as given.
-    std::map<std::string, std::string> rowSettings;
-    std::string decoder = "ffmpeg";  // ffmpeg | opencv
-    std::string rule = "MHBH-LURD-L-N";
-    std::optional<std::string> format;  // bin | c | bmp
-    bool append = false;
+    // The settings as their rows' texts, by key: those given on the command
+    // line, and those a --settings file adds where the command line is silent.
+    std::map<std::string, std::string> settings;
+    std::set<std::string> given;  // the keys the command line gave
+    std::string probeSource;      // probe's SOURCE
+    std::string capture = "ffmpeg";  // --decoder: ffmpeg | opencv
     // Append to a file that does not look like ours; replace or append to a
     // file that a settings file names out of its own folder.
     bool force = false;
@@ -40,12 +32,33 @@ struct CliOptions {
     PanelOptions panel;
     ViewOptions view;
     UnpackOptions unpack;
+
+    // A setting's text, or nothing when neither the command line nor a
+    // settings file gives it.
+    const std::string* setting(const std::string& key) const;
+    const std::string& text(const std::string& key) const;
+    std::string text(const std::string& key, const std::string& otherwise) const;
+    // A flag given as 1.
+    bool on(const std::string& key) const { return text(key) == "1"; }
+    // Given on the command line, or by a settings file as other than the default.
+    bool asks(const std::string& key) const;
+    bool gave(const std::string& key) const { return given.count(key) > 0; }
+    const std::string& source() const { return text("source"); }
+    const std::string& output() const { return text("output"); }
+    // The output type asked for, or nothing: the output's extension decides.
+    std::optional<std::string> format() const;
 };
 
 struct ParseOutcome {
     std::optional<CliOptions> options;  // set when there is work to do
     int exitCode = 0;                   // when there is none: 0 after --help, 2 on an error
 };
+
+namespace CLI {
+class App;
+}
+// The commands with all their options, writing into o as they are read.
+std::unique_ptr<CLI::App> makeCommandLine(CliOptions& o);
 
 // Reads argv; help, version and errors are printed here.
 ParseOutcome parseCommandLine(int argc, const char* const* argv);

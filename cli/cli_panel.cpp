@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "cli/cli_docs.h"
 #include "cli/cli_options.h"
 #include "core/output_form.h"
 #include "core/settings_schema.h"
@@ -59,19 +60,10 @@ constexpr char kPlayerArray[] = "frames";
 
 }  // namespace
 
-std::optional<uint64_t> parseByteCount(const std::string& text) {
-    size_t digits = 0;
-    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
-    if (digits == 0 || digits > 10) return std::nullopt;
-    const std::string unit = lowerAscii(text.substr(digits));
-    const uint64_t scale = unit.empty() ? 1 : unit == "k" ? 1024 : unit == "m" ? 1048576 : 0;
-    const uint64_t value = std::stoull(text.substr(0, digits)) * scale;
-    if (value == 0 || value > (uint64_t{4} << 30)) return std::nullopt;
-    return value;
-}
-
 void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
-    convert
+    std::vector<std::string> names;
+    for (const PanelPreset& p : panelPresets()) names.emplace_back(p.name);
+    offerValues(convert
         .add_option("--preset", o.panel.preset,
                     "panel or library preset: sets --rule, --invert and --size, leaves out "
                     "the mark and lays transparent pictures on --background unlit, unless "
@@ -80,169 +72,110 @@ void addPanelConvertOptions(CLI::App& convert, CliOptions& o) {
         ->check([](const std::string& name) {
             return findPanelPreset(name) ? std::string()
                                          : "unknown preset " + name + "; known: " + presetNames();
-        });
-    convert.add_option("--name", o.panel.name, findSetting("name")->help)->type_name("IDENT");
-    convert.add_option("--c-layout", o.panel.cLayout, findSetting("c-layout")->help)
-        ->check(CLI::IsMember({"flat", "frames"}, CLI::ignore_case));
-    convert.add_flag("--progmem", o.panel.progmem, findSetting("progmem")->help);
-    const auto& lvglNames = findSetting("lvgl")->names;
-    convert.add_option("--lvgl", o.panel.lvgl, findSetting("lvgl")->help)
-        ->check(CLI::IsMember(std::vector<std::string>(lvglNames.begin(), lvglNames.end())));
-    convert.add_flag("--no-mark", o.panel.noMark,
-                     "leave out the Glyphex mark: frames are exactly the binarised picture");
-    convert.add_flag_callback(
-        "--mark", [&o] { o.panel.noMark = false; },
-        "stamp the mark, also with a --preset (which leaves it out otherwise)");
-    convert.add_flag("--compress", o.panel.compress,
-                     "write the compressed frame stream: raw in a .bin, a named array in .c/.h "
-                     "(glyphex_stream.h beside it decodes it)");
-    convert
-        .add_option("--key-every", o.panel.keyEvery,
-                    "with --compress: a key frame at least every N frames, so a player can "
-                    "start there (default: the first only)")
-        ->type_name("N")
-        ->check(CLI::Range(1u, 65535u));
-    convert.add_flag("--no-decoder", o.panel.noDecoder,
-                     "with --compress and C output: leave glyphex_stream.h out");
+        }), names);
     convert
         .add_option("--player", o.panel.player,
                     "write an Arduino sketch folder DIR that plays the clip on an SSD1306, "
                     "SH1106 or SSD1309 over I2C (with a --preset for one of them)")
         ->type_name("DIR");
-    convert
-        .add_option_function<std::string>(
-            "--player-address",
-            [&o](const std::string& text) {
-                char* end = nullptr;
-                const unsigned long v = std::strtoul(text.c_str(), &end, 0);
-                if (text.empty() || *end != '\0' || v < 0x08 || v > 0x77)
-                    throw CLI::ValidationError(
-                        "--player-address", "expects a 7-bit I2C address 0x08..0x77, got " + text);
-                o.panel.playerAddress = static_cast<unsigned>(v);
-            },
-            "the panel's I2C address for --player (default 0x3C)")
-        ->type_name("ADDR");
-    convert
-        .add_option_function<std::string>(
-            "--max-bytes",
-            [&o](const std::string& text) {
-                const auto bytes = parseByteCount(text);
-                if (!bytes)
-                    throw CLI::ValidationError("--max-bytes",
-                                               "expects bytes up to 4G, such as 30000, 32K or 1M, "
-                                               "got " +
-                                                   text);
-                o.panel.maxBytes = *bytes;
-            },
-            "fail with exit 2, replacing nothing, when the data (the frames' bytes, or the "
-            "compressed stream's) would take more; says what would fit. With --player the "
-            "limit is at most what an Uno's flash leaves beside the player's own code")
-        ->type_name("N");
 }
 
-std::string finishPanelOptions(const CLI::App& convert, CliOptions& o) {
+std::string finishPanelOptions(CliOptions& o) {
+    // Whatever the command line gives wins over the preset.
+    const auto fill = [&o](const char* key, const std::string& value) {
+        if (!o.gave(key)) o.settings[key] = value;
+    };
     if (o.panel.preset) {
         const PanelPreset* preset = findPanelPreset(*o.panel.preset);
         if (!preset) return "unknown preset " + *o.panel.preset + "; known: " + presetNames();
-        // Whatever is given explicitly wins over the preset.
-        if (convert.count("--rule") == 0) o.rule = ruleCode(preset->rule);
-        if (convert.count("--invert") == 0 && convert.count("--no-invert") == 0)
-            o.invert = presetInverts(*preset);
-        if (convert.count("--size") == 0) {
-            o.width = preset->width;
-            o.height = preset->height;
+        fill("rule", ruleCode(preset->rule));
+        fill("invert", presetInverts(*preset) ? "1" : "0");
+        if (!o.gave("width")) {
+            o.settings["width"] = std::to_string(preset->width);
+            o.settings["height"] = std::to_string(preset->height);
         }
         // Frames for a panel: no mark in its corner unless asked for.
-        if (convert.count("--no-mark") == 0 && convert.count("--mark") == 0) o.panel.noMark = true;
+        fill("mark", "0");
         // And a transparent picture lies on what the panel leaves dark.
-        o.rowSettings.try_emplace("background", "unlit");
+        fill("background", "unlit");
         // LVGL's preset draws from LVGL's own images where the output is C.
-        if (!o.panel.lvgl) {
-            if (const int version = lvglVersionForPreset(preset->name, 0); version != 0)
-                o.panel.lvgl = std::to_string(version);
-        }
+        if (const int version = lvglVersionForPreset(preset->name, 0); version != 0)
+            fill("lvgl", std::to_string(version));
     }
-    if (o.panel.keyEvery > 0 && !o.panel.compress && !o.panel.player)
-        return "--key-every applies to --compress";
-    if (convert.count("--player-address") > 0 && !o.panel.player)
+    if (o.gave("player-address") && !o.panel.player)
         return "--player-address applies to --player";
     if (o.panel.player) {
         const PlayerPanel panel =
             o.panel.preset ? playerPanelOf(*o.panel.preset) : PlayerPanel::None;
         if (panel == PlayerPanel::None)
             return "--player drives the presets " + playerPresetNames() + "; give one as --preset";
-        if (convert.count("--output") > 0)
-            return "--player writes its files into DIR; leave out --output";
-        if (convert.count("--rule") > 0 || convert.count("--size") > 0 ||
-            convert.count("--no-invert") > 0 || convert.count("--invert") > 0)
+        if (o.gave("output")) return "--player writes its files into DIR; leave out --output";
+        if (o.gave("rule") || o.gave("width") || o.gave("invert"))
             return "--player sends the preset's page memory as it is: leave out --rule, --size "
                    "and --invert";
         const std::string sketch = playerSketchName(*o.panel.player);
         if (const std::string problem = playerSketchNameProblem(sketch); !problem.empty())
             return "--player " + *o.panel.player + ": " + problem + ", not \"" + sketch + "\"";
-        const std::string name = o.panel.name.value_or(kPlayerArray);
-        o.output = (std::filesystem::path(*o.panel.player) / (name + ".h")).string();
-        o.panel.compress = true;
-        o.panel.progmem = true;
+        const std::string name = o.text("name", kPlayerArray);
+        o.settings["output"] =
+            (std::filesystem::path(*o.panel.player) / ((name.empty() ? kPlayerArray : name) + ".h"))
+                .string();
+        o.settings["compress"] = "1";
+        o.settings["progmem"] = "1";
+        o.settings["player-panel"] = choiceName("player-panel", static_cast<int>(panel));
     }
-    ModuloRule rule;
-    if (parseRuleCodeAnyCase(o.rule, rule)) o.rule = ruleCode(rule);
-    if (o.panel.cLayout) o.panel.cLayout = lowerAscii(*o.panel.cLayout);
     return {};
 }
 
 std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
-    s.params.mark = !o.panel.noMark;
-    s.stream.compress = o.panel.compress;
-    s.stream.keyEvery = o.panel.keyEvery;
-    s.stream.decoder = !o.panel.noDecoder;
-    // A settings file names the panel itself (and --player then wins).
-    if (o.panel.player) s.stream.player = playerPanelOf(*o.panel.preset);
-    s.stream.playerAddress = static_cast<uint8_t>(o.panel.playerAddress);
-    s.maxBytes = o.panel.maxBytes;
+    if (s.stream.keyEvery > 0 && !s.stream.compress) return "--key-every applies to --compress";
     // A player's stream shares an Uno's flash with the player itself.
     if (s.stream.player != PlayerPanel::None) {
         const uint64_t budget = playerStreamBudget(s.stream.player);
         s.maxBytes = s.maxBytes == 0 ? budget : std::min(s.maxBytes, budget);
     }
-    const OutputForm form = outputFormOf(s);
+    // The form the output takes by its name alone, before any C option.
+    WindowSettings plain = s;
+    plain.cArray = CArrayStyle{};
+    const OutputForm form = outputFormOf(plain);
     const bool streamText = form.type == "stream" && form.cArray.named();
-    if (o.panel.noDecoder && !streamText)
+    if (!s.stream.decoder && !streamText)
         return "--no-decoder applies to --compress with C output (.c or .h)";
-    const bool asked = o.panel.name || o.panel.cLayout || o.panel.progmem;
+    const bool frames = s.cArray.layout == CLayout::Frames;
+    const bool asked = o.asks("name") || o.asks("c-layout") || s.cArray.progmem;
     if (asked) {
         if (form.type != "c" && !streamText)
             return "--name, --c-layout and --progmem apply to C output (.c, .h or --format c)";
-        if (streamText && o.panel.cLayout == std::optional<std::string>("frames"))
+        if (streamText && frames)
             return "--c-layout frames does not apply to --compress: records differ in size";
         // Without a name a .c is still named, LCDData; a .h and a stream take the stem.
-        s.cArray.name = o.panel.name.value_or(
-            endsWithAnyCase(o.output, ".h") || form.type == "stream" ? "" : "LCDData");
-        s.cArray.layout = o.panel.cLayout == std::optional<std::string>("frames") ? CLayout::Frames
-                                                                                  : CLayout::Flat;
-        s.cArray.progmem = o.panel.progmem;
+        if (s.cArray.name.empty())
+            s.cArray.name =
+                endsWithAnyCase(o.output(), ".h") || form.type == "stream" ? "" : "LCDData";
     }
-    const bool lvglAsked = o.panel.lvgl && *o.panel.lvgl != "none";
+    const bool lvglAsked = s.cArray.lvgl != 0;
     if (lvglAsked && streamText)
         return "LVGL draws no compressed stream: leave out --compress, or give --lvgl none for "
                "a stream in LVGL's rows";
     if (lvglAsked) {
-        const bool cOutput = outputFormOf(s).type == "c";
+        const bool cOutput = form.type == "c";
         // A preset asks for LVGL's images only where it can have them.
-        if (!o.panel.preset || cOutput) {
+        if (o.panel.preset && !cOutput && !o.gave("lvgl")) {
+            s.cArray.lvgl = 0;
+        } else {
             if (!cOutput) return "--lvgl applies to C output (.c, .h or --format c)";
-            if (o.rule != kLvglRuleCode)
+            if (ruleCode({s.params.scanMode, s.params.scanDirection, s.params.bitOrder,
+                          s.params.pixelOrder}) != kLvglRuleCode)
                 return "--lvgl writes LVGL's I1 images, whose rows are " +
                        std::string(kLvglRuleCode) + " (--rule, or --preset lvgl-i1)";
             // LVGL places its images itself (LV_ATTRIBUTE_LARGE_CONST) and
             // draws each from its own descriptor.
-            if (o.panel.progmem)
+            if (s.cArray.progmem)
                 return "--progmem does not apply to LVGL's images: LVGL places them by "
                        "LV_ATTRIBUTE_LARGE_CONST (--lvgl none for a plain array)";
-            if (o.panel.cLayout)
+            if (o.asks("c-layout"))
                 return "--c-layout does not apply to LVGL's images, one descriptor a frame "
                        "(--lvgl none for a plain array)";
-            s.cArray.lvgl = std::stoi(*o.panel.lvgl);
         }
     }
     const OutputForm final = outputFormOf(s);
@@ -252,13 +185,13 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
     if (const std::string problem = cNameProblem(name, use); !problem.empty())
         return "--name " + name + " cannot name the C array: " + problem;
     if (final.type == "stream" && final.stream.decoder &&
-        std::filesystem::path(o.output).filename() == "glyphex_stream.h")
-        return o.output + " is where the decoder glyphex_stream.h goes: name the output "
+        std::filesystem::path(o.output()).filename() == "glyphex_stream.h")
+        return o.output() + " is where the decoder glyphex_stream.h goes: name the output "
                "otherwise, or give --no-decoder";
-    if (o.append) {
-        if (const std::string clash = cNameClash(name, use, identifiersOfFile(o.output));
+    if (s.append) {
+        if (const std::string clash = cNameClash(name, use, identifiersOfFile(o.output()));
             !clash.empty())
-            return o.output + " already holds " + clash + ", which " + name +
+            return o.output() + " already holds " + clash + ", which " + name +
                    " would declare again; give --name another name to append a second array";
     }
     return {};

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "cli/cli_options.h"
+#include "cli/cli_problem.h"
 #include "core/settings_file.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
@@ -42,20 +43,11 @@ std::string refusalText(const std::string& path, const SettingsFileOutcome& outc
                    "; nothing was taken from the file";
         case SettingsFileError::Unwritable:
             return "cannot write the settings file " + path +
-                   (outcome.reason.empty() ? "" : ": " + outcome.reason);
+                   (outcome.problem        ? ": " + problemText(*outcome.problem)
+                    : outcome.reason.empty() ? ""
+                                             : ": " + outcome.reason);
     }
     return {};
-}
-
-// Whether any of the options ("--a|--b") was given.
-bool given(const CLI::App& convert, const std::string& options) {
-    size_t at = 0;
-    for (;;) {
-        const size_t bar = options.find('|', at);
-        if (convert.count(options.substr(at, bar - at)) > 0) return true;
-        if (bar == std::string::npos) return false;
-        at = bar + 1;
-    }
 }
 
 // A relative path given here, as the file at file names it.
@@ -82,92 +74,7 @@ void addSettingsFileOptions(CLI::App& convert, CliOptions& o) {
         ->type_name("FILE");
 }
 
-const std::vector<SettingsFileOption>& settingsFileOptions() {
-    using S = const WindowSettings&;
-    static const std::vector<SettingsFileOption> table = {
-        {"source", "SOURCE", [](S s, CliOptions& o) { o.source = s.sourcePath; }},
-        {"output", "--output", [](S s, CliOptions& o) { o.output = s.outputPath; }},
-        {"format", "--format",
-         [](S s, CliOptions& o) {
-             if (!s.outputType.empty()) o.format = s.outputType;
-         }},
-        {"append", "--append", [](S s, CliOptions& o) { o.append = s.append; }},
-        // A range the window shows from 0 to the end is the whole source.
-        {"start", "--start",
-         [](S s, CliOptions& o) {
-             if (const double start = leadingNumber(s.startTimeText); start > 0) o.start = start;
-         }},
-        {"end", "--end",
-         [](S s, CliOptions& o) {
-             if (const double end = leadingNumber(s.endTimeText); end > 0) o.end = end;
-         }},
-        {"source-rate", "--source-rate",
-         [](S s, CliOptions& o) {
-             if (s.sourceRate > 0) o.sourceRate = s.sourceRate;
-         }},
-        {"crop-enabled", "--crop",
-         [](S s, CliOptions& o) {
-             if (s.cropEnabled)
-                 o.crop = std::vector<long long>{s.cropX, s.cropY, s.cropWidth, s.cropHeight};
-             else
-                 o.crop.reset();
-         }},
-        {"crop", "--crop",
-         [](S s, CliOptions& o) {
-             if (s.cropEnabled)
-                 o.crop = std::vector<long long>{s.cropX, s.cropY, s.cropWidth, s.cropHeight};
-         }},
-        {"width", "--size", [](S s, CliOptions& o) { o.width = s.params.outWidth; }},
-        {"height", "--size", [](S s, CliOptions& o) { o.height = s.params.outHeight; }},
-        {"rate", "--rate", [](S s, CliOptions& o) { o.rate = s.outputRate; }},
-        {"rule", "--rule",
-         [](S s, CliOptions& o) {
-             o.rule = ruleCode({s.params.scanMode, s.params.scanDirection, s.params.bitOrder,
-                                s.params.pixelOrder});
-         }},
-        {"algorithm", "--algorithm",
-         [](S s, CliOptions& o) { o.algorithm = algorithmOf(s.algorithm).name; }},
-        // The file's level belongs to its algorithm (see applySettingsFileOptions).
-        {"gray", "--gray",
-         [](S s, CliOptions& o) {
-             if (algorithmOf(s.algorithm).grayScale != 0) o.gray = s.params.grayLevel;
-         }},
-        {"threshold", "--threshold", [](S s, CliOptions& o) { o.threshold = s.params.threshold; }},
-        {"invert", "--invert|--no-invert", [](S s, CliOptions& o) { o.invert = s.params.invert; }},
-        {"mark", "--no-mark|--mark", [](S s, CliOptions& o) { o.panel.noMark = !s.params.mark; }},
-        {"name", "--name",
-         [](S s, CliOptions& o) {
-             if (s.cArray.named()) o.panel.name = s.cArray.name;
-         }},
-        {"c-layout", "--c-layout",
-         [](S s, CliOptions& o) {
-             if (s.cArray.layout == CLayout::Frames) o.panel.cLayout = "frames";
-         }},
-        {"progmem", "--progmem", [](S s, CliOptions& o) { o.panel.progmem = s.cArray.progmem; }},
-        {"lvgl", "--lvgl",
-         [](S s, CliOptions& o) {
-             if (s.cArray.lvgl != 0) o.panel.lvgl = findSetting("lvgl")->get(s);
-         }},
-        {"compress", "--compress",
-         [](S s, CliOptions& o) { o.panel.compress = s.stream.compress; }},
-        {"key-every", "--key-every",
-         [](S s, CliOptions& o) { o.panel.keyEvery = s.stream.keyEvery; }},
-        {"decoder", "--no-decoder",
-         [](S s, CliOptions& o) { o.panel.noDecoder = !s.stream.decoder; }},
-        {"max-bytes", "--max-bytes", [](S s, CliOptions& o) { o.panel.maxBytes = s.maxBytes; }},
-        // The sketch goes beside the output the file names, with no --preset
-        // to find the panel by: the row carries it to the settings.
-        {"player-panel", "--player",
-         [](S s, CliOptions& o) {
-             o.rowSettings["player-panel"] = findSetting("player-panel")->get(s);
-         }},
-        {"player-address", "--player-address",
-         [](S s, CliOptions& o) { o.panel.playerAddress = s.stream.playerAddress; }},
-    };
-    return table;
-}
-
-std::string applySettingsFileOptions(const CLI::App& convert, CliOptions& o) {
+std::string applySettingsFileOptions(CliOptions& o) {
     if (o.settingsFile) {
         WindowSettings s;
         selectAlgorithm(s);
@@ -181,53 +88,50 @@ std::string applySettingsFileOptions(const CLI::App& convert, CliOptions& o) {
             std::fprintf(stderr, "glyphex-cli: %s: line %d: unknown key %s, skipped%s\n",
                          o.settingsFile->c_str(), skipped.line, skipped.key.c_str(), hint.c_str());
         }
-        const auto inFile = [&keys](const char* key) {
-            return std::find(keys.begin(), keys.end(), key) != keys.end();
-        };
+        // The C output's settings of a file saved from a C run do not stop a
+        // raw run: they are left out unless the command line asks for C.
+        const std::string output = o.gave("output") ? o.output() : s.outputPath;
+        const std::string format = o.gave("format") ? o.text("format") : s.outputType;
+        const bool cOutput = !format.empty() ? equalsAnyCase(format, "c") || equalsAnyCase(format, "h")
+                                              : endsWithAnyCase(output, ".c") ||
+                                                    endsWithAnyCase(output, ".h") || o.panel.player;
+        bool cGiven = false;
+        for (const SettingRow& row : settingsSchema())
+            cGiven = cGiven || (row.scope == SettingScope::CText && o.gave(row.key));
+        const WindowSettings defaults;
+        bool leftOut = false;
         // A key the file leaves out keeps this program's own default; one
         // given on the command line wins.
-        for (const SettingsFileOption& entry : settingsFileOptions()) {
-            if (!inFile(entry.key) || given(convert, entry.option)) continue;
+        for (const std::string& key : keys) {
+            const SettingRow& row = settingRow(key);
+            if (o.gave(key) || row.scope == SettingScope::Window) continue;
             // The file's level belongs to its algorithm.
-            if (entry.key == std::string("gray") && given(convert, "--algorithm")) continue;
-            entry.take(s, o);
+            if (key == "gray" && o.gave("algorithm")) continue;
+            if (row.scope == SettingScope::CText && !cOutput && !cGiven) {
+                leftOut = leftOut || row.get(s) != row.get(defaults);
+                continue;
+            }
+            o.settings[key] = row.get(s);
         }
-        for (const SettingRow& row : settingsSchema()) {
-            const std::string option = std::string("--") + row.key;
-            if (row.cli == CliForm::ByRow && inFile(row.key) && !given(convert, option))
-                o.rowSettings[row.key] = row.get(s);
-        }
-        o.source =
-            given(convert, "SOURCE") ? o.source : pathBesideSettings(*o.settingsFile, o.source);
-        if (!given(convert, "--output") && inFile("output")) {
-            o.output = pathBesideSettings(*o.settingsFile, o.output);
+        // The file's level is its own, not its algorithm's start.
+        if (o.setting("gray") && !o.gave("gray") && !algorithmOf(s.algorithm).grayScale)
+            o.settings.erase("gray");
+        if (!o.gave("source"))
+            o.settings["source"] = pathBesideSettings(*o.settingsFile, o.source());
+        if (!o.gave("output") && o.setting("output")) {
+            o.settings["output"] = pathBesideSettings(*o.settingsFile, o.output());
             o.outputNamedBy = *o.settingsFile;
         }
-        // The C options of a file saved from a C run do not stop a raw run.
-        const bool cOutput =
-            o.format ? (*o.format == "c" || *o.format == "h")
-                     : endsWithAnyCase(o.output, ".c") || endsWithAnyCase(o.output, ".h");
-        const bool cGiven = given(convert, "--name") || given(convert, "--c-layout") ||
-                            given(convert, "--progmem") || given(convert, "--lvgl") ||
-                            given(convert, "--no-decoder");
-        if (!cOutput && !cGiven &&
-            (o.panel.name || o.panel.cLayout || o.panel.progmem || o.panel.lvgl ||
-             o.panel.noDecoder)) {
-            o.panel.name.reset();
-            o.panel.cLayout.reset();
-            o.panel.progmem = false;
-            o.panel.lvgl.reset();
-            o.panel.noDecoder = false;
-            if (!o.quiet)
-                std::fprintf(stderr,
-                             "glyphex-cli: note: the C array settings of %s do not apply to %s; "
-                             "left out\n",
-                             o.settingsFile->c_str(), o.output.c_str());
-        }
+        if (leftOut && !o.quiet)
+            std::fprintf(stderr,
+                         "glyphex-cli: note: the C array settings of %s do not apply to %s; "
+                         "left out\n",
+                         o.settingsFile->c_str(), o.output().c_str());
     }
-    if (o.source.empty()) return "SOURCE is required, on the command line or in --settings' file";
+    if (o.source().empty())
+        return "SOURCE is required, on the command line or in --settings' file";
     // A player names its output inside its folder.
-    if (o.output.empty() && !o.panel.player)
+    if (o.output().empty() && !o.panel.player)
         return "--output is required, on the command line or in --settings' file";
     return {};
 }
@@ -239,12 +143,12 @@ std::string saveSettingsFile(const CliOptions& o, const WindowSettings& s,
     // The source as given, a relative one made relative to the file's
     // folder, where reading the file takes it from; the output relative to
     // it only when it lies in it, where the file may replace it.
-    saved.sourcePath = relativeToFile(o.source, *o.saveSettingsFile);
-    saved.outputPath = outputPathToSave(*o.saveSettingsFile, o.output);
-    if (!o.format) saved.outputType.clear();
+    saved.sourcePath = relativeToFile(o.source(), *o.saveSettingsFile);
+    saved.outputPath = outputPathToSave(*o.saveSettingsFile, o.output());
+    if (!o.format()) saved.outputType.clear();
     // The range as given, not as held to this source; none given is stored
     // as none, so the file takes the whole of the next source.
-    if (o.start) saved.startTimeText = shortestText(*o.start);
-    if (o.end) saved.endTimeText = shortestText(*o.end);
+    if (const std::string* start = o.setting("start")) saved.startTimeText = *start;
+    if (const std::string* end = o.setting("end")) saved.endTimeText = *end;
     return refusalText(*o.saveSettingsFile, writeSettingsFile(*o.saveSettingsFile, saved, cancel));
 }

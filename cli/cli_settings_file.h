@@ -4,7 +4,6 @@
 // command line; those given win.
 #include <atomic>
 #include <string>
-#include <vector>
 
 namespace CLI {
 class App;
@@ -12,22 +11,12 @@ class App;
 struct CliOptions;
 struct WindowSettings;
 
-// How each key of a settings file stands in for a command-line option: the
-// option that, given, wins over the key, and what the key's value does to the
-// options. Every key the command line takes has a row (a test holds it so).
-struct SettingsFileOption {
-    const char* key;
-    const char* option;  // the option, or options "--a|--b", that win over the key
-    void (*take)(const WindowSettings&, CliOptions&);
-};
-const std::vector<SettingsFileOption>& settingsFileOptions();
-
 void addSettingsFileOptions(CLI::App& convert, CliOptions& options);
 
 // After parsing, before the panel options: fills the options that were not
 // given from --settings' file. Returns the line that says what is wrong (the
 // file refused, or SOURCE or --output given nowhere), or an empty string.
-std::string applySettingsFileOptions(const CLI::App& convert, CliOptions& options);
+std::string applySettingsFileOptions(CliOptions& options);
 
 // Writes --save-settings' file for the settings a conversion is about to use;
 // returns the line that says why it could not, or an empty string. cancel,

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "cli/cli_panel.h"
+#include "cli/cli_problem.h"
 #include "cli/cli_signals.h"
+#include "core/command_texts.h"
 #include "core/panel_view.h"
 #include "encode/frame_stream.h"
 #include "encode/run_files.h"
@@ -39,17 +41,18 @@ int runUnpack(const UnpackOptions& o) {
     RunFiles files;
     files.reads(o.stream, FileRole::Data);
     files.writes(o.output, FileRole::Output);
-    if (const auto clash = firstClash(files)) {
-        std::fprintf(stderr, "%s: %s\n", kWho, clashText(*clash).c_str());
-        return clash->kind == FileClash::Kind::LinkLoop ? 1 : 2;
+    if (auto clear = checkRunFiles(files); !clear) {
+        std::fprintf(stderr, "%s: %s\n", kWho, problemText(clear.problem()).c_str());
+        return exitCodeOf(clear.problem());
     }
-    PanelData data;
     // A C file's first array, or the file's bytes as they are.
-    if (readPanelData(o.stream, {}, data) != PanelDataError::None) {
+    Result<PanelData> stream = readPanelData(o.stream, {});
+    if (!stream) {
         if (stopSignal() != 0) return reportStop(kWho, StopOutcome::NotReplaced, o.output);
         std::fprintf(stderr, "%s: cannot read %s\n", kWho, o.stream.c_str());
         return 1;
     }
+    PanelData& data = *stream;
     if (!isFrameStream(data.bytes.data(), data.bytes.size())) {
         std::fprintf(stderr, "%s: %s holds no compressed stream\n", kWho, o.stream.c_str());
         return 2;
@@ -58,7 +61,6 @@ int runUnpack(const UnpackOptions& o) {
     // before the first, so a small file cannot make a huge one. A stop ends
     // a wait for a pipe's reader and the writing, between frames.
     const bool direct = writtenDirectly(o.output);
-    std::string error;
     StagedFile out;
     uintmax_t written = 0;
     // What a stop left: what went to a device or pipe stays there.
@@ -70,27 +72,38 @@ int runUnpack(const UnpackOptions& o) {
                      sigabbrev_np(stopSignal()), written, o.output.c_str());
         return 128 + stopSignal();
     };
-    if (!out.open(o.output, false, error, &stopAsked())) {
+    if (auto opened = out.open(o.output, false, &stopAsked()); !opened) {
         if (stopSignal() != 0) return stopped(false);
-        std::fprintf(stderr, "%s: %s\n", kWho, error.c_str());
-        return 1;
+        std::fprintf(stderr, "%s: %s\n", kWho, problemText(opened.problem()).c_str());
+        return exitCodeOf(opened.problem());
     }
-    std::string writeError;
-    const UnpackError e = forEachStreamFrame(
-        data.bytes.data(), data.bytes.size(), o.maxBytes,
-        [&](const uint8_t* frame, size_t n) {
-            if (stopSignal() != 0 || !out.write(frame, n, writeError)) return false;
+    std::optional<Problem> writeProblem;
+    const Result<void> read = forEachStreamFrame(
+        data.bytes.data(), data.bytes.size(), o.maxBytes, [&](const uint8_t* frame, size_t n) {
+            if (stopSignal() != 0) return false;
+            if (auto put = out.write(frame, n); !put) {
+                writeProblem = put.problem();
+                return false;
+            }
             written += n;
             return true;
-        },
-        error);
-    if (e == UnpackError::TooLarge || e == UnpackError::Damaged || e == UnpackError::NotAStream) {
+        });
+    // The stream's own problems; the writing's come after.
+    if (!read && read.problem().code != ProblemCode::StreamPutRefused) {
         out.discard();
-        std::fprintf(stderr, "%s: %s: %s%s\n", kWho, o.stream.c_str(), error.c_str(),
-                     e == UnpackError::TooLarge ? "; --max-bytes raises the limit" : "");
-        return 2;
+        std::fprintf(stderr, "%s: %s: %s%s\n", kWho, o.stream.c_str(),
+                     problemText(read.problem()).c_str(),
+                     read.problem().code == ProblemCode::StreamDeclaresTooMuch
+                         ? "; --max-bytes raises the limit"
+                         : "");
+        return exitCodeOf(read.problem());
     }
-    const bool landed = e != UnpackError::Refused && stopSignal() == 0 && out.land(writeError);
+    bool landed = read.ok() && stopSignal() == 0;
+    if (landed) {
+        auto land = out.land();
+        if (!land) writeProblem = land.problem();
+        landed = land.ok();
+    }
     if (!landed) out.discard();
     if (stopSignal() != 0) return stopped(landed);
     if (out.readerGone()) {
@@ -99,8 +112,9 @@ int runUnpack(const UnpackOptions& o) {
         return kExitReaderClosed;
     }
     if (!landed) {
-        std::fprintf(stderr, "%s: %s\n", kWho, writeError.c_str());
-        return 1;
+        std::fprintf(stderr, "%s: %s\n", kWho,
+                     writeProblem ? problemText(*writeProblem).c_str() : "");
+        return writeProblem ? exitCodeOf(*writeProblem) : 1;
     }
     return 0;
 }

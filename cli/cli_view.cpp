@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include "cli/cli_convert.h"
+#include "cli/cli_problem.h"
 #include "core/panel_view.h"
+#include "cli/cli_docs.h"
 #include "encode/frame_stream.h"
 #include "encode/frame_unpacker.h"
 #include "encode/gif_writer.h"
@@ -69,21 +71,28 @@ std::string numberedPath(const std::string& output, size_t number) {
 class StagedBuffer : public std::streambuf {
 public:
     explicit StagedBuffer(StagedFile& file) : file_(file) {}
-    const std::string& error() const { return error_; }
+    // Why the last write failed, when one did.
+    const std::optional<Problem>& problem() const { return problem_; }
 
 protected:
     std::streamsize xsputn(const char* data, std::streamsize n) override {
-        return file_.write(data, static_cast<size_t>(n), error_) ? n : 0;
+        return put(data, static_cast<size_t>(n)) ? n : 0;
     }
     int_type overflow(int_type c) override {
         if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
         const char byte = traits_type::to_char_type(c);
-        return file_.write(&byte, 1, error_) ? c : traits_type::eof();
+        return put(&byte, 1) ? c : traits_type::eof();
     }
 
 private:
+    bool put(const char* data, size_t n) {
+        Result<void> written = file_.write(data, n);
+        if (!written) problem_ = written.problem();
+        return written.ok();
+    }
+
     StagedFile& file_;
-    std::string error_;
+    std::optional<Problem> problem_;
 };
 
 // The first SIGINT, SIGTERM or SIGHUP ends view at once, taking the
@@ -118,15 +127,19 @@ CLI::App* addViewCommand(CLI::App& app, ViewOptions& o) {
                      "modulo rule code (default: the preset's, the one our C array names, or "
                      "MHBH-LURD-L-N)")
         ->type_name("CODE");
-    view->add_option("--preset", o.preset, "panel preset: rule, size and how a 1 bit shows")
+    std::vector<std::string> presets;
+    for (const PanelPreset& p : panelPresets()) presets.emplace_back(p.name);
+    offerValues(view->add_option("--preset", o.preset, "panel preset: rule, size and how a 1 bit shows"), presets);
+    view->get_option("--preset")
         ->type_name("NAME");
     view->add_option("--rate", o.rate,
                      "frames per second of the GIF (default: the C array's FRAME_MS, or 30)")
         ->type_name("FPS");
     view->add_option("--scale", o.scale, "screen pixels per panel pixel (1..32, default 4)")
         ->check(CLI::Range(1, 32));
-    view->add_option("--set-bit", o.setBit, "lit (OLED) or dark (LCD): how a 1 bit shows")
-        ->check(CLI::IsMember({"lit", "dark"}, CLI::ignore_case));
+    offerValues(view->add_option("--set-bit", o.setBit, "lit (OLED) or dark (LCD): how a 1 bit shows")
+                    ->check(CLI::IsMember({"lit", "dark"}, CLI::ignore_case)),
+                {"lit", "dark"});
     view->add_option("--lit-color", o.litColor, "colour of a set (1) pixel, RRGGBB")
         ->type_name("RRGGBB");
     view->add_option("--unlit-color", o.unlitColor, "colour of a clear (0) pixel, RRGGBB")
@@ -176,46 +189,37 @@ int view(const ViewOptions& o) {
             "--rate must lie from 1/655.35 (a GIF shows a frame for 655.35 s at the most) to "
             "1000");
 
-    PanelData data;
-    switch (readPanelData(o.data, o.arrayName, data)) {
-        case PanelDataError::None:
-            break;
-        case PanelDataError::Unreadable:
-            std::fprintf(stderr, "glyphex-cli view: cannot read %s\n", o.data.c_str());
-            return 1;
-        case PanelDataError::NotAFile:
-            return refuse(o.data +
-                          " is not a regular file; view reads no directories, devices or pipes");
-        case PanelDataError::TooLarge:
-            return refuse(o.data + " is larger than " + std::to_string(kPanelDataLimit >> 20) +
-                          " MB, the most view reads");
-        case PanelDataError::NoArray:
-            return refuse(o.data + " holds no C array of byte values");
-        case PanelDataError::NoSuchArray:
-            return refuse(o.data + " holds no array named " + o.arrayName);
+    Result<PanelData> read = readPanelData(o.data, o.arrayName);
+    if (!read) {
+        const Problem& why = read.problem();
+        // What view itself reads, beside the words for the problem.
+        const char* context = why.code == ProblemCode::DataNotAFile
+                                  ? "; view reads no directories, devices or pipes"
+                              : why.code == ProblemCode::DataTooLarge ? ", the most view reads"
+                                                                      : "";
+        std::fprintf(stderr, "glyphex-cli view: %s%s\n", problemText(why).c_str(), context);
+        return exitCodeOf(why);
     }
+    PanelData& data = *read;
     // A compressed stream states its size, rule, lit bit and frame time in its header.
     std::optional<double> streamRate;
     if (isFrameStream(data.bytes.data(), data.bytes.size())) {
         const auto head = readStreamHead(data.bytes.data(), data.bytes.size());
-        std::string error;
+        if (!head) return refuse(o.data + " is a damaged compressed stream");
         std::vector<uint8_t> raw;
         // Held to what view reads of raw data: a small header may declare gigabytes.
-        const UnpackError e =
-            head ? forEachStreamFrame(
-                       data.bytes.data(), data.bytes.size(), kPanelDataLimit,
-                       [&raw](const uint8_t* frame, size_t n) {
-                           raw.insert(raw.end(), frame, frame + n);
-                           return true;
-                       },
-                       error)
-                 : UnpackError::NotAStream;
-        if (e == UnpackError::TooLarge)
-            return refuse(o.data + ": the stream " + error + " (" +
+        const Result<void> unpacked = forEachStreamFrame(
+            data.bytes.data(), data.bytes.size(), kPanelDataLimit,
+            [&raw](const uint8_t* frame, size_t n) {
+                raw.insert(raw.end(), frame, frame + n);
+                return true;
+            });
+        if (!unpacked && unpacked.problem().code == ProblemCode::StreamDeclaresTooMuch)
+            return refuse(o.data + ": the stream " + problemText(unpacked.problem()) + " (" +
                           std::to_string(kPanelDataLimit >> 20) + " MB, the most view reads)");
-        if (e != UnpackError::None)
-            return refuse(o.data + " is a damaged compressed stream" +
-                          (error.empty() ? std::string() : ": " + error));
+        if (!unpacked)
+            return refuse(o.data + " is a damaged compressed stream: " +
+                          problemText(unpacked.problem()));
         const ModuloRule& r = head->rule;
         if (r.scanMode > MVBH || r.scanDirection > RDLU || r.bitOrder > MsbFirst ||
             r.pixelOrder > Reverse)
@@ -291,14 +295,19 @@ int view(const ViewOptions& o) {
     } else {
         files.writes(o.output, FileRole::Output);
     }
-    if (const auto clash = firstClash(files)) {
-        std::fprintf(stderr, "glyphex-cli view: %s\n", clashText(*clash).c_str());
-        return clash->kind == FileClash::Kind::LinkLoop ? 1 : 2;
+    if (auto clear = checkRunFiles(files); !clear) {
+        std::fprintf(stderr, "glyphex-cli view: %s\n", problemText(clear.problem()).c_str());
+        return exitCodeOf(clear.problem());
     }
     // Every file is written beside its target and renamed over it when whole;
     // a signal takes the temporary file with it.
     leaveCleanlyOnSignals();
-    std::string error;
+    std::optional<Problem> problem;
+    // Keeps the first problem met; true when there was none.
+    const auto done = [&problem](Result<void> r) {
+        if (!r && !problem) problem = r.problem();
+        return r.ok();
+    };
     bool written = true;
     if (endsWithAnyCase(o.output, ".gif")) {
         if (picture.width > kGifSideLimit || picture.height > kGifSideLimit)
@@ -309,7 +318,7 @@ int view(const ViewOptions& o) {
                             : data.frameMs && *data.frameMs > 0 ? 1000.0 / *data.frameMs
                                                                 : 30.0;
         StagedFile file;
-        written = file.open(o.output, false, error);
+        written = done(file.open(o.output, false));
         StagedBuffer buffer(file);
         std::ostream out(&buffer);
         GifWriter gif(out);
@@ -325,9 +334,9 @@ int view(const ViewOptions& o) {
                 return row.data();
             });
         }
-        written = written && gif.finish() && out && file.land(error);
-        if (written) error.clear();
-        else if (error.empty()) error = buffer.error();
+        written = written && gif.finish() && out && done(file.land());
+        if (written) problem.reset();
+        else if (!problem) problem = buffer.problem();
     } else if (o.each) {
         if (count > kEachFileLimit && !o.force)
             return refuse(std::to_string(count) + " frames would make as many files, more than " +
@@ -337,9 +346,9 @@ int view(const ViewOptions& o) {
                           pictureLimits + "; lower --scale");
         for (size_t i = 0; i < count && written; ++i) {
             const cv::Mat drawn = panelPicture(frameAt(i), look);
-            written = writeStagedThrough(
+            written = done(writeStagedThrough(
                 numberedPath(o.output, i + 1),
-                [&drawn](const std::string& path) { return writePicture(path, drawn); }, error);
+                [&drawn](const std::string& path) { return writePicture(path, drawn); }));
         }
     } else {
         if (!endsWithAnyCase(o.output, ".png")) return refuse("-o must end in .gif or .png");
@@ -351,13 +360,13 @@ int view(const ViewOptions& o) {
                           "--each PNGs or a GIF");
         cv::Mat sheet = blankSheet(layout, look);
         for (size_t i = 0; i < count; ++i) drawOnSheet(sheet, layout, i, frameAt(i), look);
-        written = writeStagedThrough(
-            o.output, [&sheet](const std::string& path) { return writePicture(path, sheet); },
-            error);
+        written = done(writeStagedThrough(
+            o.output, [&sheet](const std::string& path) { return writePicture(path, sheet); }));
     }
     if (!written) {
+        const std::string why = problem ? problemText(*problem) : std::string();
         std::fprintf(stderr, "glyphex-cli view: cannot write %s%s%s\n", o.output.c_str(),
-                     error.empty() ? "" : ": ", error.c_str());
+                     why.empty() ? "" : ": ", why.c_str());
         explainCaptureModule();
         return 1;
     }

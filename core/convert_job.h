@@ -12,6 +12,7 @@
 #include "core/run_observer.h"
 #include "core/run_spec.h"
 #include "encode/output_writer.h"
+#include "types/problem.h"
 #include "encode/run_files.h"
 #include "types/c_array_style.h"
 #include "types/crop_rect.h"
@@ -78,7 +79,7 @@ struct ConvertJob {
     std::atomic<FrameConversion> conversionUsed{FrameConversion::Whole};
     // What the latest run landed, and why its output failed when it did.
     SharedValue<OutputSummary> outputSummary;
-    SharedValue<std::string> outputError;
+    SharedValue<std::optional<Problem>> outputError;  // why it failed, when it says
     // Set when the run's data would pass OutputFile::maxBytes and was not landed.
     SharedValue<std::optional<OverLimit>> outputOverLimit;
 

@@ -34,40 +34,47 @@ struct OpenFile {
 };
 
 // A regular file of at most kPanelDataLimit bytes, opened.
-PanelDataError openRegularFile(const std::string& path, OpenFile& file, uint64_t& size) {
+// A problem about path (DataUnreadable, DataNotAFile, DataTooLarge).
+Problem dataProblem(ProblemCode code, const std::string& path) {
+    Problem p(code, path);
+    if (code == ProblemCode::DataTooLarge) p.limit = kPanelDataLimit;
+    return p;
+}
+
+Result<void> openRegularFile(const std::string& path, OpenFile& file, uint64_t& size) {
     // Without O_NONBLOCK, opening a FIFO would wait for a writer for ever.
     file.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (file.fd < 0) return PanelDataError::Unreadable;
+    if (file.fd < 0) return dataProblem(ProblemCode::DataUnreadable, path);
     struct stat status {};
-    if (::fstat(file.fd, &status) != 0) return PanelDataError::Unreadable;
-    if (!S_ISREG(status.st_mode)) return PanelDataError::NotAFile;
+    if (::fstat(file.fd, &status) != 0) return dataProblem(ProblemCode::DataUnreadable, path);
+    if (!S_ISREG(status.st_mode)) return dataProblem(ProblemCode::DataNotAFile, path);
     size = static_cast<uint64_t>(status.st_size);
-    if (size > kPanelDataLimit) return PanelDataError::TooLarge;
-    return PanelDataError::None;
+    if (size > kPanelDataLimit) return dataProblem(ProblemCode::DataTooLarge, path);
+    return {};
 }
 
 // The whole of the open file, up to kPanelDataLimit bytes.
-PanelDataError readWhole(int fd, uint64_t size, std::vector<uint8_t>& bytes) {
+Result<void> readWhole(int fd, const std::string& path, uint64_t size, std::vector<uint8_t>& bytes) {
     // One byte more than stated, to see the end; a file growing meanwhile is
     // read on, up to the limit.
     bytes.resize(static_cast<size_t>(size) + 1);
     size_t have = 0;
     for (;;) {
         if (have == bytes.size()) {
-            if (have > kPanelDataLimit) return PanelDataError::TooLarge;
+            if (have > kPanelDataLimit) return dataProblem(ProblemCode::DataTooLarge, path);
             bytes.resize(static_cast<size_t>(std::min<uint64_t>(kPanelDataLimit + 1, have * 2)));
         }
         const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
         if (n == 0) break;
         if (n < 0) {
             if (errno == EINTR) continue;
-            return PanelDataError::Unreadable;
+            return dataProblem(ProblemCode::DataUnreadable, path);
         }
         have += static_cast<size_t>(n);
     }
-    if (have > kPanelDataLimit) return PanelDataError::TooLarge;
+    if (have > kPanelDataLimit) return dataProblem(ProblemCode::DataTooLarge, path);
     bytes.resize(have);
-    return PanelDataError::None;
+    return {};
 }
 
 // The open file as C text, read a piece at a time up to kPanelDataLimit bytes.
@@ -96,10 +103,11 @@ public:
         return ::lseek(fd_, 0, SEEK_SET) == 0;
     }
 
-    PanelDataError error() const {
-        return failed_     ? PanelDataError::Unreadable
-               : tooLarge_ ? PanelDataError::TooLarge
-                           : PanelDataError::None;
+    // What went wrong reading, when something did.
+    std::optional<ProblemCode> problem() const {
+        if (failed_) return ProblemCode::DataUnreadable;
+        if (tooLarge_) return ProblemCode::DataTooLarge;
+        return std::nullopt;
     }
 
 private:
@@ -135,21 +143,25 @@ int64_t sheetSide(int64_t n, int64_t cell, int64_t gap) {
 
 }  // namespace
 
-PanelDataError readPanelData(const std::string& path, const std::string& arrayName,
-                             PanelData& data) {
+Result<PanelData> readPanelData(const std::string& path, const std::string& arrayName) {
     OpenFile file;
     uint64_t size = 0;
-    if (const PanelDataError e = openRegularFile(path, file, size); e != PanelDataError::None)
-        return e;
-    data = PanelData{};
-    if (!isCText(path)) return readWhole(file.fd, size, data.bytes);
+    if (auto opened = openRegularFile(path, file, size); !opened) return opened.problem();
+    PanelData data;
+    if (!isCText(path)) {
+        if (auto read = readWhole(file.fd, path, size, data.bytes); !read) return read.problem();
+        return data;
+    }
     // Token by token: the text is never held whole, only the array's bytes.
     FileText text(file.fd);
     CArrayRead read = readCArray(text, arrayName);
-    if (const PanelDataError e = text.error(); e != PanelDataError::None) return e;
-    if (!read.array)
-        return !arrayName.empty() && read.otherArrays ? PanelDataError::NoSuchArray
-                                                      : PanelDataError::NoArray;
+    if (const auto failed = text.problem()) return dataProblem(*failed, path);
+    if (!read.array) {
+        if (arrayName.empty() || !read.otherArrays) return Problem(ProblemCode::DataNoArray, path);
+        Problem none(ProblemCode::DataNoSuchArray, path);
+        none.where = arrayName;
+        return none;
+    }
     CArrayData& a = *read.array;
     data.bytes = std::move(a.bytes);
     data.frameMs = a.frameMs;
@@ -159,7 +171,7 @@ PanelDataError readPanelData(const std::string& path, const std::string& arrayNa
     data.ruleCode = a.ruleCode;
     data.litOne = a.litOne;
     data.arrayName = a.name;
-    return PanelDataError::None;
+    return data;
 }
 
 size_t panelFrameCount(size_t byteCount, int width, int height, const ModuloRule& rule) {

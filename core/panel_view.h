@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "encode/modulo_rule.h"
+#include "types/problem.h"
 
 struct PanelData {
     std::vector<uint8_t> bytes;
@@ -24,16 +25,13 @@ struct PanelData {
 // The most a data file may hold: 256 MB, and eight times as many pixels.
 constexpr uint64_t kPanelDataLimit = uint64_t{256} << 20;
 
-// Unreadable: cannot be opened or read. NotAFile: a directory, device, pipe
-// or socket, whose reading could block or never end. TooLarge: past
-// kPanelDataLimit.
-enum class PanelDataError { None, Unreadable, NotAFile, TooLarge, NoArray, NoSuchArray };
-
 // A .c, .h, .cpp, .hpp, .ino or .txt file is read as C text (the array named
 // arrayName, or the first), anything else as raw frames. Only regular files
-// are read.
-PanelDataError readPanelData(const std::string& path, const std::string& arrayName,
-                             PanelData& data);
+// are read. DataUnreadable: it cannot be opened or read. DataNotAFile: a
+// directory, device, pipe or socket, whose reading could block or never end.
+// DataTooLarge: past kPanelDataLimit. DataNoArray, DataNoSuchArray: C text
+// without an array, or without the one named.
+Result<PanelData> readPanelData(const std::string& path, const std::string& arrayName);
 
 // How many frames of this size and rule the bytes hold; 0 when the size does
 // not divide them (or is not a size).

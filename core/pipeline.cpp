@@ -267,29 +267,29 @@ private:
     bool startFile() {
         writer_ = makeOutputWriter(outputFileFor(run_.spec, job_), &job_.stop);
         // Whichever front end started the run: it never writes what it reads.
-        if (const auto clash = firstClash(runFilesFor(run_.spec, job_), run_.spec.replaceAny)) {
-            fail(RunFailure::OutputUnopenable, clashText(*clash));
+        if (auto clear = checkRunFiles(runFilesFor(run_.spec, job_), run_.spec.replaceAny);
+            !clear) {
+            fail(RunFailure::OutputUnopenable, clear.problem());
             return false;
         }
-        std::string error;
-        if (writer_->begin(error)) return true;
-        fail(RunFailure::OutputUnopenable, error);
+        auto begun = writer_->begin();
+        if (begun) return true;
+        fail(RunFailure::OutputUnopenable, begun.problem());
         return false;
     }
 
     // A run that wrote lands its output, a Stop included; a failed run and a
     // stop that abandons the output leave the target as it was.
     void endFile() {
-        std::string error;
         if (!writing_ || job_.discardOutput) {
             writer_->discard();
-        } else if (writer_->end(error)) {
+        } else if (auto ended = writer_->end(); ended) {
             OutputSummary landed = writer_->summary();
             landed.landed = true;
             job_.outputSummary.store(landed);
         } else {
             job_.outputOverLimit.store(writer_->overLimit());
-            fail(writeFailure(), error);
+            fail(writeFailure(), ended.problem());
         }
         writer_.reset();
     }
@@ -299,10 +299,10 @@ private:
                                                 : RunFailure::OutputWriteFailed;
     }
 
-    void fail(RunFailure failure, const std::string& detail) {
+    void fail(RunFailure failure, const Problem& why) {
         writing_ = false;
         if (writer_) writer_->discard();
-        job_.outputError.store(detail);
+        job_.outputError.store(why);
         job_.failure = failure;
         job_.setFlag(job_.stop, true);
         if (RunObserver* o = observerOf(job_)) o->runFailed(failure);
@@ -375,11 +375,10 @@ private:
             // more counts as written.
             handled = writing_;
             if (writing_) {
-                std::string error;
-                const EncodeResult encoded =
-                    encodeFrame(*result.frame, result.number, result.params, *writer_, error);
-                if (encoded == EncodeResult::WriteFailed) {
-                    fail(writeFailure(), error);
+                // A refused frame is passed over; a failed write ends the run.
+                auto encoded = encodeFrame(*result.frame, result.number, result.params, *writer_);
+                if (!encoded && encoded.problem().code != ProblemCode::FrameRefused) {
+                    fail(writeFailure(), encoded.problem());
                     handled = false;
                 }
             }
@@ -454,7 +453,7 @@ void endBeforeStart(ConvertJob& job, RunFailure failure) {
 
 }  // namespace
 
-int decodeThread(ConvertJob& job, RunTiming timing) {
+void decodeThread(ConvertJob& job, RunTiming timing) {
     job.failure = RunFailure::None;
     job.outputSummary.store({});
     job.outputError.store({});
@@ -469,7 +468,7 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     std::unique_ptr<StartedSource> reader = openReader(job, spec, seekMs, direct);
     if (!reader) {
         endBeforeStart(job, RunFailure::SourceUnreadable);
-        return 0;
+        return;
     }
     job.running = true;
     job.countHeld = reader->timing().countStated && !reader->soughtByTime();
@@ -482,7 +481,7 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     if (!feed.first(frame)) {
         reader->release();
         endBeforeStart(job, RunFailure::NoFirstFrame);
-        return 0;
+        return;
     }
     job.decodedCount = 1;
     // A still with alpha lies on its background (white unless asked otherwise).
@@ -533,5 +532,4 @@ int decodeThread(ConvertJob& job, RunTiming timing) {
     if (RunObserver* o = observerOf(job)) o->runEnded();
     job.running = false;
     job.mode = RunMode::Idle;
-    return 0;
 }

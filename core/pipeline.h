@@ -8,4 +8,4 @@ struct RunTiming {
     uint32_t firstPassMs = 300;  // the window's pause before the first frame
 };
 
-int decodeThread(ConvertJob& job, RunTiming timing = {});
+void decodeThread(ConvertJob& job, RunTiming timing = {});

@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/nearest_name.h"
-#include "core/setting_specs.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
 #include "core/settings_schema.h"
@@ -264,8 +263,10 @@ SettingsFileOutcome writeSettingsFile(const std::string& path, const WindowSetti
         if (!named->empty() && sameFile(path, pathBesideSettings(path, *named)))
             return refused(SettingsFileError::Unwritable, 0, 0,
                            named == &s.sourcePath ? "it is the source" : "it is the output");
-    std::string error;
-    if (!writeFileStaged(path, settingsFileText(s), error, cancel))
-        return refused(SettingsFileError::Unwritable, 0, 0, error);
+    if (auto written = writeFileStaged(path, settingsFileText(s), cancel); !written) {
+        SettingsFileOutcome outcome = refused(SettingsFileError::Unwritable, 0, 0, {});
+        outcome.problem = written.problem();
+        return outcome;
+    }
     return {};
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/window_settings.h"
+#include "types/problem.h"
 
 inline constexpr int kSettingsFileVersion = 1;
 // The most a settings file may hold: a few hundred bytes of settings, with
@@ -50,6 +51,7 @@ struct SettingsFileOutcome {
     int line = 0;        // the line at fault, for Damaged; 0 otherwise
     int version = 0;     // the file's version, for Newer
     std::string reason;  // what is wrong with that line, or why the file cannot be written
+    std::optional<Problem> problem;   // why writing the file failed, where the system said
     std::vector<SkippedKey> skipped;  // of a file taken
 };
 

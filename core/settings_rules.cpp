@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/setting_specs.h"
+#include "core/settings_schema.h"
 #include "core/settings_text.h"
 
 namespace {
@@ -24,13 +24,13 @@ uint32_t framesAt(double seconds, double rate) {
 // conversion of a run, and no field should show it. A rate of 0 stays for Start
 // to refuse; a tiny one is lifted to the lowest rate, since 1e-300 fps would
 // turn a short clip into billions of repeated frames.
-double clampRate(double rate, Setting which) {
+double clampRate(double rate, const char* key) {
     if (!(rate > 0)) return 0;
-    return clampToSpec(settingSpec(which), rate);
+    return clampToRow(key, rate);
 }
 
-uint32_t clampSize(uint32_t size, Setting which) {
-    return static_cast<uint32_t>(clampToSpec(settingSpec(which), size));
+uint32_t clampSize(uint32_t size, const char* key) {
+    return static_cast<uint32_t>(clampToRow(key, size));
 }
 
 }  // namespace
@@ -43,7 +43,7 @@ std::string secondsText(uint32_t frame, double rate) {
 }
 
 void clampRangeEdits(WindowSettings& s) {
-    s.sourceRate = clampRate(s.sourceRate, Setting::SourceRate);
+    s.sourceRate = clampRate(s.sourceRate, "source-rate");
     // Unsigned, as the frame size is: with no source (size 0) the left and top
     // are never held, and a width or height of 0 ends at 0.
     if (s.cropX > s.sourceWidth - 1) s.cropX = s.sourceWidth - 1;
@@ -87,9 +87,9 @@ void noteTypedRange(WindowSettings& s) {
 }
 
 void clampOutputEdits(WindowSettings& s) {
-    s.outputRate = clampRate(s.outputRate, Setting::OutputRate);
-    s.params.outWidth = clampSize(s.params.outWidth, Setting::OutWidth);
-    s.params.outHeight = clampSize(s.params.outHeight, Setting::OutHeight);
+    s.outputRate = clampRate(s.outputRate, "rate");
+    s.params.outWidth = clampSize(s.params.outWidth, "width");
+    s.params.outHeight = clampSize(s.params.outHeight, "height");
 }
 
 void fitBoxClicked(WindowSettings& s, FitBox box) {

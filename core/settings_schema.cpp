@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <type_traits>
 
+#include "core/command_texts.h"
 #include "core/settings_rules.h"
 #include "core/settings_text.h"
 #include "encode/c_array_writer.h"
@@ -15,7 +18,8 @@
 
 namespace {
 
-using Refusal = std::optional<std::string>;
+using Refusal = SettingRefusal;
+using K = SettingKind;
 
 // A whole decimal number and nothing else; a partly numeric value is damage.
 bool readNumber(const std::string& text, double& value) {
@@ -25,596 +29,639 @@ bool readNumber(const std::string& text, double& value) {
     return end && *end == '\0' && std::isfinite(value);
 }
 
-Refusal numberIn(const std::string& text, const SettingSpec& spec, double& value,
-                 bool zeroAllowed = false) {
+Refusal numberIn(const std::string& text, const SettingRow& row, double& value) {
     if (!readNumber(text, value)) return "expects a number, got \"" + text + "\"";
-    if (zeroAllowed && value == 0) return std::nullopt;
-    if (!withinSpec(spec, value)) return "must lie within " + rangeText(spec) + ", got " + text;
-    if (spec.step == 1 && value != std::trunc(value)) return "takes whole numbers, got " + text;
+    if (!row.range) return std::nullopt;
+    if (!withinRange(*row.range, value))
+        return "must lie within " + rangeText(*row.range) + ", got " + text;
+    if (row.range->step == 1 && value != std::trunc(value))
+        return "takes whole numbers, got " + text;
     return std::nullopt;
 }
 
-Refusal numberIn(const std::string& text, Setting which, double& value, bool zeroAllowed = false) {
-    return numberIn(text, settingSpec(which), value, zeroAllowed);
-}
-
-// A number held to the range its own row gives.
-Refusal numberIn(const std::string& text, const char* key, double& value) {
-    return numberIn(text, *findSetting(key)->spec, value);
-}
-
-Refusal flagIn(const std::string& text, bool& value) {
-    if (text != "0" && text != "1") return "expects 0 or 1, got \"" + text + "\"";
-    value = text == "1";
-    return std::nullopt;
-}
-
-const char* flagText(bool on) { return on ? "1" : "0"; }
-
-// The enum names of a row, looked up by the row's key at the time of a call.
-Refusal nameIn(std::string_view key, const std::string& text, int& index) {
-    const SettingRow* row = findSetting(key);
-    for (size_t i = 0; row && i < row->names.size(); ++i) {
-        if (row->names[i] == text) {
-            index = static_cast<int>(i);
+Refusal choiceIn(const std::string& text, const SettingRow& row, int& value) {
+    for (const SettingChoice& choice : row.choices) {
+        if (equalsAnyCase(text, choice.name)) {
+            value = choice.value;
             return std::nullopt;
         }
     }
-    return "expects " + (row ? valuesText(*row) : std::string("a known name")) + ", got \"" + text +
-           "\"";
+    return "expects " + valuesText(row) + ", got \"" + text + "\"";
 }
 
-std::string nameOf(std::string_view key, int index) {
-    const SettingRow* row = findSetting(key);
-    if (!row || index < 0 || static_cast<size_t>(index) >= row->names.size()) return {};
-    return std::string(row->names[static_cast<size_t>(index)]);
+// The choice of a value; the first for a value none has.
+std::string choiceOf(const SettingRow& row, int value) {
+    for (const SettingChoice& choice : row.choices)
+        if (choice.value == value) return choice.name;
+    return row.choices.empty() ? std::string() : row.choices.front().name;
 }
 
-std::vector<std::string_view> algorithmNames() {
-    std::vector<std::string_view> names;
-    for (int i = 0; i < algorithmCount(); ++i)
-        names.emplace_back(algorithmOf(static_cast<BinariseAlgorithm>(i)).name);
-    return names;
+// ---- Fields bound by member pointers ----
+
+template <auto First, auto... Rest>
+auto& fieldRef(auto& record) {
+    if constexpr (sizeof...(Rest) == 0)
+        return record.*First;
+    else
+        return fieldRef<Rest...>(record.*First);
 }
 
-std::vector<std::string_view> formatNames() {
+template <class T>
+std::string textOf(const T& value, const SettingRow& row) {
+    if constexpr (std::is_same_v<T, bool>) {
+        return value ? "1" : "0";
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return value;
+    } else if constexpr (std::is_enum_v<T>) {
+        return choiceOf(row, static_cast<int>(value));
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return shortestText(value);
+    } else {
+        if (!row.choices.empty()) return choiceOf(row, static_cast<int>(value));
+        return std::to_string(value);
+    }
+}
+
+template <class T>
+Refusal readInto(T& field, const SettingRow& row, const std::string& text) {
+    if constexpr (std::is_same_v<T, bool>) {
+        if (text != "0" && text != "1") return "expects 0 or 1, got \"" + text + "\"";
+        field = text == "1";
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        if (row.check)
+            if (Refusal refusal = row.check(text)) return refusal;
+        field = text;
+    } else if constexpr (std::is_enum_v<T>) {
+        int value = 0;
+        if (Refusal refusal = choiceIn(text, row, value)) return refusal;
+        field = static_cast<T>(value);
+    } else {
+        if (!row.choices.empty()) {
+            int value = 0;
+            if (Refusal refusal = choiceIn(text, row, value)) return refusal;
+            field = static_cast<T>(value);
+            return std::nullopt;
+        }
+        double value = 0;
+        if (Refusal refusal = numberIn(text, row, value)) return refusal;
+        field = static_cast<T>(value);
+    }
+    return std::nullopt;
+}
+
+// The row's field: the member (or the member of a member) the pointers name.
+template <auto... Path>
+SettingField boundTo() {
+    return {[](const WindowSettings& s, const SettingRow& row) {
+                return textOf(fieldRef<Path...>(s), row);
+            },
+            [](WindowSettings& s, const SettingRow& row, const std::string& text) {
+                return readInto(fieldRef<Path...>(s), row, text);
+            }};
+}
+
+using S = WindowSettings;
+using P = OutputParams;
+
+// ---- Rows whose text is more than one field, or means more than its field ----
+
+// The range's ends: stored only when the user set them, 0 being the source's
+// first frame and its end, so a file made on one clip takes the whole of the next.
+SettingField startField() {
+    return {[](const S& s, const SettingRow&) {
+                return s.startSet ? s.startTimeText : std::string("0");
+            },
+            [](S& s, const SettingRow& row, const std::string& text) -> Refusal {
+                double n = 0;
+                if (Refusal refusal = numberIn(text, row, n)) return refusal;
+                s.startSet = n > 0;
+                s.startTimeText =
+                    s.startSet ? fixedText(n, 3) : secondsText(s.firstFrame, s.probedRate);
+                return std::nullopt;
+            }};
+}
+
+SettingField endField() {
+    return {[](const S& s, const SettingRow&) {
+                return s.endSet ? s.endTimeText : std::string("0");
+            },
+            [](S& s, const SettingRow& row, const std::string& text) -> Refusal {
+                double n = 0;
+                if (Refusal refusal = numberIn(text, row, n)) return refusal;
+                s.endSet = n > 0;
+                s.endTimeText = s.endSet ? fixedText(n, 3)
+                                         : secondsText(static_cast<uint32_t>(std::max(0, s.frameCount)),
+                                                       s.probedRate);
+                return std::nullopt;
+            }};
+}
+
+// Stored only when the user set one, so a file made on one clip does not slow
+// down the next: 0 is "as probed".
+SettingField sourceRateField() {
+    return {[](const S& s, const SettingRow&) {
+                return shortestText(s.sourceRate == s.probedRate ? 0 : s.sourceRate);
+            },
+            [](S& s, const SettingRow& row, const std::string& text) -> Refusal {
+                double n = 0;
+                if (!readNumber(text, n)) return "expects a number, got \"" + text + "\"";
+                if (n != 0)
+                    if (Refusal refusal = numberIn(text, row, n)) return refusal;
+                s.sourceRate = n;
+                return std::nullopt;
+            }};
+}
+
+SettingField cropField() {
+    return {[](const S& s, const SettingRow&) {
+                return std::to_string(s.cropX) + "," + std::to_string(s.cropY) + "," +
+                       std::to_string(s.cropWidth) + "," + std::to_string(s.cropHeight);
+            },
+            [](S& s, const SettingRow&, const std::string& v) -> Refusal {
+                uint32_t c[4] = {};
+                size_t at = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const size_t comma = v.find(',', at);
+                    if ((comma == std::string::npos) != (i == 3))
+                        return "expects X,Y,W,H, got \"" + v + "\"";
+                    std::string part =
+                        v.substr(at, comma == std::string::npos ? v.npos : comma - at);
+                    while (!part.empty() && (part.front() == ' ' || part.front() == '\t'))
+                        part.erase(0, 1);
+                    while (!part.empty() && (part.back() == ' ' || part.back() == '\t'))
+                        part.pop_back();
+                    double n = 0;
+                    if (!readNumber(part, n) || n < 0 || n > 4294967295.0 || n != std::trunc(n))
+                        return "expects four whole numbers X,Y,W,H, got \"" + v + "\"";
+                    c[i] = static_cast<uint32_t>(n);
+                    at = comma + 1;
+                }
+                s.cropX = c[0];
+                s.cropY = c[1];
+                s.cropWidth = c[2];
+                s.cropHeight = c[3];
+                return std::nullopt;
+            }};
+}
+
+SettingField ruleField() {
+    return {[](const S& s, const SettingRow&) {
+                const P& p = s.params;
+                return ruleCode({p.scanMode, p.scanDirection, p.bitOrder, p.pixelOrder});
+            },
+            [](S& s, const SettingRow&, const std::string& v) -> Refusal {
+                ModuloRule rule;
+                if (!parseRuleCodeAnyCase(v, rule))
+                    return "expects a code such as MHBH-LURD-L-N, got \"" + v + "\"";
+                s.params.scanMode = rule.scanMode;
+                s.params.scanDirection = rule.scanDirection;
+                s.params.bitOrder = rule.bitOrder;
+                s.params.pixelOrder = rule.pixelOrder;
+                return std::nullopt;
+            }};
+}
+
+// Its range is its algorithm's: held to it once both are read.
+SettingField grayField() {
+    return {[](const S& s, const SettingRow&) { return shortestText(s.params.grayLevel); },
+            [](S& s, const SettingRow& row, const std::string& v) -> Refusal {
+                double n = 0;
+                if (Refusal refusal = numberIn(v, row, n)) return refusal;
+                s.params.grayLevel = n;
+                return std::nullopt;
+            }};
+}
+
+// Any case as given; empty: the output's extension decides. A type no writer
+// knows is written as raw data, as an empty one is.
+SettingField formatField() {
+    return {[](const S& s, const SettingRow& row) {
+                const std::string type = lowerAscii(s.outputType);
+                for (const SettingChoice& choice : row.choices)
+                    if (type == choice.name) return type;
+                return std::string();
+            },
+            [](S& s, const SettingRow& row, const std::string& v) -> Refusal {
+                int index = 0;
+                if (!v.empty())
+                    if (Refusal refusal = choiceIn(lowerAscii(v), row, index)) return refusal;
+                s.outputType = lowerAscii(v);
+                return std::nullopt;
+            }};
+}
+
+Refusal cNameCheck(const std::string& name) {
+    if (const std::string problem = cNameProblem(name); !name.empty() && !problem.empty())
+        return "must be a C identifier, got \"" + name + "\": " + problem;
+    return std::nullopt;
+}
+
+// ---- Command-line forms ----
+
+Refusal splitSize(const std::string& given, SettingTexts& texts) {
+    const size_t x = given.find_first_of("xX");
+    const auto digits = [](const std::string& part) {
+        return !part.empty() && part.size() <= 9 &&
+               std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (x == std::string::npos || !digits(given.substr(0, x)) || !digits(given.substr(x + 1)))
+        return "expects WxH, such as 128x64";
+    texts = {{"width", given.substr(0, x)}, {"height", given.substr(x + 1)}};
+    const SettingRange& w = *settingRow("width").range;
+    const SettingRange& h = *settingRow("height").range;
+    if (!withinRange(w, std::stod(texts[0].second)) || !withinRange(h, std::stod(texts[1].second)))
+        return "must lie within " + rangeText(w) + " x " + rangeText(h) + ", got " + given;
+    return std::nullopt;
+}
+
+Refusal splitCrop(const std::string& given, SettingTexts& texts) {
+    texts = {{"crop", given}, {"crop-enabled", "1"}};
+    return std::nullopt;
+}
+
+Refusal splitTime(const char* key, const std::string& given, SettingTexts& texts) {
+    const std::optional<double> seconds = parseTimeText(given);
+    if (!seconds)
+        return "expects seconds or [HH:]MM:SS[.mmm], such as 1.5 or 00:01:02.5, got " + given;
+    texts = {{key, shortestText(*seconds)}};
+    return std::nullopt;
+}
+
+Refusal splitStart(const std::string& given, SettingTexts& texts) {
+    return splitTime("start", given, texts);
+}
+Refusal splitEnd(const std::string& given, SettingTexts& texts) {
+    return splitTime("end", given, texts);
+}
+
+Refusal splitBytes(const std::string& given, SettingTexts& texts) {
+    const std::optional<uint64_t> bytes = given == "0" ? std::optional<uint64_t>(0) : parseByteCount(given);
+    if (!bytes) return "expects bytes up to 4G, such as 30000, 32K or 1M, got " + given;
+    texts = {{"max-bytes", std::to_string(*bytes)}};
+    return std::nullopt;
+}
+
+// An I2C address as people write it: 60 or 0x3C.
+Refusal splitAddress(const std::string& given, SettingTexts& texts) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(given.c_str(), &end, 0);
+    if (given.empty() || *end != '\0' || v < 0x08 || v > 0x77)
+        return "expects a 7-bit I2C address 0x08..0x77, got " + given;
+    texts = {{"player-address", std::to_string(v)}};
+    return std::nullopt;
+}
+
+std::vector<SettingChoice> algorithmChoices() {
+    std::vector<SettingChoice> choices;
+    for (int i = 0; i < algorithmCount(); ++i) {
+        const Algorithm& a = algorithmOf(static_cast<BinariseAlgorithm>(i));
+        choices.push_back({a.name, i, {a.label, a.label}});
+    }
+    return choices;
+}
+
+std::vector<SettingChoice> formatChoices() {
     // The writers' table, and "h": C text in a header.
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n = outputTypeNames();
         n.emplace_back("h");
         return n;
     }();
-    return {names.begin(), names.end()};
+    std::vector<SettingChoice> choices;
+    for (size_t i = 0; i < names.size(); ++i)
+        choices.push_back({names[i].c_str(), static_cast<int>(i), {}});
+    return choices;
 }
 
-ModuloRule ruleOf(const WindowSettings& s) {
-    return {s.params.scanMode, s.params.scanDirection, s.params.bitOrder, s.params.pixelOrder};
-}
+const std::vector<SettingChoice> kPaneFits = {
+    {"auto", static_cast<int>(FitMode::AutoFit), {}},
+    {"fill", static_cast<int>(FitMode::Fill), {}},
+    {"centre", static_cast<int>(FitMode::Centre), {}},
+};
+
+// Below 0.01 fps a short clip would turn into billions of repeated frames.
+constexpr SettingRange kRates{0.01, 600, 0};
+constexpr SettingRange kSeconds{0, 4294967295.0, 0.001};
 
 std::vector<SettingRow> makeSchema() {
-    using K = SettingKind;
     return {
-        {"source",
-         K::Path,
-         "SOURCE",
-         "source video or picture",
-         {},
-         {},
-         [](const WindowSettings& s) { return s.sourcePath; },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             s.sourcePath = v;
-             return std::nullopt;
-         }},
-        {"output",
-         K::Path,
-         "--output",
-         "output file; - for stdout",
-         {},
-         {},
-         [](const WindowSettings& s) { return s.outputPath; },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             s.outputPath = v;
-             return std::nullopt;
-         }},
-        {"format",
-         K::Enum,
-         "--format",
-         "output type (default: from the output's extension; h is C text in a header)",
-         formatNames(),
-         {},
-         [](const WindowSettings& s) {
-             // A type no writer knows is raw data, as an empty one is.
-             const std::string type = lowerAscii(s.outputType);
-             for (const std::string_view name : formatNames())
-                 if (type == name) return type;
-             return std::string();
-         },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             int index = 0;
-             // Empty: the output's extension decides.
-             if (!v.empty()) {
-                 if (auto refusal = nameIn("format", lowerAscii(v), index)) return refusal;
-             }
-             s.outputType = lowerAscii(v);
-             return std::nullopt;
-         }},
-        {"append",
-         K::Flag,
-         "--append",
-         "append to the output",
-         {},
-         {},
-         [](const WindowSettings& s) -> std::string { return flagText(s.append); },
-         [](WindowSettings& s, const std::string& v) { return flagIn(v, s.append); }},
-        // Stored only when the user set them: 0 is the source's first frame
-        // and its end, so a file made on one clip takes the whole of the next.
-        {"start",
-         K::Number,
-         "--start",
-         "start of the time range in seconds (0: the source's start)",
-         {},
-         settingSpec(Setting::StartTime),
-         [](const WindowSettings& s) { return s.startSet ? s.startTimeText : std::string("0"); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             double n = 0;
-             if (auto refusal = numberIn(v, Setting::StartTime, n)) return refusal;
-             s.startSet = n > 0;
-             s.startTimeText =
-                 s.startSet ? fixedText(n, 3) : secondsText(s.firstFrame, s.probedRate);
-             return std::nullopt;
-         }},
-        {"end",
-         K::Number,
-         "--end",
-         "end of the time range in seconds (0: the source's end)",
-         {},
-         settingSpec(Setting::EndTime),
-         [](const WindowSettings& s) { return s.endSet ? s.endTimeText : std::string("0"); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             double n = 0;
-             if (auto refusal = numberIn(v, Setting::EndTime, n)) return refusal;
-             s.endSet = n > 0;
-             s.endTimeText =
-                 s.endSet
-                     ? fixedText(n, 3)
-                     : secondsText(static_cast<uint32_t>(std::max(0, s.frameCount)), s.probedRate);
-             return std::nullopt;
-         }},
-        // Stored only when the user set one, so a file made on one clip does
-        // not slow down the next: 0 is "as probed".
-        {"source-rate",
-         K::Number,
-         "--source-rate",
-         "source frame rate (0: as probed)",
-         {},
-         settingSpec(Setting::SourceRate),
-         [](const WindowSettings& s) {
-             return shortestText(s.sourceRate == s.probedRate ? 0 : s.sourceRate);
-         },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             double n = 0;
-             if (auto refusal = numberIn(v, Setting::SourceRate, n, true)) return refusal;
-             s.sourceRate = n;
-             return std::nullopt;
-         }},
-        {"crop-enabled",
-         K::Flag,
-         "--crop",
-         "the crop applies",
-         {},
-         {},
-         [](const WindowSettings& s) -> std::string { return flagText(s.cropEnabled); },
-         [](WindowSettings& s, const std::string& v) { return flagIn(v, s.cropEnabled); }},
-        {"crop",
-         K::Text,
-         "--crop",
-         "crop rectangle in source pixels, X,Y,W,H",
-         {},
-         {},
-         [](const WindowSettings& s) {
-             return std::to_string(s.cropX) + "," + std::to_string(s.cropY) + "," +
-                    std::to_string(s.cropWidth) + "," + std::to_string(s.cropHeight);
-         },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             uint32_t c[4] = {};
-             size_t at = 0;
-             for (int i = 0; i < 4; ++i) {
-                 const size_t comma = v.find(',', at);
-                 if ((comma == std::string::npos) != (i == 3))
-                     return "expects X,Y,W,H, got \"" + v + "\"";
-                 std::string part = v.substr(at, comma == std::string::npos ? v.npos : comma - at);
-                 while (!part.empty() && (part.front() == ' ' || part.front() == '\t'))
-                     part.erase(0, 1);
-                 while (!part.empty() && (part.back() == ' ' || part.back() == '\t'))
-                     part.pop_back();
-                 double n = 0;
-                 if (!readNumber(part, n) || n < 0 || n > 4294967295.0 || n != std::trunc(n))
-                     return "expects four whole numbers X,Y,W,H, got \"" + v + "\"";
-                 c[i] = static_cast<uint32_t>(n);
-                 at = comma + 1;
-             }
-             s.cropX = c[0];
-             s.cropY = c[1];
-             s.cropWidth = c[2];
-             s.cropHeight = c[3];
-             return std::nullopt;
-         }},
-        {"width",
-         K::Number,
-         "--size",
-         "output width in pixels",
-         {},
-         settingSpec(Setting::OutWidth),
-         [](const WindowSettings& s) { return std::to_string(s.params.outWidth); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             double n = 0;
-             if (auto refusal = numberIn(v, Setting::OutWidth, n)) return refusal;
-             s.params.outWidth = static_cast<uint32_t>(n);
-             return std::nullopt;
-         }},
-        {"height",
-         K::Number,
-         "--size",
-         "output height in pixels",
-         {},
-         settingSpec(Setting::OutHeight),
-         [](const WindowSettings& s) { return std::to_string(s.params.outHeight); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             double n = 0;
-             if (auto refusal = numberIn(v, Setting::OutHeight, n)) return refusal;
-             s.params.outHeight = static_cast<uint32_t>(n);
-             return std::nullopt;
-         }},
-        {"rate",
-         K::Number,
-         "--rate",
-         "output frame rate",
-         {},
-         settingSpec(Setting::OutputRate),
-         [](const WindowSettings& s) { return shortestText(s.outputRate); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             double n = 0;
-             if (auto refusal = numberIn(v, Setting::OutputRate, n)) return refusal;
-             s.outputRate = n;
-             return std::nullopt;
-         }},
-        {"rule",
-         K::Text,
-         "--rule",
-         "modulo rule code, such as MHBH-LURD-L-N",
-         {},
-         {},
-         [](const WindowSettings& s) { return ruleCode(ruleOf(s)); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             ModuloRule rule;
-             if (!parseRuleCodeAnyCase(v, rule))
-                 return "expects a code such as MHBH-LURD-L-N, got \"" + v + "\"";
-             s.params.scanMode = rule.scanMode;
-             s.params.scanDirection = rule.scanDirection;
-             s.params.bitOrder = rule.bitOrder;
-             s.params.pixelOrder = rule.pixelOrder;
-             return std::nullopt;
-         }},
-        {"algorithm",
-         K::Enum,
-         "--algorithm",
-         "binarisation algorithm",
-         algorithmNames(),
-         {},
-         [](const WindowSettings& s) { return std::string(algorithmOf(s.algorithm).name); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             int index = 0;
-             if (auto refusal = nameIn("algorithm", v, index)) return refusal;
-             s.algorithm = static_cast<BinariseAlgorithm>(index);
-             return std::nullopt;
-         }},
-        // Its range depends on the algorithm: held to it once both are read.
-        {"gray",
-         K::Number,
-         "--gray",
-         "gray level",
-         {},
-         {},
-         [](const WindowSettings& s) { return shortestText(s.params.grayLevel); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             double n = 0;
-             if (!readNumber(v, n)) return "expects a number, got \"" + v + "\"";
-             s.params.grayLevel = n;
-             return std::nullopt;
-         }},
-        {"threshold",
-         K::Number,
-         "--threshold",
-         "threshold",
-         {},
-         settingSpec(Setting::Threshold),
-         [](const WindowSettings& s) { return shortestText(s.params.threshold); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             double n = 0;
-             if (auto refusal = numberIn(v, Setting::Threshold, n)) return refusal;
-             s.params.threshold = n;
-             return std::nullopt;
-         }},
-        {"invert",
-         K::Flag,
-         "--invert",
-         "invert the frames",
-         {},
-         {},
-         [](const WindowSettings& s) -> std::string { return flagText(s.params.invert); },
-         [](WindowSettings& s, const std::string& v) { return flagIn(v, s.params.invert); }},
-        {"mark",
-         K::Flag,
-         "--no-mark",
-         "stamp the Glyphex mark in every frame's corner",
-         {},
-         {},
-         [](const WindowSettings& s) -> std::string { return flagText(s.params.mark); },
-         [](WindowSettings& s, const std::string& v) { return flagIn(v, s.params.mark); }},
-        {"hold",
-         K::Number,
-         "--hold",
-         "held diffusion band in gray levels (0: off); for floyd-steinberg, atkinson and "
-         "sierra-lite: damps flicker",
-         {},
-         settingSpec(Setting::HoldBand),
-         [](const WindowSettings& s) { return std::to_string(s.params.holdBand); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             double n = 0;
-             if (auto refusal = numberIn(v, "hold", n)) return refusal;
-             s.params.holdBand = static_cast<int32_t>(n);
-             return std::nullopt;
-         },
-         CliForm::ByRow},
-        {"brightness",
-         K::Number,
-         "--brightness",
-         "brightness, gray levels added",
-         {},
-         settingSpec(Setting::Brightness),
-         [](const WindowSettings& s) { return shortestText(s.params.brightness); },
-         [](WindowSettings& s, const std::string& v) {
-             return numberIn(v, "brightness", s.params.brightness);
-         },
-         CliForm::ByRow},
-        {"contrast",
-         K::Number,
-         "--contrast",
-         "contrast, a factor about mid-gray",
-         {},
-         settingSpec(Setting::Contrast),
-         [](const WindowSettings& s) { return shortestText(s.params.contrast); },
-         [](WindowSettings& s, const std::string& v) {
-             return numberIn(v, "contrast", s.params.contrast);
-         },
-         CliForm::ByRow},
-        {"gamma",
-         K::Number,
-         "--gamma",
-         "gamma (above 1 lightens the mid-tones)",
-         {},
-         settingSpec(Setting::Gamma),
-         [](const WindowSettings& s) { return shortestText(s.params.gamma); },
-         [](WindowSettings& s, const std::string& v) {
-             return numberIn(v, "gamma", s.params.gamma);
-         },
-         CliForm::ByRow},
-        {"auto-levels",
-         K::Flag,
-         "--auto-levels",
-         "stretch each frame's 1st..99th percentile of gray to the full range",
-         {},
-         {},
-         [](const WindowSettings& s) -> std::string { return flagText(s.params.autoLevels); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             bool on = false;
-             if (auto refusal = flagIn(v, on)) return refusal;
-             s.params.autoLevels = on;
-             return std::nullopt;
-         },
-         CliForm::ByRow},
-        {"fit",
-         K::Enum,
-         "--fit",
-         "stretch (to the output size), fit (aspect kept, bars) or fill (aspect kept, the "
-         "centre cut)",
-         {"stretch", "fit", "fill"},
-         {},
-         [](const WindowSettings& s) { return nameOf("fit", static_cast<int>(s.params.fit)); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             int index = 0;
-             if (auto refusal = nameIn("fit", v, index)) return refusal;
-             s.params.fit = static_cast<OutputFit>(index);
-             return std::nullopt;
-         },
-         CliForm::ByRow},
-        {"bar-color",
-         K::Enum,
-         "--bar-color",
-         "the colour of --fit fit's bars",
-         {"black", "white"},
-         {},
-         [](const WindowSettings& s) { return nameOf("bar-color", s.params.barLevel == 255); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             int index = 0;
-             if (auto refusal = nameIn("bar-color", v, index)) return refusal;
-             s.params.barLevel = index == 1 ? 255 : 0;
-             return std::nullopt;
-         },
-         CliForm::ByRow},
-        {"background",
-         K::Enum,
-         "--background",
-         "what a transparent picture lies on: white, black, or lit or unlit (the colour that "
-         "turns a panel's pixel on or leaves it off, with --invert as given); with a --preset "
-         "unlit",
-         {"white", "black", "lit", "unlit"},
-         {},
-         [](const WindowSettings& s) { return nameOf("background", int(s.background)); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             int index = 0;
-             if (auto refusal = nameIn("background", v, index)) return refusal;
-             s.background = static_cast<StillBackground>(index);
-             return std::nullopt;
-         },
-         CliForm::ByRow},
-        {"name",
-         K::Text,
-         "--name",
-         "C array name (C output; a .h defaults to its file's stem)",
-         {},
-         {},
-         [](const WindowSettings& s) { return s.cArray.name; },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             if (const std::string problem = cNameProblem(v); !v.empty() && !problem.empty())
-                 return "must be a C identifier, got \"" + v + "\": " + problem;
-             s.cArray.name = v;
-             return std::nullopt;
-         }},
-        {"c-layout",
-         K::Enum,
-         "--c-layout",
-         "flat: one array of every byte; frames: NAME[frame][byte] (C output)",
-         {"flat", "frames"},
-         {},
-         [](const WindowSettings& s) {
-             return nameOf("c-layout", s.cArray.layout == CLayout::Frames);
-         },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             int index = 0;
-             if (auto refusal = nameIn("c-layout", v, index)) return refusal;
-             s.cArray.layout = index == 1 ? CLayout::Frames : CLayout::Flat;
-             return std::nullopt;
-         }},
-        {"progmem",
-         K::Flag,
-         "--progmem",
-         "place the array in AVR flash (PROGMEM; still compiles elsewhere)",
-         {},
-         {},
-         [](const WindowSettings& s) -> std::string { return flagText(s.cArray.progmem); },
-         [](WindowSettings& s, const std::string& v) { return flagIn(v, s.cArray.progmem); }},
-        {"lvgl",
-         K::Enum,
-         "--lvgl",
-         "write every frame as an LVGL 8 or 9 I1 image with its palette and descriptor "
-         "(C output, rule MHBH-LURD-M-N; --preset lvgl-i1 means 9)",
-         {"none", "8", "9"},
-         {},
-         [](const WindowSettings& s) {
-             return nameOf("lvgl", s.cArray.lvgl == 8 ? 1 : s.cArray.lvgl == 9 ? 2 : 0);
-         },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             int index = 0;
-             if (auto refusal = nameIn("lvgl", v, index)) return refusal;
-             s.cArray.lvgl = index == 1 ? 8 : index == 2 ? 9 : 0;
-             return std::nullopt;
-         }},
-        {"compress",
-         K::Flag,
-         "--compress",
-         "write the compressed frame stream",
-         {},
-         {},
-         [](const WindowSettings& s) -> std::string { return flagText(s.stream.compress); },
-         [](WindowSettings& s, const std::string& v) { return flagIn(v, s.stream.compress); }},
-        {"key-every",
-         K::Number,
-         "--key-every",
-         "with compress: a key frame at least every N frames (0: the first only)",
-         {},
-         SettingSpec{0, 65535, 0, 0, 1},
-         [](const WindowSettings& s) { return std::to_string(s.stream.keyEvery); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             double n = 0;
-             if (auto refusal = numberIn(v, "key-every", n)) return refusal;
-             s.stream.keyEvery = static_cast<uint32_t>(n);
-             return std::nullopt;
-         }},
-        {"decoder",
-         K::Flag,
-         "--no-decoder",
-         "with compress and C output: write glyphex_stream.h beside it",
-         {},
-         {},
-         [](const WindowSettings& s) -> std::string { return flagText(s.stream.decoder); },
-         [](WindowSettings& s, const std::string& v) { return flagIn(v, s.stream.decoder); }},
-        {"max-bytes",
-         K::Number,
-         "--max-bytes",
-         "the most bytes the data may take (0: no limit)",
-         {},
-         SettingSpec{0, 4294967296.0, 0, 0, 1},
-         [](const WindowSettings& s) { return std::to_string(s.maxBytes); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             double n = 0;
-             if (auto refusal = numberIn(v, "max-bytes", n)) return refusal;
-             s.maxBytes = static_cast<uint64_t>(n);
-             return std::nullopt;
-         }},
-        // --player's sketch beside C text: the panel its --preset names.
-        {"player-panel",
-         K::Enum,
-         "--player",
-         "the panel the player sketch beside the C text drives (none: no sketch)",
-         {"none", "ssd1306", "sh1106", "ssd1309"},
-         {},
-         [](const WindowSettings& s) {
-             return nameOf("player-panel", static_cast<int>(s.stream.player));
-         },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             int index = 0;
-             if (auto refusal = nameIn("player-panel", v, index)) return refusal;
-             s.stream.player = static_cast<PlayerPanel>(index);
-             return std::nullopt;
-         }},
-        {"player-address",
-         K::Number,
-         "--player-address",
-         "the player's panel's 7-bit I2C address",
-         {},
-         SettingSpec{0x08, 0x77, 0x3C, 0x3C, 1},
-         [](const WindowSettings& s) { return std::to_string(s.stream.playerAddress); },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             double n = 0;
-             if (auto refusal = numberIn(v, "player-address", n)) return refusal;
-             s.stream.playerAddress = static_cast<uint8_t>(n);
-             return std::nullopt;
-         }},
-        {"source-pane-fit",
-         K::Enum,
-         "",
-         "how the window's source pane shows the frame",
-         {"auto", "fill", "centre"},
-         {},
-         [](const WindowSettings& s) {
-             return nameOf("source-pane-fit", static_cast<int>(s.inputFit));
-         },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             int index = 0;
-             if (auto refusal = nameIn("source-pane-fit", v, index)) return refusal;
-             s.inputFit = static_cast<FitMode>(index);
-             return std::nullopt;
-         }},
-        {"result-pane-fit",
-         K::Enum,
-         "",
-         "how the window's result pane shows the frame",
-         {"auto", "fill", "centre"},
-         {},
-         [](const WindowSettings& s) {
-             return nameOf("result-pane-fit", static_cast<int>(s.outputFit));
-         },
-         [](WindowSettings& s, const std::string& v) -> Refusal {
-             int index = 0;
-             if (auto refusal = nameIn("result-pane-fit", v, index)) return refusal;
-             s.outputFit = static_cast<FitMode>(index);
-             return std::nullopt;
-         }},
+        {.key = "source",
+         .kind = K::Path,
+         .field = boundTo<&S::sourcePath>(),
+         .help = {"输入的视频或图片", "source video or picture"},
+         .cli = {.option = "SOURCE"}},
+        {.key = "output",
+         .kind = K::Path,
+         .field = boundTo<&S::outputPath>(),
+         .help = {"输出文件", "output file; - for stdout"},
+         .cli = {.option = "-o,--output", .typeName = "OUTPUT"}},
+        {.key = "format",
+         .kind = K::Enum,
+         .field = formatField(),
+         .help = {"输出类型",
+                  "output type (default: from the output's extension; h is C text in a header)"},
+         .choices = formatChoices(),
+         .cli = {.option = "--format", .typeName = "TYPE", .defaultText = ""}},
+        {.key = "append",
+         .kind = K::Flag,
+         .field = boundTo<&S::append>(),
+         .help = {"添加到输出",
+                  "append to OUTPUT; it must be a C array or whole raw frames of this size and "
+                  "rule"},
+         .cli = {.option = "--append"}},
+        {.key = "start",
+         .kind = K::Number,
+         .field = startField(),
+         .help = {"时间范围的开始, 以秒计 (0: 输入的开始)",
+                  "start of the time range: seconds or [HH:]MM:SS[.mmm] (0: the source's start)"},
+         .range = kSeconds,
+         .cli = {.option = "--start", .typeName = "TIME", .split = splitStart}},
+        {.key = "end",
+         .kind = K::Number,
+         .field = endField(),
+         .help = {"时间范围的结束, 以秒计 (0: 输入的结束)",
+                  "end of the time range: seconds or [HH:]MM:SS[.mmm] (0: the source's end)"},
+         .range = kSeconds,
+         .cli = {.option = "--end", .typeName = "TIME", .split = splitEnd}},
+        {.key = "source-rate",
+         .kind = K::Number,
+         .field = sourceRateField(),
+         .help = {"输入每秒的帧数 (0: 探测所得)", "source frame rate (0: as probed)"},
+         .range = kRates,
+         .cli = {.option = "--source-rate", .typeName = "FPS", .defaultText = "the probed rate"}},
+        {.key = "crop-enabled",
+         .kind = K::Flag,
+         .field = boundTo<&S::cropEnabled>(),
+         .help = {"裁剪生效", "the crop applies"},
+         .cli = {.option = nullptr}},
+        {.key = "crop",
+         .kind = K::Text,
+         .field = cropField(),
+         .help = {"输入像素中的裁剪矩形 X,Y,W,H", "crop rectangle in source pixels, X,Y,W,H"},
+         .cli = {.option = "--crop", .typeName = "X,Y,W,H", .split = splitCrop, .defaultText = ""}},
+        {.key = "width",
+         .kind = K::Number,
+         .field = boundTo<&S::params, &P::outWidth>(),
+         .help = {"输出宽度, 以像素计", "output size in pixels, WxH"},
+         .range = SettingRange{1, 1920, 1},
+         .windowDefault = 380,
+         .cliDefault = 128,
+         .cli = {.option = "--size", .typeName = "WxH", .split = splitSize, .partner = "height"}},
+        {.key = "height",
+         .kind = K::Number,
+         .field = boundTo<&S::params, &P::outHeight>(),
+         .help = {"输出高度, 以像素计", "output height in pixels"},
+         .range = SettingRange{1, 1080, 1},
+         .windowDefault = 240,
+         .cliDefault = 64,
+         .cli = {.option = nullptr}},
+        {.key = "rate",
+         .kind = K::Number,
+         .field = boundTo<&S::outputRate>(),
+         .help = {"输出每秒的帧数", "output frame rate"},
+         .range = kRates,
+         .windowDefault = 30,
+         .cliDefault = 30,
+         .cli = {.option = "--rate", .typeName = "FPS"}},
+        {.key = "rule",
+         .kind = K::Text,
+         .field = ruleField(),
+         .help = {"取模规则代码, 如 MHBH-LURD-L-N", "modulo rule code, such as MHBH-LURD-L-N"},
+         .cli = {.option = "--rule", .typeName = "CODE", .defaultText = "MHBH-LURD-L-N"}},
+        {.key = "algorithm",
+         .kind = K::Enum,
+         .field = boundTo<&S::algorithm>(),
+         .help = {"二值化算法", "binarisation algorithm"},
+         .choices = algorithmChoices(),
+         .cli = {.option = "--algorithm", .typeName = "NAME", .defaultText = "four-direction"}},
+        {.key = "gray",
+         .kind = K::Number,
+         .field = grayField(),
+         .help = {"灰阶", "gray level (0.01..16 for the diffusions, 0.02..32 for multi-threshold)"},
+         .cli = {.option = "--gray", .typeName = "G", .defaultText = "16 or 4"}},
+        {.key = "threshold",
+         .kind = K::Number,
+         .field = boundTo<&S::params, &P::threshold>(),
+         .help = {"二值化的阀值", "threshold"},
+         // The threshold slider moves in hundredths.
+         .range = SettingRange{1, 256, 0.01},
+         .windowDefault = 128,
+         .cliDefault = 128,
+         .cli = {.option = "--threshold", .typeName = "T"}},
+        {.key = "invert",
+         .kind = K::Flag,
+         .field = boundTo<&S::params, &P::invert>(),
+         .help = {"反相", "invert the frames"},
+         .cli = {.option = "--invert",
+                 .off = "--no-invert",
+                 .offHelp = "do not invert, also with a --preset"}},
+        {.key = "mark",
+         .kind = K::Flag,
+         .field = boundTo<&S::params, &P::mark>(),
+         .help = {"在每帧的角上印 Glyphex 标记",
+                  "stamp the Glyphex mark in every frame's corner, also with a --preset (which "
+                  "leaves it out otherwise)"},
+         .windowDefault = 1,
+         .cliDefault = 1,
+         .cli = {.option = "--mark",
+                 .off = "--no-mark",
+                 .offHelp = "leave out the Glyphex mark: frames are exactly the binarised "
+                            "picture"}},
+        // The looks: the defaults leave every frame as it was.
+        {.key = "hold",
+         .kind = K::Number,
+         .field = boundTo<&S::params, &P::holdBand>(),
+         .label = {"保持带宽 (防闪烁, 0 为关)", "Hold band (against flicker, 0 off)"},
+         .help = {"像素的值离分界不超过这个带宽时保持上一帧的颜色, 防止静止画面闪烁; 0 为关; 只用于 "
+                  "Floyd-Steinberg、Atkinson 和 Sierra Lite",
+                  "held diffusion band in gray levels (0: off); for floyd-steinberg, atkinson and "
+                  "sierra-lite: damps flicker"},
+         .range = SettingRange{0, 255, 1},
+         .place = SettingPlace::Looks,
+         .cli = {.option = "--hold", .typeName = "HOLD"}},
+        {.key = "brightness",
+         .kind = K::Number,
+         .field = boundTo<&S::params, &P::brightness>(),
+         .label = {"亮度", "Brightness"},
+         .help = {"加到每个灰阶上的亮度", "brightness, gray levels added"},
+         .range = SettingRange{-255, 255, 0},
+         .place = SettingPlace::Looks,
+         .cli = {.option = "--brightness", .typeName = "BRIGHTNESS"}},
+        {.key = "contrast",
+         .kind = K::Number,
+         .field = boundTo<&S::params, &P::contrast>(),
+         .label = {"对比度", "Contrast"},
+         .help = {"以中灰为中心的对比度倍数", "contrast, a factor about mid-gray"},
+         .range = SettingRange{0, 10, 0},
+         .windowDefault = 1,
+         .cliDefault = 1,
+         .place = SettingPlace::Looks,
+         .cli = {.option = "--contrast", .typeName = "CONTRAST"}},
+        {.key = "gamma",
+         .kind = K::Number,
+         .field = boundTo<&S::params, &P::gamma>(),
+         .label = {"伽马", "Gamma"},
+         .help = {"伽马, 大于 1 时中间调变亮", "gamma (above 1 lightens the mid-tones)"},
+         .range = SettingRange{0.1, 10, 0},
+         .windowDefault = 1,
+         .cliDefault = 1,
+         .place = SettingPlace::Looks,
+         .cli = {.option = "--gamma", .typeName = "GAMMA"}},
+        {.key = "auto-levels",
+         .kind = K::Flag,
+         .field = boundTo<&S::params, &P::autoLevels>(),
+         .label = {"自动色阶 (拉伸 1%..99%)", "Auto levels (stretch 1%..99%)"},
+         .help = {"把每帧 1% 到 99% 的灰阶拉伸到全范围",
+                  "stretch each frame's 1st..99th percentile of gray to the full range"},
+         .place = SettingPlace::Looks,
+         .cli = {.option = "--auto-levels"}},
+        {.key = "fit",
+         .kind = K::Enum,
+         .field = boundTo<&S::params, &P::fit>(),
+         .label = {"输出适应", "Output fit"},
+         .help = {"画面如何放进输出尺寸: 拉伸, 保持比例加边, 或保持比例裁剪",
+                  "stretch (to the output size), fit (aspect kept, bars) or fill (aspect kept, "
+                  "the centre cut)"},
+         .choices = {{"stretch", static_cast<int>(OutputFit::Stretch), {"拉伸", "Stretch"}},
+                     {"fit",
+                      static_cast<int>(OutputFit::Fit),
+                      {"适应 (保持比例, 加边)", "Fit (keep the aspect, add bars)"}},
+                     {"fill",
+                      static_cast<int>(OutputFit::Fill),
+                      {"填充 (保持比例, 裁剪)", "Fill (keep the aspect, crop)"}}},
+         .place = SettingPlace::Looks,
+         .cli = {.option = "--fit", .typeName = "FIT"}},
+        {.key = "bar-color",
+         .kind = K::Enum,
+         .field = boundTo<&S::params, &P::barLevel>(),
+         .label = {"边框颜色", "Bar colour"},
+         .help = {"适应时所加边框的颜色", "the colour of --fit fit's bars"},
+         .choices = {{"black", 0, {"黑色", "Black"}}, {"white", 255, {"白色", "White"}}},
+         .place = SettingPlace::Looks,
+         .cli = {.option = "--bar-color", .typeName = "BAR_COLOR"}},
+        {.key = "background",
+         .kind = K::Enum,
+         .field = boundTo<&S::background>(),
+         .help = {"透明图片所衬的颜色",
+                  "what a transparent picture lies on: white, black, or lit or unlit (the colour "
+                  "that turns a panel's pixel on or leaves it off, with --invert as given); with "
+                  "a --preset unlit"},
+         .choices = {{"white", static_cast<int>(StillBackground::White), {}},
+                     {"black", static_cast<int>(StillBackground::Black), {}},
+                     {"lit", static_cast<int>(StillBackground::Lit), {}},
+                     {"unlit", static_cast<int>(StillBackground::Unlit), {}}},
+         .cli = {.option = "--background", .typeName = "BACKGROUND"}},
+        {.key = "name",
+         .kind = K::Text,
+         .field = boundTo<&S::cArray, &CArrayStyle::name>(),
+         .help = {"C 数组的名字", "C array name (C output; a .h defaults to its file's stem)"},
+         .scope = SettingScope::CText,
+         .cli = {.option = "--name", .typeName = "IDENT"},
+         .check = cNameCheck},
+        {.key = "c-layout",
+         .kind = K::Enum,
+         .field = boundTo<&S::cArray, &CArrayStyle::layout>(),
+         .help = {"C 数组的排列",
+                  "flat: one array of every byte; frames: NAME[frame][byte] (C output)"},
+         .choices = {{"flat", static_cast<int>(CLayout::Flat), {}},
+                     {"frames", static_cast<int>(CLayout::Frames), {}}},
+         .scope = SettingScope::CText,
+         .cli = {.option = "--c-layout", .typeName = "LAYOUT"}},
+        {.key = "progmem",
+         .kind = K::Flag,
+         .field = boundTo<&S::cArray, &CArrayStyle::progmem>(),
+         .help = {"把数组放进 AVR 的闪存",
+                  "place the array in AVR flash (PROGMEM; still compiles elsewhere)"},
+         .scope = SettingScope::CText,
+         .cli = {.option = "--progmem"}},
+        {.key = "lvgl",
+         .kind = K::Enum,
+         .field = boundTo<&S::cArray, &CArrayStyle::lvgl>(),
+         .help = {"每帧写成 LVGL 8 或 9 的 I1 图像",
+                  "write every frame as an LVGL 8 or 9 I1 image with its palette and descriptor "
+                  "(C output, rule MHBH-LURD-M-N; --preset lvgl-i1 means 9)"},
+         .choices = {{"none", 0, {}}, {"8", 8, {}}, {"9", 9, {}}},
+         .scope = SettingScope::CText,
+         .cli = {.option = "--lvgl", .typeName = "VERSION"}},
+        {.key = "compress",
+         .kind = K::Flag,
+         .field = boundTo<&S::stream, &StreamStyle::compress>(),
+         .help = {"写压缩的帧流",
+                  "write the compressed frame stream: raw in a .bin, a named array in .c/.h "
+                  "(glyphex_stream.h beside it decodes it)"},
+         .cli = {.option = "--compress"}},
+        {.key = "key-every",
+         .kind = K::Number,
+         .field = boundTo<&S::stream, &StreamStyle::keyEvery>(),
+         .help = {"压缩时至少每 N 帧一个关键帧 (0: 只有第一帧)",
+                  "with --compress: a key frame at least every N frames, so a player can start "
+                  "there (0: the first only)"},
+         .range = SettingRange{0, 65535, 1},
+         .cli = {.option = "--key-every", .typeName = "N"}},
+        {.key = "decoder",
+         .kind = K::Flag,
+         .field = boundTo<&S::stream, &StreamStyle::decoder>(),
+         .help = {"压缩且输出 C 时, 在旁边写 glyphex_stream.h",
+                  "with compress and C output: write glyphex_stream.h beside it"},
+         .windowDefault = 1,
+         .cliDefault = 1,
+         .scope = SettingScope::CText,
+         .cli = {.off = "--no-decoder",
+                 .offHelp = "with --compress and C output: leave glyphex_stream.h out"}},
+        {.key = "max-bytes",
+         .kind = K::Number,
+         .field = boundTo<&S::maxBytes>(),
+         .help = {"数据最多可占的字节数 (0: 不限)",
+                  "fail with exit 2, replacing nothing, when the data (the frames' bytes, or the "
+                  "compressed stream's) would take more; says what would fit. With --player the "
+                  "limit is at most what an Uno's flash leaves beside the player's own code "
+                  "(0: no limit)"},
+         .range = SettingRange{0, 4294967296.0, 1},
+         .cli = {.option = "--max-bytes", .typeName = "N", .split = splitBytes}},
+        // The sketch beside C text drives the panel its --preset names.
+        {.key = "player-panel",
+         .kind = K::Enum,
+         .field = boundTo<&S::stream, &StreamStyle::player>(),
+         .help = {"C 文本旁的播放程序所驱动的屏 (none: 没有)",
+                  "the panel the player sketch beside the C text drives (none: no sketch)"},
+         .choices = {{"none", static_cast<int>(PlayerPanel::None), {}},
+                     {"ssd1306", static_cast<int>(PlayerPanel::Ssd1306), {}},
+                     {"sh1106", static_cast<int>(PlayerPanel::Sh1106), {}},
+                     {"ssd1309", static_cast<int>(PlayerPanel::Ssd1309), {}}},
+         .scope = SettingScope::CText},
+        {.key = "player-address",
+         .kind = K::Number,
+         .field = boundTo<&S::stream, &StreamStyle::playerAddress>(),
+         .help = {"播放程序的屏的 7 位 I2C 地址", "the panel's I2C address for --player"},
+         .range = SettingRange{0x08, 0x77, 1},
+         .windowDefault = 0x3C,
+         .cliDefault = 0x3C,
+         .cli = {.option = "--player-address",
+                 .typeName = "ADDR",
+                 .split = splitAddress,
+                 .defaultText = "0x3C"}},
+        {.key = "source-pane-fit",
+         .kind = K::Enum,
+         .field = boundTo<&S::inputFit>(),
+         .help = {"输入窗格如何显示画面", "how the window's source pane shows the frame"},
+         .choices = kPaneFits,
+         .scope = SettingScope::Window},
+        {.key = "result-pane-fit",
+         .kind = K::Enum,
+         .field = boundTo<&S::outputFit>(),
+         .help = {"输出窗格如何显示画面", "how the window's result pane shows the frame"},
+         .choices = kPaneFits,
+         .scope = SettingScope::Window},
     };
 }
 
 }  // namespace
+
+std::vector<std::string> SettingRow::names() const {
+    std::vector<std::string> n;
+    for (const SettingChoice& choice : choices) n.emplace_back(choice.name);
+    return n;
+}
 
 std::span<const SettingRow> settingsSchema() {
     static const std::vector<SettingRow> rows = makeSchema();
@@ -627,21 +674,74 @@ const SettingRow* findSetting(std::string_view key) {
     return nullptr;
 }
 
+const SettingRow& settingRow(std::string_view key) {
+    if (const SettingRow* row = findSetting(key)) return *row;
+    std::abort();
+}
+
+std::string choiceName(std::string_view key, int value) {
+    for (const SettingChoice& choice : settingRow(key).choices)
+        if (choice.value == value) return choice.name;
+    return {};
+}
+
+std::string rangeText(const SettingRange& range) {
+    return shortestText(range.min) + ".." + shortestText(range.max);
+}
+
+bool withinRange(const SettingRange& range, double value) {
+    return value >= range.min && value <= range.max;
+}
+
+double clampToRow(std::string_view key, double value) {
+    const SettingRange& range = *settingRow(key).range;
+    if (!(value >= range.min)) return range.min;
+    if (value > range.max) return range.max;
+    return value;
+}
+
 std::string valuesText(const SettingRow& row) {
     switch (row.kind) {
         case SettingKind::Enum: {
             std::string text = "one of ";
-            for (size_t i = 0; i < row.names.size(); ++i)
-                text += (i == 0 ? "" : ", ") + std::string(row.names[i]);
+            for (size_t i = 0; i < row.choices.size(); ++i)
+                text += (i == 0 ? "" : ", ") + std::string(row.choices[i].name);
             return text;
         }
         case SettingKind::Flag:
             return "0 or 1";
         case SettingKind::Number:
-            return row.spec ? rangeText(*row.spec) : "a number";
+            return row.range ? rangeText(*row.range) : "a number";
         case SettingKind::Text:
         case SettingKind::Path:
             break;
     }
     return "a text";
+}
+
+std::string cliHelp(const SettingRow& row) {
+    std::string text = row.help.en;
+    if (row.cli.partner && row.range) {
+        const SettingRow& other = settingRow(row.cli.partner);
+        return text + " (" + rangeText(*row.range) + " x " + rangeText(*other.range) +
+               ", default " + shortestText(row.cliDefault) + "x" +
+               shortestText(other.cliDefault) + ")";
+    }
+    const WindowSettings defaults;
+    std::string fallback;
+    if (row.kind == SettingKind::Enum) {
+        text += ": ";
+        for (size_t i = 0; i < row.choices.size(); ++i)
+            text += (i == 0 ? "" : ", ") + std::string(row.choices[i].name);
+        fallback = row.get(defaults);
+    } else if (row.kind == SettingKind::Number) {
+        if (row.range) text += "; " + rangeText(*row.range);
+        fallback = shortestText(row.cliDefault);
+    } else if (row.kind == SettingKind::Text) {
+        fallback = row.get(defaults);
+    }
+    const std::string given = row.cli.defaultText ? row.cli.defaultText : fallback;
+    if (row.kind != SettingKind::Flag && row.kind != SettingKind::Path && !given.empty())
+        text += (row.kind == SettingKind::Enum ? "; default " : ", default ") + given;
+    return text;
 }

@@ -374,46 +374,41 @@ std::optional<StreamHead> readStreamHead(const uint8_t* data, size_t size) {
     return head;
 }
 
-UnpackError forEachStreamFrame(const uint8_t* data, size_t size, uint64_t maxBytes,
-                               const std::function<bool(const uint8_t*, size_t)>& put,
-                               std::string& error) {
+Result<void> forEachStreamFrame(const uint8_t* data, size_t size, uint64_t maxBytes,
+                                const std::function<bool(const uint8_t*, size_t)>& put) {
     glyphex_stream s;
-    if (size > UINT32_MAX || glyphex_stream_open(&s, data, static_cast<uint32_t>(size)) != 0) {
-        error = "not a frame stream this version reads";
-        return UnpackError::NotAStream;
-    }
+    if (size > UINT32_MAX || glyphex_stream_open(&s, data, static_cast<uint32_t>(size)) != 0)
+        return Problem(ProblemCode::NotAStream);
     const size_t n = glyphex_stream_frame_bytes(&s);
     const uint64_t declared = uint64_t{n} * glyphex_stream_frame_count(&s);
     if (declared > maxBytes) {
-        error = "declares " + std::to_string(glyphex_stream_frame_count(&s)) + " frames of " +
-                std::to_string(n) + " bytes, " + std::to_string(declared) +
-                " bytes, more than the " + std::to_string(maxBytes) + " allowed";
-        return UnpackError::TooLarge;
+        Problem large(ProblemCode::StreamDeclaresTooMuch);
+        large.count = glyphex_stream_frame_count(&s);
+        large.amount = declared;
+        large.limit = maxBytes;
+        return large;
     }
     std::vector<uint8_t> frame(n, 0);
     for (;;) {
         const int r = glyphex_stream_next(&s, frame.data());
-        if (r == GLYPHEX_STREAM_END) return UnpackError::None;
+        if (r == GLYPHEX_STREAM_END) return {};
         if (r < 0) {
-            error = std::string(r == GLYPHEX_STREAM_TRUNCATED ? "truncated" : "corrupt") +
-                    " at frame " + std::to_string(s.frame_index) + " of " +
-                    std::to_string(glyphex_stream_frame_count(&s));
-            return UnpackError::Damaged;
+            Problem damaged(r == GLYPHEX_STREAM_TRUNCATED ? ProblemCode::StreamTruncated
+                                                          : ProblemCode::StreamCorrupt);
+            damaged.at = s.frame_index;
+            damaged.count = glyphex_stream_frame_count(&s);
+            return damaged;
         }
-        if (!put(frame.data(), n)) return UnpackError::Refused;
+        if (!put(frame.data(), n)) return Problem(ProblemCode::StreamPutRefused);
     }
 }
 
-std::optional<std::vector<uint8_t>> unpackStream(const uint8_t* data, size_t size,
-                                                 std::string& error, uint64_t maxBytes) {
+Result<std::vector<uint8_t>> unpackStream(const uint8_t* data, size_t size, uint64_t maxBytes) {
     std::vector<uint8_t> raw;
-    const UnpackError e = forEachStreamFrame(
-        data, size, maxBytes,
-        [&raw](const uint8_t* frame, size_t n) {
-            raw.insert(raw.end(), frame, frame + n);
-            return true;
-        },
-        error);
-    if (e != UnpackError::None) return std::nullopt;
+    Result<void> read = forEachStreamFrame(data, size, maxBytes, [&raw](const uint8_t* frame, size_t n) {
+        raw.insert(raw.end(), frame, frame + n);
+        return true;
+    });
+    if (!read) return read.problem();
     return raw;
 }

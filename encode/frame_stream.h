@@ -15,6 +15,7 @@
 
 #include "encode/modulo_rule.h"
 #include "types/output_file.h"
+#include "types/problem.h"
 
 struct StreamHead {
     uint16_t width = 0, height = 0;
@@ -140,18 +141,15 @@ bool isFrameStream(const uint8_t* data, size_t size);
 // The header's figures, or nothing when data does not start with one we read.
 std::optional<StreamHead> readStreamHead(const uint8_t* data, size_t size);
 
-enum class UnpackError { None, NotAStream, Damaged, TooLarge, Refused };
-
 // Every frame of a stream, in order, handed to put as it is decoded, once
 // the declared raw bytes are found within maxBytes. put returning false stops
-// it (Refused). Anything else than None comes with the reason in error.
-UnpackError forEachStreamFrame(const uint8_t* data, size_t size, uint64_t maxBytes,
-                               const std::function<bool(const uint8_t*, size_t)>& put,
-                               std::string& error);
+// it (StreamPutRefused); otherwise NotAStream, StreamDeclaresTooMuch,
+// StreamTruncated or StreamCorrupt.
+Result<void> forEachStreamFrame(const uint8_t* data, size_t size, uint64_t maxBytes,
+                                const std::function<bool(const uint8_t*, size_t)>& put);
 
 // Every frame of a stream back to back, in memory: the raw frames it was made
-// from. Nothing, with the reason in error, for a corrupt or truncated stream
-// or one that declares more than maxBytes.
-std::optional<std::vector<uint8_t>> unpackStream(const uint8_t* data, size_t size,
-                                                 std::string& error,
-                                                 uint64_t maxBytes = uint64_t{256} << 20);
+// from. A problem for a corrupt or truncated stream or one that declares more
+// than maxBytes.
+Result<std::vector<uint8_t>> unpackStream(const uint8_t* data, size_t size,
+                                          uint64_t maxBytes = uint64_t{256} << 20);

@@ -77,31 +77,34 @@ public:
     RawWriter(OutputFile file, const std::atomic<bool>* cancel)
         : file_(std::move(file)), cancel_(cancel) {}
 
-    bool begin(std::string& error) override {
-        return staged_.open(file_.path, file_.append, error, cancel_, file_.newFilesOnly) &&
-               put(head(), error);
+    Result<void> begin() override {
+        if (auto opened = staged_.open(file_.path, file_.append, cancel_, file_.newFilesOnly);
+            !opened)
+            return opened;
+        return put(head());
     }
-    bool frame(const cv::Mat&, const std::vector<uint8_t>& packed, uint32_t number,
-               std::string& error) override {
-        if (!putFrame(packed, number, error)) return false;
+    Result<void> frame(const cv::Mat&, const std::vector<uint8_t>& packed,
+                       uint32_t number) override {
+        if (auto put = putFrame(packed, number); !put) return put;
         ++frames_;
         dataBytes_ += packed.size();
-        return true;
+        return {};
     }
     // The limit is on the frames' bytes, what a board's flash holds, also
     // when they are written as C text.
-    bool end(std::string& error) override {
-        if (!put(tail(), error)) return false;
+    Result<void> end() override {
+        if (auto put = this->put(tail()); !put) return put;
         if (file_.maxBytes > 0 && dataBytes_ > file_.maxBytes) {
             const uint32_t fit =
                 file_.frameBytes == 0 ? 0 : static_cast<uint32_t>(file_.maxBytes / file_.frameBytes);
             over_ = OverLimit{dataBytes_, file_.maxBytes, frames_, fit};
-            error = file_.path + ": the frames would take " + std::to_string(dataBytes_) +
-                    " bytes, more than the " + std::to_string(file_.maxBytes) + " allowed";
             staged_.discard();
-            return false;
+            Problem over(ProblemCode::FramesOverLimit, file_.path);
+            over.amount = dataBytes_;
+            over.limit = file_.maxBytes;
+            return over;
         }
-        return staged_.land(error);
+        return staged_.land();
     }
     void discard() override { staged_.discard(); }
     OutputSummary summary() const override {
@@ -116,13 +119,14 @@ public:
 protected:
     virtual std::string head() const { return {}; }
     // The packed bytes as they are, with no copy: this runs for every frame.
-    virtual bool putFrame(const std::vector<uint8_t>& packed, uint32_t, std::string& error) {
-        return staged_.write(packed.data(), packed.size(), error);
+    virtual Result<void> putFrame(const std::vector<uint8_t>& packed, uint32_t) {
+        return staged_.write(packed.data(), packed.size());
     }
     virtual std::string tail() const { return {}; }
 
-    bool put(const std::string& text, std::string& error) {
-        return text.empty() || staged_.write(text.data(), text.size(), error);
+    Result<void> put(const std::string& text) {
+        if (text.empty()) return {};
+        return staged_.write(text.data(), text.size());
     }
 
     OutputFile file_;
@@ -146,13 +150,11 @@ protected:
         if (lvgl()) return lvglHead(file_);
         return file_.cArray.named() ? namedCHead(file_) : std::string(kPlainCHead);
     }
-    bool putFrame(const std::vector<uint8_t>& packed, uint32_t number,
-                  std::string& error) override {
-        if (lvgl()) return put(lvglFrame(file_, packed.data(), packed.size(), number), error);
+    Result<void> putFrame(const std::vector<uint8_t>& packed, uint32_t number) override {
+        if (lvgl()) return put(lvglFrame(file_, packed.data(), packed.size(), number));
         return put(file_.cArray.named()
                        ? namedCFrameBlock(file_, packed.data(), packed.size(), number)
-                       : cFrameBlock(packed.data(), packed.size(), number),
-                   error);
+                       : cFrameBlock(packed.data(), packed.size(), number));
     }
     // The named forms state the frame count, known only now.
     std::string tail() const override {
@@ -173,27 +175,32 @@ public:
         : file_(std::move(file)), extension_(extension) {}
     ~PictureWriter() override { discard(); }
 
-    bool begin(std::string& error) override {
-        staging_ = makeStagingFolder(file_.path, slot_, error);
-        return !staging_.empty();
+    Result<void> begin() override {
+        Result<std::string> made = makeStagingFolder(file_.path, slot_);
+        if (!made) return made.problem();
+        staging_ = *made;
+        return {};
     }
 
-    bool frame(const cv::Mat& binarised, const std::vector<uint8_t>&, uint32_t number,
-               std::string& error) override {
+    Result<void> frame(const cv::Mat& binarised, const std::vector<uint8_t>&,
+                       uint32_t number) override {
         const std::string finalPath = numberedPath(file_.path, number, extension_);
         const std::string staged = (fs::path(staging_) / fs::path(finalPath).filename()).string();
         // Straight into the run's own folder: it is the staging already.
         pictures_.push_back({staged, finalPath});
-        if (writeWholeFile(staged, picture(binarised, finalPath), error)) return true;
-        error = finalPath + error.substr(std::min(error.size(), staged.size()));
-        return false;
+        Result<void> written = writeWholeFile(staged, picture(binarised, finalPath));
+        if (written) return {};
+        // Said of the picture the user will look for, not of its staged copy.
+        Problem problem = written.problem();
+        problem.subject = finalPath;
+        return problem;
     }
 
     // The run's pictures replace the set an earlier run left as a whole: a
     // failure puts every old picture back, a success leaves none of them.
     // The old pictures are kept (hard-linked, or moved where a file system
     // has no links) in the staging folder until the new ones are in place.
-    bool end(std::string& error) override {
+    Result<void> end() override {
         // Also the old set kept in the staging folder: a process leaving at
         // once waits for this to end either way, so no picture is lost.
         const LandingTogether together;
@@ -201,15 +208,14 @@ public:
         // of one made while it ran.
         if (const auto there = numberedSetMembers(file_.path, extension_);
             file_.newFilesOnly && !there.empty()) {
-            error = there.front() + ": is there already, and this run may only make new files";
             discard();
-            return false;
+            return Problem(ProblemCode::AlreadyThere, there.front());
         }
         const std::string keep = (fs::path(staging_) / ".previous").string();
         if (::mkdir(keep.c_str(), 0700) != 0) {
-            error = file_.path + ": " + std::strerror(errno);
+            const Problem problem = systemProblem(file_.path, errno);
             discard();
-            return false;
+            return problem;
         }
         std::vector<Kept> kept;
         for (const std::string& member : numberedSetMembers(file_.path, extension_)) {
@@ -220,9 +226,9 @@ public:
             if (::linkat(AT_FDCWD, member.c_str(), AT_FDCWD, k.copy.c_str(), 0) != 0) {
                 k.moved = ::rename(member.c_str(), k.copy.c_str()) == 0;
                 if (!k.moved) {
-                    error = member + ": " + std::strerror(errno);
+                    const Problem problem = systemProblem(member, errno);
                     restore(kept, 0);
-                    return false;
+                    return problem;
                 }
             }
             kept.push_back(k);
@@ -233,11 +239,11 @@ public:
                                    ? renameWithoutReplacing(p.staged, p.target)
                                    : std::rename(p.staged.c_str(), p.target.c_str()) == 0;
             if (!moved) {
-                error = p.target + (errno == EEXIST && file_.newFilesOnly
-                                        ? ": is there already, and this run may only make new files"
-                                        : ": " + std::string(std::strerror(errno)));
+                const Problem problem = errno == EEXIST && file_.newFilesOnly
+                                            ? Problem(ProblemCode::AlreadyThere, p.target)
+                                            : systemProblem(p.target, errno);
                 restore(kept, i);
-                return false;
+                return problem;
             }
         }
         std::vector<std::string> landed;
@@ -257,7 +263,7 @@ public:
         slot_ = -1;
         ::rmdir(staging_.c_str());
         staging_.clear();
-        return true;
+        return {};
     }
 
     void discard() override {
@@ -350,7 +356,7 @@ protected:
 class Spool {
 public:
     ~Spool() { close(); }
-    bool open(const fs::path& folder, std::string& error) {
+    Result<void> open(const fs::path& folder) {
         close();
         fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
         if (fd_ < 0) {
@@ -359,21 +365,24 @@ public:
             fd_ = f ? ::dup(::fileno(f)) : -1;
             if (f) std::fclose(f);
         }
-        if (fd_ < 0) error = "cannot make a temporary file for the stream: " + std::string(std::strerror(errno));
-        return fd_ >= 0;
+        if (fd_ < 0) return spoolProblem(ProblemCode::SpoolUnmade);
+        return {};
     }
-    bool write(const std::vector<uint8_t>& bytes, std::string& error) {
+    Result<void> write(const std::vector<uint8_t>& bytes) {
         for (size_t done = 0; done < bytes.size();) {
             const ssize_t put = ::write(fd_, bytes.data() + done, bytes.size() - done);
             if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) {
-                error = "cannot write the stream's temporary file: " + std::string(std::strerror(errno));
-                return false;
-            }
+            if (put <= 0) return spoolProblem(ProblemCode::SpoolUnwritable);
             done += static_cast<size_t>(put);
         }
         size_ += bytes.size();
-        return true;
+        return {};
+    }
+    // The spool has no name the user knows: the code says which step failed.
+    static Problem spoolProblem(ProblemCode code) {
+        Problem problem(code);
+        problem.sysError = errno;
+        return problem;
     }
     // Up to n bytes from offset into out; false on an error.
     bool read(uint64_t offset, size_t n, std::vector<uint8_t>& out) {
@@ -411,16 +420,14 @@ public:
     StreamWriter(OutputFile file, const std::atomic<bool>* cancel)
         : file_(std::move(file)), cancel_(cancel) {}
 
-    bool begin(std::string& error) override {
-        if (file_.append) {
-            error = file_.path + ": a compressed stream cannot be appended to";
-            return false;
-        }
+    Result<void> begin() override {
+        if (file_.append) return Problem(ProblemCode::StreamNoAppend, file_.path);
         if (file_.frameWidth > 0xFFFF || file_.frameHeight > 0xFFFF ||
             file_.frameBytes > 0xFFFF || file_.frameBytes == 0) {
-            error = "a compressed stream holds frames of at most 65535 bytes, not " +
-                    std::to_string(file_.frameBytes);
-            return false;
+            Problem large(ProblemCode::StreamFrameTooLarge, file_.path);
+            large.amount = file_.frameBytes;
+            large.limit = 0xFFFF;
+            return large;
         }
         StreamHead head;
         head.width = static_cast<uint16_t>(file_.frameWidth);
@@ -431,43 +438,46 @@ public:
         head.litOne = file_.litOne;
         parseRuleCode(file_.ruleCode, head.rule);
         encoder_.emplace(head, file_.stream.keyEvery);
-        if (!staged_.open(file_.path, false, error, cancel_, file_.newFilesOnly)) return false;
+        if (auto opened = staged_.open(file_.path, false, cancel_, file_.newFilesOnly); !opened)
+            return opened;
         spooled_ = file_.cArray.named() || staged_.direct();
-        return !spooled_ || spool_.open(fs::path(staged_.tempPath()).parent_path(), error);
+        if (!spooled_) return {};
+        return spool_.open(fs::path(staged_.tempPath()).parent_path());
     }
 
-    bool frame(const cv::Mat&, const std::vector<uint8_t>& packed, uint32_t,
-               std::string& error) override {
+    Result<void> frame(const cv::Mat&, const std::vector<uint8_t>& packed, uint32_t) override {
         if (packed.size() != file_.frameBytes || !encoder_->add(packed.data())) {
-            error = file_.path + ": a compressed stream holds at most " +
-                    (encoder_->frames() >= kStreamMaxFrames
-                         ? std::to_string(kStreamMaxFrames) + " frames"
-                         : std::string("4 GB"));
-            return false;
+            if (encoder_->frames() < kStreamMaxFrames)
+                return Problem(ProblemCode::StreamTooLarge, file_.path);
+            Problem many(ProblemCode::StreamTooManyFrames, file_.path);
+            many.limit = kStreamMaxFrames;
+            return many;
         }
         if (file_.maxBytes > 0) taken_.push_back(encoder_->size());
         encoder_->drain(ready_);
-        return put(error);
+        return put();
     }
 
-    bool end(std::string& error) override {
+    Result<void> end() override {
         encoder_->finish(ready_);
-        if (!put(error)) return false;
+        if (auto put = this->put(); !put) return put;
         streamBytes_ = encoder_->size();
         // The limit is on the stream's bytes, what a board's flash holds.
         if (file_.maxBytes > 0 && streamBytes_ > file_.maxBytes) {
             uint32_t fit = 0;
             while (fit < taken_.size() && taken_[fit] <= file_.maxBytes) ++fit;
             over_ = OverLimit{streamBytes_, file_.maxBytes, encoder_->frames(), fit};
-            error = file_.path + ": the stream would take " + std::to_string(streamBytes_) +
-                    " bytes, more than the " + std::to_string(file_.maxBytes) + " allowed";
             discard();
-            return false;
+            Problem over(ProblemCode::StreamOverLimit, file_.path);
+            over.amount = streamBytes_;
+            over.limit = file_.maxBytes;
+            return over;
         }
         const std::array<uint8_t, 2> count = encoder_->frameCountField();
-        if (!spooled_ && !staged_.patch(kStreamCountAt, count.data(), count.size(), error))
-            return false;
-        if (spooled_ && !copySpool(count, error)) return false;
+        if (auto counted = spooled_ ? copySpool(count)
+                                    : staged_.patch(kStreamCountAt, count.data(), count.size());
+            !counted)
+            return counted;
         const bool text = streamText(file_);
         // What an earlier run left in a player's folder, or beside the
         // stream, and this one changes, the summary names.
@@ -478,18 +488,21 @@ public:
         if (text && file_.stream.decoder) {
             if (changes(decoderPath(file_), kGlyphexStreamHeader))
                 replaced_.push_back(decoderPath(file_).string());
-            if (!beside(decoder_, decoderPath(file_), kGlyphexStreamHeader, error)) return false;
+            if (auto put = beside(decoder_, decoderPath(file_), kGlyphexStreamHeader); !put)
+                return put;
         }
         if (text && player) {
             const std::string ino = playerSketch(file_, fs::path(file_.path).filename().string());
             if (changes(sketchPath(file_), ino)) replaced_.push_back(sketchPath(file_).string());
-            if (!beside(sketch_, sketchPath(file_), ino, error)) return false;
+            if (auto put = beside(sketch_, sketchPath(file_), ino); !put) return put;
         }
         const LandingTogether together;
-        if (!staged_.land(error)) return false;
-        for (StagedFile* extra : {&decoder_, &sketch_})
-            if (!extra->target().empty() && !extra->land(error)) return false;
-        return true;
+        if (auto landed = staged_.land(); !landed) return landed;
+        for (StagedFile* extra : {&decoder_, &sketch_}) {
+            if (extra->target().empty()) continue;
+            if (auto landed = extra->land(); !landed) return landed;
+        }
+        return {};
     }
 
     void discard() override {
@@ -514,16 +527,15 @@ public:
 
 private:
     // The stream's final bytes so far, to the staged file or the spool.
-    bool put(std::string& error) {
-        const bool ok = spooled_ ? spool_.write(ready_, error)
-                                 : staged_.write(ready_.data(), ready_.size(), error);
+    Result<void> put() {
+        Result<void> ok = spooled_ ? spool_.write(ready_) : staged_.write(ready_.data(), ready_.size());
         ready_.clear();
         return ok;
     }
 
     // The spooled stream to the target, its frame count set: as it is, or as
     // C text a piece at a time.
-    bool copySpool(const std::array<uint8_t, 2>& count, std::string& error) {
+    Result<void> copySpool(const std::array<uint8_t, 2>& count) {
         const bool text = file_.cArray.named();
         const uint64_t size = spool_.size();
         std::string chunk =
@@ -532,29 +544,26 @@ private:
         // A multiple of the 16 bytes of a line of text.
         constexpr size_t kPiece = size_t{1} << 16;
         for (uint64_t at = 0; at < size; at += kPiece) {
-            if (!spool_.read(at, static_cast<size_t>(std::min<uint64_t>(kPiece, size - at)), bytes)) {
-                error = "cannot read the stream's temporary file back: " +
-                        std::string(std::strerror(errno));
-                return false;
-            }
+            if (!spool_.read(at, static_cast<size_t>(std::min<uint64_t>(kPiece, size - at)), bytes))
+                return Spool::spoolProblem(ProblemCode::SpoolUnreadable);
             if (at == 0) std::copy(count.begin(), count.end(), bytes.begin() + kStreamCountAt);
             if (text) {
                 appendCStreamLines(chunk, bytes.data(), bytes.size());
             } else {
                 chunk.assign(bytes.begin(), bytes.end());
             }
-            if (!staged_.write(chunk.data(), chunk.size(), error)) return false;
+            if (auto put = staged_.write(chunk.data(), chunk.size()); !put) return put;
             chunk.clear();
         }
         if (text) chunk = namedCStreamTail(file_);
         spool_.close();
-        return staged_.write(chunk.data(), chunk.size(), error);
+        return staged_.write(chunk.data(), chunk.size());
     }
 
-    bool beside(StagedFile& file, const fs::path& path, const std::string& text,
-                std::string& error) {
-        return file.open(path.string(), false, error, cancel_, file_.newFilesOnly) &&
-               file.write(text.data(), text.size(), error);
+    Result<void> beside(StagedFile& file, const fs::path& path, const std::string& text) {
+        if (auto opened = file.open(path.string(), false, cancel_, file_.newFilesOnly); !opened)
+            return opened;
+        return file.write(text.data(), text.size());
     }
 
     OutputFile file_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "types/output_file.h"
+#include "types/problem.h"
 
 // What a landed run wrote.
 struct OutputSummary {
@@ -41,14 +42,13 @@ struct OverLimit {
 class OutputWriter {
 public:
     virtual ~OutputWriter() = default;
-    // Opens the staging and writes the head. False with the reason in error.
-    virtual bool begin(std::string& error) = 0;
+    // Opens the staging and writes the head.
+    virtual Result<void> begin() = 0;
     // One frame: binarised is the 0/255 frame, packed its bytes by the run's rule.
-    virtual bool frame(const cv::Mat& binarised, const std::vector<uint8_t>& packed,
-                       uint32_t number, std::string& error) = 0;
-    // Writes the tail and lands everything. False with the reason in error;
-    // nothing is landed then.
-    virtual bool end(std::string& error) = 0;
+    virtual Result<void> frame(const cv::Mat& binarised, const std::vector<uint8_t>& packed,
+                               uint32_t number) = 0;
+    // Writes the tail and lands everything; on a failure nothing is landed.
+    virtual Result<void> end() = 0;
     // Leaves the target as it was.
     virtual void discard() = 0;
     virtual OutputSummary summary() const = 0;

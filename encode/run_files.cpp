@@ -56,34 +56,6 @@ std::string firstLine(const std::string& path) {
 
 }  // namespace
 
-const char* roleText(FileRole role) {
-    switch (role) {
-        case FileRole::Source:
-            return "the source";
-        case FileRole::SourcePicture:
-            return "a picture of the source";
-        case FileRole::StandardInput:
-            return "standard input";
-        case FileRole::SettingsRead:
-            return "the settings file";
-        case FileRole::Data:
-            return "the data file";
-        case FileRole::Output:
-            return "the output";
-        case FileRole::NumberedPicture:
-            return "a numbered picture of the output";
-        case FileRole::StreamHeader:
-            return "the player's stream";
-        case FileRole::Decoder:
-            return "the decoder";
-        case FileRole::Sketch:
-            return "the player's sketch";
-        case FileRole::SettingsSaved:
-            return "the settings file";
-    }
-    return "a file";
-}
-
 void RunFiles::reads(const std::string& path, FileRole role) {
     if (const auto id = identityOf(path)) reads_.push_back({path, role, id->device, id->inode});
 }
@@ -136,8 +108,21 @@ bool writtenByUs(const std::string& path) {
            line.rfind("/* glyphex_stream.h: ", 0) == 0;
 }
 
-std::optional<FileClash> firstClash(const RunFiles& files, bool replaceAny) {
-    using Kind = FileClash::Kind;
+namespace {
+
+Problem clash(ProblemCode code, const std::string& path, FileRole role,
+              const std::string& otherPath = {}, FileRole otherRole = FileRole::Output) {
+    Problem p(code, path);
+    p.role = role;
+    p.where = otherPath;
+    p.otherRole = otherRole;
+    return p;
+}
+
+}  // namespace
+
+Result<void> checkRunFiles(const RunFiles& files, bool replaceAny) {
+    using C = ProblemCode;
     // Each file read by its identity; a sequence may hold thousands.
     std::map<std::pair<uint64_t, uint64_t>, const RunFiles::Read*> read;
     for (const RunFiles::Read& r : files.readFiles()) read.try_emplace({r.device, r.inode}, &r);
@@ -155,55 +140,36 @@ std::optional<FileClash> firstClash(const RunFiles& files, bool replaceAny) {
     for (const RunFiles::Write& w : files.writtenFiles()) {
         struct stat st {};
         if (::stat(w.path.c_str(), &st) != 0 && errno == ELOOP)
-            return FileClash{Kind::LinkLoop, w.path, w.role, {}};
+            return clash(C::ClashLinkLoop, w.path, w.role);
         const auto id = identityOf(w.path);
         if (id)
             if (const RunFiles::Read* r = readBy(*id))
-                return FileClash{Kind::IsRead, w.path, w.role, r->path, r->role};
+                return clash(C::ClashIsRead, w.path, w.role, r->path, r->role);
         const auto [at, fresh] = seen.try_emplace(keyOf(w.path, id), w.path, w.role);
         if (!fresh)
-            return FileClash{Kind::WrittenTwice, w.path, w.role, at->second.first,
-                             at->second.second};
+            return clash(C::ClashWrittenTwice, w.path, w.role, at->second.first,
+                         at->second.second);
         for (const RunFiles::Set& set : files.sets())
             if (!id && namesSetMember(w.path, set))
-                return FileClash{Kind::WrittenTwice, w.path, w.role, w.path,
-                                 FileRole::NumberedPicture};
+                return clash(C::ClashWrittenTwice, w.path, w.role, w.path,
+                             FileRole::NumberedPicture);
         if (w.oursOnly && !replaceAny && id && S_ISREG(st.st_mode) && !writtenByUs(w.path))
-            return FileClash{Kind::NotOurs, w.path, w.role, {}};
+            return clash(C::ClashNotOurs, w.path, w.role);
     }
     for (const RunFiles::Set& set : files.sets()) {
         for (const std::string& member : numberedSetMembers(set.path, set.extension)) {
             struct stat st {};
             if (::stat(member.c_str(), &st) != 0 && errno == ELOOP)
-                return FileClash{Kind::LinkLoop, member, FileRole::NumberedPicture, {}};
+                return clash(C::ClashLinkLoop, member, FileRole::NumberedPicture);
             const auto id = identityOf(member);
             if (!id) continue;
             if (const RunFiles::Read* r = readBy(*id))
-                return FileClash{Kind::IsRead, member, FileRole::NumberedPicture, r->path, r->role};
+                return clash(C::ClashIsRead, member, FileRole::NumberedPicture, r->path, r->role);
             if (const auto other = seen.find(keyOf(member, id)); other != seen.end())
-                return FileClash{Kind::WrittenTwice, other->second.first, other->second.second,
-                                 member, FileRole::NumberedPicture};
+                return clash(C::ClashWrittenTwice, other->second.first, other->second.second,
+                             member, FileRole::NumberedPicture);
         }
     }
-    return std::nullopt;
+    return {};
 }
 
-std::string clashText(const FileClash& c) {
-    std::string text = std::string("cannot write ") + roleText(c.role) + " " + c.path + ": ";
-    switch (c.kind) {
-        case FileClash::Kind::IsRead:
-        case FileClash::Kind::WrittenTwice:
-            text += std::string("it is ") + roleText(c.otherRole);
-            if (c.otherPath != c.path && c.otherRole != FileRole::StandardInput)
-                text += " " + c.otherPath;
-            if (c.kind == FileClash::Kind::IsRead) text += ", which the run reads";
-            break;
-        case FileClash::Kind::NotOurs:
-            text += "a file of that name is there that Glyphex did not write";
-            break;
-        case FileClash::Kind::LinkLoop:
-            text += "it is a loop of symbolic links";
-            break;
-    }
-    return text;
-}

@@ -9,24 +9,8 @@
 #include <string>
 #include <vector>
 
-enum class FileRole {
-    // read
-    Source,         // the source file, or standard input as spooled
-    SourcePicture,  // one picture of a numbered sequence
-    StandardInput,  // a file the shell fed in
-    SettingsRead,   // --settings
-    Data,           // what unpack or view reads
-    // written
-    Output,           // the path asked for
-    NumberedPicture,  // one of the numbered set beside the output
-    StreamHeader,     // a player's stream, in the player's folder
-    Decoder,          // glyphex_stream.h beside a stream in C text
-    Sketch,           // a player's .ino
-    SettingsSaved,    // --save-settings
-};
-
-// The words for a role, as a problem names it: "the source", "the decoder".
-const char* roleText(FileRole role);
+#include "types/file_role.h"
+#include "types/problem.h"
 
 class RunFiles {
 public:
@@ -67,26 +51,11 @@ private:
     std::vector<Set> sets_;
 };
 
-struct FileClash {
-    enum class Kind {
-        IsRead,        // the written file is one the run reads
-        WrittenTwice,  // two of the run's files are one
-        NotOurs,       // a file beside the output that this program did not write
-        LinkLoop,      // the name is a loop of symbolic links
-    } kind;
-    std::string path;  // the written file, as named
-    FileRole role;
-    std::string otherPath;  // the file it is, as named; IsRead and WrittenTwice
-    FileRole otherRole = FileRole::Output;
-};
-
-// The first reason the run may not write its files, or nothing. replaceAny:
-// a file beside the output is replaced whoever wrote it.
-std::optional<FileClash> firstClash(const RunFiles& files, bool replaceAny = false);
-
-// One line that says what clashes: "cannot write the output o.bin: it is the
-// source clip.avi". The refusal is the front end's to word around it.
-std::string clashText(const FileClash& clash);
+// The first reason the run may not write its files, as a Problem about the
+// written file (subject, role) and, for ClashIsRead and ClashWrittenTwice, the
+// file it is (where, otherRole); ClashNotOurs, ClashLinkLoop. replaceAny: a
+// file beside the output is replaced whoever wrote it.
+Result<void> checkRunFiles(const RunFiles& files, bool replaceAny = false);
 
 // Whether the file at path was written by this program, by its first line.
 bool writtenByUs(const std::string& path);

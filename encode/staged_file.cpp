@@ -152,7 +152,7 @@ void removeFolder(const char* path) {
 
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
-std::string reason(const std::string& path) { return path + ": " + std::strerror(errno); }
+Problem reason(const std::string& path) { return systemProblem(path, errno); }
 
 // Names of open descriptors resolve to the file a shell redirected; renaming
 // over that file would replace what the shell holds open.
@@ -197,24 +197,21 @@ bool writeAll(int fd, const void* data, size_t size) {
 }
 
 // Copies what the target holds into the temporary file; the bytes copied in size.
-bool copyInto(int from, const std::string& fromPath, int to, uintmax_t& size, std::string& error) {
+Result<void> copyInto(int from, const std::string& fromPath, int to, uintmax_t& size) {
     char buffer[1 << 16];
     size = 0;
-    if (::lseek(from, 0, SEEK_SET) < 0) {
-        error = reason(fromPath);
-        return false;
-    }
+    if (::lseek(from, 0, SEEK_SET) < 0) return reason(fromPath);
     for (;;) {
         const ssize_t got = ::read(from, buffer, sizeof buffer);
-        if (got == 0) return true;
+        if (got == 0) return {};
         if (got < 0) {
             if (errno == EINTR) continue;
-            error = reason(fromPath);
-            return false;
+            return reason(fromPath);
         }
         if (!writeAll(to, buffer, static_cast<size_t>(got))) {
-            error = "cannot copy " + fromPath + " for appending: " + std::strerror(errno);
-            return false;
+            Problem copy(ProblemCode::AppendCopy, fromPath);
+            copy.sysError = errno;
+            return copy;
         }
         size += static_cast<uintmax_t>(got);
     }
@@ -240,15 +237,15 @@ bool lockWaiting(int fd, const std::atomic<bool>* cancel) {
 // lock is taken again on the new one. While there is no file yet, the folder
 // is locked instead until the run lands: the first run then makes the file
 // and the others wait to add to it. exists says which; st is the file's.
-// -1 with the reason in error; -1 with no error where the folder cannot be
-// locked (a file system without flock on folders): the run goes on unlocked.
-int lockForAppend(const std::string& target, const std::string& folder, bool& exists,
-                  struct stat& st, std::string& error, const std::atomic<bool>* cancel) {
+// -1 where the folder cannot be locked (a file system without flock on
+// folders): the run goes on unlocked.
+Result<int> lockForAppend(const std::string& target, const std::string& folder, bool& exists,
+                          struct stat& st, const std::atomic<bool>* cancel) {
     const auto refuse = [&](int fd) {
-        error = errno == EINTR ? target + ": stopped while waiting for another run's lock"
-                               : reason(target);
+        const Problem problem = errno == EINTR ? Problem(ProblemCode::StoppedForLock, target)
+                                               : reason(target);
         if (fd >= 0) ::close(fd);
-        return -1;
+        return problem;
     };
     for (;;) {
         const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
@@ -343,29 +340,25 @@ int removeOnLeaving(const std::string& path, bool folder) { return claimSlot(pat
 
 void keepOnLeaving(int slot) { releaseSlot(slot); }
 
-std::string makeStagingFolder(const std::string& target, int& slot, std::string& error) {
+Result<std::string> makeStagingFolder(const std::string& target, int& slot) {
     const fs::path targetPath(target);
     const fs::path folder = targetPath.has_parent_path() ? targetPath.parent_path() : ".";
     const std::string prefix =
         (folder / ("." + targetPath.filename().string().substr(0, 200) + ".glyphex-")).string();
     std::string made;
     if (makeUnique(prefix, true, slot, made) < 0)
-        error = errno == EINTR ? target + ": stopped" : reason(target);
+        return errno == EINTR ? Problem(ProblemCode::Stopped, target) : reason(target);
     return made;
 }
 
-bool writeWholeFile(const std::string& path, const std::string& bytes, std::string& error) {
+Result<void> writeWholeFile(const std::string& path, const std::string& bytes) {
     const Making guard;
-    if (!guard.allowed()) {
-        error = path + ": stopped";
-        return false;
-    }
+    if (!guard.allowed()) return Problem(ProblemCode::Stopped, path);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     const bool written = fd >= 0 && writeAll(fd, bytes.data(), bytes.size());
     const bool closed = fd >= 0 && ::close(fd) == 0;
-    if (written && closed) return true;
-    error = reason(path);
-    return false;
+    if (written && closed) return {};
+    return reason(path);
 }
 
 bool renameWithoutReplacing(const std::string& from, const std::string& to) {
@@ -411,8 +404,8 @@ void StagedFile::closeFd() {
     fd_ = -1;
 }
 
-bool StagedFile::open(const std::string& target, bool append, std::string& error,
-                      const std::atomic<bool>* cancel, bool newOnly) {
+Result<void> StagedFile::open(const std::string& target, bool append,
+                              const std::atomic<bool>* cancel, bool newOnly) {
     discard();
     target_ = target;
     written_ = 0;
@@ -421,9 +414,8 @@ bool StagedFile::open(const std::string& target, bool append, std::string& error
     direct_ = false;
     newOnly_ = newOnly;
     const auto taken = [&] {
-        error = target + ": is there already, and this run may only make new files";
         discard();
-        return false;
+        return Problem(ProblemCode::AlreadyThere, target);
     };
     struct stat there {};
     if (newOnly && (namesDescriptor(target) || ::stat(throughLinks(target).c_str(), &there) == 0))
@@ -434,25 +426,18 @@ bool StagedFile::open(const std::string& target, bool append, std::string& error
         target_ = throughLinks(target);
         struct stat st {};
         // Renaming over the last link of a loop would put a file in its place.
-        if (::stat(target_.c_str(), &st) != 0 && errno == ELOOP) {
-            error = target + ": is a loop of symbolic links";
-            return false;
-        }
+        if (::stat(target_.c_str(), &st) != 0 && errno == ELOOP)
+            return Problem(ProblemCode::LinkLoop, target);
         if (::stat(target_.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode)) {
-                error = target + ": is a folder";
-                return false;
-            }
+            if (S_ISDIR(st.st_mode)) return Problem(ProblemCode::IsFolder, target);
             direct_ = !S_ISREG(st.st_mode);
         }
     }
     if (direct_) {
         fd_ = openDirect(target_, cancel);
-        if (fd_ < 0) {
-            error = errno == EINTR ? target + ": stopped while waiting for a reader" : reason(target);
-            return false;
-        }
-        return true;
+        if (fd_ < 0)
+            return errno == EINTR ? Problem(ProblemCode::StoppedForReader, target) : reason(target);
+        return {};
     }
 
     const fs::path targetPath(target_);
@@ -461,17 +446,17 @@ bool StagedFile::open(const std::string& target, bool append, std::string& error
     bool exists = ::stat(target_.c_str(), &st) == 0;
     bool lockedFile = false;
     if (append) {
-        lockFd_ = lockForAppend(target_, folder.string(), exists, st, error, cancel);
-        if (lockFd_ < 0 && !error.empty()) return false;
+        const Result<int> lock = lockForAppend(target_, folder.string(), exists, st, cancel);
+        if (!lock) return lock.problem();
+        lockFd_ = *lock;
         lockedFile = lockFd_ >= 0 && exists;
         if (newOnly && exists) return taken();  // made while this run waited
     }
     // Renaming over a file needs only the folder's permission; a file its
     // user may not write is not ours to replace.
     if (exists && ::access(target_.c_str(), W_OK) != 0) {
-        error = target + ": the output is not writable";
         discard();
-        return false;
+        return Problem(ProblemCode::NotWritable, target);
     }
 
     // Hidden and named after the target, so a leftover (after a power cut) is
@@ -480,9 +465,10 @@ bool StagedFile::open(const std::string& target, bool append, std::string& error
     const std::string name = targetPath.filename().string().substr(0, 200);
     fd_ = makeUnique((folder / ("." + name + ".glyphex-")).string(), false, slot_, temp_, suffix_);
     if (fd_ < 0) {
-        error = errno == EINTR ? target + ": stopped" : reason(target);
+        const Problem problem =
+            errno == EINTR ? Problem(ProblemCode::Stopped, target) : reason(target);
         discard();
-        return false;
+        return problem;
     }
 
     // The new file gets the old one's permissions, or the usual ones of a new
@@ -500,58 +486,45 @@ bool StagedFile::open(const std::string& target, bool append, std::string& error
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = ::fchmod(fd_, mode) == 0;
-    if (!ok) error = reason(temp_);
+    Result<void> made = ::fchmod(fd_, mode) == 0 ? Result<void>() : reason(temp_);
     copied_ = 0;
-    if (ok && lockedFile) ok = copyInto(lockFd_, target_, fd_, copied_, error);
-    if (!ok) discard();
-    return ok;
+    if (made && lockedFile) made = copyInto(lockFd_, target_, fd_, copied_);
+    if (!made) discard();
+    return made;
 }
 
-bool StagedFile::write(const void* data, size_t size, std::string& error) {
-    if (fd_ < 0) {
-        error = target_ + ": not open";
-        return false;
-    }
+Result<void> StagedFile::write(const void* data, size_t size) {
+    if (fd_ < 0) return Problem(ProblemCode::NotOpen, target_);
     if (!writeAll(fd_, data, size)) {
         readerGone_ = errno == EPIPE;
-        error = readerGone_ ? target_ + ": the reader closed the output early" : reason(target_);
-        return false;
+        return readerGone_ ? Problem(ProblemCode::ReaderClosed, target_) : reason(target_);
     }
     written_ += size;
-    return true;
+    return {};
 }
 
-bool StagedFile::patch(uintmax_t offset, const void* data, size_t size, std::string& error) {
-    if (fd_ < 0 || direct_ || offset + size > written_) {
-        error = target_ + ": cannot be written over";
-        return false;
-    }
+Result<void> StagedFile::patch(uintmax_t offset, const void* data, size_t size) {
+    if (fd_ < 0 || direct_ || offset + size > written_)
+        return Problem(ProblemCode::NotPatchable, target_);
     const auto* bytes = static_cast<const char*>(data);
     for (size_t done = 0; done < size;) {
         const ssize_t put = ::pwrite(fd_, bytes + done, size - done,
                                      static_cast<off_t>(copied_ + offset + done));
         if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) {
-            error = reason(target_);
-            return false;
-        }
+        if (put <= 0) return reason(target_);
         done += static_cast<size_t>(put);
     }
-    return true;
+    return {};
 }
 
-bool StagedFile::land(std::string& error) {
+Result<void> StagedFile::land() {
     if (direct_) {
         const bool closed = fd_ < 0 || ::close(fd_) == 0;
         fd_ = -1;
-        if (!closed) error = reason(target_);
-        return closed;
+        if (!closed) return reason(target_);
+        return {};
     }
-    if (temp_.empty()) {
-        error = target_ + ": nothing to land";
-        return false;
-    }
+    if (temp_.empty()) return Problem(ProblemCode::NothingToLand, target_);
     // On disk before the rename, so a crash right after it cannot leave an
     // empty file where the old one was; a full disk may show only here.
     const bool synced = ::fsync(fd_) == 0;
@@ -561,18 +534,18 @@ bool StagedFile::land(std::string& error) {
                          (newOnly_ ? renameWithoutReplacing(temp_, target_)
                                    : ::rename(temp_.c_str(), target_.c_str()) == 0);
     if (!renamed) {
-        error = errno == EEXIST && newOnly_
-                    ? target_ + ": is there already, and this run may only make new files"
-                    : reason(target_);
+        const Problem problem = errno == EEXIST && newOnly_
+                                    ? Problem(ProblemCode::AlreadyThere, target_)
+                                    : reason(target_);
         discard();
-        return false;
+        return problem;
     }
     releaseSlot(slot_);
     slot_ = -1;
     temp_.clear();
     if (lockFd_ >= 0) ::close(lockFd_);
     lockFd_ = -1;
-    return true;
+    return {};
 }
 
 void StagedFile::discard() {
@@ -596,38 +569,30 @@ std::optional<uintmax_t> StagedFile::bytesAdded() const {
     return written_;
 }
 
-bool writeFileStaged(const std::string& target, const std::string& text, std::string& error,
-                     const std::atomic<bool>* cancel) {
+Result<void> writeFileStaged(const std::string& target, const std::string& text,
+                             const std::atomic<bool>* cancel) {
     StagedFile file;
-    if (!file.open(target, false, error, cancel)) return false;
+    if (auto opened = file.open(target, false, cancel); !opened) return opened;
     // In pieces, so a stop is seen between them: the text may be a large file.
     constexpr size_t kPiece = size_t{1} << 20;
     for (size_t at = 0; at < text.size(); at += kPiece) {
-        if (cancel && cancel->load()) {
-            error = target + ": stopped";
-            return false;
-        }
-        if (!file.write(text.data() + at, std::min(kPiece, text.size() - at), error)) return false;
+        if (cancel && cancel->load()) return Problem(ProblemCode::Stopped, target);
+        if (auto put = file.write(text.data() + at, std::min(kPiece, text.size() - at)); !put)
+            return put;
     }
-    if (cancel && cancel->load()) {
-        error = target + ": stopped";
-        return false;
-    }
-    return file.land(error);
+    if (cancel && cancel->load()) return Problem(ProblemCode::Stopped, target);
+    return file.land();
 }
 
-bool writeStagedThrough(const std::string& target,
-                        const std::function<bool(const std::string& path)>& write,
-                        std::string& error) {
+Result<void> writeStagedThrough(const std::string& target,
+                                const std::function<bool(const std::string& path)>& write) {
     StagedFile file;
     const std::string name = fs::path(target).filename().string();
     const size_t dot = name.rfind('.');
     if (dot != std::string::npos && dot > 0 && name.size() - dot <= 16)
         file.nameTemporaryWith(name.substr(dot));
-    if (!file.open(target, false, error)) return false;
-    if (!write(file.direct() ? file.target() : file.tempPath())) {
-        error = target + ": cannot be written";
-        return false;
-    }
-    return file.land(error);
+    if (auto opened = file.open(target, false); !opened) return opened;
+    if (!write(file.direct() ? file.target() : file.tempPath()))
+        return Problem(ProblemCode::NotWritten, target);
+    return file.land();
 }

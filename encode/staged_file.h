@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "types/problem.h"
+
 class StagedFile {
 public:
     StagedFile() = default;
@@ -28,24 +30,24 @@ public:
 
     // Makes the temporary file (a copy of the target for an append) or opens
     // the device. A named pipe is waited on until a reader opens it or cancel
-    // (when given) is set. False with the reason in error.
+    // (when given) is set.
     // newOnly: the target must not be there, and the rename will not replace
     // one made meanwhile.
-    bool open(const std::string& target, bool append, std::string& error,
-              const std::atomic<bool>* cancel = nullptr, bool newOnly = false);
+    Result<void> open(const std::string& target, bool append,
+                      const std::atomic<bool>* cancel = nullptr, bool newOnly = false);
     // The temporary file's name ends in suffix (".png"), for a writer that
     // picks its format by the name. Before open.
     void nameTemporaryWith(const std::string& suffix) { suffix_ = suffix; }
-    // Writes every byte; false with the reason (a full disk, a closed pipe).
-    bool write(const void* data, size_t size, std::string& error);
+    // Writes every byte, or says why not (a full disk, a closed pipe).
+    Result<void> write(const void* data, size_t size);
     // Writes size bytes over what this run wrote from offset on (a count
     // known only at the end); only a staged file, not a device or pipe.
-    bool patch(uintmax_t offset, const void* data, size_t size, std::string& error);
+    Result<void> patch(uintmax_t offset, const void* data, size_t size);
     // The last write failed because the pipe's reader had closed it.
     bool readerGone() const { return readerGone_; }
     // Flushes the temporary file to disk and renames it over the target.
-    // False with the reason in error, the temporary file then removed.
-    bool land(std::string& error);
+    // On a failure the temporary file is removed.
+    Result<void> land();
     // Removes the temporary file; the target stays as it was.
     void discard();
 
@@ -73,19 +75,18 @@ private:
 };
 
 // Writes a whole file (a settings file, unpack's frames) through a
-// StagedFile. False with the reason in error; the target is then as it was.
-// cancel, when set, ends a wait for a pipe's reader and stops the writing.
-bool writeFileStaged(const std::string& target, const std::string& text, std::string& error,
-                     const std::atomic<bool>* cancel = nullptr);
+// StagedFile. On a failure the target is as it was. cancel, when set, ends a
+// wait for a pipe's reader and stops the writing.
+Result<void> writeFileStaged(const std::string& target, const std::string& text,
+                             const std::atomic<bool>* cancel = nullptr);
 
 // Writes a file through a writer that takes a path (a picture codec, which
 // picks its format by the name's extension): write is handed a temporary file
 // of target's extension beside it, which replaces target once write returns
-// true. False with the reason in error (written: write's own failure); the
-// target is then as it was. A device or pipe is handed to write as it is.
-bool writeStagedThrough(const std::string& target,
-                        const std::function<bool(const std::string& path)>& write,
-                        std::string& error);
+// true (NotWritten: write's own failure); on a failure the target is as it
+// was. A device or pipe is handed to write as it is.
+Result<void> writeStagedThrough(const std::string& target,
+                                const std::function<bool(const std::string& path)>& write);
 
 // Whether two paths name one file (through links of any kind); two paths of
 // which neither is there yet are one when they resolve to one name.
@@ -132,7 +133,7 @@ void keepOnLeaving(int slot);
 
 // Makes a hidden folder of the run's own beside target for files landed
 // together (".NAME.glyphex-XXXXXX"), known to removeStagingNow until
-// keepOnLeaving(slot). Empty with the reason in error.
-std::string makeStagingFolder(const std::string& target, int& slot, std::string& error);
+// keepOnLeaving(slot). The folder's path.
+Result<std::string> makeStagingFolder(const std::string& target, int& slot);
 // Writes a whole file into a staging folder; refused once the process leaves.
-bool writeWholeFile(const std::string& path, const std::string& bytes, std::string& error);
+Result<void> writeWholeFile(const std::string& path, const std::string& bytes);

@@ -6,15 +6,11 @@
 
 #include "imaging/frame_geometry.h"
 
-Tone toneOf(const OutputParams& params) {
-    return {params.brightness, params.contrast, params.gamma, params.autoLevels};
-}
-
-bool isIdentity(const Tone& tone) {
+bool isIdentityTone(const OutputParams& tone) {
     return tone.brightness == 0.0 && tone.contrast == 1.0 && tone.gamma == 1.0 && !tone.autoLevels;
 }
 
-std::array<uint8_t, 256> toneTable(const Tone& tone, int low, int high) {
+std::array<uint8_t, 256> toneTable(const OutputParams& tone, int low, int high) {
     const double gamma = tone.gamma > 0 && std::isfinite(tone.gamma) ? tone.gamma : 1.0;
     const bool stretch = high > low;
     std::array<uint8_t, 256> table{};
@@ -55,8 +51,8 @@ void percentileLevels(const cv::Mat& gray, int& low, int& high) {
     }
 }
 
-void applyTone(cv::Mat& bgr, const Tone& tone) {
-    if (isIdentity(tone) || bgr.empty() || bgr.type() != CV_8UC3) return;
+void applyTone(cv::Mat& bgr, const OutputParams& tone) {
+    if (isIdentityTone(tone) || bgr.empty() || bgr.type() != CV_8UC3) return;
     cv::Mat gray;
     cv::cvtColor(bgr, gray, cv::COLOR_BGR2GRAY);
     int low = 0, high = 255;
@@ -74,8 +70,7 @@ void placeAndTone(const cv::Mat& frame, cv::Mat& work, const CropRect* crop,
     const auto bar = static_cast<uint8_t>(std::clamp(params.barLevel, 0, 255));
     const cv::Rect picture =
         cropAndPlace(frame, work, crop, static_cast<OutputFit>(params.fit), bar);
-    const Tone tone = toneOf(params);
-    if (isIdentity(tone) || picture.empty()) return;
+    if (isIdentityTone(params) || picture.empty()) return;
     cv::Mat view = work(picture);
-    applyTone(view, tone);
+    applyTone(view, params);
 }

@@ -9,21 +9,14 @@
 #include "types/crop_rect.h"
 #include "types/output_params.h"
 
-struct Tone {
-    double brightness = 0.0;
-    double contrast = 1.0;
-    double gamma = 1.0;
-    bool autoLevels = false;
-};
-
-Tone toneOf(const OutputParams& params);
-bool isIdentity(const Tone& tone);
+// The tone is the params' brightness, contrast, gamma and automatic levels.
+bool isIdentityTone(const OutputParams& params);
 
 // The gray level each of 0..255 becomes: v is first stretched from low..high to
 // 0..1 (cut at the ends; low >= high leaves v / 255), raised to 1 / gamma, then
 // y = (x * 255 - 127.5) * contrast + 127.5 + brightness, rounded and held to
 // 0..255. A gamma that is not above 0 counts as 1.
-std::array<uint8_t, 256> toneTable(const Tone& tone, int low, int high);
+std::array<uint8_t, 256> toneTable(const OutputParams& tone, int low, int high);
 
 // The gray levels below which 1 % and 99 % of the image's pixels lie: the
 // least level whose count, with the levels below it, exceeds 1 % of them, and
@@ -34,7 +27,7 @@ void percentileLevels(const cv::Mat& gray, int& low, int& high);
 // image, through the table, in all three channels, which OpenCV's gray
 // conversion gives back unchanged. An identity tone and any other image type
 // leave it as it is.
-void applyTone(cv::Mat& bgr, const Tone& tone);
+void applyTone(cv::Mat& bgr, const OutputParams& tone);
 
 // The frame (or its crop) into work by the params' fit and bar level, then the
 // picture's part of work toned by the params' tone; the bars keep their level.

@@ -122,13 +122,12 @@ std::optional<DeclaredSize> declaredSize(const std::string& path) {
     return containerSize(local);
 }
 
-std::optional<std::string> pictureSizeProblem(const std::string& path) {
+Result<void> checkPictureSize(const std::string& path) {
     const std::optional<DeclaredSize> size = declaredSize(path);
-    if (!size || size->pixels() <= kMaxSourcePixels) return std::nullopt;
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "%u x %u pixels (%.1f megapixels), over the limit of %llu megapixels",
-                  size->width, size->height, double(size->pixels()) / 1e6,
-                  static_cast<unsigned long long>(kMaxSourcePixels / 1'000'000));
-    return std::string(text);
+    if (!size || size->pixels() <= kMaxSourcePixels) return {};
+    Problem large(ProblemCode::PictureTooLarge, path);
+    large.width = size->width;
+    large.height = size->height;
+    large.limit = kMaxSourcePixels;
+    return large;
 }

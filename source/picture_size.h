@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "types/problem.h"
+
 // ImageMagick's default policy holds pictures to the same.
 constexpr uint64_t kMaxSourcePixels = 100'000'000;
 
@@ -21,7 +23,6 @@ struct DeclaredSize {
 // states one without decoding a frame). Nothing when it declares none.
 std::optional<DeclaredSize> declaredSize(const std::string& path);
 
-// Why path is refused for its size ("12000 x 12000 pixels (144.0
-// megapixels), over the limit of 100 megapixels"); nothing when its declared
-// size is within the limit or unknown.
-std::optional<std::string> pictureSizeProblem(const std::string& path);
+// Done when path's declared size is within kMaxSourcePixels or unknown; else
+// PictureTooLarge with its width, height and the limit.
+Result<void> checkPictureSize(const std::string& path);

@@ -1,57 +1,50 @@
 #pragma once
 // The looks dialog, from the window's context menu: every algorithm of the
-// table (the four with radios and those without), the held band, the tone and
-// the output fit. It works on copies of the window's algorithm and
-// OutputParams; the window takes them back when it closes with OK.
+// table (the four with radios and those without) and the settings whose rows
+// place them among the looks (the held band, the tone, the output fit), each
+// a field made from its row. It works on a copy of the window's settings;
+// the window takes the looks back when it closes with OK.
 #include <QDialog>
+#include <vector>
 
-#include "types/binarise_algorithm.h"
-#include "types/output_params.h"
+#include "core/window_settings.h"
 
-class QCheckBox;
 class QComboBox;
-class QDoubleSpinBox;
 class QPushButton;
-class QSpinBox;
+struct SettingRow;
 
 class CLooksDlg : public QDialog {
     Q_OBJECT
 public:
-    CLooksDlg(BinariseAlgorithm algorithm, const OutputParams& params, QWidget* parent = nullptr);
+    explicit CLooksDlg(const WindowSettings& settings, QWidget* parent = nullptr);
 
-    BinariseAlgorithm algorithm() const { return algorithm_; }
+    BinariseAlgorithm algorithm() const { return settings_.algorithm; }
     // The dialog's copy, with the looks as the controls last read.
-    const OutputParams& params() const { return params_; }
+    const WindowSettings& settings() const { return settings_; }
 
-    // The controls into the copies; the reverse of writeControls.
+    // The controls into the copy; the reverse of writeControls.
     void readControls();
     void writeControls();
 
     QComboBox* algorithmBox() const { return algorithmBox_; }
-    QSpinBox* holdBox() const { return hold_; }
-    QDoubleSpinBox* brightnessBox() const { return brightness_; }
-    QDoubleSpinBox* contrastBox() const { return contrast_; }
-    QDoubleSpinBox* gammaBox() const { return gamma_; }
-    QCheckBox* autoLevelsBox() const { return autoLevels_; }
-    QComboBox* fitBox() const { return fit_; }
-    QComboBox* barBox() const { return bar_; }
+    // The field of a setting by its key, as the kind of widget its row makes.
+    template <class Widget>
+    Widget* field(const char* key) const {
+        return findChild<Widget*>(QString::fromLatin1(key));
+    }
     QPushButton* okButton() const { return ok_; }
 
 public slots:
     void accept() override;
 
 private:
-    void enableHold();
+    void enableFields();
 
-    BinariseAlgorithm algorithm_;
-    OutputParams params_;
+    WindowSettings settings_;
     QComboBox* algorithmBox_ = nullptr;
-    QSpinBox* hold_ = nullptr;
-    QDoubleSpinBox* brightness_ = nullptr;
-    QDoubleSpinBox* contrast_ = nullptr;
-    QDoubleSpinBox* gamma_ = nullptr;
-    QCheckBox* autoLevels_ = nullptr;
-    QComboBox* fit_ = nullptr;
-    QComboBox* bar_ = nullptr;
+    std::vector<std::pair<const SettingRow*, QWidget*>> fields_;
     QPushButton* ok_ = nullptr;
 };
+
+// The rows the looks dialog shows, in its order.
+std::vector<const SettingRow*> looksRows();

@@ -50,6 +50,7 @@
 #include "ui/panel_dlg.h"
 #include "ui/panel_texts.h"
 #include "ui/picture.h"
+#include "ui/problem_texts.h"
 #include "ui/rules_dlg.h"
 #include "ui/status_line.h"
 #include "ui/ui_texts.h"
@@ -562,9 +563,9 @@ void MainWindow::rebinariseStill() {
                 resultWholePane_ = false;
             } else {
                 cv::Mat work = panes_.input;
-                if (!isIdentity(toneOf(looks))) {
+                if (!isIdentityTone(looks)) {
                     work = panes_.input.clone();
-                    applyTone(work, toneOf(looks));
+                    applyTone(work, looks);
                 }
                 // The panes differ by a pixel when the window's width is odd.
                 if (work.size() == panes_.output.size()) {
@@ -869,8 +870,8 @@ QString MainWindow::endOfRunText(bool stopAsked) const {
     const QString name = QFileInfo(QString::fromStdString(settings_.outputPath)).fileName();
     if (job_.failure != RunFailure::None) {
         QString why = uiText(failureText(job_.failure));
-        if (const std::string detail = job_.outputError.load(); !detail.empty())
-            why += QStringLiteral(" (%1)").arg(QString::fromStdString(detail));
+        if (const std::optional<Problem> detail = job_.outputError.load())
+            why += QStringLiteral(" (%1)").arg(problemWindowText(*detail));
         return uiText(kRunFailedPrefix) + why;
     }
     const OutputSummary summary = job_.outputSummary.load();

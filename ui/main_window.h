@@ -73,7 +73,7 @@ public:
     std::function<int(CLooksDlg&)> openLooks;       // runs the looks dialog, gives its result
     std::function<int(CPanelDlg&)> openPanel;       // runs the panel settings dialog
     std::function<void(QDialog&)> openHelp;         // runs a help dialog (the rule code's)
-    std::function<int(ConvertJob&)> runEntry;       // the decode thread's body
+    std::function<void(ConvertJob&)> runEntry;       // the decode thread's body
     // Asked before a conversion over an existing file the window has not
     // written since it started; append says the run would add to it.
     std::function<OverwriteAnswer(const QString& path, bool append)> askOverwrite;
@@ -225,7 +225,7 @@ private:
     void fitBoxToggled(DlgItem box);
     void previewBoxClicked();
     void rulesClosed(bool accepted, const OutputParams& params);
-    void looksClosed(BinariseAlgorithm algorithm, const OutputParams& params);
+    void looksClosed(const WindowSettings& looks);
     void rebuildRuleCode();
     void fillOrRebinarise();
     void applySliderState();

@@ -22,6 +22,7 @@
 #include "ui/data_exchange.h"
 #include "ui/looks_dlg.h"
 #include "ui/main_window.h"
+#include "core/settings_schema.h"
 #include "ui/picture.h"
 #include "ui/rules_dlg.h"
 #include "ui/ui_texts.h"
@@ -273,24 +274,17 @@ void MainWindow::onRules() {
 // with, and the next run takes the new one.
 void MainWindow::onLooks() {
     if (!readControls()) return;
-    CLooksDlg dlg(settings_.algorithm, settings_.params, this);
+    CLooksDlg dlg(settings_, this);
     const int result = openLooks ? openLooks(dlg) : QDialog::Rejected;
-    if (result == QDialog::Accepted) looksClosed(dlg.algorithm(), dlg.params());
+    if (result == QDialog::Accepted) looksClosed(dlg.settings());
 }
 
-// The looks travel in the record's params, so fillJob hands them to the job;
-// an algorithm chosen here is selected as a radio's click selects it.
-void MainWindow::looksClosed(BinariseAlgorithm algorithm, const OutputParams& params) {
-    OutputParams& p = settings_.params;
-    p.holdBand = params.holdBand;
-    p.brightness = params.brightness;
-    p.contrast = params.contrast;
-    p.gamma = params.gamma;
-    p.autoLevels = params.autoLevels;
-    p.fit = params.fit;
-    p.barLevel = params.barLevel;
-    if (algorithm != settings_.algorithm) {
-        settings_.algorithm = algorithm;
+// The looks travel in the record, so fillJob hands them to the job; an
+// algorithm chosen here is selected as a radio's click selects it.
+void MainWindow::looksClosed(const WindowSettings& looks) {
+    for (const SettingRow* row : looksRows()) row->set(settings_, row->get(looks));
+    if (looks.algorithm != settings_.algorithm) {
+        settings_.algorithm = looks.algorithm;
         selectAlgorithm(settings_);
         applySliderState();
     }

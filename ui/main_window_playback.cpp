@@ -16,11 +16,12 @@ void MainWindow::onOutputPreview() {
     if (!readControls()) return;
     // Nothing chosen yet: nothing to play.
     if (settings_.outputPath.empty()) return;
-    PanelData data;
-    if (readPanelData(settings_.outputPath, {}, data) != PanelDataError::None) {
+    Result<PanelData> read = readPanelData(settings_.outputPath, {});
+    if (!read) {
         showMessage(uiText(kPlaybackUnreadable), QMessageBox::Warning);
         return;
     }
+    const PanelData& data = *read;
     const OutputParams& p = settings_.params;
     const ModuloRule rule{p.scanMode, p.scanDirection, p.bitOrder, p.pixelOrder};
     const int W = static_cast<int>(settings_.params.outWidth),

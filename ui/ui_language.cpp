@@ -20,14 +20,22 @@ bool prefersEnglish(const QStringList& uiLanguages) {
     return true;
 }
 
+namespace {
+bool speaksEnglish = false;
+}
+
+bool uiSpeaksEnglish() { return speaksEnglish; }
+
 bool applyUiLanguage(UiLanguage choice, const QLocale& locale) {
     // One translator for the program's life; the texts look it up as they are made.
     static QTranslator english;
     const bool wanted = choice == UiLanguage::English ||
                         (choice == UiLanguage::Auto && prefersEnglish(locale.uiLanguages()));
     QCoreApplication::removeTranslator(&english);
+    speaksEnglish = false;
     if (!wanted) return false;
     if (english.isEmpty() && !english.load(QStringLiteral(":/glyphex/translations/glyphex_en.qm")))
         return false;
-    return QCoreApplication::installTranslator(&english);
+    speaksEnglish = QCoreApplication::installTranslator(&english);
+    return speaksEnglish;
 }

@@ -20,3 +20,6 @@ bool prefersEnglish(const QStringList& uiLanguages);
 // choice (Auto asks locale). Returns whether the window now speaks English;
 // false too when the translation could not be loaded.
 bool applyUiLanguage(UiLanguage choice, const QLocale& locale = QLocale());
+
+// Whether the window speaks English now, as applyUiLanguage last left it.
+bool uiSpeaksEnglish();

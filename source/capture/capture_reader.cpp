@@ -2,50 +2,60 @@
 
 #include "source/source_path.h"
 
+namespace {
+
+// The one place the capture's exceptions stop: OpenCV throws cv::Exception
+// from a damaged file or a backend that gives up, and the reader's callers
+// take a failure (fallback) instead.
+template <typename Call, typename Value>
+Value guarded(Call call, Value fallback) {
+    try {
+        return call();
+    } catch (const cv::Exception&) {
+        return fallback;
+    }
+}
+
+}  // namespace
+
 bool openSourceCapture(const std::string& path, cv::VideoCapture& capture) {
     const std::string local = localSourcePath(path);
     if (local.empty()) return false;
-    try {
-        // FFmpeg alone: the other backends of a stock OpenCV would take a name
-        // like "frame001.png" for a numbered picture sequence, or hand the path
-        // to GStreamer, and a run must read exactly what the probe read.
-        if (!capture.open(local, cv::CAP_FFMPEG) || !capture.isOpened()) return false;
-        // Frames as coded, and their sides with them: OpenCV 4.6 turns a
-        // display matrix's quarter turn the wrong way round, so the core turns
-        // them (source/shown_capture.h).
-        capture.set(cv::CAP_PROP_ORIENTATION_AUTO, 0);
-        return true;
-    } catch (const cv::Exception&) {
-        return false;
-    }
+    return guarded(
+        [&] {
+            // FFmpeg alone: the other backends of a stock OpenCV would take a
+            // name like "frame001.png" for a numbered picture sequence, or hand
+            // the path to GStreamer, and a run must read exactly what the probe read.
+            if (!capture.open(local, cv::CAP_FFMPEG) || !capture.isOpened()) return false;
+            // Frames as coded, and their sides with them: OpenCV 4.6 turns a
+            // display matrix's quarter turn the wrong way round, so the core
+            // turns them (source/shown_capture.h).
+            capture.set(cv::CAP_PROP_ORIENTATION_AUTO, 0);
+            return true;
+        },
+        false);
 }
 
 bool CaptureReader::open(const std::string& path) { return openSourceCapture(path, capture_); }
 
 void CaptureReader::seek(double ms) {
-    try {
-        capture_.set(cv::CAP_PROP_POS_MSEC, ms);
-    } catch (const cv::Exception&) {
-    }
+    guarded([&] { return capture_.set(cv::CAP_PROP_POS_MSEC, ms); }, false);
 }
 
 bool CaptureReader::read(cv::Mat& frame, double& ms) {
-    try {
-        if (!capture_.read(frame) || frame.empty()) return false;
-        ms = capture_.get(cv::CAP_PROP_POS_MSEC);
-        return true;
-    } catch (const cv::Exception&) {
-        frame.release();
-        return false;
-    }
+    const bool got = guarded(
+        [&] {
+            if (!capture_.read(frame) || frame.empty()) return false;
+            ms = capture_.get(cv::CAP_PROP_POS_MSEC);
+            return true;
+        },
+        false);
+    if (!got) frame.release();
+    return got;
 }
 
 double CaptureReader::property(int id) const {
-    try {
-        return capture_.get(id);
-    } catch (const cv::Exception&) {
-        return 0;
-    }
+    return guarded([&] { return capture_.get(id); }, 0.0);
 }
 
 double CaptureReader::rate() const { return property(cv::CAP_PROP_FPS); }

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cctype>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -198,3 +200,87 @@ TEST_F(CliTest, ViewShowsAHeaderAsItsOneBitsAre) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every option each command's --help lists, as "--name" or "-n".
+std::vector<std::string> helpOptions(const std::string& help) {
+    std::vector<std::string> options;
+    for (size_t at = 0; (at = help.find('-', at)) != std::string::npos;) {
+        const bool starts = at == 0 || help[at - 1] == ' ' || help[at - 1] == ',';
+        size_t end = at + 1;
+        if (end < help.size() && help[end] == '-') ++end;
+        const size_t nameStart = end;
+        while (end < help.size() && (std::isalnum(static_cast<unsigned char>(help[end])) ||
+                                     (help[end] == '-' && end > nameStart)))
+            ++end;
+        if (starts && end > nameStart && std::isalpha(static_cast<unsigned char>(help[nameStart])))
+            options.push_back(help.substr(at, end - at));
+        at = end;
+    }
+    std::sort(options.begin(), options.end());
+    options.erase(std::unique(options.begin(), options.end()), options.end());
+    return options;
+}
+
+}  // namespace
+
+// The man page is made from the options at build time: every option a
+// command's help offers is in it, under that command.
+TEST_F(CliTest, TheManPageListsEveryOptionOfEveryCommand) {
+    std::ifstream in(GLYPHEX_MAN_PATH);
+    std::stringstream page;
+    page << in.rdbuf();
+    ASSERT_TRUE(in) << GLYPHEX_MAN_PATH;
+    const std::string man = page.str();
+    for (const char* command : {"convert", "probe", "view", "unpack"}) {
+        const Result help = cli(std::string(command) + " --help");
+        ASSERT_EQ(help.status, 0) << command;
+        const std::string heading = ".SH " + [&] {
+            std::string upper = command;
+            for (char& c : upper) c = static_cast<char>(std::toupper(c));
+            return upper;
+        }() + " OPTIONS\n";
+        const size_t from = man.find(heading);
+        ASSERT_NE(from, std::string::npos) << heading;
+        const std::string section = man.substr(from, man.find("\n.SH ", from + 1) - from);
+        const std::vector<std::string> options = helpOptions(help.out);
+        EXPECT_GT(options.size(), 1u) << command;
+        for (std::string option : options) {
+            if (option == "--help" || option == "-h") continue;
+            std::string roff;
+            for (const char c : option) roff += c == '-' ? "\\-" : std::string(1, c);
+            EXPECT_NE(section.find(roff), std::string::npos)
+                << command << " " << option << " is not in the man page";
+        }
+    }
+}
+
+// What README and the command line's docs tell a user to type exists: an
+// option renamed or dropped fails here rather than in a user's script.
+TEST_F(CliTest, EveryOptionTheDocsNameIsOneTheCommandsTake) {
+    std::string help;
+    for (const char* command : {"convert", "probe", "view", "unpack"})
+        help += cli(std::string(command) + " --help").out;
+    const std::vector<std::string> known = helpOptions(help);
+    for (const char* doc : {"README.md", "docs/command-line.md", "docs/formats.md"}) {
+        std::ifstream in(std::string(GLYPHEX_SOURCE_DIR) + "/" + doc);
+        std::stringstream text;
+        text << in.rdbuf();
+        ASSERT_TRUE(in) << doc;
+        const std::string t = text.str();
+        int named = 0;
+        for (size_t at = 0; (at = t.find("`--", at)) != std::string::npos; ++at) {
+            size_t end = at + 3;
+            while (end < t.size() && (std::isalnum(static_cast<unsigned char>(t[end])) || t[end] == '-'))
+                ++end;
+            const std::string option = t.substr(at + 1, end - at - 1);
+            // The window's own, which glyphex takes.
+            if (option == "--lang") continue;
+            ++named;
+            EXPECT_TRUE(std::binary_search(known.begin(), known.end(), option))
+                << doc << " names " << option << ", which no command takes";
+        }
+        EXPECT_GT(named, 0) << doc;
+    }
+}

@@ -174,13 +174,8 @@ TEST_F(CliTest, EverySettingsKeyMeansWhatItsOptionMeans) {
     // A player writes a folder: SettingsRoundTrip compares it whole.
     covered.insert({"player-panel", "player-address"});
     for (const SettingRow& row : settingsSchema()) {
-        if (row.cliOption[0] == '\0') continue;  // the window's alone
+        if (row.scope == SettingScope::Window) continue;  // the window's alone
         EXPECT_TRUE(covered.count(row.key)) << row.key << " has no case";
-        const auto& table = settingsFileOptions();
-        EXPECT_TRUE(row.cli == CliForm::ByRow ||
-                    std::any_of(table.begin(), table.end(),
-                                [&row](const auto& e) { return e.key == std::string(row.key); }))
-            << row.key << " is not read from a settings file by the command line";
     }
 
     for (const auto& c : cases) {

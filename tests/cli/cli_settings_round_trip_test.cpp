@@ -154,9 +154,9 @@ public:
             case SettingKind::Flag:
                 return "";
             case SettingKind::Enum:
-                return std::string(pick(std::vector<std::string_view>(row.names)));
+                return pick(row.names());
             case SettingKind::Number: {
-                const SettingSpec& spec = *row.spec;
+                const SettingRange& spec = *row.range;
                 if (spec.step == 1)
                     return std::to_string(between(int(spec.min), int(std::min(spec.max, 1e6))));
                 char text[32];
@@ -199,7 +199,7 @@ const std::map<std::string, Generator>& generators() {
          }},
         {"format",
          [](Drawer& d, Draw& w) {
-             w.options["--format"] = std::string(d.pick(findSetting("format")->names));
+             w.options["--format"] = d.pick(findSetting("format")->names());
              w.output = "out.dat";
          }},
         {"append",
@@ -412,9 +412,11 @@ TEST_F(SettingsRoundTrip, RandomSettingsReplayFromTheirFileForEveryKey) {
     // Every key of the schema that the command line takes can be drawn.
     std::vector<std::string> keys;
     for (const SettingRow& row : settingsSchema()) {
-        if (row.cliOption[0] == '\0') continue;  // the window's alone
-        const bool byRow =
-            row.cli == CliForm::ByRow && (row.kind != SettingKind::Number || row.spec.has_value());
+        if (!row.cli.option && !row.cli.off) continue;  // the window's alone
+        // Drawn from the row alone: "--KEY VALUE" (or "--KEY" for a flag).
+        const bool byRow = row.cli.option && !row.cli.split &&
+                           std::string(row.cli.option) == std::string("--") + row.key &&
+                           (row.kind != SettingKind::Number || row.range.has_value());
         const bool known = generators().count(row.key) || kSameOption.count(row.key);
         if (!byRow && !known) {
             ADD_FAILURE() << "no way to draw a value for the settings key " << row.key;

@@ -179,7 +179,8 @@ TEST_F(CliStreamTest, MaxBytesRefusesDataPastTheLimitAndSaysWhatFits) {
         {"a stream past it", "out.h", "--compress --max-bytes " + std::to_string(stream.size() - 1),
          2, "would take " + std::to_string(stream.size()) + " bytes"},
         {"no unit we know", "out.bin", "--max-bytes 12Q", 2, "such as 30000, 32K or 1M"},
-        {"nothing", "out.bin", "--max-bytes 0", 2, "such as 30000, 32K or 1M"},
+        // 0 is no limit, as in a settings file.
+        {"no limit", "out.bin", "--max-bytes 0", 0, ""},
         {"past 4 GB", "out.bin", "--max-bytes 5000M", 2, "such as 30000, 32K or 1M"},
     };
     for (const Case& c : cases) {

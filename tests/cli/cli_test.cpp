@@ -25,7 +25,7 @@ namespace {
 
 using clitest::CliTest;
 using clitest::quote;
-using clitest::Result;
+using CliRun = clitest::Result;
 
 // The conversion the window would run for these settings, with no window.
 void convertThroughTheCore(WindowSettings w) {
@@ -37,7 +37,7 @@ void convertThroughTheCore(WindowSettings w) {
 
 TEST_F(CliTest, ConvertsTheWholeSourceFrameByFrame) {
     const std::string out = dir.file("out.bin");
-    const Result r =
+    const CliRun r =
         cli("convert " + clip + " -o " + out + " --size 64x32 --rate 25 --algorithm threshold");
     ASSERT_EQ(r.status, 0) << r.err;
     std::vector<int> expected;
@@ -64,7 +64,7 @@ TEST_F(CliTest, TimeRangeHoldsWhenRepeatsStepPastItsEnd) {
     };
     for (const auto& c : cases) {
         const std::string out = dir.file("range.bin");
-        const Result r = cli("convert " + clip + " -o " + out + " --size 64x32 --rate " + c.rate +
+        const CliRun r = cli("convert " + clip + " -o " + out + " --size 64x32 --rate " + c.rate +
                              " --algorithm threshold " + c.range);
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(out)), c.inputs) << c.range;
@@ -93,7 +93,7 @@ TEST_F(CliTest, ARangeNeverBecomesTheWholeClip) {
     for (const auto& c : cases) {
         const std::string out = dir.file("range.bin");
         std::filesystem::remove(out);
-        const Result r = cli("convert " + clip + " -o " + out +
+        const CliRun r = cli("convert " + clip + " -o " + out +
                              " --size 64x32 --rate 25 --algorithm threshold -q " + c.range);
         EXPECT_EQ(r.status, c.status) << c.range << ": " << r.err;
         if (c.status == 0) {
@@ -134,7 +134,7 @@ TEST_F(CliTest, WritesWhatTheCoreWritesForTheSameSettings) {
     convertThroughTheCore(w);
 
     const std::string out = dir.file("cli.c");
-    const Result r = cli("convert " + clip + " -o " + out +
+    const CliRun r = cli("convert " + clip + " -o " + out +
                          " --size 50x20 --rate 10 --algorithm standard --gray 7.5"
                          " --threshold 100.25 --invert --crop 10,5,120,100"
                          " --rule MHBV-RDLU-M-N -q");
@@ -185,7 +185,7 @@ TEST_F(CliTest, LooksWriteWhatTheCoreWritesForTheSameSettings) {
         convertThroughTheCore(w);
 
         const std::string out = dir.file("cli.bin");
-        const Result r =
+        const CliRun r =
             cli("convert " + clip + " -o " + out + " --size 48x40 --rate 25 -q " + c.args);
         ASSERT_EQ(r.status, 0) << c.args << ": " << r.err;
         EXPECT_EQ(fixture::readFile(out).size(), 12u * 6 * 40) << c.args;
@@ -200,7 +200,7 @@ TEST_F(CliTest, TransparentPartsOfAStillComeOutLight) {
     picture(cv::Rect(32, 0, 32, 32)).setTo(cv::Scalar(0, 0, 0, 0));
     const std::string still = dir.file("alpha.png"), out = dir.file("alpha.bin");
     ASSERT_TRUE(cv::imwrite(still, picture));
-    const Result r = cli("convert " + still + " -o " + out +
+    const CliRun r = cli("convert " + still + " -o " + out +
                          " --size 64x32 --source-rate 25 --algorithm threshold -q");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<uint8_t> bytes = fixture::readFile(out);
@@ -260,7 +260,7 @@ TEST_F(CliTest, RefusesValuesOutsideTheWindowsRanges) {
     };
     const std::string out = dir.file("refused.bin");
     for (const auto& c : cases) {
-        const Result r = cli("convert " + clip + " -o " + out + " " + c.args);
+        const CliRun r = cli("convert " + clip + " -o " + out + " " + c.args);
         EXPECT_EQ(r.status, 2) << c.args;
         EXPECT_NE(r.err.find(c.named), std::string::npos) << c.args << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -272,17 +272,17 @@ TEST_F(CliTest, SourceAndOutputFailuresLeaveNothingThatLooksComplete) {
     const std::string garbage = dir.file("garbage.avi");
     std::ofstream(garbage) << "not a video";
     for (const std::string& source : {dir.file("missing.avi"), garbage}) {
-        const Result r = cli("convert " + quote(source) + " -o " + dir.file("x.bin"));
+        const CliRun r = cli("convert " + quote(source) + " -o " + dir.file("x.bin"));
         EXPECT_EQ(r.status, 1) << source;
         EXPECT_NE(r.err.find(source), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir.file("x.bin")));
     }
-    const Result noDir = cli("convert " + clip + " -o " + dir.file("none/out.c"));
+    const CliRun noDir = cli("convert " + clip + " -o " + dir.file("none/out.c"));
     EXPECT_EQ(noDir.status, 1);
     EXPECT_NE(noDir.err.find("none/out.c"), std::string::npos) << noDir.err;
 
     if (std::filesystem::exists("/dev/full")) {
-        const Result full = cli("convert " + clip + " -o /dev/full --format bin");
+        const CliRun full = cli("convert " + clip + " -o /dev/full --format bin");
         EXPECT_EQ(full.status, 1);
         EXPECT_NE(full.err.find("/dev/full"), std::string::npos) << full.err;
         EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
@@ -315,7 +315,7 @@ TEST_F(FullDiskTest, ARunThatFillsTheDiskFailsAndTakesItsWritesBack) {
     const std::string longClip = dir.file("long.avi");
     ASSERT_TRUE(fixture::writeNumberedClip(longClip, 120, 25));
     const std::string fresh = mount + "/fresh.bin";
-    const Result r = cli("convert " + longClip + " -o " + fresh + " --size 128x64");
+    const CliRun r = cli("convert " + longClip + " -o " + fresh + " --size 128x64");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(fresh), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "") << "no success line for a failed run";
@@ -339,7 +339,7 @@ TEST_F(CliTest, ASourceThatEndsEarlyIsConvertedAndReported) {
                    " --size 64x32 --rate 25 --algorithm threshold -q " + extra);
     };
     // Where the cut clip really ends, from the whole run's report.
-    const Result whole = run("");
+    const CliRun whole = run("");
     const std::string said = "the source ended at frame ";
     const size_t at = whole.err.find(said);
     ASSERT_NE(at, std::string::npos) << whole.err;
@@ -368,7 +368,7 @@ TEST_F(CliTest, ASourceThatEndsEarlyIsConvertedAndReported) {
         {"--start 0.4 --end 1.2 --strict", 3, true, frames(11, last)},
     };
     for (const Case& c : cases) {
-        const Result r = run(c.extra);
+        const CliRun r = run(c.extra);
         EXPECT_EQ(r.status, c.status) << c.extra << ": " << r.err;
         EXPECT_EQ(r.err.find(said) != std::string::npos, c.reported) << c.extra << ": " << r.err;
         EXPECT_EQ(fixture::traceRawFrames(fixture::readFile(out)), c.inputs) << c.extra;
@@ -392,7 +392,7 @@ TEST_F(CliTest, AWholeClipWhoseLastFrameIsNeverShownEndsWithoutAReport) {
             GTEST_SKIP() << "this FFmpeg has no libx264";
         for (const std::string decoder : {"", " --decoder opencv"}) {
             std::filesystem::remove(out);
-            const Result r = cli("convert " + source + " -o " + out +
+            const CliRun r = cli("convert " + source + " -o " + out +
                                  " --size 64x32 --source-rate 25 --rate 25 --algorithm threshold"
                                  " --strict -q" + decoder);
             EXPECT_EQ(r.status, 0) << source << decoder << ": " << r.err;
@@ -423,7 +423,7 @@ TEST_F(CliTest, AWholeUnevenlySpacedClipEndsWithoutAReport) {
             ASSERT_TRUE(
                 fixture::writeTimedClip(source, {"mpeg4", "yuv420p", {160, 120}, 0}, times, 25));
             for (const std::string start : {"", "--start 2"}) {
-                const Result r =
+                const CliRun r =
                     cli("convert " + source + " -o " + out + " --size 64x32 --strict -q " + start);
                 EXPECT_EQ(r.status, 0) << source << " " << start << ": " << r.err;
                 EXPECT_EQ(r.err.find("the source ended"), std::string::npos) << r.err;
@@ -437,7 +437,7 @@ TEST_F(CliTest, AWholeUnevenlySpacedClipEndsWithoutAReport) {
     for (int i = 0; i < 30; ++i) delays.push_back(i % 3 == 1 ? 4 : 3);
     const std::string gif = dir.file("uneven.gif");
     ASSERT_TRUE(fixture::writeNumberedGif(gif, delays, {64, 32}));
-    const Result r = cli("convert " + gif + " -o " + out + " --size 64x32 --strict -q");
+    const CliRun r = cli("convert " + gif + " -o " + out + " --size 64x32 --strict -q");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("the source ended"), std::string::npos) << r.err;
 }
@@ -448,7 +448,7 @@ TEST_F(CliTest, ANamedPipeSourceIsRefusedWithoutWaitingForAWriter) {
     for (const std::string& args :
          {"convert " + pipe + " -o " + dir.file("out.bin"), "probe " + pipe}) {
         // timeout(1) only keeps a hang from stalling the suite; nothing is timed.
-        const Result r = cli(args, "timeout 60");
+        const CliRun r = cli(args, "timeout 60");
         EXPECT_EQ(r.status, 1) << args << ": " << r.err;
         EXPECT_NE(r.err.find("named pipe"), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(dir.file("out.bin")));
@@ -459,7 +459,7 @@ TEST_F(CliTest, DataToStdoutEqualsTheFile) {
     for (const char* format : {"bin", "c"}) {
         const std::string file = dir.file(std::string("file.") + format);
         ASSERT_EQ(cli("convert " + clip + " -o " + file + " --size 16x8 -q").status, 0);
-        const Result piped = cli("convert " + clip + " -o - --format " + format + " --size 16x8");
+        const CliRun piped = cli("convert " + clip + " -o - --format " + format + " --size 16x8");
         EXPECT_EQ(piped.status, 0) << piped.err;
         EXPECT_EQ(piped.out, fixture::readText(file)) << format;
         EXPECT_NE(piped.err.find("to stdout"), std::string::npos) << piped.err;
@@ -479,14 +479,14 @@ TEST_F(CliTest, AppendAddsASecondCompleteArray) {
 }
 
 TEST_F(CliTest, ProbeReportsWhatTheWindowFills) {
-    const Result video = cli("probe " + clip);
+    const CliRun video = cli("probe " + clip);
     ASSERT_EQ(video.status, 0) << video.err;
     const std::string figures = "rate: 25\nfirst frame: 0\nframe count: 12\nframe size: 160x120\n";
     EXPECT_EQ(video.out.substr(0, figures.size()), figures);
 
     const std::string still = dir.file("still.jpg");
     ASSERT_TRUE(cv::imwrite(still, fixture::numberedFrame(3, {40, 30})));
-    const Result picture = cli("probe " + still);
+    const CliRun picture = cli("probe " + still);
     ASSERT_EQ(picture.status, 0) << picture.err;
     EXPECT_NE(picture.out.find("first frame: 0\n"), std::string::npos) << picture.out;
     EXPECT_NE(picture.out.find("frame size: 40x30\n"), std::string::npos) << picture.out;
@@ -496,7 +496,7 @@ TEST_F(CliTest, ProbeReportsWhatTheWindowFills) {
 }
 
 TEST_F(CliTest, HelpVersionAndUsage) {
-    const Result help = cli("convert --help");
+    const CliRun help = cli("convert --help");
     EXPECT_EQ(help.status, 0);
     for (const char* option :
          {"--size",        "--rate",  "--source-rate", "--start",         "--end",      "--crop",
@@ -505,7 +505,7 @@ TEST_F(CliTest, HelpVersionAndUsage) {
           "--auto-levels", "--fit",   "--bar-color",   "floyd-steinberg", "ordered-4x4"})
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     EXPECT_NE(help.out.find("0.01..600"), std::string::npos) << "the lowest rate";
-    const Result version = cli("--version");
+    const CliRun version = cli("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("glyphex-cli ") + GLYPHEX_VERSION + "\n");
     EXPECT_EQ(cli("").status, 2);
@@ -547,7 +547,7 @@ TEST_F(CliTest, APictureSequenceIsReadAsFfmpegNamesIt) {
         ASSERT_EQ(cli("convert " + quote(name) + looks + quote(out) + " --rate 25").status, 0);
         pictures.push_back(fixture::readText(out));
     }
-    const Result probe = cli("probe " + quote(pattern));
+    const CliRun probe = cli("probe " + quote(pattern));
     ASSERT_EQ(probe.status, 0) << probe.err;
     EXPECT_NE(probe.out.find("rate: 25\n"), std::string::npos) << probe.out;
     EXPECT_NE(probe.out.find("frame count: 4\n"), std::string::npos) << probe.out;
@@ -583,7 +583,7 @@ TEST_F(CliTest, APictureSequenceIsReadAsFfmpegNamesIt) {
     }
     EXPECT_EQ(shown, pictures.size() - 1);
 
-    const Result none = cli("convert " + quote(dir.file("none_%03d.png")) + " -o " + quote(out));
+    const CliRun none = cli("convert " + quote(dir.file("none_%03d.png")) + " -o " + quote(out));
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("no such file"), std::string::npos) << none.err;
 }
@@ -601,18 +601,18 @@ TEST_F(CliTest, StandardInputIsASourceWhenNothingNeedsASeek) {
                                     " <" + quote(clip) + " >" + quote(dir.file("stdin.out")) +
                                     " 2>" + quote(err);
         const int raw = std::system(command.c_str());
-        return Result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
+        return CliRun{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
                       fixture::readText(dir.file("stdin.out")), fixture::readText(err)};
     };
-    const Result r = fromStdin("convert - --size 32x16 -q -o " + quote(piped));
+    const CliRun r = fromStdin("convert - --size 32x16 -q -o " + quote(piped));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(fixture::readText(piped), fixture::readText(named));
-    const Result probe = fromStdin("probe -");
+    const CliRun probe = fromStdin("probe -");
     EXPECT_EQ(probe.status, 0) << probe.err;
     EXPECT_NE(probe.out.find("frame count: 12\n"), std::string::npos) << probe.out;
 
     std::remove(piped.c_str());
-    const Result sought = fromStdin("convert - --start 0.2 -o " + quote(piped));
+    const CliRun sought = fromStdin("convert - --start 0.2 -o " + quote(piped));
     EXPECT_EQ(sought.status, 2);
     EXPECT_NE(sought.err.find("--start needs a seek"), std::string::npos) << sought.err;
     EXPECT_FALSE(std::filesystem::exists(piped));

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "cli/cli_time.h"
+#include "core/command_texts.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/clip_fixture.h"
 

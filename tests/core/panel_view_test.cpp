@@ -28,22 +28,24 @@ TEST(PanelData, ReadsRegularFilesUpToTheLimit) {
     std::filesystem::resize_file(large, kPanelDataLimit + 1);  // sparse: no disk is used
     struct Case {
         std::string path;
-        PanelDataError error;
+        std::optional<ProblemCode> problem;
         std::vector<uint8_t> bytes;
     };
     const Case cases[] = {
-        {dir.file("frames.bin"), PanelDataError::None, {1, 2, 255}},
-        {dir.file("frames.c"), PanelDataError::None, {1, 2, 24}},
-        {dir.file("missing.bin"), PanelDataError::Unreadable, {}},
-        {dir.folder("folder.bin"), PanelDataError::NotAFile, {}},
-        {"/dev/null", PanelDataError::NotAFile, {}},
-        {large, PanelDataError::TooLarge, {}},
+        {dir.file("frames.bin"), std::nullopt, {1, 2, 255}},
+        {dir.file("frames.c"), std::nullopt, {1, 2, 24}},
+        {dir.file("missing.bin"), ProblemCode::DataUnreadable, {}},
+        {dir.folder("folder.bin"), ProblemCode::DataNotAFile, {}},
+        {"/dev/null", ProblemCode::DataNotAFile, {}},
+        {large, ProblemCode::DataTooLarge, {}},
     };
     for (const Case& c : cases) {
-        PanelData data;
-        EXPECT_EQ(readPanelData(c.path, {}, data), c.error) << c.path;
-        if (c.error == PanelDataError::None) {
-            EXPECT_EQ(data.bytes, c.bytes) << c.path;
+        const Result<PanelData> read = readPanelData(c.path, {});
+        EXPECT_EQ(read ? std::nullopt : std::optional(read.problem().code), c.problem) << c.path;
+        if (read) {
+            EXPECT_EQ(read->bytes, c.bytes) << c.path;
+        } else {
+            EXPECT_EQ(read.problem().subject, c.path);
         }
     }
 }

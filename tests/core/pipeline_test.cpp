@@ -17,6 +17,7 @@
 #include "core/platform/ticks.h"
 #include "core/run_reporting.h"
 #include "encode/frame_encoder.h"
+#include "tests/support/problem_print.h"
 #include "encode/frame_packer.h"
 #include "encode/modulo_rule.h"
 #include "encode/output_writer.h"
@@ -398,8 +399,10 @@ TEST_F(PipelineTest, AnOutputThatIsTheSourceStopsTheRun) {
         prepare(job, {copy, out}, &window);
         decodeThread(job, kQuick);
         EXPECT_EQ(job.failure, RunFailure::OutputUnopenable) << out;
-        EXPECT_NE(job.outputError.load().find("it is the source"), std::string::npos)
-            << job.outputError.load();
+        const std::optional<Problem> why = job.outputError.load();
+        ASSERT_TRUE(why) << out;
+        EXPECT_EQ(why->code, ProblemCode::ClashIsRead) << *why;
+        EXPECT_EQ(why->otherRole, FileRole::Source) << *why;
         EXPECT_EQ(job.writtenCount, 0u) << out;
         EXPECT_EQ(fixture::readFile(copy), before) << out;
     }
@@ -533,8 +536,7 @@ std::vector<uint8_t> referenceConversion(ConvertJob& job) {
     uint32_t inputs = 0, outputs = 0;
     job.mode = RunMode::ConvertNew;
     const auto writer = makeOutputWriter(outputFileFor(spec, job));
-    std::string error;
-    writer->begin(error);
+    if (!writer->begin()) return {};
     while (capture.read(frame)) {
         ++inputs;
         const CropRect crop = job.crop.load();
@@ -544,12 +546,12 @@ std::vector<uint8_t> referenceConversion(ConvertJob& job) {
                !needNextInput(rates, inputs, outputs, job.sourceRate, job.outputRate, false)) {
             binariser.frame(work, out, outputs, params);
             ++outputs;
-            encodeFrame(out, outputs, params, *writer, error);
+            if (!encodeFrame(out, outputs, params, *writer)) return {};
             ended = rangeEnded(job.startOut, outputs, job.endOut, job.rangeOpen);
         }
         if (ended) break;
     }
-    writer->end(error);
+    if (!writer->end()) return {};
     return fixture::readFile(spec.outputPath);
 }
 

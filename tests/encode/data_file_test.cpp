@@ -12,6 +12,7 @@
 
 #include "core/convert_job.h"
 #include "tests/encode/test_files.h"
+#include "tests/support/problem_print.h"
 
 namespace {
 
@@ -44,11 +45,15 @@ void setJob(ConvertJob& job, const std::string& path, const std::string& type, R
 // One conversion's three kinds of step, as the encode stage makes them.
 void writeRun(ConvertJob& job, const std::vector<Bytes>& frames) {
     const auto writer = makeOutputWriter(outputFileFor(job.spec.load(), job));
-    std::string error;
-    ASSERT_TRUE(writer->begin(error)) << error;
+    Result<void> step = writer->begin();
+    ASSERT_TRUE(step) << whyNot(step);
     uint32_t number = 0;
-    for (const Bytes& f : frames) ASSERT_TRUE(writer->frame({}, f, ++number, error)) << error;
-    ASSERT_TRUE(writer->end(error)) << error;
+    for (const Bytes& f : frames) {
+        step = writer->frame({}, f, ++number);
+        ASSERT_TRUE(step) << whyNot(step);
+    }
+    step = writer->end();
+    ASSERT_TRUE(step) << whyNot(step);
 }
 
 // The names in a folder that a run left besides its output.
@@ -214,8 +219,7 @@ std::unique_ptr<OutputWriter> writerWithOneFrame(const std::string& path, const 
     ConvertJob job;
     setJob(job, path, type, RunMode::ConvertNew);
     auto writer = makeOutputWriter(outputFileFor(job.spec.load(), job));
-    std::string error;
-    if (!writer->begin(error) || !writer->frame({}, kExampleFrame, 1, error)) return nullptr;
+    if (!writer->begin() || !writer->frame({}, kExampleFrame, 1)) return nullptr;
     return writer;
 }
 
@@ -226,10 +230,10 @@ TEST(DataFile, TargetChangesOnlyWhenTheRunLands) {
     for (const bool land : {false, true}) {
         const auto writer = writerWithOneFrame(path, "c");
         ASSERT_TRUE(writer);
-        std::string error;
         EXPECT_EQ(readText(path), "old");
         if (land) {
-            ASSERT_TRUE(writer->end(error)) << error;
+            const Result<void> ended = writer->end();
+            ASSERT_TRUE(ended) << whyNot(ended);
             EXPECT_EQ(readText(path),
                       kHead + cFrameBlock(kExampleFrame.data(), kExampleFrame.size(), 1) + kTail);
         } else {
@@ -247,12 +251,12 @@ TEST(DataFile, FailedLandingIsAFailureAndLeavesNoTemporary) {
     const std::string path = dir.file("out.bin");
     const auto writer = writerWithOneFrame(path, "bin");
     ASSERT_TRUE(writer);
-    std::string error;
     // A folder that is not empty takes the target's name meanwhile: no rename
     // can replace it.
     std::filesystem::create_directories(path + "/inside");
-    EXPECT_FALSE(writer->end(error));
-    EXPECT_NE(error.find("out.bin"), std::string::npos) << error;
+    const Result<void> ended = writer->end();
+    ASSERT_FALSE(ended);
+    EXPECT_NE(ended.problem().subject.find("out.bin"), std::string::npos) << ended.problem();
     EXPECT_TRUE(std::filesystem::is_directory(path));
     EXPECT_EQ(leftovers(dir.root()), std::vector<std::string>{});
 }
@@ -289,19 +293,19 @@ TEST(DataFile, ARunThatMayOnlyMakeNewFilesReplacesNothing) {
                 std::string(c.name) + (c.append ? " appended" : "") + ", " + when;
             if (when == std::string("before")) writeFile(taken, "theirs");
             const auto writer = makeOutputWriter(file);
-            std::string error;
-            bool ok = writer->begin(error) && writer->frame(frame, kExampleFrame, 1, error);
+            Result<void> step = writer->begin();
+            if (step) step = writer->frame(frame, kExampleFrame, 1);
             if (when == std::string("during")) writeFile(taken, "theirs");
-            ok = ok && writer->end(error);
+            if (step) step = writer->end();
             if (when == std::string("never")) {
-                EXPECT_TRUE(ok) << what << ": " << error;
+                EXPECT_TRUE(step) << what << ": " << whyNot(step);
                 EXPECT_NE(readText(taken), "") << what;
                 continue;
             }
             writer->discard();
-            EXPECT_FALSE(ok) << what;
-            EXPECT_NE(error.find("only make new files"), std::string::npos)
-                << what << ": " << error;
+            ASSERT_FALSE(step) << what;
+            EXPECT_EQ(step.problem().code, ProblemCode::AlreadyThere)
+                << what << ": " << step.problem();
             EXPECT_EQ(readText(taken), "theirs") << what;
             EXPECT_TRUE(leftovers(dir.root()).empty()) << what;
         }
@@ -358,19 +362,17 @@ TEST(DataFile, FailuresAreReported) {
             ConvertJob job;
             setJob(job, c.path, c.type, mode);
             const auto writer = makeOutputWriter(outputFileFor(job.spec.load(), job));
-            std::string error;
             const cv::Mat frame(2, 8, CV_8UC1, cv::Scalar(255));
             Step failed = Step::End;
-            if (!writer->begin(error)) {
+            if (!writer->begin()) {
                 failed = Step::Begin;
-            } else if (!writer->frame(frame, *c.frame, 1, error)) {
+            } else if (!writer->frame(frame, *c.frame, 1)) {
                 failed = Step::Frame;
-            } else if (writer->end(error)) {
+            } else if (writer->end()) {
                 ADD_FAILURE() << c.name << ": no step failed";
                 continue;
             }
             EXPECT_EQ(failed, c.failsAt) << c.name << ", mode " << static_cast<int>(mode);
-            EXPECT_FALSE(error.empty()) << c.name;
             writer->discard();
         }
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "encode/modulo_rule.h"
 #include "tests/encode/test_files.h"
 #include "tests/support/art_frame.h"
+#include "tests/support/problem_print.h"
 
 namespace {
 
@@ -22,26 +25,25 @@ struct Recorder : OutputWriter {
     std::vector<uint32_t> numbers;
     bool full = false;  // every frame fails, as on a full disk
 
-    bool begin(std::string&) override { return true; }
-    bool frame(const cv::Mat&, const std::vector<uint8_t>& packed, uint32_t number,
-               std::string& error) override {
-        if (full) {
-            error = "no space left";
-            return false;
-        }
+    Result<void> begin() override { return {}; }
+    Result<void> frame(const cv::Mat&, const std::vector<uint8_t>& packed,
+                       uint32_t number) override {
+        if (full) return systemProblem("out.bin", ENOSPC);
         bytes.append(packed.begin(), packed.end());
         numbers.push_back(number);
-        return true;
+        return {};
     }
-    bool end(std::string&) override { return true; }
+    Result<void> end() override { return {}; }
     void discard() override {}
     OutputSummary summary() const override { return {}; }
 };
 
-EncodeResult encodeInto(Recorder& recorder, const cv::Mat& frame, uint32_t number,
-                        const ConvertJob& job) {
-    std::string error;
-    return encodeFrame(frame, number, job.params.load(), recorder, error);
+// Nothing when the frame was handed on, else the problem's code.
+std::optional<ProblemCode> encodeInto(Recorder& recorder, const cv::Mat& frame, uint32_t number,
+                                      const ConvertJob& job) {
+    const Result<void> encoded = encodeFrame(frame, number, job.params.load(), recorder);
+    if (encoded) return std::nullopt;
+    return encoded.problem().code;
 }
 
 bool samePixels(const cv::Mat& a, const cv::Mat& b) {
@@ -99,7 +101,7 @@ TEST(EncodeFrame, PacksOrientsAndAppendsRawBytes) {
         setRun(job, dir.file("out.bin"), "bin", frame.cols, frame.rows, c.mode, c.direction,
                c.bits);
         Recorder recorder;
-        EXPECT_EQ(encodeInto(recorder, frame, 1, job), EncodeResult::Handled) << c.name;
+        EXPECT_EQ(encodeInto(recorder, frame, 1, job), std::nullopt) << c.name;
         EXPECT_EQ(recorder.bytes, c.expected) << c.name;
         EXPECT_TRUE(samePixels(frame, before)) << c.name << ": the frame itself is not flipped";
     }
@@ -112,11 +114,10 @@ TEST(EncodeFrame, CTextIsLabelledWithTheGivenNumber) {
     setRun(job, dir.file("out.c"), "c", frame.cols, frame.rows);
     job.outputCount = 99;  // the process stage may be ahead; the number comes with the call
     const auto writer = makeOutputWriter(outputFileFor(job.spec.load(), job));
-    std::string error;
-    ASSERT_TRUE(writer->begin(error)) << error;
-    EXPECT_EQ(encodeFrame(frame, 7, job.params.load(), *writer, error), EncodeResult::Handled);
-    EXPECT_EQ(encodeFrame(frame, 8, job.params.load(), *writer, error), EncodeResult::Handled);
-    ASSERT_TRUE(writer->end(error)) << error;
+    ASSERT_TRUE(writer->begin());
+    EXPECT_TRUE(encodeFrame(frame, 7, job.params.load(), *writer));
+    EXPECT_TRUE(encodeFrame(frame, 8, job.params.load(), *writer));
+    ASSERT_TRUE(writer->end());
     EXPECT_EQ(readText(dir.file("out.c")),
               "const unsigned char LCDData[] = {\r\n\t"
               "\r\n//frame 7\r\n\t0x07,0x02,\r\n//frame 8\r\n\t0x07,0x02,\r\n};");
@@ -136,8 +137,7 @@ TEST(EncodeFrame, RawFramesFollowOneAnother) {
     std::string expected;
     for (size_t k = 0; k < frames.size(); ++k) {
         cv::Mat frame = frameFromArt(frames[k]);
-        ASSERT_EQ(encodeInto(recorder, frame, static_cast<uint32_t>(k + 1), job),
-                  EncodeResult::Handled);
+        ASSERT_EQ(encodeInto(recorder, frame, static_cast<uint32_t>(k + 1), job), std::nullopt);
         // The bytes at frame k's offset are that frame's, packed after marking.
         OutputParams p = job.params.load();
         const auto packed = packFrame(frame, p);
@@ -164,7 +164,7 @@ TEST(EncodeFrame, PacksTheFrameAsGivenWithoutAddingTheMark) {
     const cv::Mat before = frame.clone();
     setRun(job, dir.file("out.bin"), "bin", 60, 10);
     Recorder recorder;
-    EXPECT_EQ(encodeInto(recorder, frame, 1, job), EncodeResult::Handled);
+    EXPECT_EQ(encodeInto(recorder, frame, 1, job), std::nullopt);
     EXPECT_TRUE(samePixels(frame, before));
     EXPECT_EQ(recorder.bytes, std::string(80, '\0'));
 }
@@ -189,7 +189,7 @@ TEST(EncodeFrame, RefusesWhatItCannotPack) {
         setRun(job, "unused.c", "c", c.W, c.H, c.mode);
         cv::Mat frame = c.frame.clone();
         Recorder recorder;
-        EXPECT_EQ(encodeInto(recorder, frame, 1, job), EncodeResult::Refused) << c.name;
+        EXPECT_EQ(encodeInto(recorder, frame, 1, job), ProblemCode::FrameRefused) << c.name;
         EXPECT_TRUE(recorder.numbers.empty()) << c.name;
     }
 }
@@ -200,9 +200,10 @@ TEST(EncodeFrame, AFrameThatCannotBeWrittenStopsTheRun) {
     setRun(job, "unused.bin", "bin", frame.cols, frame.rows);
     Recorder recorder;
     recorder.full = true;
-    std::string error;
-    EXPECT_EQ(encodeFrame(frame, 1, job.params.load(), recorder, error), EncodeResult::WriteFailed);
-    EXPECT_EQ(error, "no space left");
+    const Result<void> encoded = encodeFrame(frame, 1, job.params.load(), recorder);
+    ASSERT_FALSE(encoded);
+    // The writer's own problem, as it said it.
+    EXPECT_EQ(encoded.problem(), systemProblem("out.bin", ENOSPC));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "encode/glyphex_stream.h"
+#include "tests/support/problem_print.h"
 
 namespace {
 
@@ -143,9 +144,8 @@ TEST(FrameStream, EveryFrameComesBackByteForByte) {
                 EXPECT_EQ(d.codes[i], GLYPHEX_STREAM_KEY) << c.what << ", frame " << i;
             }
         }
-        std::string error;
-        const auto raw = unpackStream(stream.data(), stream.size(), error);
-        ASSERT_TRUE(raw) << c.what << ": " << error;
+        const auto raw = unpackStream(stream.data(), stream.size());
+        ASSERT_TRUE(raw) << c.what << ": " << whyNot(raw);
         Bytes all;
         for (const Bytes& f : c.frames) all.insert(all.end(), f.begin(), f.end());
         EXPECT_EQ(*raw, all) << c.what;
@@ -218,9 +218,8 @@ TEST(FrameStream, VersionOneStreamsStillPlay) {
     const auto head = readStreamHead(v1.data(), v1.size());
     ASSERT_TRUE(head);
     EXPECT_EQ(head->period, (FramePeriod{100000, 1}));
-    std::string error;
-    const auto raw = unpackStream(v1.data(), v1.size(), error);
-    ASSERT_TRUE(raw) << error;
+    const auto raw = unpackStream(v1.data(), v1.size());
+    ASSERT_TRUE(raw) << whyNot(raw);
     EXPECT_EQ(raw->size(), 24u);
 }
 

@@ -16,6 +16,7 @@
 #include "encode/output_writer.h"
 #include "tests/encode/test_files.h"
 #include "tests/support/art_frame.h"
+#include "tests/support/problem_print.h"
 
 namespace {
 
@@ -42,18 +43,18 @@ void writePictures(const std::string& path, const std::vector<cv::Mat>& frames, 
     file.path = path;
     file.format = format;
     const auto writer = makeOutputWriter(file);
-    std::string error;
-    ASSERT_TRUE(writer->begin(error)) << error;
+    Result<void> step = writer->begin();
+    ASSERT_TRUE(step) << whyNot(step);
     for (size_t i = 0; i < frames.size(); ++i) {
         OutputParams p;
         p.outWidth = frames[i].cols;
         p.outHeight = frames[i].rows;
-        ASSERT_EQ(encodeFrame(frames[i], static_cast<uint32_t>(i + 1), p, *writer, error),
-                  EncodeResult::Handled)
-            << error;
+        step = encodeFrame(frames[i], static_cast<uint32_t>(i + 1), p, *writer);
+        ASSERT_TRUE(step) << whyNot(step);
     }
     if (land) {
-        ASSERT_TRUE(writer->end(error)) << error;
+        step = writer->end();
+        ASSERT_TRUE(step) << whyNot(step);
         const OutputSummary summary = writer->summary();
         EXPECT_EQ(summary.files, frames.size());
         EXPECT_EQ(summary.firstFile, numberedPath(path, 1, extension));
@@ -111,9 +112,9 @@ TEST(BmpWriter, AllFilesLandTogetherOrNone) {
     OutputFile file;
     file.path = dir.file("missing/frames.bmp");
     file.format = DataFormat::Bmp;
-    std::string error;
-    EXPECT_FALSE(makeOutputWriter(file)->begin(error));
-    EXPECT_NE(error.find("missing"), std::string::npos) << error;
+    const Result<void> begun = makeOutputWriter(file)->begin();
+    ASSERT_FALSE(begun);
+    EXPECT_NE(begun.problem().subject.find("missing"), std::string::npos) << begun.problem();
 }
 
 TEST(XbmWriter, WritesX11sText) {

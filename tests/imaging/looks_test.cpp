@@ -26,6 +26,15 @@ cv::Mat rampBgr(int width, int height) {
     return bgrOfGray(gray);
 }
 
+OutputParams looks(double brightness, double contrast, double gamma, bool autoLevels) {
+    OutputParams p;
+    p.brightness = brightness;
+    p.contrast = contrast;
+    p.gamma = gamma;
+    p.autoLevels = autoLevels;
+    return p;
+}
+
 }  // namespace
 
 // ---- the tone curve ----------------------------------------------------------
@@ -40,8 +49,8 @@ TEST(ToneCurve, GrayOfEqualChannelsIsTheLevelItself) {
 }
 
 TEST(ToneCurve, IdentityKeepsEveryLevelAndTheEnds) {
-    const Tone identity;
-    EXPECT_TRUE(isIdentity(identity));
+    const OutputParams identity;
+    EXPECT_TRUE(isIdentityTone(identity));
     const auto table = toneTable(identity, 0, 255);
     for (int v = 0; v < 256; ++v) EXPECT_EQ(table[v], v);
     // An identity tone leaves the image alone, colours and all.
@@ -54,34 +63,34 @@ TEST(ToneCurve, IdentityKeepsEveryLevelAndTheEnds) {
 TEST(ToneCurve, EachControlMovesTheLevelsItShould) {
     struct Case {
         const char* what;
-        Tone tone;
+        OutputParams tone;
         int low, high;                            // the stretch
         std::vector<std::pair<int, int>> levels;  // in, out
     };
     const Case cases[] = {
         {"brightness +40",
-         {40, 1, 1, false},
+         looks(40, 1, 1, false),
          0,
          255,
          {{0, 40}, {100, 140}, {220, 255}, {255, 255}}},
-        {"brightness -40", {-40, 1, 1, false}, 0, 255, {{0, 0}, {30, 0}, {100, 60}, {255, 215}}},
+        {"brightness -40", looks(-40, 1, 1, false), 0, 255, {{0, 0}, {30, 0}, {100, 60}, {255, 215}}},
         // (v - 127.5) * 2 + 127.5, rounded half away from zero.
         {"contrast 2",
-         {0, 2, 1, false},
+         looks(0, 2, 1, false),
          0,
          255,
          {{0, 0}, {64, 1}, {100, 73}, {128, 129}, {255, 255}}},
-        {"contrast 0", {0, 0, 1, false}, 0, 255, {{0, 128}, {255, 128}}},
+        {"contrast 0", looks(0, 0, 1, false), 0, 255, {{0, 128}, {255, 128}}},
         // 255 (v / 255)^(1/2): the ends stay, the middle lightens.
-        {"gamma 2", {0, 1, 2, false}, 0, 255, {{0, 0}, {64, 128}, {128, 181}, {255, 255}}},
-        {"gamma 0.5", {0, 1, 0.5, false}, 0, 255, {{0, 0}, {128, 64}, {255, 255}}},
+        {"gamma 2", looks(0, 1, 2, false), 0, 255, {{0, 0}, {64, 128}, {128, 181}, {255, 255}}},
+        {"gamma 0.5", looks(0, 1, 0.5, false), 0, 255, {{0, 0}, {128, 64}, {255, 255}}},
         // A stretch of 50..150 to 0..255, cut at both ends.
         {"levels 50..150",
-         {0, 1, 1, true},
+         looks(0, 1, 1, true),
          50,
          150,
          {{0, 0}, {50, 0}, {100, 128}, {150, 255}, {200, 255}}},
-        {"levels of one value", {0, 1, 1, true}, 90, 90, {{0, 0}, {90, 90}, {255, 255}}},
+        {"levels of one value", looks(0, 1, 1, true), 90, 90, {{0, 0}, {90, 90}, {255, 255}}},
     };
     for (const auto& c : cases) {
         const auto table = toneTable(c.tone, c.low, c.high);
@@ -113,7 +122,7 @@ TEST(ToneCurve, PercentilesCutTheRarestLevelsAtBothEnds) {
 TEST(ToneCurve, ApplyToneGivesTheTabledGrayInEveryChannel) {
     cv::Mat image = rampBgr(16, 16);
     image.at<cv::Vec3b>(0, 1) = {200, 10, 10};  // a colour: toned by its gray level
-    const Tone tone{10, 1.5, 1, false};
+    const OutputParams tone = looks(10, 1.5, 1, false);
     cv::Mat gray;
     cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
     const auto table = toneTable(tone, 0, 255);

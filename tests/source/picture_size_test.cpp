@@ -99,11 +99,14 @@ TEST(PictureSize, RefusesOnlyPicturesOverTheLimit) {
     for (const Case& c : cases) {
         const std::string path = dir.file("p.png");
         ASSERT_TRUE(fixtures::writeBytes(path, pngHeader(c.width, c.height)));
-        const auto problem = pictureSizeProblem(path);
-        EXPECT_EQ(bool(problem), c.refused) << c.width << " x " << c.height;
-        if (c.width == 12000 && problem) {
-            EXPECT_EQ(*problem,
-                      "12000 x 12000 pixels (144.0 megapixels), over the limit of 100 megapixels");
+        const Result<void> size = checkPictureSize(path);
+        EXPECT_EQ(!size, c.refused) << c.width << " x " << c.height;
+        if (!size) {
+            EXPECT_EQ(size.problem().code, ProblemCode::PictureTooLarge);
+            EXPECT_EQ(size.problem().subject, path);
+            EXPECT_EQ(size.problem().width, c.width);
+            EXPECT_EQ(size.problem().height, c.height);
+            EXPECT_EQ(size.problem().limit, kMaxSourcePixels);
         }
     }
 }
@@ -138,7 +141,7 @@ TEST(PictureSize, TheProbeRefusesALargePictureBeforeDecodingIt) {
     const std::string small = dir.file("small.png");
     ASSERT_TRUE(cv::imwrite(small, cv::Mat(40, 60, CV_8UC1, cv::Scalar(0))));
     ASSERT_TRUE(readSource(small));
-    EXPECT_FALSE(pictureSizeProblem(small));
+    EXPECT_TRUE(checkPictureSize(small));
 
     // A clip states its size in its container's header.
     const std::string clip = dir.file("clip.mkv");

@@ -59,7 +59,7 @@ const Window kWindows[] = {
     {"rules", [](MainWindow& d) { return std::make_unique<CRulesDlg>(d.settings().params); }},
     {"looks",
      [](MainWindow& d) {
-         return std::make_unique<CLooksDlg>(d.settings().algorithm, d.settings().params);
+         return std::make_unique<CLooksDlg>(d.settings());
      }},
     {"panel", [](MainWindow&) { return std::make_unique<CPanelDlg>(true); }},
     {"about", [](MainWindow& d) { return std::make_unique<CAboutDlg>(d.versionText()); }},
@@ -139,8 +139,8 @@ void AccessibilityTest::namesSayTheGroupInBothLanguages() {
             QCOMPARE(child(dlg, c.control)->accessibleName(),
                      QString::fromUtf8(english ? c.english : c.chinese));
         }
-        CLooksDlg looks(dlg.settings().algorithm, dlg.settings().params);
-        QCOMPARE(looks.gammaBox()->accessibleName(), QString::fromUtf8(english ? "Gamma" : "伽马"));
+        CLooksDlg looks(dlg.settings());
+        QCOMPARE(looks.field<QDoubleSpinBox>("gamma")->accessibleName(), QString::fromUtf8(english ? "Gamma" : "伽马"));
     }
 }
 

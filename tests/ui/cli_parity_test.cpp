@@ -200,13 +200,13 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
              chooseLooks(dlg, [](CLooksDlg& looks) {
                  looks.algorithmBox()->setCurrentIndex(
                      static_cast<int>(BinariseAlgorithm::FloydSteinberg));
-                 looks.holdBox()->setValue(16);
-                 looks.brightnessBox()->setValue(-10);
-                 looks.contrastBox()->setValue(1.5);
-                 looks.gammaBox()->setValue(1.2);
-                 looks.autoLevelsBox()->click();
-                 looks.fitBox()->setCurrentIndex(static_cast<int>(OutputFit::Fit));
-                 looks.barBox()->setCurrentIndex(1);
+                 looks.field<QSpinBox>("hold")->setValue(16);
+                 looks.field<QDoubleSpinBox>("brightness")->setValue(-10);
+                 looks.field<QDoubleSpinBox>("contrast")->setValue(1.5);
+                 looks.field<QDoubleSpinBox>("gamma")->setValue(1.2);
+                 looks.field<QCheckBox>("auto-levels")->click();
+                 looks.field<QComboBox>("fit")->setCurrentIndex(static_cast<int>(OutputFit::Fit));
+                 looks.field<QComboBox>("bar-color")->setCurrentIndex(1);
              });
              QVERIFY(dlg.settings().algorithm == BinariseAlgorithm::FloydSteinberg);
              for (const char* radio : {"fourDirectionRadio", "standardDiffusionRadio",

@@ -223,7 +223,9 @@ void LanguageTest::noChineseLeftInTheEnglishWindowAndDialogs() {
          }},
         {"looks",
          [&] {
-             CLooksDlg d(BinariseAlgorithm::FourDirectionDiffusion, params);
+             WindowSettings settings;
+             settings.params = params;
+             CLooksDlg d(settings);
              return chineseIn(&d);
          }},
         {"panel",

@@ -82,16 +82,17 @@ void LooksDialogTest::menuEntryAndWhatTheDialogShows() {
         {BinariseAlgorithm::SierraLite, true},
     };
     for (const Case& c : cases) {
-        OutputParams params;
-        params.gamma = 2;
-        params.fit = OutputFit::Fill;
-        CLooksDlg looks(c.algorithm, params, &dlg);
+        WindowSettings settings;
+        settings.algorithm = c.algorithm;
+        settings.params.gamma = 2;
+        settings.params.fit = OutputFit::Fill;
+        CLooksDlg looks(settings, &dlg);
         QCOMPARE(looks.algorithmBox()->currentIndex(), static_cast<int>(c.algorithm));
         QCOMPARE(looks.algorithmBox()->count(), algorithmCount());
-        QCOMPARE(looks.holdBox()->isEnabled(), c.holdEnabled);
-        QCOMPARE(looks.gammaBox()->value(), 2.0);
-        QCOMPARE(looks.fitBox()->currentIndex(), 2);
-        QVERIFY(!looks.barBox()->isEnabled());  // bars only where the picture is fitted
+        QCOMPARE(looks.field<QSpinBox>("hold")->isEnabled(), c.holdEnabled);
+        QCOMPARE(looks.field<QDoubleSpinBox>("gamma")->value(), 2.0);
+        QCOMPARE(looks.field<QComboBox>("fit")->currentIndex(), 2);
+        QVERIFY(!looks.field<QComboBox>("bar-color")->isEnabled());  // bars only where the picture is fitted
     }
 }
 
@@ -100,14 +101,14 @@ void LooksDialogTest::okTakesTheLooksIntoTheRecordAndTheJob() {
     MainWindow dlg(job);
     openLooks(dlg, [](CLooksDlg& looks) {
         looks.algorithmBox()->setCurrentIndex(static_cast<int>(BinariseAlgorithm::SierraLite));
-        looks.holdBox()->setValue(24);
-        looks.brightnessBox()->setValue(30);
-        looks.contrastBox()->setValue(0.8);
-        looks.gammaBox()->setValue(1.4);
-        looks.autoLevelsBox()->click();
-        looks.fitBox()->setCurrentIndex(static_cast<int>(OutputFit::Fit));
-        QVERIFY(looks.barBox()->isEnabled());
-        looks.barBox()->setCurrentIndex(1);
+        looks.field<QSpinBox>("hold")->setValue(24);
+        looks.field<QDoubleSpinBox>("brightness")->setValue(30);
+        looks.field<QDoubleSpinBox>("contrast")->setValue(0.8);
+        looks.field<QDoubleSpinBox>("gamma")->setValue(1.4);
+        looks.field<QCheckBox>("auto-levels")->click();
+        looks.field<QComboBox>("fit")->setCurrentIndex(static_cast<int>(OutputFit::Fit));
+        QVERIFY(looks.field<QComboBox>("bar-color")->isEnabled());
+        looks.field<QComboBox>("bar-color")->setCurrentIndex(1);
     });
     const WindowSettings& s = dlg.settings();
     QVERIFY(s.algorithm == BinariseAlgorithm::SierraLite);
@@ -181,9 +182,11 @@ void LooksDialogTest::theStillIsBinarisedAgainWithTheLooks() {
     QVERIFY(same(stillResult(dlg), want));
     QVERIFY(!same(stillResult(dlg), before));
 
-    openLooks(dlg, [](CLooksDlg& looks) { looks.brightnessBox()->setValue(60); });
+    openLooks(dlg, [](CLooksDlg& looks) { looks.field<QDoubleSpinBox>("brightness")->setValue(60); });
     cv::Mat toned = source.clone();
-    applyTone(toned, Tone{60, 1, 1, false});
+    OutputParams brighter;
+    brighter.brightness = 60;
+    applyTone(toned, brighter);
     binariseWith(algorithmOf(BinariseAlgorithm::Ordered4x4), toned, want, 0, 0, 128);
     QVERIFY(same(stillResult(dlg), want));
 }
@@ -196,8 +199,8 @@ void LooksDialogTest::aFittedStillIsShapedAsTheOutput() {
     typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("100"));
     openLooks(dlg, [](CLooksDlg& looks) {
         looks.algorithmBox()->setCurrentIndex(static_cast<int>(BinariseAlgorithm::Threshold));
-        looks.fitBox()->setCurrentIndex(static_cast<int>(OutputFit::Fit));
-        looks.barBox()->setCurrentIndex(1);
+        looks.field<QComboBox>("fit")->setCurrentIndex(static_cast<int>(OutputFit::Fit));
+        looks.field<QComboBox>("bar-color")->setCurrentIndex(1);
     });
     QCOMPARE(dlg.settings().params.outHeight, 100u);
     // The 380 x 240 picture fitted into 380 x 100 covers columns 111..268; the
@@ -224,7 +227,7 @@ void LooksDialogTest::cancelChangesNothing() {
         dlg,
         [](CLooksDlg& looks) {
             looks.algorithmBox()->setCurrentIndex(static_cast<int>(BinariseAlgorithm::Atkinson));
-            looks.gammaBox()->setValue(3);
+            looks.field<QDoubleSpinBox>("gamma")->setValue(3);
         },
         false);
     QVERIFY(dlg.settings().algorithm == before.algorithm);

@@ -1077,6 +1077,202 @@ source frames read / input frames taken - dropped by the rate + repeated by the 
 position / end (seconds at the output rate)
 time taken (min:s)</translation>
     </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>%1：已停止</source>
+        <translation>%1: stopped</translation>
+    </message>
+    <message>
+        <source>%1：等待读取方时已停止</source>
+        <translation>%1: stopped while waiting for a reader</translation>
+    </message>
+    <message>
+        <source>%1：等待另一次运行的文件锁时已停止</source>
+        <translation>%1: stopped while waiting for another run&apos;s lock</translation>
+    </message>
+    <message>
+        <source>%1：已经存在，而本次运行只能新建文件</source>
+        <translation>%1: is there already, and this run may only make new files</translation>
+    </message>
+    <message>
+        <source>%1：是符号链接的循环</source>
+        <translation>%1: is a loop of symbolic links</translation>
+    </message>
+    <message>
+        <source>%1：是一个文件夹</source>
+        <translation>%1: is a folder</translation>
+    </message>
+    <message>
+        <source>%1：目标文件不可写</source>
+        <translation>%1: the output is not writable</translation>
+    </message>
+    <message>
+        <source>%1：未打开</source>
+        <translation>%1: not open</translation>
+    </message>
+    <message>
+        <source>%1：读取方提前关闭了输出</source>
+        <translation>%1: the reader closed the output early</translation>
+    </message>
+    <message>
+        <source>%1：无法改写</source>
+        <translation>%1: cannot be written over</translation>
+    </message>
+    <message>
+        <source>%1：没有可放置的内容</source>
+        <translation>%1: nothing to land</translation>
+    </message>
+    <message>
+        <source>%1：无法写入</source>
+        <translation>%1: cannot be written</translation>
+    </message>
+    <message>
+        <source>无法复制 %1 以便添加：%2</source>
+        <translation>cannot copy %1 for appending: %2</translation>
+    </message>
+    <message>
+        <source>无法为压缩流建立临时文件：%1</source>
+        <translation>cannot make a temporary file for the stream: %1</translation>
+    </message>
+    <message>
+        <source>无法写入压缩流的临时文件：%1</source>
+        <translation>cannot write the stream&apos;s temporary file: %1</translation>
+    </message>
+    <message>
+        <source>无法读回压缩流的临时文件：%1</source>
+        <translation>cannot read the stream&apos;s temporary file back: %1</translation>
+    </message>
+    <message>
+        <source>%1：这些帧将占 %2 字节，超过允许的 %3</source>
+        <translation>%1: the frames would take %2 bytes, more than the %3 allowed</translation>
+    </message>
+    <message>
+        <source>%1：压缩流将占 %2 字节，超过允许的 %3</source>
+        <translation>%1: the stream would take %2 bytes, more than the %3 allowed</translation>
+    </message>
+    <message>
+        <source>%1：压缩流不能添加到已有文件</source>
+        <translation>%1: a compressed stream cannot be appended to</translation>
+    </message>
+    <message>
+        <source>压缩流的帧最多 %1 字节，而不是 %2</source>
+        <translation>a compressed stream holds frames of at most %1 bytes, not %2</translation>
+    </message>
+    <message>
+        <source>%1：压缩流最多容纳 %2 帧</source>
+        <translation>%1: a compressed stream holds at most %2 frames</translation>
+    </message>
+    <message>
+        <source>%1：压缩流最多 4 GB</source>
+        <translation>%1: a compressed stream holds at most 4 GB</translation>
+    </message>
+    <message>
+        <source>一帧的尺寸与输出不符，或没有打包它的规则</source>
+        <translation>a frame not of the output&apos;s size, or no rule to pack it by</translation>
+    </message>
+    <message>
+        <source>无法写入%1 %2：它是本次运行读取的%3 %4</source>
+        <translation>cannot write %1 %2: it is %3 %4, which the run reads</translation>
+    </message>
+    <message>
+        <source>无法写入%1 %2：它是%3 %4</source>
+        <translation>cannot write %1 %2: it is %3 %4</translation>
+    </message>
+    <message>
+        <source>无法写入%1 %2：已有同名文件，且不是 Glyphex 写的</source>
+        <translation>cannot write %1 %2: a file of that name is there that Glyphex did not write</translation>
+    </message>
+    <message>
+        <source>无法写入%1 %2：它是符号链接的循环</source>
+        <translation>cannot write %1 %2: it is a loop of symbolic links</translation>
+    </message>
+    <message>
+        <source>不是本版本能读取的压缩流</source>
+        <translation>not a frame stream this version reads</translation>
+    </message>
+    <message>
+        <source>声明了 %1 帧，每帧 %2 字节，共 %3 字节，超过允许的 %4</source>
+        <translation>declares %1 frames of %2 bytes, %3 bytes, more than the %4 allowed</translation>
+    </message>
+    <message>
+        <source>在第 %1 帧（共 %2 帧）处截断</source>
+        <translation>truncated at frame %1 of %2</translation>
+    </message>
+    <message>
+        <source>在第 %1 帧（共 %2 帧）处损坏</source>
+        <translation>corrupt at frame %1 of %2</translation>
+    </message>
+    <message>
+        <source>帧不再被接收</source>
+        <translation>the frames were no longer taken</translation>
+    </message>
+    <message>
+        <source>%1 为 %2 x %3 像素（%4 百万像素），超过 %5 百万像素的上限</source>
+        <translation>%1 is %2 x %3 pixels (%4 megapixels), over the limit of %5 megapixels</translation>
+    </message>
+    <message>
+        <source>无法读取 %1</source>
+        <translation>cannot read %1</translation>
+    </message>
+    <message>
+        <source>%1 不是普通文件</source>
+        <translation>%1 is not a regular file</translation>
+    </message>
+    <message>
+        <source>%1 大于 %2 MB</source>
+        <translation>%1 is larger than %2 MB</translation>
+    </message>
+    <message>
+        <source>%1 中没有字节值的 C 数组</source>
+        <translation>%1 holds no C array of byte values</translation>
+    </message>
+    <message>
+        <source>%1 中没有名为 %2 的数组</source>
+        <translation>%1 holds no array named %2</translation>
+    </message>
+    <message>
+        <source>源文件</source>
+        <translation>the source</translation>
+    </message>
+    <message>
+        <source>源序列中的一张图片</source>
+        <translation>a picture of the source</translation>
+    </message>
+    <message>
+        <source>标准输入</source>
+        <translation>standard input</translation>
+    </message>
+    <message>
+        <source>设置文件</source>
+        <translation>the settings file</translation>
+    </message>
+    <message>
+        <source>数据文件</source>
+        <translation>the data file</translation>
+    </message>
+    <message>
+        <source>目标文件</source>
+        <translation>the output</translation>
+    </message>
+    <message>
+        <source>目标文件的一张编号图片</source>
+        <translation>a numbered picture of the output</translation>
+    </message>
+    <message>
+        <source>播放器的压缩流</source>
+        <translation>the player&apos;s stream</translation>
+    </message>
+    <message>
+        <source>解码器</source>
+        <translation>the decoder</translation>
+    </message>
+    <message>
+        <source>播放器的程序</source>
+        <translation>the player&apos;s sketch</translation>
+    </message>
 </context>
 <context>
     <name>GlyphexLooks</name>

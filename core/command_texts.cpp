@@ -1,9 +1,11 @@
-#include "cli/cli_time.h"
+#include "core/command_texts.h"
 
 #include <cmath>
 #include <regex>
 #include <stdexcept>
 #include <string>
+
+#include "types/ascii_case.h"
 
 std::optional<double> parseTimeText(std::string_view text) {
     // Digits only, so no locale, sign, exponent, "inf" or "nan" slips through.
@@ -31,4 +33,15 @@ std::optional<double> parseTimeText(std::string_view text) {
     const double fraction = m[4].length() > 1 ? std::stod("0" + m[4].str()) : 0;
     const double value = hours * 3600 + minutes * 60 + secs + fraction;
     return std::isfinite(value) ? std::optional(value) : std::nullopt;
+}
+
+std::optional<uint64_t> parseByteCount(const std::string& text) {
+    size_t digits = 0;
+    while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+    if (digits == 0 || digits > 10) return std::nullopt;
+    const std::string unit = lowerAscii(text.substr(digits));
+    const uint64_t scale = unit.empty() ? 1 : unit == "k" ? 1024 : unit == "m" ? 1048576 : 0;
+    const uint64_t value = std::stoull(text.substr(0, digits)) * scale;
+    if (value == 0 || value > (uint64_t{4} << 30)) return std::nullopt;
+    return value;
 }
