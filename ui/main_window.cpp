@@ -4,6 +4,7 @@
 // and the RunObserver through which a run reaches the window.
 #include "ui/main_window.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -692,6 +694,25 @@ void MainWindow::reject() {
     QDialog::reject();
 }
 
+void MainWindow::showStatus(const QString& text) {
+    auto* label = static_cast<QLabel*>(control(DlgItem::StatusLabel));
+    if (label->text() == text) return;
+    label->setText(text);
+    // The line is spoken by its text, so a change of text is a change of name.
+    QAccessibleEvent changed(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+    if (statusAnnounced) statusAnnounced(changed);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!stopPlayback() && runActive()) reject();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void MainWindow::finishRunBeforeClosing() {
     if (!runThread_.joinable()) return;
     job_.setFlag(job_.stop, true);
@@ -857,7 +878,7 @@ void MainWindow::runEnded() {
                             .arg(job_.writtenCount.load());
             }
             runStatus_.store(ended.toStdString());
-            static_cast<QLabel*>(control(DlgItem::StatusLabel))->setText(ended);
+            showStatus(ended);
             // The decode thread is still inside this call; join it afterwards.
             QTimer::singleShot(0, this, &MainWindow::reapRunThread);
         },

@@ -27,6 +27,7 @@
 #include "ui/control_id.h"
 
 class QAbstractButton;
+class QAccessibleEvent;
 class QAction;
 class QActionGroup;
 class QMenu;
@@ -77,6 +78,9 @@ public:
     // Asked before a conversion over an existing file the window has not
     // written since it started; append says the run would add to it.
     std::function<OverwriteAnswer(const QString& path, bool append)> askOverwrite;
+    // Told each change of the status line that a screen reader is told of, with
+    // the event as sent (only a platform with a reader attached delivers it).
+    std::function<void(QAccessibleEvent& event)> statusAnnounced;
     // How long typed levels and times wait before they settle (timers 1 and 2).
     int settleIntervalMs = 1000;
 
@@ -172,8 +176,12 @@ public:
     void runEnded() override;
 
 protected:
-    // Escape, the close box and Alt+F4 all arrive here.
+    // The close box, Alt+F4 and Ctrl+Q arrive here: a run only stops, an
+    // idle window closes.
     void reject() override;
+    // Escape stops a run or a playback and never closes the window, which
+    // would end the program at one key.
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -234,6 +242,8 @@ private:
     void updatePanelLook();
 
     void applyProgress();
+    // The status line's text, announced to a screen reader when it changes.
+    void showStatus(const QString& text);
     // The status line once the run shown has ended.
     QString endOfRunText(bool stopAsked) const;
     void setStartCaption(const char* caption);

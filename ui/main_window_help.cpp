@@ -77,7 +77,8 @@ const ControlHelp kHelp[] = {
      QT_TRANSLATE_NOOP("Glyphex", "停止转换、预览或输出文件的播放"), nullptr},
     {DlgItem::ProgressBar, QT_TRANSLATE_NOOP("Glyphex", "转换进度"),
      QT_TRANSLATE_NOOP("Glyphex", "已转换的输出帧占时间范围的比例"), nullptr},
-    {DlgItem::StatusLabel, QT_TRANSLATE_NOOP("Glyphex", "状态"), kStatusTip, nullptr},
+    // Named by what it shows, so a screen reader reads the line and hears it change.
+    {DlgItem::StatusLabel, nullptr, kStatusTip, nullptr},
     {DlgItem::FourDirectionRadio, nullptr,
      QT_TRANSLATE_NOOP("Glyphex", "算法: 用四向误差扩散二值化"), nullptr},
     {DlgItem::StandardDiffusionRadio, nullptr,

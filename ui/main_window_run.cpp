@@ -207,8 +207,7 @@ void MainWindow::onStop() {
 }
 
 void MainWindow::refreshProgress() {
-    static_cast<QLabel*>(control(DlgItem::StatusLabel))
-        ->setText(shownStatus(QString::fromStdString(runStatus_.load())));
+    showStatus(shownStatus(QString::fromStdString(runStatus_.load())));
     if (job_.running) {
         const uint64_t pos = uint64_t{job_.startOut} + job_.outputCount;
         progressPos_ = static_cast<int>(std::min<uint64_t>(pos, 0x7FFFFFFF));
