@@ -22,31 +22,25 @@
 #include "cli/cli_progress.h"
 #include "cli/cli_settings_file.h"
 #include "cli/cli_signals.h"
+#include "core/algorithms.h"
 #include "core/convert_job.h"
 #include "core/fill_job.h"
 #include "core/output_form.h"
 #include "core/pipeline.h"
 #include "core/platform/ticks.h"
 #include "core/platform/worker_thread.h"
+#include "core/presets.h"
+#include "core/rule_code.h"
+#include "core/run_files.h"
 #include "core/run_reporting.h"
 #include "core/settings_file.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
 #include "core/settings_schema.h"
 #include "core/settings_text.h"
+#include "core/source_check.h"
 #include "core/source_choice.h"
 #include "core/source_settings.h"
-#include "encode/modulo_rule.h"
-#include "encode/output_writer.h"
-#include "encode/player_sketch.h"
-#include "encode/run_files.h"
-#include "encode/picture_files.h"
-#include "encode/staged_file.h"
-#include "imaging/binarise.h"
-#include "source/capture_loader.h"
-#include "source/picture_size.h"
-#include "source/probe.h"
-#include "source/source_path.h"
 #include "types/ascii_case.h"
 #include "types/output_fit.h"
 
@@ -70,21 +64,6 @@ std::string holdingAlgorithms() {
     for (size_t i = 0; i < names.size(); ++i)
         text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
     return text;
-}
-
-// FFmpeg waits for a writer on a named pipe, and a run opens its source again
-// after the probe: only a file that can be read from the start again is a
-// source. Nothing when the path is such a file, or not there at all (the open
-// then says so).
-std::optional<std::string> sourceKindProblem(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-    if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return std::nullopt;
-    if (S_ISFIFO(st.st_mode)) return "is a named pipe";
-    if (S_ISDIR(st.st_mode)) return "is a folder";
-    if (S_ISCHR(st.st_mode)) return "is a character device";
-    if (S_ISSOCK(st.st_mode)) return "is a socket";
-    return "is not a regular file";
 }
 
 // An append adds to a file only when it looks like one of ours: a C array that
@@ -298,33 +277,57 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
 
 namespace {
 
-// Says why a source cannot be read, or nothing when it can be tried.
-bool refuseSourceKind(const std::string& source) {
-    struct stat st {};
-    if (::stat(source.c_str(), &st) != 0 && errno == ENOENT &&
-        firstSequencePicture(source).empty()) {
-        std::fprintf(stderr, "glyphex-cli: %s: no such file\n", source.c_str());
-        return true;
+const char* notAFileText(SourceRefusal kind) {
+    switch (kind) {
+        case SourceRefusal::NamedPipe:
+            return "is a named pipe";
+        case SourceRefusal::Folder:
+            return "is a folder";
+        case SourceRefusal::CharacterDevice:
+            return "is a character device";
+        case SourceRefusal::Socket:
+            return "is a socket";
+        default:
+            return "is not a regular file";
     }
-    if (const auto problem = sourceKindProblem(source)) {
-        std::fprintf(stderr, "glyphex-cli: %s %s; the source must be a file\n", source.c_str(),
-                     problem->c_str());
-        return true;
+}
+
+// Says why a source cannot be read; true when it cannot.
+bool refuseSource(const SourceCheck& check, const std::string& source) {
+    switch (check.refusal) {
+        case SourceRefusal::None:
+            return false;
+        case SourceRefusal::NotThere:
+            std::fprintf(stderr, "glyphex-cli: %s: no such file\n", source.c_str());
+            break;
+        case SourceRefusal::NamedPipe:
+        case SourceRefusal::Folder:
+        case SourceRefusal::CharacterDevice:
+        case SourceRefusal::Socket:
+        case SourceRefusal::NotRegular:
+            std::fprintf(stderr, "glyphex-cli: %s %s; the source must be a file\n", source.c_str(),
+                         notAFileText(check.refusal));
+            break;
+        case SourceRefusal::TooLarge:
+            std::fprintf(stderr, "glyphex-cli: %s\n", problemText(*check.problem).c_str());
+            break;
+        case SourceRefusal::Unopenable:
+            std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
+                         source.c_str());
+            explainCaptureModule();
+            break;
+        case SourceRefusal::NoCaptureModule:
+            explainCaptureModule();
+            break;
     }
-    // Before anything decodes it: a picture of hundreds of megapixels takes
-    // minutes and gigabytes.
-    if (auto size = checkPictureSize(source); !size) {
-        std::fprintf(stderr, "glyphex-cli: %s\n", problemText(size.problem()).c_str());
-        return true;
-    }
-    return false;
+    return true;
 }
 
 }  // namespace
 
 bool explainCaptureModule() {
-    const CaptureModule* module = captureModuleIfLookedUp();
-    if (!module || module->loaded) return false;
+    const CaptureModule* module = captureModuleMissing();
+    if (!module) return false;
     std::string files;
     for (const std::string& file : module->lookedFor) files += (files.empty() ? "" : ", ") + file;
     std::string why = "not found";
@@ -416,18 +419,8 @@ int runProbe(const CliOptions& given) {
         return runProbe(o);
     }
     const std::string& source = given.probeSource;
-    if (refuseSourceKind(source)) return 1;
-    const auto probe = readSource(source);
-    if (!probe) {
-        std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
-                     source.c_str());
-        explainCaptureModule();
-        return 1;
-    }
-    const ProbeFacts facts = probeFacts(source, *probe);
-    // A still's alpha and kind are read through the module: without it the
-    // figures could be wrong.
-    if (explainCaptureModule()) return 1;
+    ProbeFacts facts;
+    if (refuseSource(checkSource(source, nullptr, &facts), source)) return 1;
     std::fputs((given.json ? probeJson(facts) : probeText(facts)).c_str(), stdout);
     return 0;
 }
@@ -478,7 +471,7 @@ int runConvert(const CliOptions& given) {
 namespace {
 
 int convert(const CliOptions& o, const RunFiles& fed) {
-    if (refuseSourceKind(o.source())) return 1;
+    if (refuseSource(sourceKindCheck(o.source()), o.source())) return 1;
     // The output over an input is said before anything else is read: the
     // whole list is checked once the settings say what else the run writes.
     RunFiles inputs;
@@ -490,16 +483,7 @@ int convert(const CliOptions& o, const RunFiles& fed) {
     if (o.output() != "-" && !writesPictureFiles(type)) first.writes(o.output(), FileRole::Output);
     if (int status = 0; refuseClash(first, o.force, status)) return status;
     WindowSettings probed;
-    if (!probeSource(o.source(), true, probed)) {
-        std::fprintf(stderr, "glyphex-cli: cannot open %s as a video or picture\n",
-                     o.source().c_str());
-        explainCaptureModule();
-        return 1;
-    }
-    // A still's alpha is read through the module: without it a transparent
-    // picture would come out in the colours its transparent pixels store.
-    if (explainCaptureModule()) return 1;
-    probed.sourcePath = o.source();
+    if (refuseSource(checkSource(o.source(), &probed), o.source())) return 1;
     SettingsOutcome outcome = settingsFromOptions(o, probed);
     if (!outcome.settings) {
         std::fprintf(stderr, "glyphex-cli: %s\n", outcome.error.c_str());

@@ -11,13 +11,10 @@
 #include "cli/cli_docs.h"
 #include "cli/cli_options.h"
 #include "core/output_form.h"
+#include "core/presets.h"
+#include "core/rule_code.h"
 #include "core/settings_schema.h"
 #include "core/window_settings.h"
-#include "encode/c_array_writer.h"
-#include "encode/lvgl_image.h"
-#include "encode/modulo_rule.h"
-#include "encode/panel_presets.h"
-#include "encode/player_sketch.h"
 #include "types/ascii_case.h"
 
 namespace {
@@ -36,23 +33,6 @@ std::set<std::string, std::less<>> identifiersOfFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return cIdentifiersIn(text.str());
-}
-
-// The panels the player sketch drives, by the preset's controller.
-PlayerPanel playerPanelOf(const std::string& preset) {
-    const std::string name = lowerAscii(preset);
-    if (name.rfind("ssd1306-", 0) == 0) return PlayerPanel::Ssd1306;
-    if (name.rfind("sh1106-", 0) == 0) return PlayerPanel::Sh1106;
-    if (name.rfind("ssd1309-", 0) == 0) return PlayerPanel::Ssd1309;
-    return PlayerPanel::None;
-}
-
-std::string playerPresetNames() {
-    std::string names;
-    for (const PanelPreset& p : panelPresets())
-        if (playerPanelOf(p.name) != PlayerPanel::None)
-            names += (names.empty() ? "" : ", ") + std::string(p.name);
-    return names;
 }
 
 // The stream's header in a player's folder, and the array it names.
@@ -85,28 +65,16 @@ std::string finishPanelOptions(CliOptions& o) {
     const auto fill = [&o](const char* key, const std::string& value) {
         if (!o.gave(key)) o.settings[key] = value;
     };
+    const PanelPreset* preset = o.panel.preset ? findPanelPreset(*o.panel.preset) : nullptr;
     if (o.panel.preset) {
-        const PanelPreset* preset = findPanelPreset(*o.panel.preset);
         if (!preset) return "unknown preset " + *o.panel.preset + "; known: " + presetNames();
-        fill("rule", ruleCode(preset->rule));
-        fill("invert", presetInverts(*preset) ? "1" : "0");
-        if (!o.gave("width")) {
-            o.settings["width"] = std::to_string(preset->width);
-            o.settings["height"] = std::to_string(preset->height);
-        }
-        // Frames for a panel: no mark in its corner unless asked for.
-        fill("mark", "0");
-        // And a transparent picture lies on what the panel leaves dark.
-        fill("background", "unlit");
-        // LVGL's preset draws from LVGL's own images where the output is C.
-        if (const int version = lvglVersionForPreset(preset->name, 0); version != 0)
-            fill("lvgl", std::to_string(version));
+        // --size gives width and height together.
+        for (const auto& [key, value] : presetTexts(*preset)) fill(key.c_str(), value);
     }
     if (o.gave("player-address") && !o.panel.player)
         return "--player-address applies to --player";
     if (o.panel.player) {
-        const PlayerPanel panel =
-            o.panel.preset ? playerPanelOf(*o.panel.preset) : PlayerPanel::None;
+        const PlayerPanel panel = preset ? preset->player : PlayerPanel::None;
         if (panel == PlayerPanel::None)
             return "--player drives the presets " + playerPresetNames() + "; give one as --preset";
         if (o.gave("output")) return "--player writes its files into DIR; leave out --output";
@@ -164,8 +132,7 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
             s.cArray.lvgl = 0;
         } else {
             if (!cOutput) return "--lvgl applies to C output (.c, .h or --format c)";
-            if (ruleCode({s.params.scanMode, s.params.scanDirection, s.params.bitOrder,
-                          s.params.pixelOrder}) != kLvglRuleCode)
+            if (ruleCode(ruleOf(s.params)) != kLvglRuleCode)
                 return "--lvgl writes LVGL's I1 images, whose rows are " +
                        std::string(kLvglRuleCode) + " (--rule, or --preset lvgl-i1)";
             // LVGL places its images itself (LV_ATTRIBUTE_LARGE_CONST) and

@@ -1,7 +1,6 @@
 #include "cli/cli_probe.h"
 
 #include "core/settings_text.h"
-#include "source/capture_loader.h"
 
 namespace {
 
@@ -15,33 +14,7 @@ std::optional<double> durationOf(const ProbeFacts& f) {
     return f.probe.frameCount / f.probe.rate;
 }
 
-// FFmpeg gives the codec tag as four characters packed in a number; anything
-// but letters, digits and spaces is no name to print.
-std::string fourccText(double property) {
-    if (!(property > 0 && property < 4294967296.0)) return "";
-    const auto code = static_cast<uint32_t>(property);
-    std::string text;
-    for (int i = 0; i < 4; ++i) {
-        const auto c = static_cast<char>((code >> (8 * i)) & 0xFF);
-        const bool printable = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-                               (c >= 'a' && c <= 'z') || c == ' ' || c == '_';
-        if (!printable) return "";
-        text += c;
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 }  // namespace
-
-ProbeFacts probeFacts(const std::string& path, SourceProbe probe) {
-    ProbeFacts f;
-    f.probe = std::move(probe);
-    f.codec = fourccText(f.probe.fourcc);
-    // A picture reader takes a file only by its signature: a clip never passes.
-    f.still = f.probe.frameCount <= 1 && pictureReadable(path);
-    return f;
-}
 
 std::string probeText(const ProbeFacts& f) {
     const SourceProbe& p = f.probe;

@@ -12,7 +12,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "source/ffmpeg_log.h"
+#include "core/decoder_log.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include "cli/cli_options.h"
 #include "cli/cli_problem.h"
+#include "core/algorithms.h"
+#include "core/rule_code.h"
 #include "core/settings_file.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
 #include "core/settings_schema.h"
 #include "core/settings_text.h"
-#include "encode/modulo_rule.h"
-#include "imaging/binarise.h"
 #include "types/ascii_case.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "encode/staged_file.h"
+#include "core/run_files.h"
 
 namespace {
 

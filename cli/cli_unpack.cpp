@@ -10,9 +10,7 @@
 #include "cli/cli_signals.h"
 #include "core/command_texts.h"
 #include "core/panel_view.h"
-#include "encode/frame_stream.h"
-#include "encode/run_files.h"
-#include "encode/staged_file.h"
+#include "core/run_files.h"
 
 CLI::App* addUnpackCommand(CLI::App& app, UnpackOptions& o) {
     CLI::App* unpack =

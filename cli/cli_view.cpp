@@ -14,14 +14,9 @@
 #include "cli/cli_problem.h"
 #include "core/panel_view.h"
 #include "cli/cli_docs.h"
-#include "encode/frame_stream.h"
-#include "encode/frame_unpacker.h"
-#include "encode/gif_writer.h"
-#include "encode/modulo_rule.h"
-#include "encode/panel_presets.h"
-#include "encode/run_files.h"
-#include "encode/staged_file.h"
-#include "source/capture_loader.h"
+#include "core/presets.h"
+#include "core/rule_code.h"
+#include "core/run_files.h"
 #include "types/ascii_case.h"
 
 namespace {
@@ -346,9 +341,7 @@ int view(const ViewOptions& o) {
                           pictureLimits + "; lower --scale");
         for (size_t i = 0; i < count && written; ++i) {
             const cv::Mat drawn = panelPicture(frameAt(i), look);
-            written = done(writeStagedThrough(
-                numberedPath(o.output, i + 1),
-                [&drawn](const std::string& path) { return writePicture(path, drawn); }));
+            written = done(writePictureFile(numberedPath(o.output, i + 1), drawn));
         }
     } else {
         if (!endsWithAnyCase(o.output, ".png")) return refuse("-o must end in .gif or .png");
@@ -360,8 +353,7 @@ int view(const ViewOptions& o) {
                           "--each PNGs or a GIF");
         cv::Mat sheet = blankSheet(layout, look);
         for (size_t i = 0; i < count; ++i) drawOnSheet(sheet, layout, i, frameAt(i), look);
-        written = done(writeStagedThrough(
-            o.output, [&sheet](const std::string& path) { return writePicture(path, sheet); }));
+        written = done(writePictureFile(o.output, sheet));
     }
     if (!written) {
         const std::string why = problem ? problemText(*problem) : std::string();

@@ -4,11 +4,15 @@
 // guard, named after the file when no name is given; a .c keeps the plain
 // LCDData array unless a name or a C option asks for the named form. A
 // compressed stream is raw bytes, or in .c/.h text always a named array.
+// The writers' table (what each type writes, their summary of a run), the
+// names C text takes and what keeps a name out, and LVGL's rows come with it.
 #include <optional>
 #include <string>
 
 #include "core/window_settings.h"
-#include "encode/c_array_writer.h"
+#include "encode/c_names.h"
+#include "encode/lvgl_image.h"
+#include "encode/output_writer.h"
 
 struct OutputForm {
     std::string type;  // a name from the writers' table (encode/output_writer.cpp)

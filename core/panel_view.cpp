@@ -11,6 +11,8 @@
 
 #include "encode/c_array_reader.h"
 #include "encode/frame_unpacker.h"
+#include "encode/staged_file.h"
+#include "source/capture_loader.h"
 #include "encode/panel_presets.h"
 
 namespace {
@@ -289,4 +291,9 @@ void drawOnSheet(cv::Mat& sheet, const SheetLayout& layout, size_t index, const 
                          static_cast<int>(layout.gap + row * (layout.cell.height + layout.gap)),
                          static_cast<int>(layout.cell.width), static_cast<int>(layout.cell.height));
     drawPanel(frame, look, sheet(place));
+}
+
+Result<void> writePictureFile(const std::string& path, const cv::Mat& picture) {
+    return writeStagedThrough(
+        path, [&picture](const std::string& target) { return writePicture(target, picture); });
 }

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "encode/frame_stream.h"
+#include "encode/frame_unpacker.h"
+#include "encode/gif_writer.h"
 #include "encode/modulo_rule.h"
 #include "types/problem.h"
 
@@ -58,6 +61,11 @@ struct PanelLook {
     int scale = 4;
     bool showGrid = false;  // drawn only at a scale of 3 or more
 };
+
+// A drawn picture written to path as its extension says (a PNG), through a
+// temporary file beside it that replaces path only once whole; the codec is
+// the capture module's.
+Result<void> writePictureFile(const std::string& path, const cv::Mat& picture);
 
 // The look of a panel whose 1 bit is lit (an OLED: bright on black) or dark
 // (an LCD: ink on a gray-green glass).

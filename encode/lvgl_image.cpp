@@ -20,11 +20,6 @@ std::string attribute(const OutputFile& file) {
 
 }  // namespace
 
-int lvglVersionForPreset(const std::string& preset, int chosen) {
-    if (preset != "lvgl-i1") return 0;
-    return chosen != 0 ? chosen : 9;
-}
-
 std::string lvglHead(const OutputFile& file) {
     const std::string& name = file.cArray.name;
     std::string head;

@@ -17,11 +17,6 @@
 // the highest bit.
 inline constexpr char kLvglRuleCode[] = "MHBH-LURD-M-N";
 
-// The LVGL version a preset asks for, given the one chosen so far (0: none):
-// LVGL's preset writes LVGL's own images, 9 unless 8 was chosen; any other
-// preset's rows are not LVGL's.
-int lvglVersionForPreset(const std::string& preset, int chosen);
-
 std::string lvglHead(const OutputFile& file);
 // frameNumber counts from 1; the descriptor is NAME_(frameNumber - 1).
 std::string lvglFrame(const OutputFile& file, const uint8_t* bytes, size_t n,

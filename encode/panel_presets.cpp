@@ -18,19 +18,26 @@ constexpr ModuloRule kRowsMsb{MHBH, LURD, MsbFirst, Forward};
 // Row-major bytes, the leftmost pixel in the LSB (the X bitmap order).
 constexpr ModuloRule kRowsLsb{MHBH, LURD, LsbFirst, Forward};
 
-// Each row cites the fact its rule rests on.
+// Each row cites the fact its rule rests on. The player drives the SSD1306,
+// SH1106 and SSD1309 over I2C (encode/player_sketch); the LVGL preset writes
+// LVGL 9's images unless a version is chosen.
 const std::vector<PanelPreset> kPresets = {
     // SSD1306 / SSD1309: GDDRAM in 8 pages; in page (or horizontal) addressing
     // each data byte is one column of 8 rows of the page, D0 the top row. OLED:
     // a 1 bit is a lit pixel.
-    {"ssd1306-128x64", kPages, SetBit::Lit, 128, 64, "SSD1306 OLED 128x64, page memory"},
-    {"ssd1306-128x32", kPages, SetBit::Lit, 128, 32, "SSD1306 OLED 128x32, page memory"},
-    {"ssd1309-128x64", kPages, SetBit::Lit, 128, 64, "SSD1309 OLED 128x64, page memory"},
+    {"ssd1306-128x64", kPages, SetBit::Lit, 128, 64, "SSD1306 OLED 128x64, page memory",
+     PlayerPanel::Ssd1306},
+    {"ssd1306-128x32", kPages, SetBit::Lit, 128, 32, "SSD1306 OLED 128x32, page memory",
+     PlayerPanel::Ssd1306},
+    {"ssd1309-128x64", kPages, SetBit::Lit, 128, 64, "SSD1309 OLED 128x64, page memory",
+     PlayerPanel::Ssd1309},
     // SH1106: the same page layout (D0 on top) in a 132-column RAM; the driver
     // sets the column offset (usually 2), the buffer is the panel's 128
     // columns. OLED: 1 is lit.
-    {"sh1106-128x64", kPages, SetBit::Lit, 128, 64, "SH1106 OLED 128x64, page memory"},
-    {"sh1106-128x32", kPages, SetBit::Lit, 128, 32, "SH1106 OLED 128x32, page memory"},
+    {"sh1106-128x64", kPages, SetBit::Lit, 128, 64, "SH1106 OLED 128x64, page memory",
+     PlayerPanel::Sh1106},
+    {"sh1106-128x32", kPages, SetBit::Lit, 128, 32, "SH1106 OLED 128x32, page memory",
+     PlayerPanel::Sh1106},
     // PCD8544: 6 banks of 84 bytes; with horizontal addressing (V = 0) X runs
     // 0..83 within a bank, each byte a column of 8 rows, D0 on top. LCD in
     // normal display mode: a 1 bit is a dark pixel.
@@ -58,7 +65,8 @@ const std::vector<PanelPreset> kPresets = {
     // LVGL I1 images: rows padded to bytes, the leftmost pixel in the MSB; a
     // bit picks palette entry 0 or 1. Palette entry 1 is taken to be black,
     // the colour our 1 bit stands for.
-    {"lvgl-i1", kRowsMsb, SetBit::Dark, 128, 64, "LVGL 1-bit (I1) image, rows MSB first"},
+    {"lvgl-i1", kRowsMsb, SetBit::Dark, 128, 64, "LVGL 1-bit (I1) image, rows MSB first",
+     PlayerPanel::None, 9},
 };
 
 }  // namespace

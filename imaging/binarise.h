@@ -7,15 +7,11 @@
 #include <optional>
 #include <string_view>
 
+#include "imaging/algorithm_table.h"
 #include "types/algorithm.h"
 #include "types/binarise_algorithm.h"
 #include "types/output_params.h"
 
-// The table, indexed by BinariseAlgorithm; an index outside 0..algorithmCount() - 1
-// gives the four-direction diffusion, the window's default.
-int algorithmCount();
-const Algorithm& algorithmOf(BinariseAlgorithm algorithm);
-std::optional<BinariseAlgorithm> algorithmNamed(std::string_view name);
 
 // The cut the multi-threshold algorithm uses for this counter: pixels above
 // it are light. g below 1.5 counts as 1.5; the cut is trunc(k * ((255 - T) / m) + T / m)

@@ -6,8 +6,8 @@
 #include <QFormLayout>
 #include <QPushButton>
 
+#include "core/algorithms.h"
 #include "core/settings_schema.h"
-#include "imaging/binarise.h"
 #include "types/output_fit.h"
 #include "ui/setting_fields.h"
 #include "ui/ui_texts.h"

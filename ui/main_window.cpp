@@ -34,17 +34,12 @@
 #include <mutex>
 #include <opencv2/imgcodecs.hpp>
 
+#include "core/algorithms.h"
 #include "core/fill_job.h"
 #include "core/pipeline.h"
 #include "core/run_reporting.h"
 #include "core/settings_levels.h"
-#include "encode/lvgl_image.h"
-#include "encode/panel_presets.h"
-#include "imaging/binarise.h"
-#include "imaging/frame_geometry.h"
-#include "imaging/frame_mark.h"
-#include "imaging/gray_frame.h"
-#include "imaging/tone.h"
+#include "core/still_frame.h"
 #include "types/output_fit.h"
 #include "ui/about_dlg.h"
 #include "ui/data_exchange.h"
@@ -518,8 +513,7 @@ void MainWindow::loadStartupPicture() {
     std::lock_guard lock(panes_.mutex);
     if (picture.empty() || picture.size() != panes_.input.size()) return;
     picture.copyTo(panes_.input);
-    binariseWith(algorithmOf(settings_.algorithm), panes_.input, panes_.output, 0,
-                 settings_.params.grayLevel, settings_.params.threshold);
+    drawStill(settings_, cv::Mat(), panes_.input, panes_.output);
 }
 
 void MainWindow::paintPanes() {
@@ -530,55 +524,7 @@ void MainWindow::paintPanes() {
 void MainWindow::rebinariseStill() {
     {
         std::lock_guard lock(panes_.mutex);
-        const Algorithm& algorithm = algorithmOf(settings_.algorithm);
-        // Inverted as a run inverts, so the pane shows what the panel will.
-        const auto binarise = [&](const cv::Mat& source, cv::Mat& output) {
-            binariseWith(algorithm, source, output, 0, settings_.params.grayLevel,
-                         settings_.params.threshold, settings_.params.mark);
-            if (settings_.params.invert) {
-                invertImage(output);
-                if (settings_.params.mark) stampMark(output, 1, 1);
-            }
-        };
-        resultWholePane_ = true;
-        if (!panes_.input.empty() && !panes_.output.empty()) {
-            const OutputParams& looks = settings_.params;
-            if (settings_.cropEnabled && !sourceFrame_.empty()) {
-                // The crop of the source's frame, shaped and shown as a run would.
-                const CropRect crop{settings_.cropX, settings_.cropY, settings_.cropWidth,
-                                    settings_.cropHeight};
-                cv::Mat work(std::max(1u, settings_.params.outHeight),
-                             std::max(1u, settings_.params.outWidth), CV_8UC3),
-                    result;
-                placeAndTone(sourceFrame_, work, &crop, looks);
-                binarise(work, result);
-                fitInto(result, panes_.output, settings_.outputFit);
-                resultWholePane_ = false;
-            } else if (looks.fit != OutputFit::Stretch) {
-                // Shaped as the output will be, then shown as a run shows it.
-                cv::Mat work(std::max(1u, settings_.params.outHeight),
-                             std::max(1u, settings_.params.outWidth), CV_8UC3),
-                    result;
-                placeAndTone(panes_.input, work, nullptr, looks);
-                binarise(work, result);
-                fitInto(result, panes_.output, settings_.outputFit);
-                resultWholePane_ = false;
-            } else {
-                cv::Mat work = panes_.input;
-                if (!isIdentityTone(looks)) {
-                    work = panes_.input.clone();
-                    applyTone(work, looks);
-                }
-                // The panes differ by a pixel when the window's width is odd.
-                if (work.size() == panes_.output.size()) {
-                    binarise(work, panes_.output);
-                } else {
-                    cv::Mat result;
-                    binarise(work, result);
-                    fitInto(result, panes_.output, FitMode::Centre);
-                }
-            }
-        }
+        resultWholePane_ = drawStill(settings_, sourceFrame_, panes_.input, panes_.output);
     }
     updatePanelLook();
     paintPanes();
@@ -611,7 +557,7 @@ void MainWindow::panesResized() {
             if (sourceFrame_.empty()) {
                 centreInto(panes_.input, fresh);  // the start-up picture
             } else {
-                fitInto(sourceFrame_, fresh, settings_.inputFit);
+                showInPane(sourceFrame_, fresh, settings_.inputFit);
             }
             panes_.input = fresh;
             changed = true;
@@ -640,11 +586,9 @@ void MainWindow::updatePanelLook() {
     }
     QRect area(QPoint(0, 0), pane);
     if (!resultWholePane_) {
-        const FitPlacement p =
-            fitPlacement(cv::Size(static_cast<int>(std::max(1u, settings_.params.outWidth)),
-                                  static_cast<int>(std::max(1u, settings_.params.outHeight))),
-                         cv::Size(pane.width(), pane.height()), settings_.outputFit);
-        area = QRect(p.target.x, p.target.y, p.target.width, p.target.height);
+        const CropRect a = frameAreaInPane(settings_, pane.width(), pane.height());
+        area = QRect(static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(a.width),
+                     static_cast<int>(a.height));
     }
     resultPane_->showAsPanel(panelOneLit_, area);
     if (auto* caption = static_cast<QLabel*>(control(DlgItem::ResultCaption)))

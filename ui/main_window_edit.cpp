@@ -14,11 +14,11 @@
 #include <mutex>
 
 #include "core/fill_job.h"
+#include "core/rule_code.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
 #include "core/source_choice.h"
-#include "encode/modulo_rule.h"
-#include "imaging/frame_geometry.h"
+#include "core/still_frame.h"
 #include "ui/data_exchange.h"
 #include "ui/looks_dlg.h"
 #include "ui/main_window.h"
@@ -312,7 +312,7 @@ void MainWindow::showPaneImage(const cv::Mat& firstImage) {
     {
         std::lock_guard lock(panes_.mutex);
         panes_.input.setTo(cv::Scalar::all(0));
-        if (!firstImage.empty()) fitInto(firstImage, panes_.input, settings_.inputFit);
+        if (!firstImage.empty()) showInPane(firstImage, panes_.input, settings_.inputFit);
     }
     rebinariseStill();
 }

@@ -5,8 +5,8 @@
 #include <QRadioButton>
 #include <variant>
 
+#include "core/algorithms.h"
 #include "core/output_form.h"
-#include "imaging/binarise.h"
 #include "ui/data_exchange.h"
 #include "ui/main_window.h"
 #include "ui/ui_texts.h"

@@ -14,13 +14,12 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/algorithms.h"
 #include "core/fill_job.h"
+#include "core/presets.h"
 #include "core/settings_file.h"
 #include "core/settings_levels.h"
 #include "core/settings_rules.h"
-#include "encode/lvgl_image.h"
-#include "encode/panel_presets.h"
-#include "imaging/binarise.h"
 #include "types/output_fit.h"
 #include "ui/main_window.h"
 #include "ui/panel_dlg.h"
@@ -237,21 +236,12 @@ void MainWindow::chooseAlgorithm(BinariseAlgorithm algorithm) {
 
 // A preset sets the rule, invert and size as the rules dialog and the size
 // fields would; like them it reaches a running job only at its next start.
+// The panel dialog's own mark box wins over the preset's mark.
 void MainWindow::applyPreset(const PanelPreset* preset, bool controlsRead) {
     if (!controlsRead && !readControls()) return;
     if (preset) {
-        settings_.params.scanMode = preset->rule.scanMode;
-        settings_.params.scanDirection = preset->rule.scanDirection;
-        settings_.params.bitOrder = preset->rule.bitOrder;
-        settings_.params.pixelOrder = preset->rule.pixelOrder;
-        settings_.params.invert = presetInverts(*preset);
-        settings_.params.outWidth = preset->width;
-        settings_.params.outHeight = preset->height;
-        settings_.cArray.lvgl = lvglVersionForPreset(preset->name, settings_.cArray.lvgl);
-        // Frames for a panel carry no mark unless asked for again.
-        if (!controlsRead) settings_.params.mark = false;
+        ::applyPreset(settings_, *preset, PresetGiven{.mark = controlsRead});
         panelOneLit_ = preset->setBit == SetBit::Lit;
-        settings_.background = StillBackground::Unlit;
     }
     if (!job_.running) fillJob(settings_, job_);
     rebuildRuleCode();

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "core/panel_view.h"
-#include "imaging/frame_geometry.h"
+#include "core/still_frame.h"
 #include "ui/main_window.h"
 #include "ui/panel_texts.h"
 #include "ui/ui_texts.h"
@@ -58,7 +58,7 @@ void MainWindow::showNextPlaybackFrame() {
     {
         std::lock_guard lock(panes_.mutex);
         if (!panes_.output.empty())
-            fitInto(playback_[playbackNext_], panes_.output, settings_.outputFit);
+            showInPane(playback_[playbackNext_], panes_.output, settings_.outputFit);
     }
     ++playbackNext_;
     paintPanes();

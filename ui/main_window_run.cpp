@@ -10,7 +10,7 @@
 
 #include "core/fill_job.h"
 #include "core/settings_rules.h"
-#include "source/source_capture.h"
+#include "core/source_check.h"
 #include "ui/main_window.h"
 #include "ui/ui_texts.h"
 
@@ -126,7 +126,7 @@ void MainWindow::onStart() {
         restoreSource();
         return;
     }
-    if (!sourceOpens(settings_.sourcePath)) {
+    if (!checkSource(settings_.sourcePath).ok()) {
         showMessage(uiText(kSourceErrorMessage), QMessageBox::Critical);
         restoreSource();
         return;

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "encode/c_array_writer.h"
-#include "encode/modulo_rule.h"
-#include "encode/panel_presets.h"
+#include "core/output_form.h"
+#include "core/presets.h"
+#include "core/rule_code.h"
 #include "ui/panel_texts.h"
 #include "ui/ui_texts.h"
 

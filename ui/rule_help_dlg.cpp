@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "encode/frame_packer.h"
 #include "ui/ui_texts.h"
 
 namespace {
@@ -30,35 +29,6 @@ constexpr char kRuleHelpText[] = QT_TRANSLATE_NOOP(
     "格中数字是位号 (7 为最高位), 字节号写在它的第一个像素上。");
 
 }  // namespace
-
-std::vector<PixelPlace> pixelPlaces(const ModuloRule& rule, int width, int height) {
-    std::vector<PixelPlace> places(static_cast<size_t>(width) * height);
-    OutputParams params;
-    params.outWidth = width;
-    params.outHeight = height;
-    params.scanMode = rule.scanMode;
-    params.scanDirection = rule.scanDirection;
-    params.bitOrder = rule.bitOrder;
-    params.pixelOrder = rule.pixelOrder;
-    // One dark pixel at a time through the packer: the one set bit is its place.
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            cv::Mat frame(height, width, CV_8UC1, cv::Scalar(255));
-            frame.at<uint8_t>(y, x) = 0;
-            const auto bytes = packFrame(orientFrame(frame, rule.scanDirection), params);
-            if (!bytes) return {};
-            for (size_t i = 0; i < bytes->size(); ++i) {
-                const uint8_t b = (*bytes)[i];
-                if (b == 0) continue;
-                int bit = 0;
-                while (!(b & (1 << bit))) ++bit;
-                places[static_cast<size_t>(y) * width + x] = {static_cast<int>(i), bit};
-                break;
-            }
-        }
-    }
-    return places;
-}
 
 ByteLayoutView::ByteLayoutView(const ModuloRule& rule, int width, int height, QWidget* parent)
     : QWidget(parent), places_(pixelPlaces(rule, width, height)), width_(width), height_(height) {

@@ -5,14 +5,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "encode/modulo_rule.h"
-
-// Where each pixel of a W x H frame lands when packed by a rule: its byte and
-// the bit within it (7 the MSB), taken from the packer itself.
-struct PixelPlace {
-    int byte = -1, bit = -1;
-};
-std::vector<PixelPlace> pixelPlaces(const ModuloRule& rule, int width, int height);
+#include "core/rule_code.h"
 
 // The drawing: one cell a pixel, the bytes told apart by their shade, each
 // cell numbered with its bit, the first bytes' numbers at their first pixel.

@@ -140,20 +140,23 @@ TEST(PanelPresets, EveryPresetHasAModelledLayout) {
 
 // What each part or library is, from its own documentation, chosen by the
 // preset's name and never by the preset's rule: the memory it walks, the size
-// of the usual panel or buffer, and how it shows a 1 bit.
+// of the usual panel or buffer, how it shows a 1 bit, the player that drives
+// it and the LVGL images its rows are.
 struct PartFacts {
     const char* preset;
     MemoryModel memory;
     uint32_t width, height;
     SetBit setBit;
+    PlayerPanel player = PlayerPanel::None;
+    int lvgl = 0;
 };
 
 const PartFacts kParts[] = {
-    {"ssd1306-128x64", pageMemory, 128, 64, SetBit::Lit},
-    {"ssd1306-128x32", pageMemory, 128, 32, SetBit::Lit},
-    {"ssd1309-128x64", pageMemory, 128, 64, SetBit::Lit},
-    {"sh1106-128x64", pageMemory, 128, 64, SetBit::Lit},
-    {"sh1106-128x32", pageMemory, 128, 32, SetBit::Lit},
+    {"ssd1306-128x64", pageMemory, 128, 64, SetBit::Lit, PlayerPanel::Ssd1306},
+    {"ssd1306-128x32", pageMemory, 128, 32, SetBit::Lit, PlayerPanel::Ssd1306},
+    {"ssd1309-128x64", pageMemory, 128, 64, SetBit::Lit, PlayerPanel::Ssd1309},
+    {"sh1106-128x64", pageMemory, 128, 64, SetBit::Lit, PlayerPanel::Sh1106},
+    {"sh1106-128x32", pageMemory, 128, 32, SetBit::Lit, PlayerPanel::Sh1106},
     {"pcd8544", pageMemory, 84, 48, SetBit::Dark},
     {"nokia5110", pageMemory, 84, 48, SetBit::Dark},
     {"st7565-128x64", pageMemory, 128, 64, SetBit::Dark},
@@ -165,7 +168,7 @@ const PartFacts kParts[] = {
     {"xbm", rowsLsbFirst, 128, 64, SetBit::Dark},
     {"adafruit-gfx", rowsMsbFirst, 128, 64, SetBit::Lit},
     // LVGL's I1 with palette entry 1 black.
-    {"lvgl-i1", rowsMsbFirst, 128, 64, SetBit::Dark},
+    {"lvgl-i1", rowsMsbFirst, 128, 64, SetBit::Dark, PlayerPanel::None, 9},
 };
 
 TEST(PanelPresets, EveryPresetMatchesItsPartsOwnFacts) {
@@ -178,6 +181,11 @@ TEST(PanelPresets, EveryPresetMatchesItsPartsOwnFacts) {
         EXPECT_EQ(preset.width, facts->width) << preset.name;
         EXPECT_EQ(preset.height, facts->height) << preset.name;
         EXPECT_EQ(preset.setBit, facts->setBit) << preset.name;
+        EXPECT_EQ(preset.player, facts->player) << preset.name;
+        EXPECT_EQ(preset.lvgl, facts->lvgl) << preset.name;
+        // Frames for a panel are the picture alone, on what the panel leaves dark.
+        EXPECT_FALSE(preset.mark) << preset.name;
+        EXPECT_EQ(preset.background, StillBackground::Unlit) << preset.name;
         const Bytes bytes = packForPreset(preset, frame);
         int wrong = 0;
         for (int y = 0; y < frame.rows; ++y) {

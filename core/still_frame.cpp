@@ -1,0 +1,53 @@
+#include "core/still_frame.h"
+
+#include <algorithm>
+
+#include "imaging/binarise.h"
+#include "imaging/frame_geometry.h"
+#include "imaging/tone.h"
+
+void processFrame(const cv::Mat& input, const CropRect* crop, const ConversionSettings& s,
+                  cv::Mat& work, cv::Mat& out) {
+    OutputParams params = s.params;
+    params.algorithm = &algorithmOf(s.algorithm);
+    placeAndTone(input, work, crop, params);
+    binariseFrame(work, out, 0, params);
+}
+
+bool drawStill(const WindowSettings& s, const cv::Mat& sourceFrame, const cv::Mat& sourcePane,
+               cv::Mat& resultPane) {
+    if (sourcePane.empty() || resultPane.empty()) return true;
+    const bool cropped = s.cropEnabled && !sourceFrame.empty();
+    if (cropped || s.params.fit != OutputFit::Stretch) {
+        // Shaped as the output will be, then shown as a run shows it.
+        const CropRect crop{s.cropX, s.cropY, s.cropWidth, s.cropHeight};
+        cv::Mat work(static_cast<int>(std::max(1u, s.params.outHeight)),
+                     static_cast<int>(std::max(1u, s.params.outWidth)), CV_8UC3),
+            frame;
+        processFrame(cropped ? sourceFrame : sourcePane, cropped ? &crop : nullptr, s, work,
+                     frame);
+        fitInto(frame, resultPane, s.outputFit);
+        return false;
+    }
+    cv::Mat work(sourcePane.size(), CV_8UC3);
+    // The panes differ by a pixel when the window's width is odd.
+    if (sourcePane.size() == resultPane.size()) {
+        processFrame(sourcePane, nullptr, s, work, resultPane);
+    } else {
+        cv::Mat frame;
+        processFrame(sourcePane, nullptr, s, work, frame);
+        fitInto(frame, resultPane, FitMode::Centre);
+    }
+    return true;
+}
+
+void showInPane(const cv::Mat& picture, cv::Mat& pane, FitMode fit) { fitInto(picture, pane, fit); }
+
+CropRect frameAreaInPane(const WindowSettings& s, int paneWidth, int paneHeight) {
+    const FitPlacement p =
+        fitPlacement(cv::Size(static_cast<int>(std::max(1u, s.params.outWidth)),
+                              static_cast<int>(std::max(1u, s.params.outHeight))),
+                     cv::Size(paneWidth, paneHeight), s.outputFit);
+    return {static_cast<uint32_t>(p.target.x), static_cast<uint32_t>(p.target.y),
+            static_cast<uint32_t>(p.target.width), static_cast<uint32_t>(p.target.height)};
+}
