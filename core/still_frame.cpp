@@ -14,6 +14,19 @@ void processFrame(const cv::Mat& input, const CropRect* crop, const ConversionSe
     binariseFrame(work, out, 0, params);
 }
 
+cv::Mat outputStill(const WindowSettings& s, const cv::Mat& sourceFrame,
+                    const cv::Mat& sourcePane) {
+    const cv::Mat& input = sourceFrame.empty() ? sourcePane : sourceFrame;
+    if (input.empty()) return {};
+    const CropRect crop{s.cropX, s.cropY, s.cropWidth, s.cropHeight};
+    const bool cropped = s.cropEnabled && !sourceFrame.empty();
+    cv::Mat work(static_cast<int>(std::max(1u, s.params.outHeight)),
+                 static_cast<int>(std::max(1u, s.params.outWidth)), CV_8UC3),
+        frame;
+    processFrame(input, cropped ? &crop : nullptr, s, work, frame);
+    return frame;
+}
+
 bool drawStill(const WindowSettings& s, const cv::Mat& sourceFrame, const cv::Mat& sourcePane,
                cv::Mat& resultPane) {
     if (sourcePane.empty() || resultPane.empty()) return true;

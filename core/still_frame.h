@@ -16,6 +16,12 @@
 void processFrame(const cv::Mat& input, const CropRect* crop, const ConversionSettings& s,
                   cv::Mat& work, cv::Mat& out);
 
+// The frame a run makes from the still, at the output's size: from the
+// source's frame (its crop while "修改" is checked) when one is given, else
+// from the source pane's picture. Empty while both are.
+cv::Mat outputStill(const WindowSettings& s, const cv::Mat& sourceFrame,
+                    const cv::Mat& sourcePane);
+
 // Draws the still into the result pane (8-bit gray, kept at its size). With
 // the crop unlocked and the source's frame given, or a fit other than
 // Stretch, the frame is made at the output size from the crop of the source's

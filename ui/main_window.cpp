@@ -514,6 +514,7 @@ void MainWindow::loadStartupPicture() {
     if (picture.empty() || picture.size() != panes_.input.size()) return;
     picture.copyTo(panes_.input);
     drawStill(settings_, cv::Mat(), panes_.input, panes_.output);
+    panes_.frame = outputStill(settings_, cv::Mat(), panes_.input);
 }
 
 void MainWindow::paintPanes() {
@@ -525,6 +526,7 @@ void MainWindow::rebinariseStill() {
     {
         std::lock_guard lock(panes_.mutex);
         resultWholePane_ = drawStill(settings_, sourceFrame_, panes_.input, panes_.output);
+        panes_.frame = outputStill(settings_, sourceFrame_, panes_.input);
     }
     updatePanelLook();
     paintPanes();
@@ -591,8 +593,25 @@ void MainWindow::updatePanelLook() {
                      static_cast<int>(a.height));
     }
     resultPane_->showAsPanel(panelOneLit_, area);
-    if (auto* caption = static_cast<QLabel*>(control(DlgItem::ResultCaption)))
-        caption->setText(uiText(panelOneLit_ ? kPanelLookLit : kPanelLookDark));
+    // Idle the View menu may ask for the pane-sized still; a run, a preview
+    // and a playback show their frames.
+    const bool paneStill = paneStill_ && !runActive() && !playbackActive();
+    resultPane_->showPanelPixels(!paneStill, pixelGrid_);
+    auto* caption = static_cast<QLabel*>(control(DlgItem::ResultCaption));
+    if (!caption) return;
+    if (paneStill) {
+        caption->setText(uiText(kPaneStillCaption));
+        return;
+    }
+    QString text = uiText(panelOneLit_ ? kPanelLookLit : kPanelLookDark);
+    cv::Size frame;
+    {
+        std::lock_guard lock(panes_.mutex);
+        frame = panes_.frame.size();
+    }
+    if (!frame.empty())
+        text += uiText(kPanelZoom).arg(frame.width).arg(frame.height).arg(resultPane_->zoom());
+    caption->setText(text);
 }
 
 // A crop drawn or moved while no run takes it: the crop fields follow the

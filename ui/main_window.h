@@ -108,6 +108,8 @@ public:
     // The entries of the context menu, each of them in the menu bar too.
     QList<QAction*> contextActions() const;
     QAction* ruleHelpAction() const { return ruleHelpAction_; }
+    QAction* gridAction() const { return gridAction_; }
+    QAction* paneStillAction() const { return paneStillAction_; }
     // The last ten sources opened, the latest first; kept between starts.
     const QStringList& recentSources() const { return recentSources_; }
     void setRecentSources(const QStringList& paths);
@@ -275,6 +277,8 @@ private:
     QAction* markAction_ = nullptr;
     QAction* panelLitAction_ = nullptr;
     QAction* ruleHelpAction_ = nullptr;
+    QAction* gridAction_ = nullptr;
+    QAction* paneStillAction_ = nullptr;
     QStringList recentSources_;
 
     QTimer levelTimer_;     // timer 1: settles typed levels
@@ -320,6 +324,10 @@ private:
     void rememberWrittenOutput();
     bool stopAsked_ = false;  // the user stopped the run shown
     bool panelOneLit_ = false;
+    // The View menu: a grid between the result pane's panel pixels; the
+    // idle result binarised at the pane's own size instead of the frame.
+    bool pixelGrid_ = false;
+    bool paneStill_ = false;
     // The result pane holds the binarised pane picture itself rather than a
     // frame of the output size placed in it.
     bool resultWholePane_ = true;  // the output of the run shown, as writtenOutputs_ keys it

@@ -76,7 +76,7 @@ void MenuBarTest::everyContextEntryIsInTheMenuBar() {
     MainWindow dlg(job);
     QMenuBar* bar = dlg.menuBar();
     QVERIFY(bar);
-    QCOMPARE(bar->actions().size(), qsizetype{4});
+    QCOMPARE(bar->actions().size(), qsizetype{5});
     const QList<QAction*> all = actionsUnder(bar->actions());
     QVERIFY(!dlg.contextActions().isEmpty());
     for (QAction* a : dlg.contextActions()) QVERIFY2(all.contains(a), qPrintable(a->text()));

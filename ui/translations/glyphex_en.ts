@@ -828,6 +828,26 @@
         <translation>Close this box</translation>
     </message>
     <message>
+        <source>查看(&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>输出画面的像素网格(&amp;G)</source>
+        <translation>Pixel &amp;grid in the result pane</translation>
+    </message>
+    <message>
+        <source>空闲时按画面分辨率二值化 (不是面板的像素)(&amp;P)</source>
+        <translation>Idle result at the &amp;pane&apos;s resolution (not the panel&apos;s pixels)</translation>
+    </message>
+    <message>
+        <source>, %1 x %2, 放大 %3 倍</source>
+        <translation>, %1 x %2, zoom ×%3</translation>
+    </message>
+    <message>
+        <source>按画面分辨率二值化, 不是面板的像素</source>
+        <translation>binarised at the pane&apos;s resolution, not the panel&apos;s pixels</translation>
+    </message>
+    <message>
         <source>如面板所示 (1 = 暗)</source>
         <translation>as the panel shows it (1 = dark)</translation>
     </message>
@@ -931,7 +951,7 @@ Ctrl+S: 保存设置
 Ctrl+L: 载入设置
 Ctrl+Q: 退出
 F1: 关于 Glyphex
-Esc: 停止转换; 没有转换时关闭窗口</source>
+Esc: 停止转换或输出文件的播放</source>
         <translation>Ctrl+Return: start (or continue) the conversion
 Return: take the field's value; in the source field, open the file typed
 Ctrl+O: open a source
@@ -939,7 +959,7 @@ Ctrl+S: save the settings
 Ctrl+L: load settings
 Ctrl+Q: quit
 F1: about Glyphex
-Esc: stop the run; close the window when none runs</translation>
+Esc: stop the run or the output&apos;s playback</translation>
     </message>
     <message>
         <source>C 数组 (.c / .h 输出)</source>
