@@ -4,6 +4,7 @@
 // process stage makes (placed, toned, binarised, inverted and marked), then
 // shown in the pane.
 #include <opencv2/core.hpp>
+#include <string>
 
 #include "core/window_settings.h"
 #include "types/crop_rect.h"
@@ -21,6 +22,10 @@ void processFrame(const cv::Mat& input, const CropRect* crop, const ConversionSe
 // from the source pane's picture. Empty while both are.
 cv::Mat outputStill(const WindowSettings& s, const cv::Mat& sourceFrame,
                     const cv::Mat& sourcePane);
+
+// The source's frame on screen at ms, read as a run that starts there reads
+// its first frame (the direct reader, else the capture). False when none is.
+bool sourceFrameAt(const std::string& path, double ms, cv::Mat& frame);
 
 // Draws the still into the result pane (8-bit gray, kept at its size). With
 // the crop unlocked and the source's frame given, or a fit other than

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -385,6 +386,27 @@ void MainWindow::createControls() {
     grid->addWidget(sourcePane_, 0, 0);
     grid->addWidget(resultPane_, 0, 1);
     grid->addWidget(control(DlgItem::ResultCaption), 1, 1);
+    auto* still = new QWidget(paneArea);
+    auto* stillRow = new QHBoxLayout(still);
+    stillRow->setContentsMargins(0, 0, 0, 0);
+    stillSlider_ = new QSlider(Qt::Horizontal, still);
+    stillSlider_->setObjectName(QStringLiteral("stillFrameSlider"));
+    stillSlider_->setEnabled(false);
+    stillTime_ = new QLabel(still);
+    stillTime_->setObjectName(QStringLiteral("stillTimeLabel"));
+    stillTime_->setTextFormat(Qt::PlainText);
+    stillTime_->setMinimumWidth(QFontMetrics(stillTime_->font()).horizontalAdvance(
+        QStringLiteral("00000.000 s")));
+    stillRow->addWidget(stillSlider_, 1);
+    stillRow->addWidget(stillTime_);
+    grid->addWidget(still, 1, 0);
+    stillTimer_.setSingleShot(true);
+    stillTimer_.setInterval(60);
+    connect(&stillTimer_, &QTimer::timeout, this, &MainWindow::takeStillFrame);
+    connect(stillSlider_, &QSlider::valueChanged, this, [this] {
+        if (muted()) return;
+        stillTimer_.start();
+    });
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(0, 1);
@@ -694,6 +716,7 @@ void MainWindow::reapRunThread() {
         runThread_.join();
         // The window may have been resized during the run.
         panesResized();
+        updateStillSlider();
         return;
     }
     // The decode thread is between its Stop command and its end.

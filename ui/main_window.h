@@ -34,6 +34,7 @@ class QMenu;
 class QMenuBar;
 struct PanelPreset;
 class QButtonGroup;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QSlider;
@@ -109,6 +110,7 @@ public:
     QList<QAction*> contextActions() const;
     QAction* ruleHelpAction() const { return ruleHelpAction_; }
     QAction* gridAction() const { return gridAction_; }
+    QSlider* stillSlider() const { return stillSlider_; }
     QAction* paneStillAction() const { return paneStillAction_; }
     // The last ten sources opened, the latest first; kept between starts.
     const QStringList& recentSources() const { return recentSources_; }
@@ -240,6 +242,10 @@ private:
     void fillOrRebinarise();
     void applySliderState();
     void showPaneImage(const cv::Mat& firstImage);
+    // The still slider's range follows the time range; idle only.
+    void updateStillSlider();
+    // The frame the still slider points at, into both panes.
+    void takeStillFrame();
     // The result pane's panel colours, frame area and caption, for what it holds now.
     void updatePanelLook();
 
@@ -265,6 +271,11 @@ private:
     QProgressBar* progress_ = nullptr;
     QSlider* graySlider_ = nullptr;
     QSlider* thresholdSlider_ = nullptr;
+    // Under the source pane: the source frame, by its time within the range,
+    // that the idle result is made from.
+    QSlider* stillSlider_ = nullptr;
+    QLabel* stillTime_ = nullptr;
+    QTimer stillTimer_;  // a dragged slider reads its frame once it rests
     QButtonGroup* algorithms_ = nullptr;
     QAction* aboutAction_ = nullptr;
     QAction* looksAction_ = nullptr;

@@ -7,10 +7,13 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <climits>
 #include <mutex>
 
 #include "core/fill_job.h"
@@ -222,6 +225,11 @@ void MainWindow::settleRangeNow() {
     settleTimeRange(settings_);
     noteTypedRange(settings_);
     writeControls();
+    if (!runActive()) {
+        const int before = stillSlider_->value();
+        updateStillSlider();
+        if (stillSlider_->value() != before) takeStillFrame();
+    }
     if (job_.running) fillJob(settings_, job_);
 }
 
@@ -314,6 +322,38 @@ void MainWindow::showPaneImage(const cv::Mat& firstImage) {
         panes_.input.setTo(cv::Scalar::all(0));
         if (!firstImage.empty()) showInPane(firstImage, panes_.input, settings_.inputFit);
     }
+    updateStillSlider();
+    {
+        const QSignalBlocker quiet(stillSlider_);
+        stillSlider_->setValue(stillSlider_->minimum());
+    }
+    stillTime_->setText(QString());
+    rebinariseStill();
+}
+
+void MainWindow::updateStillSlider() {
+    const uint32_t first = settings_.startFrame;
+    const uint32_t last = settings_.endFrame > first ? settings_.endFrame - 1 : first;
+    const QSignalBlocker quiet(stillSlider_);
+    stillSlider_->setRange(static_cast<int>(std::min<uint32_t>(first, INT32_MAX)),
+                           static_cast<int>(std::min<uint32_t>(last, INT32_MAX)));
+    stillSlider_->setEnabled(!runActive() && !sourceFrame_.empty() && last > first &&
+                             settings_.sourceRate > 0);
+}
+
+void MainWindow::takeStillFrame() {
+    if (runActive() || settings_.sourcePath.empty() || settings_.sourceRate <= 0) return;
+    const int frame = stillSlider_->value();
+    const double ms = frame * 1000.0 / settings_.sourceRate;
+    cv::Mat picture;
+    if (!sourceFrameAt(settings_.sourcePath, ms, picture)) return;
+    sourceFrame_ = picture;
+    {
+        std::lock_guard lock(panes_.mutex);
+        panes_.input.setTo(cv::Scalar::all(0));
+        showInPane(sourceFrame_, panes_.input, settings_.inputFit);
+    }
+    stillTime_->setText(QString::number(ms / 1000.0, 'f', 3) + QStringLiteral(" s"));
     rebinariseStill();
 }
 

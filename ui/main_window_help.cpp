@@ -3,6 +3,7 @@
 // progress bar and pane an accessible name that says which group it belongs to.
 // Ranges come from the settings table, so a limit is written once.
 #include <QAbstractButton>
+#include <QLabel>
 #include <QSlider>
 
 #include "core/settings_schema.h"
@@ -117,6 +118,10 @@ const ControlHelp kHelp[] = {
 };
 // clang-format on
 
+inline constexpr char kStillSliderName[] = QT_TRANSLATE_NOOP("Glyphex", "输出画面所用的输入帧");
+inline constexpr char kStillSliderTip[] = QT_TRANSLATE_NOOP(
+    "Glyphex", "没有转换时, 输出画面由输入的这一帧做成; 在时间范围内按时间选择");
+
 inline constexpr char kGrayTip[] =
     QT_TRANSLATE_NOOP("Glyphex", "误差扩散的灰阶; 这个算法的范围 %1");
 inline constexpr char kGrayEditTip[] =
@@ -136,6 +141,10 @@ void MainWindow::describeControls() {
         w->setAccessibleDescription(tip);
     }
     describeGrayLevel();
+    stillSlider_->setAccessibleName(uiText(kStillSliderName));
+    stillSlider_->setToolTip(uiText(kStillSliderTip));
+    stillSlider_->setAccessibleDescription(uiText(kStillSliderTip));
+    stillTime_->setToolTip(uiText(kStillSliderTip));
 }
 
 // The gray level's range follows the algorithm's scale of the slider.

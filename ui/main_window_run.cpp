@@ -2,6 +2,7 @@
 // progress.
 #include <sys/stat.h>
 
+#include <QSlider>
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
@@ -52,6 +53,11 @@ void MainWindow::enable(DlgItem id, bool on) {
 
 void MainWindow::enableSourceGroup(bool on) {
     for (DlgItem id : kSourceGroup) enable(id, on);
+    if (on) {
+        updateStillSlider();
+    } else {
+        stillSlider_->setEnabled(false);
+    }
 }
 
 void MainWindow::enableModifyGroup(bool on) {

@@ -105,8 +105,8 @@ void AccessibilityTest::everyFieldHasANameOfItsOwn() {
                 QVERIFY2(fresh, qPrintable(name + QStringLiteral(": ") + it->second +
                                            QStringLiteral(" and ") + w->objectName()));
             }
-            // The main window's 15 fields, 2 sliders, a progress bar and 2 panes.
-            if (!made) QCOMPARE(fields, 20);
+            // The main window's 15 fields, 3 sliders, a progress bar and 2 panes.
+            if (!made) QCOMPARE(fields, 21);
         }
     }
 }

@@ -291,7 +291,8 @@ void MainWindowTest::tabOrderAndFocus() {
                                   "fillInputCheck",
                                   "autoFitOutputCheck",
                                   "fillOutputCheck",
-                                  "invertCheck"};
+                                  "invertCheck",
+                                  "stillFrameSlider"};
     QStringList chain;
     QWidget* w = child(dlg, "sourceOpenButton");
     do {

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QProcess>
+#include <QSlider>
 #include <QTest>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -221,20 +222,35 @@ void PanelLookTest::theIdlePaneIsTheOutputFramePixelForPixel() {
     QTemporaryDir dir;
     const QString clip = dir.filePath(QStringLiteral("clip.avi"));
     QVERIFY(writeClip(clip.toStdString(), 10, 10, 160, 120));
-    // The first frame as glyphex-cli writes it and view draws it, one pixel each.
-    const QString data = dir.filePath(QStringLiteral("clip.bin"));
-    const QString picture = dir.filePath(QStringLiteral("view.png"));
-    for (const QStringList& arguments :
-         {QStringList{"convert", clip, "--preset", "ssd1306-128x64", "-o", data, "--quiet"},
-          QStringList{"view", data, "--preset", "ssd1306-128x64", "--scale", "1", "--each", "-o",
-                      picture}}) {
-        QProcess cli;
-        cli.start(QStringLiteral(GLYPHEX_CLI), arguments);
-        QVERIFY(cli.waitForFinished(60000));
-        QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
-    }
-    const QImage expected(dir.filePath(QStringLiteral("view_0001.png")));
-    QCOMPARE(expected.size(), QSize(128, 64));
+    // The first frame from start as glyphex-cli writes it and view draws it,
+    // one pixel each.
+    const auto cliFrame = [&](const char* start, QImage& frame) {
+        const QString name = QStringLiteral("from-%1").arg(QLatin1String(start));
+        const QString data = dir.filePath(name + QStringLiteral(".bin"));
+        const QString picture = dir.filePath(name + QStringLiteral(".png"));
+        for (const QStringList& arguments :
+             {QStringList{"convert", clip, "--preset", "ssd1306-128x64", "--start", start, "-o",
+                          data, "--quiet"},
+              QStringList{"view", data, "--preset", "ssd1306-128x64", "--scale", "1", "--each",
+                          "-o", picture}}) {
+            QProcess cli;
+            cli.start(QStringLiteral(GLYPHEX_CLI), arguments);
+            QVERIFY(cli.waitForFinished(60000));
+            QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+        }
+        frame = QImage(dir.filePath(name + QStringLiteral("_0001.png")));
+        QCOMPARE(frame.size(), QSize(128, 64));
+    };
+    QImage expected, later;
+    cliFrame("0", expected);
+    cliFrame("0.6", later);
+    const auto differences = [](const std::vector<bool>& lit, const QImage& frame) {
+        int differ = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x)
+                differ += lit[static_cast<size_t>(y * 128 + x)] != (qGray(frame.pixel(x, y)) > 128);
+        return differ;
+    };
 
     ConvertJob job;
     MainWindow dlg(job);
@@ -257,13 +273,24 @@ void PanelLookTest::theIdlePaneIsTheOutputFramePixelForPixel() {
         std::vector<bool> lit;
         QString why;
         QVERIFY2(readPanelPixels(pane, QSize(128, 64), lit, why), qPrintable(why));
-        int differ = 0;
-        for (int y = 0; y < 64; ++y)
-            for (int x = 0; x < 128; ++x)
-                differ += lit[static_cast<size_t>(y * 128 + x)] != (qGray(expected.pixel(x, y)) > 128);
-        QCOMPARE(differ, 0);
+        QCOMPARE(differences(lit, expected), 0);
         QVERIFY2(caption->text().endsWith(QStringLiteral("128 x 64, 放大 %1 倍").arg(z)),
                  qPrintable(caption->text()));
+    }
+
+    // The slider under the source pane: the frame 0.6 s in, as a run from there makes it.
+    QSlider* slider = dlg.stillSlider();
+    QVERIFY(slider->isEnabled());
+    QCOMPARE(slider->minimum(), 0);
+    QCOMPARE(slider->maximum(), 9);
+    slider->setValue(6);
+    QTRY_VERIFY(child<QLabel>(dlg, "stillTimeLabel")->text() == QStringLiteral("0.600 s"));
+    {
+        std::vector<bool> lit;
+        QString why;
+        QVERIFY2(readPanelPixels(resultPane(dlg), QSize(128, 64), lit, why), qPrintable(why));
+        QVERIFY(differences(lit, expected) > 0);
+        QCOMPARE(differences(lit, later), 0);
     }
 
     // The grid marks each square's last row and column; the View menu's old

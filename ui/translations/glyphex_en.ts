@@ -848,6 +848,14 @@
         <translation>binarised at the pane&apos;s resolution, not the panel&apos;s pixels</translation>
     </message>
     <message>
+        <source>输出画面所用的输入帧</source>
+        <translation>Source frame of the result pane</translation>
+    </message>
+    <message>
+        <source>没有转换时, 输出画面由输入的这一帧做成; 在时间范围内按时间选择</source>
+        <translation>While nothing runs, the result pane is made from this frame of the source, chosen by its time within the range</translation>
+    </message>
+    <message>
         <source>如面板所示 (1 = 暗)</source>
         <translation>as the panel shows it (1 = dark)</translation>
     </message>
