@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <charconv>
+#include <cmath>
 #include <variant>
 
 #include "core/algorithms.h"
@@ -35,9 +37,27 @@ struct UnsignedField {
 struct DoubleField {
     Member<double> member;
 };
+// A rate as probed may carry more digits than its field shows: the field
+// shows three decimals, and its text read back unchanged keeps the rate.
+struct RateField {
+    Member<double> member;
+};
 struct CheckBox {
     Member<bool> member;
 };
+
+std::string shownRate(double rate) {
+    // Independent of the process locale, as every number the window shows.
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, rate, std::chars_format::fixed, 3).ptr;
+    std::string shown(text, end);
+    if (shown.find('.') != std::string::npos) {
+        while (shown.back() == '0') shown.pop_back();
+        if (shown.back() == '.') shown.pop_back();
+    }
+    // Only where three decimals say it: otherwise every digit.
+    return std::abs(rate) < 1e6 ? shown : formatDouble(rate);
+}
 struct AlgorithmRadios {};
 // The output's name: a new one brings its type, as glyphex-cli reads it.
 struct OutputName {};
@@ -50,8 +70,8 @@ BinariseAlgorithm algorithmOfRadios(int checked, BinariseAlgorithm current) {
     return static_cast<BinariseAlgorithm>(checked);
 }
 
-using Field =
-    std::variant<TextField, UnsignedField, DoubleField, CheckBox, AlgorithmRadios, OutputName>;
+using Field = std::variant<TextField, UnsignedField, DoubleField, RateField, CheckBox,
+                           AlgorithmRadios, OutputName>;
 
 struct Binding {
     DlgItem id;
@@ -62,7 +82,7 @@ struct Binding {
 const Binding kBindings[] = {
     {DlgItem::SourcePathEdit, TextField{&WindowSettings::sourcePath}},
     {DlgItem::ModifyCheck, CheckBox{&WindowSettings::cropEnabled}},
-    {DlgItem::SourceRateEdit, DoubleField{&WindowSettings::sourceRate}},
+    {DlgItem::SourceRateEdit, RateField{&WindowSettings::sourceRate}},
     {DlgItem::StartTimeEdit, TextField{&WindowSettings::startTimeText}},
     {DlgItem::EndTimeEdit, TextField{&WindowSettings::endTimeText}},
     {DlgItem::CropXEdit, UnsignedField{&WindowSettings::cropX}},
@@ -139,6 +159,16 @@ bool MainWindow::readControls() {
                                failure = kNeedNumberMessage;
                            }
                        },
+                       [&](const RateField& f) {
+                           double& rate = f.member.of(settings_);
+                           const std::string text = textOf(w);
+                           if (text == shownRate(rate)) return;
+                           if (const auto v = parseDouble(text)) {
+                               rate = *v;
+                           } else {
+                               failure = kNeedNumberMessage;
+                           }
+                       },
                        [&](const CheckBox& f) {
                            f.member.of(settings_) = static_cast<QCheckBox*>(w)->isChecked();
                        },
@@ -171,6 +201,9 @@ void MainWindow::writeControls() {
                        },
                        [&](const DoubleField& f) {
                            setTextIfChanged(w, formatDouble(f.member.of(settings_)));
+                       },
+                       [&](const RateField& f) {
+                           setTextIfChanged(w, shownRate(f.member.of(settings_)));
                        },
                        [&](const CheckBox& f) {
                            static_cast<QCheckBox*>(w)->setChecked(f.member.of(settings_));
