@@ -397,11 +397,12 @@ void MainWindowTest::numberConversions() {
                                                 : QStringLiteral("请输入一个数字。"));
         }
     }
-    // Doubles are written with 15 significant digits.
+    // Doubles are written with 15 significant digits; the source rate, which
+    // a probe measures, with three decimals (window_layout_test).
     dlg.settings().sourceRate = 29.97002997002997;
     dlg.settings().outputRate = 1.0 / 3;
     dlg.writeControls();
-    QCOMPARE(edit(dlg, "sourceRateEdit")->text(), QStringLiteral("29.97002997003"));
+    QCOMPARE(edit(dlg, "sourceRateEdit")->text(), QStringLiteral("29.97"));
     QCOMPARE(edit(dlg, "outputRateEdit")->text(), QStringLiteral("0.333333333333333"));
 }
 
