@@ -152,10 +152,24 @@ void AccessibilityTest::buttonsAreNamedByTheirTextAndToldApartByTheirGroup() {
     MainWindow dlg(job);
     std::map<QString, std::set<QString>> descriptions;  // name -> descriptions
     std::map<QString, int> count;
+    // The view boxes' short texts say little alone: they say their group and what they do.
+    const std::map<QString, QString> sayMore = {
+        {"showInputCheck", "转换时显示输入"},
+        {"showOutputCheck", "转换时显示输出"},
+        {"inputEveryTenthCheck", "输入浏览: 只显示每第十帧"},
+        {"outputEveryTenthCheck", "输出浏览: 只显示每第十帧"},
+        {"autoFitInputCheck", "输入浏览: 自动适应画面"},
+        {"fillInputCheck", "输入浏览: 填满画面"},
+        {"autoFitOutputCheck", "输出浏览: 自动适应画面"},
+        {"fillOutputCheck", "输出浏览: 填满画面"},
+    };
+    std::set<QString> spoken;
     for (QAbstractButton* b : dlg.findChildren<QAbstractButton*>()) {
         QString text = b->text();
         text.remove(QLatin1Char('&'));
-        QCOMPARE(spokenName(b), text);
+        const auto more = sayMore.find(b->objectName());
+        QCOMPARE(spokenName(b), more == sayMore.end() ? text : more->second);
+        if (more != sayMore.end()) QVERIFY2(spoken.insert(more->second).second, qPrintable(text));
         descriptions[text].insert(spokenDescription(b));
         ++count[text];
     }

@@ -105,7 +105,7 @@
     </message>
     <message>
         <source>灰阶</source>
-        <translation>Gr.</translation>
+        <translation>Gray</translation>
     </message>
     <message>
         <source>输入浏览</source>
@@ -854,6 +854,46 @@
     <message>
         <source>没有转换时, 输出画面由输入的这一帧做成; 在时间范围内按时间选择</source>
         <translation>While nothing runs, the result pane is made from this frame of the source, chosen by its time within the range</translation>
+    </message>
+    <message>
+        <source>转换时显示输入</source>
+        <translation>Show the source while converting</translation>
+    </message>
+    <message>
+        <source>转换时显示输出</source>
+        <translation>Show the result while converting</translation>
+    </message>
+    <message>
+        <source>输入浏览: 只显示每第十帧</source>
+        <translation>Source view: every tenth frame only</translation>
+    </message>
+    <message>
+        <source>输出浏览: 只显示每第十帧</source>
+        <translation>Result view: every tenth frame only</translation>
+    </message>
+    <message>
+        <source>输入浏览: 自动适应画面</source>
+        <translation>Source view: fit the pane</translation>
+    </message>
+    <message>
+        <source>输入浏览: 填满画面</source>
+        <translation>Source view: fill the pane</translation>
+    </message>
+    <message>
+        <source>输出浏览: 自动适应画面</source>
+        <translation>Result view: fit the pane</translation>
+    </message>
+    <message>
+        <source>输出浏览: 填满画面</source>
+        <translation>Result view: fill the pane</translation>
+    </message>
+    <message>
+        <source>误差扩散的灰阶</source>
+        <translation>Gray level of the diffusion</translation>
+    </message>
+    <message>
+        <source>二值化的阀值</source>
+        <translation>Threshold of the binarisation</translation>
     </message>
     <message>
         <source>如面板所示 (1 = 暗)</source>
