@@ -283,8 +283,22 @@ void MainWindow::onRules() {
 void MainWindow::onLooks() {
     if (!readControls()) return;
     CLooksDlg dlg(settings_, this);
+    // Idle, the result pane shows the looks as they are being chosen; Cancel
+    // puts the window's back.
+    const WindowSettings kept = settings_;
+    connect(&dlg, &CLooksDlg::looksChanged, this, [this, &dlg] {
+        if (runActive()) return;
+        for (const SettingRow* row : looksRows()) row->set(settings_, row->get(dlg.settings()));
+        settings_.algorithm = dlg.settings().algorithm;
+        rebinariseStill();
+    });
     const int result = openLooks ? openLooks(dlg) : QDialog::Rejected;
-    if (result == QDialog::Accepted) looksClosed(dlg.settings());
+    settings_ = kept;
+    if (result == QDialog::Accepted) {
+        looksClosed(dlg.settings());
+    } else if (!runActive()) {
+        rebinariseStill();
+    }
 }
 
 // The looks travel in the record, so fillJob hands them to the job; an
