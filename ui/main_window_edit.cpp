@@ -329,6 +329,14 @@ void MainWindow::rebuildRuleCode() {
 
 // A newly opened source: its first frame placed in the cleared source pane,
 // and its binarisation in the result pane.
+namespace {
+
+QString stillTimeText(int frame, double rate) {
+    return QString::number(frame / rate, 'f', 3) + QStringLiteral(" s");
+}
+
+}  // namespace
+
 void MainWindow::showPaneImage(const cv::Mat& firstImage) {
     sourceFrame_ = firstImage.clone();
     {
@@ -341,7 +349,9 @@ void MainWindow::showPaneImage(const cv::Mat& firstImage) {
         const QSignalBlocker quiet(stillSlider_);
         stillSlider_->setValue(stillSlider_->minimum());
     }
-    stillTime_->setText(QString());
+    stillTime_->setText(stillSlider_->isEnabled() ? stillTimeText(stillSlider_->value(),
+                                                                   settings_.sourceRate)
+                                                    : QString());
     rebinariseStill();
 }
 
@@ -367,7 +377,7 @@ void MainWindow::takeStillFrame() {
         panes_.input.setTo(cv::Scalar::all(0));
         showInPane(sourceFrame_, panes_.input, settings_.inputFit);
     }
-    stillTime_->setText(QString::number(ms / 1000.0, 'f', 3) + QStringLiteral(" s"));
+    stillTime_->setText(stillTimeText(frame, settings_.sourceRate));
     rebinariseStill();
 }
 
