@@ -231,7 +231,7 @@ SettingsOutcome settingsFromOptions(const CliOptions& o, const WindowSettings& p
         s.endSet = end.has_value();
     }
 
-    s.outputType = o.format().value_or(outputTypeOf(o.output()));
+    s.outputType = outputTypeFor(o.format(), o.output());
     s.panes = nullptr;
     if (std::string panel = applyPanelSettings(o, s); !panel.empty()) return refuse(panel);
     return {s, {}};
@@ -441,7 +441,7 @@ int convert(const CliOptions& o, const RunFiles& fed) {
     inputs.take(fed);
     if (o.settingsFile) inputs.reads(*o.settingsFile, FileRole::SettingsRead);
     RunFiles first = inputs;
-    const std::string type = o.format().value_or(outputTypeOf(o.output()));
+    const std::string type = outputTypeFor(o.format(), o.output());
     if (o.output() != "-" && !writesPictureFiles(type)) first.writes(o.output(), FileRole::Output);
     if (int status = 0; refuseClash(first, o.force, status)) return status;
     WindowSettings probed;

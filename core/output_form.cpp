@@ -1,5 +1,6 @@
 #include "core/output_form.h"
 
+#include "core/source_choice.h"
 #include "encode/c_array_writer.h"
 #include "encode/lvgl_image.h"
 #include "encode/modulo_rule.h"
@@ -48,4 +49,14 @@ CNameUse cNameUseOf(const OutputForm& form) {
     use.lvgl = form.type == "c" && form.cArray.lvgl != 0;
     use.player = form.type == "stream" && form.stream.player != PlayerPanel::None;
     return use;
+}
+
+std::string outputTypeFor(const std::optional<std::string>& asked, const std::string& path) {
+    return asked.value_or(outputTypeOf(path));
+}
+
+void nameOutput(ConversionSettings& s, const std::string& path) {
+    if (path == s.outputPath) return;
+    s.outputPath = path;
+    s.outputType = outputTypeFor(std::nullopt, path);
 }

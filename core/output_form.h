@@ -6,6 +6,7 @@
 // compressed stream is raw bytes, or in .c/.h text always a named array.
 // The writers' table (what each type writes, their summary of a run), the
 // names C text takes and what keeps a name out, and LVGL's rows come with it.
+#include <optional>
 #include <string>
 
 #include "core/window_settings.h"
@@ -20,6 +21,17 @@ struct OutputForm {
 };
 
 OutputForm outputFormOf(const ConversionSettings& s);
+
+// The type a run writes to path: the one asked for (--format, a settings
+// file's "format"), else the file's extension as typed, so the window and
+// glyphex-cli read the same name the same way.
+std::string outputTypeFor(const std::optional<std::string>& asked, const std::string& path);
+
+// A name reached the output field (typed, dropped, read back from the field):
+// a new name takes its type from its extension, as glyphex-cli without
+// --format does; the name already held keeps its type, which may be the one
+// a settings file asked for.
+void nameOutput(ConversionSettings& s, const std::string& path);
 
 // What the form's array name must keep clear of besides C's and Arduino's.
 CNameUse cNameUseOf(const OutputForm& form);

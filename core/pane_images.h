@@ -9,4 +9,7 @@ struct PaneImages {
     std::mutex mutex;
     cv::Mat input;   // 8-bit, 3 channels, the source pane's size
     cv::Mat output;  // 8-bit, 1 channel, the result pane's size
+    // The latest output frame itself, at the output's size (8-bit, 1 channel,
+    // as written): what the result pane draws pixel for panel pixel.
+    cv::Mat frame;
 };

@@ -449,8 +449,9 @@ private:
             fitInto(*source, panes.input, job_.inputFit);
             placed = true;
         }
-        if (output && !panes.output.empty()) {
-            fitInto(*output, panes.output, job_.outputFit);
+        if (output) {
+            output->copyTo(panes.frame);
+            if (!panes.output.empty()) fitInto(*output, panes.output, job_.outputFit);
             placed = true;
         }
         return placed;

@@ -1,5 +1,6 @@
 #include "core/source_choice.h"
 
+#include "core/output_form.h"
 #include "core/source_settings.h"
 #include "source/source_capture.h"
 
@@ -30,7 +31,7 @@ bool chooseSourcePath(WindowSettings& s, const std::string& path, cv::Mat* first
 
 void chooseOutputPath(WindowSettings& s, const std::string& path) {
     s.outputPath = path;
-    s.outputType = outputTypeOf(path);
+    s.outputType = outputTypeFor(std::nullopt, path);
     s.outputPreviewEnabled = true;
 }
 

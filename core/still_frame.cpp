@@ -5,6 +5,9 @@
 #include "imaging/binarise.h"
 #include "imaging/frame_geometry.h"
 #include "imaging/tone.h"
+#include "source/capture_loader.h"
+#include "source/ffmpeg_reader.h"
+#include "source/started_source.h"
 
 void processFrame(const cv::Mat& input, const CropRect* crop, const ConversionSettings& s,
                   cv::Mat& work, cv::Mat& out) {
@@ -12,6 +15,34 @@ void processFrame(const cv::Mat& input, const CropRect* crop, const ConversionSe
     params.algorithm = &algorithmOf(s.algorithm);
     placeAndTone(input, work, crop, params);
     binariseFrame(work, out, 0, params);
+}
+
+cv::Mat outputStill(const WindowSettings& s, const cv::Mat& sourceFrame,
+                    const cv::Mat& sourcePane) {
+    const cv::Mat& input = sourceFrame.empty() ? sourcePane : sourceFrame;
+    if (input.empty()) return {};
+    const CropRect crop{s.cropX, s.cropY, s.cropWidth, s.cropHeight};
+    const bool cropped = s.cropEnabled && !sourceFrame.empty();
+    cv::Mat work(static_cast<int>(std::max(1u, s.params.outHeight)),
+                 static_cast<int>(std::max(1u, s.params.outWidth)), CV_8UC3),
+        frame;
+    processFrame(input, cropped ? &crop : nullptr, s, work, frame);
+    return frame;
+}
+
+bool sourceFrameAt(const std::string& path, double ms, cv::Mat& frame) {
+    std::unique_ptr<SourceReader> reader;
+    if (auto direct = std::make_unique<FfmpegReader>(); direct->open(path)) {
+        reader = std::move(direct);
+    } else {
+        reader = openCapture(path);
+    }
+    if (!reader) return false;
+    StartedSource started(std::move(reader), std::max(0.0, ms));
+    double at = 0;
+    const bool read = started.read(frame, at) && !frame.empty();
+    started.release();
+    return read;
 }
 
 bool drawStill(const WindowSettings& s, const cv::Mat& sourceFrame, const cv::Mat& sourcePane,

@@ -4,6 +4,7 @@
 // process stage makes (placed, toned, binarised, inverted and marked), then
 // shown in the pane.
 #include <opencv2/core.hpp>
+#include <string>
 
 #include "core/window_settings.h"
 #include "types/crop_rect.h"
@@ -15,6 +16,16 @@
 // settings' algorithm, inverted and marked as the params say.
 void processFrame(const cv::Mat& input, const CropRect* crop, const ConversionSettings& s,
                   cv::Mat& work, cv::Mat& out);
+
+// The frame a run makes from the still, at the output's size: from the
+// source's frame (its crop while "修改" is checked) when one is given, else
+// from the source pane's picture. Empty while both are.
+cv::Mat outputStill(const WindowSettings& s, const cv::Mat& sourceFrame,
+                    const cv::Mat& sourcePane);
+
+// The source's frame on screen at ms, read as a run that starts there reads
+// its first frame (the direct reader, else the capture). False when none is.
+bool sourceFrameAt(const std::string& path, double ms, cv::Mat& frame);
 
 // Draws the still into the result pane (8-bit gray, kept at its size). With
 // the crop unlocked and the source's frame given, or a fit other than

@@ -4,7 +4,9 @@
 # XBM pictures in one; avr-gcc, the Arduino core and simavr build the player
 # sketch and run it on an emulated ATmega328P with an emulated SSD1306; the
 # font draws the window's Chinese texts; Qt's tools build the window's English
-# translation).
+# translation, and qtbase's translations make Qt's own file choosers and
+# buttons Chinese in the Chinese window; Xvfb runs the window for its
+# screenshots).
 # Safe to run again: apt-get skips what is already installed.
 set -euo pipefail
 
@@ -12,7 +14,7 @@ packages=(
     cmake g++ make pkg-config
     libopencv-dev
     qt6-base-dev qt6-base-dev-tools
-    qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
+    qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev
     imagemagick
@@ -20,6 +22,7 @@ packages=(
     gcc
     fonts-wqy-microhei
     desktop-file-utils
+    xvfb xauth
     gcc-avr avr-libc arduino-core-avr
     simavr libsimavr-dev libsimavrparts1 libelf-dev
 )

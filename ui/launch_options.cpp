@@ -5,6 +5,24 @@
 #include <QFileInfo>
 #include <cstdio>
 
+std::optional<int> answerWithoutWindow(const QStringList& arguments) {
+    static const QStringList kAnswers{"-h", "--help", "--help-all", "-v", "--version", "-?"};
+    for (const QString& a : arguments.mid(1)) {
+        if (a == QLatin1String("--")) break;
+        if (kAnswers.contains(a)) {
+            // Other mistakes, and Qt's own options, wait for the window's reading.
+            QCommandLineParser trial;
+            trial.addHelpOption();
+            trial.addVersionOption();
+            trial.addOption({QStringLiteral("fresh"), QString()});
+            trial.addOption({QStringLiteral("lang"), QString(), QStringLiteral("en|zh")});
+            if (!trial.parse(arguments)) return std::nullopt;
+            return readLaunchOptions(arguments).exitCode;
+        }
+    }
+    return std::nullopt;
+}
+
 LaunchOptions readLaunchOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -16,3 +16,7 @@ struct LaunchOptions {
 // Reads arguments (the program's name first); help and version go to stdout,
 // a mistake to stderr with exit code 2.
 LaunchOptions readLaunchOptions(const QStringList& arguments);
+
+// --help or --version among arguments that read: printed, and the exit code;
+// otherwise nothing is printed and nothing returned.
+std::optional<int> answerWithoutWindow(const QStringList& arguments);

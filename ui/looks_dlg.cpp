@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include "core/algorithms.h"
 #include "core/settings_schema.h"
@@ -79,6 +80,22 @@ CLooksDlg::CLooksDlg(const WindowSettings& settings, QWidget* parent)
         connect(fit, &QComboBox::currentIndexChanged, this, [this] { enableFields(); });
 
     writeControls();
+    // Connected once the fields hold the window's looks, so only the user's changes tell.
+    const auto changed = [this] {
+        readControls();
+        emit looksChanged();
+    };
+    connect(algorithmBox_, &QComboBox::currentIndexChanged, this, changed);
+    for (const auto& [row, widget] : fields_) {
+        if (auto* box = qobject_cast<QSpinBox*>(widget))
+            connect(box, &QSpinBox::valueChanged, this, changed);
+        else if (auto* box = qobject_cast<QDoubleSpinBox*>(widget))
+            connect(box, &QDoubleSpinBox::valueChanged, this, changed);
+        else if (auto* box = qobject_cast<QCheckBox*>(widget))
+            connect(box, &QCheckBox::toggled, this, changed);
+        else if (auto* box = qobject_cast<QComboBox*>(widget))
+            connect(box, &QComboBox::currentIndexChanged, this, changed);
+    }
 }
 
 // The fields that do nothing with the choices as they stand are greyed.

@@ -34,6 +34,11 @@ public:
     }
     QPushButton* okButton() const { return ok_; }
 
+signals:
+    // A field or the algorithm changed: the window previews the looks as the
+    // controls now read (settings()).
+    void looksChanged();
+
 public slots:
     void accept() override;
 

@@ -4,6 +4,7 @@
 // and the RunObserver through which a run reaches the window.
 #include "ui/main_window.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -154,8 +157,8 @@ constexpr ControlEntry kControls[] = {
     {1203, Kind::Radio, "", 388, 36, 25, 10, "thresholdRadio", true},
     {1054, Kind::Slider, "", 319, 67, 90, 15, "graySlider", true},
     {1055, Kind::Slider, "", 319, 84, 90, 15, "thresholdSlider", true},
-    {1056, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "灰阶"), 303, 71, 14, 8, "grayLabel", true},
-    {1057, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "阀值"), 303, 87, 14, 8, "thresholdLabel",
+    {1056, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "灰阶"), 302, 71, 17, 8, "grayLabel", true},
+    {1057, Kind::Label, QT_TRANSLATE_NOOP("Glyphex", "阀值"), 302, 87, 17, 8, "thresholdLabel",
      true},
     {1058, Kind::Edit, "", 411, 68, 30, 14, "grayEdit", true},
     {1059, Kind::Edit, "", 411, 85, 30, 14, "thresholdEdit", true},
@@ -383,6 +386,27 @@ void MainWindow::createControls() {
     grid->addWidget(sourcePane_, 0, 0);
     grid->addWidget(resultPane_, 0, 1);
     grid->addWidget(control(DlgItem::ResultCaption), 1, 1);
+    auto* still = new QWidget(paneArea);
+    auto* stillRow = new QHBoxLayout(still);
+    stillRow->setContentsMargins(0, 0, 0, 0);
+    stillSlider_ = new QSlider(Qt::Horizontal, still);
+    stillSlider_->setObjectName(QStringLiteral("stillFrameSlider"));
+    stillSlider_->setEnabled(false);
+    stillTime_ = new QLabel(still);
+    stillTime_->setObjectName(QStringLiteral("stillTimeLabel"));
+    stillTime_->setTextFormat(Qt::PlainText);
+    stillTime_->setMinimumWidth(QFontMetrics(stillTime_->font()).horizontalAdvance(
+        QStringLiteral("00000.000 s")));
+    stillRow->addWidget(stillSlider_, 1);
+    stillRow->addWidget(stillTime_);
+    grid->addWidget(still, 1, 0);
+    stillTimer_.setSingleShot(true);
+    stillTimer_.setInterval(60);
+    connect(&stillTimer_, &QTimer::timeout, this, &MainWindow::takeStillFrame);
+    connect(stillSlider_, &QSlider::valueChanged, this, [this] {
+        if (muted()) return;
+        stillTimer_.start();
+    });
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     grid->setRowStretch(0, 1);
@@ -512,6 +536,7 @@ void MainWindow::loadStartupPicture() {
     if (picture.empty() || picture.size() != panes_.input.size()) return;
     picture.copyTo(panes_.input);
     drawStill(settings_, cv::Mat(), panes_.input, panes_.output);
+    panes_.frame = outputStill(settings_, cv::Mat(), panes_.input);
 }
 
 void MainWindow::paintPanes() {
@@ -523,6 +548,7 @@ void MainWindow::rebinariseStill() {
     {
         std::lock_guard lock(panes_.mutex);
         resultWholePane_ = drawStill(settings_, sourceFrame_, panes_.input, panes_.output);
+        panes_.frame = outputStill(settings_, sourceFrame_, panes_.input);
     }
     updatePanelLook();
     paintPanes();
@@ -577,8 +603,25 @@ void MainWindow::updatePanelLook() {
                      static_cast<int>(a.height));
     }
     resultPane_->showAsPanel(panelOneLit_, area);
-    if (auto* caption = static_cast<QLabel*>(control(DlgItem::ResultCaption)))
-        caption->setText(uiText(panelOneLit_ ? kPanelLookLit : kPanelLookDark));
+    // Idle the View menu may ask for the pane-sized still; a run, a preview
+    // and a playback show their frames.
+    const bool paneStill = paneStill_ && !runActive() && !playbackActive();
+    resultPane_->showPanelPixels(!paneStill, pixelGrid_);
+    auto* caption = static_cast<QLabel*>(control(DlgItem::ResultCaption));
+    if (!caption) return;
+    if (paneStill) {
+        caption->setText(uiText(kPaneStillCaption));
+        return;
+    }
+    QString text = uiText(panelOneLit_ ? kPanelLookLit : kPanelLookDark);
+    cv::Size frame;
+    {
+        std::lock_guard lock(panes_.mutex);
+        frame = panes_.frame.size();
+    }
+    if (!frame.empty())
+        text += uiText(kPanelZoom).arg(frame.width).arg(frame.height).arg(resultPane_->zoom());
+    caption->setText(text);
 }
 
 // A crop drawn or moved while no run takes it: the crop fields follow the
@@ -624,6 +667,25 @@ void MainWindow::reject() {
     QDialog::reject();
 }
 
+void MainWindow::showStatus(const QString& text) {
+    auto* label = static_cast<QLabel*>(control(DlgItem::StatusLabel));
+    if (label->text() == text) return;
+    label->setText(text);
+    // The line is spoken by its text, so a change of text is a change of name.
+    QAccessibleEvent changed(label, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+    if (statusAnnounced) statusAnnounced(changed);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (!stopPlayback() && runActive()) reject();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void MainWindow::finishRunBeforeClosing() {
     if (!runThread_.joinable()) return;
     job_.setFlag(job_.stop, true);
@@ -642,6 +704,7 @@ void MainWindow::reapRunThread() {
         runThread_.join();
         // The window may have been resized during the run.
         panesResized();
+        updateStillSlider();
         return;
     }
     // The decode thread is between its Stop command and its end.
@@ -789,7 +852,7 @@ void MainWindow::runEnded() {
                             .arg(job_.writtenCount.load());
             }
             runStatus_.store(ended.toStdString());
-            static_cast<QLabel*>(control(DlgItem::StatusLabel))->setText(ended);
+            showStatus(ended);
             // The decode thread is still inside this call; join it afterwards.
             QTimer::singleShot(0, this, &MainWindow::reapRunThread);
         },

@@ -27,12 +27,14 @@
 #include "ui/control_id.h"
 
 class QAbstractButton;
+class QAccessibleEvent;
 class QAction;
 class QActionGroup;
 class QMenu;
 class QMenuBar;
 struct PanelPreset;
 class QButtonGroup;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QSlider;
@@ -77,6 +79,9 @@ public:
     // Asked before a conversion over an existing file the window has not
     // written since it started; append says the run would add to it.
     std::function<OverwriteAnswer(const QString& path, bool append)> askOverwrite;
+    // Told each change of the status line that a screen reader is told of, with
+    // the event as sent (only a platform with a reader attached delivers it).
+    std::function<void(QAccessibleEvent& event)> statusAnnounced;
     // How long typed levels and times wait before they settle (timers 1 and 2).
     int settleIntervalMs = 1000;
 
@@ -104,6 +109,9 @@ public:
     // The entries of the context menu, each of them in the menu bar too.
     QList<QAction*> contextActions() const;
     QAction* ruleHelpAction() const { return ruleHelpAction_; }
+    QAction* gridAction() const { return gridAction_; }
+    QSlider* stillSlider() const { return stillSlider_; }
+    QAction* paneStillAction() const { return paneStillAction_; }
     // The last ten sources opened, the latest first; kept between starts.
     const QStringList& recentSources() const { return recentSources_; }
     void setRecentSources(const QStringList& paths);
@@ -129,6 +137,9 @@ public:
     // What "打开" does once a file is chosen; also the file named at launch.
     void openSource(const QString& path);
     void chooseOutput();
+    // What "打开" for the output does once a file is chosen; also a file
+    // dropped onto the output field.
+    void takeOutputPath(const QString& path);
     void saveSettingsFile();
     void loadSettingsFile();
     // A settings file into the window, as "载入设置" takes it but without its
@@ -169,8 +180,12 @@ public:
     void runEnded() override;
 
 protected:
-    // Escape, the close box and Alt+F4 all arrive here.
+    // The close box, Alt+F4 and Ctrl+Q arrive here: a run only stops, an
+    // idle window closes.
     void reject() override;
+    // Escape stops a run or a playback and never closes the window, which
+    // would end the program at one key.
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -227,10 +242,16 @@ private:
     void fillOrRebinarise();
     void applySliderState();
     void showPaneImage(const cv::Mat& firstImage);
+    // The still slider's range follows the time range; idle only.
+    void updateStillSlider();
+    // The frame the still slider points at, into both panes.
+    void takeStillFrame();
     // The result pane's panel colours, frame area and caption, for what it holds now.
     void updatePanelLook();
 
     void applyProgress();
+    // The status line's text, announced to a screen reader when it changes.
+    void showStatus(const QString& text);
     // The status line once the run shown has ended.
     QString endOfRunText(bool stopAsked) const;
     void setStartCaption(const char* caption);
@@ -250,6 +271,11 @@ private:
     QProgressBar* progress_ = nullptr;
     QSlider* graySlider_ = nullptr;
     QSlider* thresholdSlider_ = nullptr;
+    // Under the source pane: the source frame, by its time within the range,
+    // that the idle result is made from.
+    QSlider* stillSlider_ = nullptr;
+    QLabel* stillTime_ = nullptr;
+    QTimer stillTimer_;  // a dragged slider reads its frame once it rests
     QButtonGroup* algorithms_ = nullptr;
     QAction* aboutAction_ = nullptr;
     QAction* looksAction_ = nullptr;
@@ -262,6 +288,8 @@ private:
     QAction* markAction_ = nullptr;
     QAction* panelLitAction_ = nullptr;
     QAction* ruleHelpAction_ = nullptr;
+    QAction* gridAction_ = nullptr;
+    QAction* paneStillAction_ = nullptr;
     QStringList recentSources_;
 
     QTimer levelTimer_;     // timer 1: settles typed levels
@@ -307,6 +335,10 @@ private:
     void rememberWrittenOutput();
     bool stopAsked_ = false;  // the user stopped the run shown
     bool panelOneLit_ = false;
+    // The View menu: a grid between the result pane's panel pixels; the
+    // idle result binarised at the pane's own size instead of the frame.
+    bool pixelGrid_ = false;
+    bool paneStill_ = false;
     // The result pane holds the binarised pane picture itself rather than a
     // frame of the output size placed in it.
     bool resultWholePane_ = true;  // the output of the run shown, as writtenOutputs_ keys it

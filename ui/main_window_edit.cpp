@@ -3,12 +3,17 @@
 // source_choice); here they meet the widgets, the timers and the run.
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
+#include <climits>
 #include <mutex>
 
 #include "core/fill_job.h"
@@ -61,6 +66,8 @@ void MainWindow::connectControls() {
         });
         edit(id)->installEventFilter(this);
     }
+    // A file dropped there names the output, as the chooser does.
+    edit(DlgItem::OutputPathEdit)->installEventFilter(this);
     for (DlgItem id :
          {DlgItem::SourceRateEdit, DlgItem::CropXEdit, DlgItem::CropYEdit, DlgItem::CropWidthEdit,
           DlgItem::CropHeightEdit, DlgItem::StartTimeEdit, DlgItem::EndTimeEdit}) {
@@ -112,7 +119,30 @@ void MainWindow::showEvent(QShowEvent* event) {
     sliderChanged(DlgItem::ThresholdSlider);
 }
 
+namespace {
+
+// The one local file a drag carries, else nothing.
+QString draggedFile(const QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+    return urls.front().toLocalFile();
+}
+
+}  // namespace
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Left to the field, a file's URL would be typed into the name around the caret.
+    if (watched == control(DlgItem::OutputPathEdit)) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            const QString file = draggedFile(drag);
+            if (file.isEmpty() || runActive()) return false;
+            drag->acceptProposedAction();
+            if (type == QEvent::Drop && !muted()) takeOutputPath(file);
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         if (watched == control(DlgItem::GrayEdit) || watched == control(DlgItem::ThresholdEdit)) {
             settings_.levelEditFocused = event->type() == QEvent::FocusIn;
@@ -195,6 +225,11 @@ void MainWindow::settleRangeNow() {
     settleTimeRange(settings_);
     noteTypedRange(settings_);
     writeControls();
+    if (!runActive()) {
+        const int before = stillSlider_->value();
+        updateStillSlider();
+        if (stillSlider_->value() != before) takeStillFrame();
+    }
     if (job_.running) fillJob(settings_, job_);
 }
 
@@ -248,8 +283,22 @@ void MainWindow::onRules() {
 void MainWindow::onLooks() {
     if (!readControls()) return;
     CLooksDlg dlg(settings_, this);
+    // Idle, the result pane shows the looks as they are being chosen; Cancel
+    // puts the window's back.
+    const WindowSettings kept = settings_;
+    connect(&dlg, &CLooksDlg::looksChanged, this, [this, &dlg] {
+        if (runActive()) return;
+        for (const SettingRow* row : looksRows()) row->set(settings_, row->get(dlg.settings()));
+        settings_.algorithm = dlg.settings().algorithm;
+        rebinariseStill();
+    });
     const int result = openLooks ? openLooks(dlg) : QDialog::Rejected;
-    if (result == QDialog::Accepted) looksClosed(dlg.settings());
+    settings_ = kept;
+    if (result == QDialog::Accepted) {
+        looksClosed(dlg.settings());
+    } else if (!runActive()) {
+        rebinariseStill();
+    }
 }
 
 // The looks travel in the record, so fillJob hands them to the job; an
@@ -280,6 +329,14 @@ void MainWindow::rebuildRuleCode() {
 
 // A newly opened source: its first frame placed in the cleared source pane,
 // and its binarisation in the result pane.
+namespace {
+
+QString stillTimeText(int frame, double rate) {
+    return QString::number(frame / rate, 'f', 3) + QStringLiteral(" s");
+}
+
+}  // namespace
+
 void MainWindow::showPaneImage(const cv::Mat& firstImage) {
     sourceFrame_ = firstImage.clone();
     {
@@ -287,6 +344,40 @@ void MainWindow::showPaneImage(const cv::Mat& firstImage) {
         panes_.input.setTo(cv::Scalar::all(0));
         if (!firstImage.empty()) showInPane(firstImage, panes_.input, settings_.inputFit);
     }
+    updateStillSlider();
+    {
+        const QSignalBlocker quiet(stillSlider_);
+        stillSlider_->setValue(stillSlider_->minimum());
+    }
+    stillTime_->setText(stillSlider_->isEnabled() ? stillTimeText(stillSlider_->value(),
+                                                                   settings_.sourceRate)
+                                                    : QString());
+    rebinariseStill();
+}
+
+void MainWindow::updateStillSlider() {
+    const uint32_t first = settings_.startFrame;
+    const uint32_t last = settings_.endFrame > first ? settings_.endFrame - 1 : first;
+    const QSignalBlocker quiet(stillSlider_);
+    stillSlider_->setRange(static_cast<int>(std::min<uint32_t>(first, INT32_MAX)),
+                           static_cast<int>(std::min<uint32_t>(last, INT32_MAX)));
+    stillSlider_->setEnabled(!runActive() && !sourceFrame_.empty() && last > first &&
+                             settings_.sourceRate > 0);
+}
+
+void MainWindow::takeStillFrame() {
+    if (runActive() || settings_.sourcePath.empty() || settings_.sourceRate <= 0) return;
+    const int frame = stillSlider_->value();
+    const double ms = frame * 1000.0 / settings_.sourceRate;
+    cv::Mat picture;
+    if (!sourceFrameAt(settings_.sourcePath, ms, picture)) return;
+    sourceFrame_ = picture;
+    {
+        std::lock_guard lock(panes_.mutex);
+        panes_.input.setTo(cv::Scalar::all(0));
+        showInPane(sourceFrame_, panes_.input, settings_.inputFit);
+    }
+    stillTime_->setText(stillTimeText(frame, settings_.sourceRate));
     rebinariseStill();
 }
 
@@ -315,11 +406,17 @@ void MainWindow::openSource(const QString& path) {
 
 void MainWindow::chooseOutput() {
     const QString path = chooseOutputFile ? chooseOutputFile() : QString();
-    if (!path.isEmpty()) {
-        folders_.output = QFileInfo(path).absolutePath();
-        chooseOutputPath(settings_, path.toStdString());
-        enable(DlgItem::OutputPreviewButton, settings_.outputPreviewEnabled);
+    if (path.isEmpty()) {
+        writeControls();
+        return;
     }
+    takeOutputPath(path);
+}
+
+void MainWindow::takeOutputPath(const QString& path) {
+    folders_.output = QFileInfo(path).absolutePath();
+    chooseOutputPath(settings_, path.toStdString());
+    enable(DlgItem::OutputPreviewButton, settings_.outputPreviewEnabled);
     writeControls();
 }
 

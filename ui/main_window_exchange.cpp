@@ -3,9 +3,12 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <charconv>
+#include <cmath>
 #include <variant>
 
 #include "core/algorithms.h"
+#include "core/output_form.h"
 #include "ui/data_exchange.h"
 #include "ui/main_window.h"
 #include "ui/ui_texts.h"
@@ -34,10 +37,30 @@ struct UnsignedField {
 struct DoubleField {
     Member<double> member;
 };
+// A rate as probed may carry more digits than its field shows: the field
+// shows three decimals, and its text read back unchanged keeps the rate.
+struct RateField {
+    Member<double> member;
+};
 struct CheckBox {
     Member<bool> member;
 };
+
+std::string shownRate(double rate) {
+    // Independent of the process locale, as every number the window shows.
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, rate, std::chars_format::fixed, 3).ptr;
+    std::string shown(text, end);
+    if (shown.find('.') != std::string::npos) {
+        while (shown.back() == '0') shown.pop_back();
+        if (shown.back() == '.') shown.pop_back();
+    }
+    // Only where three decimals say it: otherwise every digit.
+    return std::abs(rate) < 1e6 ? shown : formatDouble(rate);
+}
 struct AlgorithmRadios {};
+// The output's name: a new one brings its type, as glyphex-cli reads it.
+struct OutputName {};
 
 // checked: the radio's id, -1 when none is checked. An algorithm without a
 // radio, chosen in the looks dialog, stays chosen while none is.
@@ -47,7 +70,8 @@ BinariseAlgorithm algorithmOfRadios(int checked, BinariseAlgorithm current) {
     return static_cast<BinariseAlgorithm>(checked);
 }
 
-using Field = std::variant<TextField, UnsignedField, DoubleField, CheckBox, AlgorithmRadios>;
+using Field = std::variant<TextField, UnsignedField, DoubleField, RateField, CheckBox,
+                           AlgorithmRadios, OutputName>;
 
 struct Binding {
     DlgItem id;
@@ -58,14 +82,14 @@ struct Binding {
 const Binding kBindings[] = {
     {DlgItem::SourcePathEdit, TextField{&WindowSettings::sourcePath}},
     {DlgItem::ModifyCheck, CheckBox{&WindowSettings::cropEnabled}},
-    {DlgItem::SourceRateEdit, DoubleField{&WindowSettings::sourceRate}},
+    {DlgItem::SourceRateEdit, RateField{&WindowSettings::sourceRate}},
     {DlgItem::StartTimeEdit, TextField{&WindowSettings::startTimeText}},
     {DlgItem::EndTimeEdit, TextField{&WindowSettings::endTimeText}},
     {DlgItem::CropXEdit, UnsignedField{&WindowSettings::cropX}},
     {DlgItem::CropYEdit, UnsignedField{&WindowSettings::cropY}},
     {DlgItem::CropWidthEdit, UnsignedField{&WindowSettings::cropWidth}},
     {DlgItem::CropHeightEdit, UnsignedField{&WindowSettings::cropHeight}},
-    {DlgItem::OutputPathEdit, TextField{&WindowSettings::outputPath}},
+    {DlgItem::OutputPathEdit, OutputName{}},
     {DlgItem::AppendCheck, CheckBox{&WindowSettings::append}},
     {DlgItem::OutputRateEdit, DoubleField{&WindowSettings::outputRate}},
     {DlgItem::OutWidthEdit, UnsignedField{{&WindowSettings::params, &OutputParams::outWidth}}},
@@ -120,6 +144,7 @@ bool MainWindow::readControls() {
         const char* failure = nullptr;
         std::visit(Overloaded{
                        [&](const TextField& f) { f.member.of(settings_) = textOf(w); },
+                       [&](const OutputName&) { nameOutput(settings_, textOf(w)); },
                        [&](const UnsignedField& f) {
                            if (const auto v = parseUnsigned(textOf(w))) {
                                f.member.of(settings_) = *v;
@@ -130,6 +155,16 @@ bool MainWindow::readControls() {
                        [&](const DoubleField& f) {
                            if (const auto v = parseDouble(textOf(w))) {
                                f.member.of(settings_) = *v;
+                           } else {
+                               failure = kNeedNumberMessage;
+                           }
+                       },
+                       [&](const RateField& f) {
+                           double& rate = f.member.of(settings_);
+                           const std::string text = textOf(w);
+                           if (text == shownRate(rate)) return;
+                           if (const auto v = parseDouble(text)) {
+                               rate = *v;
                            } else {
                                failure = kNeedNumberMessage;
                            }
@@ -160,11 +195,15 @@ void MainWindow::writeControls() {
         QWidget* w = control(b.id);
         std::visit(Overloaded{
                        [&](const TextField& f) { setTextIfChanged(w, f.member.of(settings_)); },
+                       [&](const OutputName&) { setTextIfChanged(w, settings_.outputPath); },
                        [&](const UnsignedField& f) {
                            setTextIfChanged(w, std::to_string(f.member.of(settings_)));
                        },
                        [&](const DoubleField& f) {
                            setTextIfChanged(w, formatDouble(f.member.of(settings_)));
+                       },
+                       [&](const RateField& f) {
+                           setTextIfChanged(w, shownRate(f.member.of(settings_)));
                        },
                        [&](const CheckBox& f) {
                            static_cast<QCheckBox*>(w)->setChecked(f.member.of(settings_));

@@ -3,7 +3,9 @@
 // progress bar and pane an accessible name that says which group it belongs to.
 // Ranges come from the settings table, so a limit is written once.
 #include <QAbstractButton>
+#include <QLabel>
 #include <QSlider>
+#include <tuple>
 
 #include "core/settings_schema.h"
 #include "core/settings_levels.h"
@@ -77,7 +79,8 @@ const ControlHelp kHelp[] = {
      QT_TRANSLATE_NOOP("Glyphex", "停止转换、预览或输出文件的播放"), nullptr},
     {DlgItem::ProgressBar, QT_TRANSLATE_NOOP("Glyphex", "转换进度"),
      QT_TRANSLATE_NOOP("Glyphex", "已转换的输出帧占时间范围的比例"), nullptr},
-    {DlgItem::StatusLabel, QT_TRANSLATE_NOOP("Glyphex", "状态"), kStatusTip, nullptr},
+    // Named by what it shows, so a screen reader reads the line and hears it change.
+    {DlgItem::StatusLabel, nullptr, kStatusTip, nullptr},
     {DlgItem::FourDirectionRadio, nullptr,
      QT_TRANSLATE_NOOP("Glyphex", "算法: 用四向误差扩散二值化"), nullptr},
     {DlgItem::StandardDiffusionRadio, nullptr,
@@ -93,21 +96,21 @@ const ControlHelp kHelp[] = {
     {DlgItem::ThresholdEdit, QT_TRANSLATE_NOOP("Glyphex", "设置阀值数值"),
      QT_TRANSLATE_NOOP("Glyphex", "二值化的阀值; 范围 %1; 输入的数值一秒后生效"),
      "threshold"},
-    {DlgItem::ShowInputCheck, nullptr,
+    {DlgItem::ShowInputCheck, QT_TRANSLATE_NOOP("Glyphex", "转换时显示输入"),
      QT_TRANSLATE_NOOP("Glyphex", "转换时在左边画面显示输入"), nullptr},
-    {DlgItem::ShowOutputCheck, nullptr,
+    {DlgItem::ShowOutputCheck, QT_TRANSLATE_NOOP("Glyphex", "转换时显示输出"),
      QT_TRANSLATE_NOOP("Glyphex", "转换时在右边画面显示输出"), nullptr},
-    {DlgItem::InputEveryTenthCheck, nullptr,
+    {DlgItem::InputEveryTenthCheck, QT_TRANSLATE_NOOP("Glyphex", "输入浏览: 只显示每第十帧"),
      QT_TRANSLATE_NOOP("Glyphex", "输入浏览: 左边画面只显示每第十帧"), nullptr},
-    {DlgItem::OutputEveryTenthCheck, nullptr,
+    {DlgItem::OutputEveryTenthCheck, QT_TRANSLATE_NOOP("Glyphex", "输出浏览: 只显示每第十帧"),
      QT_TRANSLATE_NOOP("Glyphex", "输出浏览: 右边画面只显示每第十帧"), nullptr},
-    {DlgItem::AutoFitInputCheck, nullptr,
+    {DlgItem::AutoFitInputCheck, QT_TRANSLATE_NOOP("Glyphex", "输入浏览: 自动适应画面"),
      QT_TRANSLATE_NOOP("Glyphex", "输入浏览: 保持比例把输入缩放进左边画面"), nullptr},
-    {DlgItem::FillInputCheck, nullptr,
+    {DlgItem::FillInputCheck, QT_TRANSLATE_NOOP("Glyphex", "输入浏览: 填满画面"),
      QT_TRANSLATE_NOOP("Glyphex", "输入浏览: 保持比例填满左边画面, 裁去多余部分"), nullptr},
-    {DlgItem::AutoFitOutputCheck, nullptr,
+    {DlgItem::AutoFitOutputCheck, QT_TRANSLATE_NOOP("Glyphex", "输出浏览: 自动适应画面"),
      QT_TRANSLATE_NOOP("Glyphex", "输出浏览: 保持比例把输出缩放进右边画面"), nullptr},
-    {DlgItem::FillOutputCheck, nullptr,
+    {DlgItem::FillOutputCheck, QT_TRANSLATE_NOOP("Glyphex", "输出浏览: 填满画面"),
      QT_TRANSLATE_NOOP("Glyphex", "输出浏览: 保持比例填满右边画面, 裁去多余部分"), nullptr},
     {DlgItem::SourcePane, QT_TRANSLATE_NOOP("Glyphex", "输入画面"),
      QT_TRANSLATE_NOOP("Glyphex", "输入的画面; 按住左键拖动画出裁剪区域, 按住右键拖动移动它"), nullptr},
@@ -115,6 +118,12 @@ const ControlHelp kHelp[] = {
      QT_TRANSLATE_NOOP("Glyphex", "二值化的结果, 如同写入输出文件"), nullptr},
 };
 // clang-format on
+
+inline constexpr char kGrayName[] = QT_TRANSLATE_NOOP("Glyphex", "误差扩散的灰阶");
+inline constexpr char kThresholdName[] = QT_TRANSLATE_NOOP("Glyphex", "二值化的阀值");
+inline constexpr char kStillSliderName[] = QT_TRANSLATE_NOOP("Glyphex", "输出画面所用的输入帧");
+inline constexpr char kStillSliderTip[] = QT_TRANSLATE_NOOP(
+    "Glyphex", "没有转换时, 输出画面由输入的这一帧做成; 在时间范围内按时间选择");
 
 inline constexpr char kGrayTip[] =
     QT_TRANSLATE_NOOP("Glyphex", "误差扩散的灰阶; 这个算法的范围 %1");
@@ -135,6 +144,21 @@ void MainWindow::describeControls() {
         w->setAccessibleDescription(tip);
     }
     describeGrayLevel();
+    // The level labels are short words; they say their whole name to a reader
+    // and on hover, and lead to their sliders.
+    for (const auto& [label, slider, name] :
+         {std::tuple{DlgItem::GrayLabel, DlgItem::GraySlider, kGrayName},
+          std::tuple{DlgItem::ThresholdLabel, DlgItem::ThresholdSlider, kThresholdName}}) {
+        auto* l = static_cast<QLabel*>(control(label));
+        l->setAccessibleName(uiText(name));
+        l->setToolTip(control(slider)->toolTip().isEmpty() ? uiText(name)
+                                                            : control(slider)->toolTip());
+        l->setBuddy(control(slider));
+    }
+    stillSlider_->setAccessibleName(uiText(kStillSliderName));
+    stillSlider_->setToolTip(uiText(kStillSliderTip));
+    stillSlider_->setAccessibleDescription(uiText(kStillSliderTip));
+    stillTime_->setToolTip(uiText(kStillSliderTip));
 }
 
 // The gray level's range follows the algorithm's scale of the slider.

@@ -33,6 +33,10 @@ constexpr char kFileMenu[] = QT_TRANSLATE_NOOP("Glyphex", "文件(&F)");
 constexpr char kPanelMenu[] = QT_TRANSLATE_NOOP("Glyphex", "面板(&P)");
 constexpr char kPictureMenu[] = QT_TRANSLATE_NOOP("Glyphex", "画面(&I)");
 constexpr char kHelpMenu[] = QT_TRANSLATE_NOOP("Glyphex", "帮助(&H)");
+constexpr char kViewMenu[] = QT_TRANSLATE_NOOP("Glyphex", "查看(&V)");
+constexpr char kPixelGridText[] = QT_TRANSLATE_NOOP("Glyphex", "输出画面的像素网格(&G)");
+constexpr char kPaneStillText[] =
+    QT_TRANSLATE_NOOP("Glyphex", "空闲时按画面分辨率二值化 (不是面板的像素)(&P)");
 constexpr char kOpenSourceText[] = QT_TRANSLATE_NOOP("Glyphex", "打开输入文件(&O)...");
 constexpr char kChooseOutputText[] = QT_TRANSLATE_NOOP("Glyphex", "选择输出文件(&T)...");
 constexpr char kLoadSettingsText[] = QT_TRANSLATE_NOOP("Glyphex", "载入设置(&L)...");
@@ -66,7 +70,7 @@ constexpr char kShortcutsMessage[] =
                       "Ctrl+L: 载入设置\n"
                       "Ctrl+Q: 退出\n"
                       "F1: 关于 Glyphex\n"
-                      "Esc: 停止转换; 没有转换时关闭窗口");
+                      "Esc: 停止转换或输出文件的播放");
 
 constexpr int kRecentLimit = 10;
 
@@ -211,6 +215,19 @@ void MainWindow::createMenus(QMenuBar* bar) {
         invert->setChecked(settings_.params.invert);
         invert->setEnabled(control(DlgItem::InvertCheck)->isEnabled());
     });
+
+    QMenu* view = bar->addMenu(uiText(kViewMenu));
+    view->setObjectName(QStringLiteral("viewMenu"));
+    gridAction_ = add(view, kPixelGridText, [this](bool on) {
+        pixelGrid_ = on;
+        updatePanelLook();
+    });
+    gridAction_->setCheckable(true);
+    paneStillAction_ = add(view, kPaneStillText, [this](bool on) {
+        paneStill_ = on;
+        updatePanelLook();
+    });
+    paneStillAction_->setCheckable(true);
 
     QMenu* help = bar->addMenu(uiText(kHelpMenu));
     help->setObjectName(QStringLiteral("helpMenu"));

@@ -59,6 +59,7 @@ void MainWindow::showNextPlaybackFrame() {
         std::lock_guard lock(panes_.mutex);
         if (!panes_.output.empty())
             showInPane(playback_[playbackNext_], panes_.output, settings_.outputFit);
+        playback_[playbackNext_].copyTo(panes_.frame);
     }
     ++playbackNext_;
     paintPanes();

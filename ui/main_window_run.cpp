@@ -2,6 +2,7 @@
 // progress.
 #include <sys/stat.h>
 
+#include <QSlider>
 #include <QAbstractButton>
 #include <QFile>
 #include <QFileInfo>
@@ -52,6 +53,11 @@ void MainWindow::enable(DlgItem id, bool on) {
 
 void MainWindow::enableSourceGroup(bool on) {
     for (DlgItem id : kSourceGroup) enable(id, on);
+    if (on) {
+        updateStillSlider();
+    } else {
+        stillSlider_->setEnabled(false);
+    }
 }
 
 void MainWindow::enableModifyGroup(bool on) {
@@ -207,8 +213,7 @@ void MainWindow::onStop() {
 }
 
 void MainWindow::refreshProgress() {
-    static_cast<QLabel*>(control(DlgItem::StatusLabel))
-        ->setText(shownStatus(QString::fromStdString(runStatus_.load())));
+    showStatus(shownStatus(QString::fromStdString(runStatus_.load())));
     if (job_.running) {
         const uint64_t pos = uint64_t{job_.startOut} + job_.outputCount;
         progressPos_ = static_cast<int>(std::min<uint64_t>(pos, 0x7FFFFFFF));

@@ -2,6 +2,9 @@
 
 #include <QPixmap>
 
+#include <algorithm>
+#include <opencv2/imgproc.hpp>
+
 #include <mutex>
 
 #include "core/pane_images.h"
@@ -27,6 +30,26 @@ void drawImageCentred(const cv::Mat& image, QPainter& painter, QSize client) {
     drawHolderCentred(holder, painter, client);
 }
 
+int wholeZoom(QSize frame, QSize client) {
+    if (frame.isEmpty()) return 1;
+    return std::max(1, std::min(client.width() / frame.width(), client.height() / frame.height()));
+}
+
+cv::Mat panelPixels(const cv::Mat& frame, int zoom, bool oneLit, bool grid) {
+    cv::Mat big;
+    cv::resize(frame, big, cv::Size(frame.cols * zoom, frame.rows * zoom), 0, 0,
+               cv::INTER_NEAREST);
+    cv::Mat shown = panelLook(big, oneLit, cv::Rect(0, 0, big.cols, big.rows), cv::Vec3b());
+    if (grid && zoom >= 3) {
+        const PanelColours& c = panelColours(oneLit);
+        cv::Vec3b line;
+        for (int i = 0; i < 3; ++i) line[i] = static_cast<uchar>((c.lit[i] + c.unlit[i]) / 2);
+        for (int y = zoom - 1; y < shown.rows; y += zoom) shown.row(y).setTo(line);
+        for (int x = zoom - 1; x < shown.cols; x += zoom) shown.col(x).setTo(line);
+    }
+    return shown;
+}
+
 PaneFrame::PaneFrame(PaneImages& panes, Which which, QWidget* parent)
     : QFrame(parent), panes_(panes), which_(which) {
     setFrameStyle(QFrame::Box | QFrame::Sunken);  // etched
@@ -38,13 +61,20 @@ void PaneFrame::paintEvent(QPaintEvent* event) {
     QFrame::paintEvent(event);
     // Copy under the lock so the encode thread never waits for the drawing.
     PaneImage holder;
+    const bool pixels = which_ == Which::Output && panelPixels_;
     {
         std::lock_guard lock(panes_.mutex);
-        const cv::Mat& image = which_ == Which::Input ? panes_.input : panes_.output;
+        const cv::Mat& image = which_ == Which::Input ? panes_.input
+                               : pixels               ? panes_.frame
+                                                      : panes_.output;
         if (!image.empty()) holder.assign(image);
     }
     if (holder.image().empty()) return;
-    if (asPanel_ && holder.image().type() == CV_8UC1) {
+    if (pixels && holder.image().type() == CV_8UC1) {
+        const cv::Mat& frame = holder.image();
+        const int z = wholeZoom(QSize(frame.cols, frame.rows), contentsRect().size());
+        holder.assign(::panelPixels(frame, z, oneLit_, grid_));
+    } else if (asPanel_ && holder.image().type() == CV_8UC1) {
         const QColor back = palette().color(QPalette::Window);
         const cv::Rect area(frameArea_.x(), frameArea_.y(), frameArea_.width(),
                             frameArea_.height());
@@ -68,6 +98,23 @@ void PaneFrame::showAsPanel(bool oneLit, QRect frameArea) {
     oneLit_ = oneLit;
     frameArea_ = frameArea;
     update();
+}
+
+void PaneFrame::showPanelPixels(bool on, bool grid) {
+    if (on == panelPixels_ && grid == grid_) return;
+    panelPixels_ = on;
+    grid_ = grid;
+    update();
+}
+
+int PaneFrame::zoom() {
+    cv::Size size;
+    {
+        std::lock_guard lock(panes_.mutex);
+        size = panes_.frame.size();
+    }
+    if (size.empty()) return 0;
+    return wholeZoom(QSize(size.width, size.height), contentsRect().size());
 }
 
 QImage PaneFrame::drawn() {

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int kCell = 22;  // pixels a drawn frame pixel takes
+constexpr int kCell = 26;  // pixels a drawn frame pixel takes
 
 constexpr char kRuleHelpCaption[] = QT_TRANSLATE_NOOP("Glyphex", "取模规则说明");
 constexpr char kRuleHelpText[] = QT_TRANSLATE_NOOP(
@@ -38,11 +38,30 @@ ByteLayoutView::ByteLayoutView(const ModuloRule& rule, int width, int height, QW
 
 QSize ByteLayoutView::sizeHint() const { return {width_ * kCell + 1, height_ * kCell + 1}; }
 
+QFont ByteLayoutView::bitFont() const {
+    QFont f = font();
+    f.setPixelSize(10);
+    return f;
+}
+
+QFont ByteLayoutView::byteFont() const {
+    QFont f = font();
+    f.setPixelSize(9);
+    f.setBold(true);
+    return f;
+}
+
+QRect ByteLayoutView::bitPlace(const QRect& cell) {
+    return cell.adjusted(kCell / 2, kCell / 2, -2, -1);
+}
+
+QRect ByteLayoutView::bytePlace(const QRect& cell) {
+    return cell.adjusted(2, 1, -kCell / 2, -kCell / 2);
+}
+
 void ByteLayoutView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QFont small = font();
-    small.setPixelSize(10);
-    painter.setFont(small);
+    const QFont bit = bitFont(), byte = byteFont();
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
             const PixelPlace& p = places_[static_cast<size_t>(y) * width_ + x];
@@ -54,14 +73,17 @@ void ByteLayoutView::paintEvent(QPaintEvent*) {
             painter.setPen(QColor(120, 120, 120));
             painter.drawRect(cell);
             painter.setPen(Qt::black);
-            painter.drawText(cell, Qt::AlignCenter, QString::number(p.bit));
+            painter.setFont(bit);
+            painter.drawText(bitPlace(cell), Qt::AlignRight | Qt::AlignBottom,
+                             QString::number(p.bit));
             // The byte's number on its first pixel in reading order.
             const bool first = p.byte >= 0 &&
                                std::none_of(places_.begin(), places_.begin() + (y * width_ + x),
                                             [&](const PixelPlace& q) { return q.byte == p.byte; });
             if (first && p.byte < 8) {
                 painter.setPen(QColor(160, 0, 0));
-                painter.drawText(cell.adjusted(1, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                painter.setFont(byte);
+                painter.drawText(bytePlace(cell), Qt::AlignLeft | Qt::AlignTop,
                                  QString::number(p.byte));
             }
         }

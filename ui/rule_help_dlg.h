@@ -16,6 +16,14 @@ public:
     const std::vector<PixelPlace>& places() const { return places_; }
     QSize sizeHint() const override;
 
+    // Where a cell's texts are written, in their fonts: the bit at the
+    // bottom right, its byte's number (on the byte's first pixel) at the top
+    // left, so the two never cover each other.
+    QFont bitFont() const;
+    QFont byteFont() const;
+    static QRect bitPlace(const QRect& cell);
+    static QRect bytePlace(const QRect& cell);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

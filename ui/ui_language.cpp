@@ -1,6 +1,7 @@
 #include "ui/ui_language.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 std::optional<UiLanguage> uiLanguageNamed(const QString& name) {
@@ -29,11 +30,24 @@ bool uiSpeaksEnglish() { return speaksEnglish; }
 bool applyUiLanguage(UiLanguage choice, const QLocale& locale) {
     // One translator for the program's life; the texts look it up as they are made.
     static QTranslator english;
+    // Qt's own dialogs and buttons (the file choosers) speak English unless told.
+    static QTranslator qtChinese;
     const bool wanted = choice == UiLanguage::English ||
                         (choice == UiLanguage::Auto && prefersEnglish(locale.uiLanguages()));
     QCoreApplication::removeTranslator(&english);
+    QCoreApplication::removeTranslator(&qtChinese);
     speaksEnglish = false;
-    if (!wanted) return false;
+    if (!wanted) {
+        // Traditional characters for a Taiwanese or Hong Kong locale, else simplified.
+        const QLocale chinese = locale.language() == QLocale::Chinese
+                                    ? locale
+                                    : QLocale(QLocale::Chinese, QLocale::China);
+        if (qtChinese.isEmpty())
+            (void)qtChinese.load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"),
+                                 QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        if (!qtChinese.isEmpty()) QCoreApplication::installTranslator(&qtChinese);
+        return false;
+    }
     if (english.isEmpty() && !english.load(QStringLiteral(":/glyphex/translations/glyphex_en.qm")))
         return false;
     speaksEnglish = QCoreApplication::installTranslator(&english);

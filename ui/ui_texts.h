@@ -20,6 +20,11 @@ inline constexpr char kMoreMenusTip[] = QT_TRANSLATE_NOOP("Glyphex", "更多菜�
 // The caption under the result pane.
 inline constexpr char kPanelLookLit[] = QT_TRANSLATE_NOOP("Glyphex", "如面板所示 (1 = 亮)");
 inline constexpr char kPanelLookDark[] = QT_TRANSLATE_NOOP("Glyphex", "如面板所示 (1 = 暗)");
+// After either: the frame's size and how many screen pixels a panel pixel takes.
+inline constexpr char kPanelZoom[] = QT_TRANSLATE_NOOP("Glyphex", ", %1 x %2, 放大 %3 倍");
+// The View menu's still at the pane's own size.
+inline constexpr char kPaneStillCaption[] =
+    QT_TRANSLATE_NOOP("Glyphex", "按画面分辨率二值化, 不是面板的像素");
 
 // The dialogs' buttons.
 inline constexpr char kOkText[] = QT_TRANSLATE_NOOP("Glyphex", "确定");

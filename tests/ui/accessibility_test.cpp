@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <map>
@@ -76,6 +78,7 @@ private slots:
     void buttonsAreNamedByTheirTextAndToldApartByTheirGroup();
     void everyControlHasATooltip();
     void tabReachesTheRulesDialogsRadios();
+    void theStatusLineSpeaksWhatItShows();
 };
 
 void AccessibilityTest::everyFieldHasANameOfItsOwn() {
@@ -102,8 +105,8 @@ void AccessibilityTest::everyFieldHasANameOfItsOwn() {
                 QVERIFY2(fresh, qPrintable(name + QStringLiteral(": ") + it->second +
                                            QStringLiteral(" and ") + w->objectName()));
             }
-            // The main window's 15 fields, 2 sliders, a progress bar and 2 panes.
-            if (!made) QCOMPARE(fields, 20);
+            // The main window's 15 fields, 3 sliders, a progress bar and 2 panes.
+            if (!made) QCOMPARE(fields, 21);
         }
     }
 }
@@ -149,10 +152,24 @@ void AccessibilityTest::buttonsAreNamedByTheirTextAndToldApartByTheirGroup() {
     MainWindow dlg(job);
     std::map<QString, std::set<QString>> descriptions;  // name -> descriptions
     std::map<QString, int> count;
+    // The view boxes' short texts say little alone: they say their group and what they do.
+    const std::map<QString, QString> sayMore = {
+        {"showInputCheck", "转换时显示输入"},
+        {"showOutputCheck", "转换时显示输出"},
+        {"inputEveryTenthCheck", "输入浏览: 只显示每第十帧"},
+        {"outputEveryTenthCheck", "输出浏览: 只显示每第十帧"},
+        {"autoFitInputCheck", "输入浏览: 自动适应画面"},
+        {"fillInputCheck", "输入浏览: 填满画面"},
+        {"autoFitOutputCheck", "输出浏览: 自动适应画面"},
+        {"fillOutputCheck", "输出浏览: 填满画面"},
+    };
+    std::set<QString> spoken;
     for (QAbstractButton* b : dlg.findChildren<QAbstractButton*>()) {
         QString text = b->text();
         text.remove(QLatin1Char('&'));
-        QCOMPARE(spokenName(b), text);
+        const auto more = sayMore.find(b->objectName());
+        QCOMPARE(spokenName(b), more == sayMore.end() ? text : more->second);
+        if (more != sayMore.end()) QVERIFY2(spoken.insert(more->second).second, qPrintable(text));
         descriptions[text].insert(spokenDescription(b));
         ++count[text];
     }
@@ -219,6 +236,62 @@ void AccessibilityTest::tabReachesTheRulesDialogsRadios() {
         QVERIFY2(reached.count(QString::fromLatin1(name)), name);
     // The pixel order cannot be changed, so it takes no focus.
     QVERIFY(!reached.count(QStringLiteral("forwardPixelsRadio")));
+}
+
+// The status line is spoken as it reads, idle, during a run and after it, and
+// each change is announced; what its figures mean stays in the description.
+void AccessibilityTest::theStatusLineSpeaksWhatItShows() {
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(writeClip(clip.toStdString(), 30, 10, 64, 48));
+    struct Case {
+        UiLanguage language;
+        const char *idle, *running, *done;
+    };
+    const Case cases[] = {
+        {UiLanguage::Chinese, "就绪", "转换中...", "完成："},
+        {UiLanguage::English, "Ready", "Converting...", "Done: "},
+    };
+    for (const Case& c : cases) {
+        applyUiLanguage(c.language);
+        ConvertJob job;
+        MainWindow dlg(job);
+        MessageLog log;
+        log.attach(dlg);
+        useHeldRuns(dlg);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        auto* status = child<QLabel>(dlg, "statusLabel");
+        // Qt's offscreen platform has no reader to deliver the events to; what
+        // the window sends is what one would hear.
+        QStringList announced;
+        dlg.statusAnnounced = [&](QAccessibleEvent& event) {
+            QCOMPARE(event.object(), status);
+            QCOMPARE(event.type(), QAccessible::NameChanged);
+            announced << event.accessibleInterface()->text(QAccessible::Name);
+        };
+        QCOMPARE(spokenName(status), QString::fromUtf8(c.idle));
+        QVERIFY(spokenDescription(status).contains(QStringLiteral("FPS")));
+
+        chooseFiles(dlg, clip, dir.filePath(QString::fromUtf8(c.idle) + QStringLiteral(".bin")));
+        typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("16"));
+        typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("8"));
+        button(dlg, "startButton")->click();
+        QVERIFY2(log.shown.empty(), log.shown.empty() ? "" : qPrintable(log.shown.front().first));
+        // Held at its first round: the line shows the run's figures.
+        QTRY_VERIFY_WITH_TIMEOUT(status->text().startsWith(QString::fromUtf8(c.running)), 60000);
+        QCOMPARE(spokenName(status), status->text());
+        QVERIFY(!announced.isEmpty());
+        QCOMPARE(announced.back(), status->text());
+
+        useQuickRuns(dlg);
+        button(dlg, "startButton")->click();  // 继续
+        QTRY_VERIFY_WITH_TIMEOUT(!dlg.runActive() && !dlg.progressTimerActive(), 60000);
+        QVERIFY2(status->text().startsWith(QString::fromUtf8(c.done)), qPrintable(status->text()));
+        QCOMPARE(spokenName(status), status->text());
+        QCOMPARE(announced.back(), status->text());
+        QVERIFY(spokenDescription(status).contains(QStringLiteral("FPS")));
+    }
 }
 
 QTEST_MAIN(AccessibilityTest)

@@ -4,11 +4,14 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <functional>
 #include <map>
@@ -95,6 +98,7 @@ private slots:
     void noChineseLeftInTheEnglishWindowAndDialogs();
     void theStatusLineOfARunIsTranslatedToo();
     void englishTextsFitTheirPlaces();
+    void qtsOwnFileChooserSpeaksTheWindowsLanguage();
 };
 
 void LanguageTest::theLocaleChoosesTheLanguage() {
@@ -345,6 +349,36 @@ void LanguageTest::englishTextsFitTheirPlaces() {
             }
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+    }
+}
+
+// Qt's own file chooser, as the window opens it where the desktop offers none
+// of its own: Chinese with the Chinese window (qtbase's translations), in
+// simplified or traditional characters by the locale, English with the English.
+void LanguageTest::qtsOwnFileChooserSpeaksTheWindowsLanguage() {
+    struct Case {
+        UiLanguage language;
+        QLocale locale;
+        bool english;
+    };
+    const Case cases[] = {
+        {UiLanguage::Chinese, QLocale(QLocale::English, QLocale::UnitedStates), false},
+        {UiLanguage::Auto, QLocale(QLocale::Chinese, QLocale::China), false},
+        {UiLanguage::English, QLocale(QLocale::Chinese, QLocale::China), true},
+    };
+    for (const Case& c : cases) {
+        applyUiLanguage(c.language, c.locale);
+        QFileDialog chooser;
+        chooser.setOption(QFileDialog::DontUseNativeDialog);
+        auto* lookIn = chooser.findChild<QLabel*>(QStringLiteral("lookInLabel"));
+        QVERIFY(lookIn);
+        QList<QString> buttons;
+        for (QPushButton* b : chooser.findChildren<QPushButton*>()) buttons << b->text();
+        const QString said = lookIn->text() + QLatin1Char(' ') + buttons.join(QLatin1Char(' '));
+        QVERIFY2(said.contains(QRegularExpression(QStringLiteral("[\\x{4e00}-\\x{9fff}]"))) ==
+                     !c.english,
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("Look in")) == c.english, qPrintable(said));
     }
 }
 

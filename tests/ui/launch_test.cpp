@@ -117,11 +117,20 @@ void LaunchTest::helpAndVersionEndTheProgram() {
         {{"--version"}, 0, QStringLiteral("glyphex " GLYPHEX_VERSION "\n")},
         {{"--help"}, 0, QStringLiteral("[FILE]")},
         {{"--help"}, 0, QStringLiteral("--lang <en|zh>")},
+        {{"--lang", "en", "-h"}, 0, QStringLiteral("[FILE]")},
+        {{"--help-all"}, 0, QStringLiteral("[FILE]")},
         {{"--bogus"}, 2, {}},
         {{"--lang", "fr"}, 2, {}},
     };
     for (const auto& c : cases) {
         QProcess program;
+        // An answer without a window is given without a display too (as over ssh).
+        if (c.exitCode == 0) {
+            QProcessEnvironment bare = QProcessEnvironment::systemEnvironment();
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                bare.remove(QString::fromLatin1(name));
+            program.setProcessEnvironment(bare);
+        }
         program.start(QStringLiteral(GLYPHEX_PATH), c.arguments);
         QVERIFY(program.waitForFinished(30000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);

@@ -63,6 +63,7 @@ private slots:
     void theStillIsBinarisedAgainWithTheLooks();
     void aFittedStillIsShapedAsTheOutput();
     void cancelChangesNothing();
+    void theResultPaneFollowsTheDialogWhileItIsOpen();
 };
 
 void LooksDialogTest::menuEntryAndWhatTheDialogShows() {
@@ -234,6 +235,43 @@ void LooksDialogTest::cancelChangesNothing() {
     QCOMPARE(dlg.settings().params.gamma, 1.0);
     QVERIFY(button(dlg, "fourDirectionRadio")->isChecked());
     QVERIFY(same(stillResult(dlg), still));
+}
+
+// Each change in the open dialog shows in the result pane at once; OK keeps
+// the last, Cancel puts the window's looks back.
+void LooksDialogTest::theResultPaneFollowsTheDialogWhileItIsOpen() {
+    for (const bool ok : {true, false}) {
+        ConvertJob job;
+        MainWindow dlg(job);
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        const cv::Mat source = stillSource(dlg);
+        const cv::Mat before = stillResult(dlg);
+        cv::Mat ordered, brighter;
+        binariseWith(algorithmOf(BinariseAlgorithm::Ordered4x4), source, ordered, 0, 0, 128);
+        cv::Mat toned = source.clone();
+        OutputParams tone;
+        tone.brightness = 60;
+        applyTone(toned, tone);
+        binariseWith(algorithmOf(BinariseAlgorithm::Ordered4x4), toned, brighter, 0, 0, 128);
+        bool seen = false;
+        openLooks(
+            dlg,
+            [&](CLooksDlg& looks) {
+                looks.algorithmBox()->setCurrentIndex(
+                    static_cast<int>(BinariseAlgorithm::Ordered4x4));
+                QVERIFY(same(stillResult(dlg), ordered));
+                looks.field<QDoubleSpinBox>("brightness")->setValue(60);
+                QVERIFY(same(stillResult(dlg), brighter));
+                seen = true;
+            },
+            ok);
+        QVERIFY(seen);
+        QVERIFY(same(stillResult(dlg), ok ? brighter : before));
+        QCOMPARE(dlg.settings().algorithm,
+                 ok ? BinariseAlgorithm::Ordered4x4 : BinariseAlgorithm::FourDirectionDiffusion);
+        QCOMPARE(dlg.settings().params.brightness, ok ? 60.0 : 0.0);
+    }
 }
 
 QTEST_MAIN(LooksDialogTest)

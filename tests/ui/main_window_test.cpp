@@ -41,7 +41,7 @@ private slots:
     void writeRaisesNoChangeHandling();
     void startRefusals();
     void refusalMessageBoxIsTitledWithTheApplicationName();
-    void closingWhileIdleCloses();
+    void escapeNeverClosesTheIdleWindowClosingDoes();
     void aboutBox();
     void aboutFromF1AndTheContextMenu();
     void inertButtonsDoNothing();
@@ -291,7 +291,8 @@ void MainWindowTest::tabOrderAndFocus() {
                                   "fillInputCheck",
                                   "autoFitOutputCheck",
                                   "fillOutputCheck",
-                                  "invertCheck"};
+                                  "invertCheck",
+                                  "stillFrameSlider"};
     QStringList chain;
     QWidget* w = child(dlg, "sourceOpenButton");
     do {
@@ -396,11 +397,12 @@ void MainWindowTest::numberConversions() {
                                                 : QStringLiteral("请输入一个数字。"));
         }
     }
-    // Doubles are written with 15 significant digits.
+    // Doubles are written with 15 significant digits; the source rate, which
+    // a probe measures, with three decimals (window_layout_test).
     dlg.settings().sourceRate = 29.97002997002997;
     dlg.settings().outputRate = 1.0 / 3;
     dlg.writeControls();
-    QCOMPARE(edit(dlg, "sourceRateEdit")->text(), QStringLiteral("29.97002997003"));
+    QCOMPARE(edit(dlg, "sourceRateEdit")->text(), QStringLiteral("29.97"));
     QCOMPARE(edit(dlg, "outputRateEdit")->text(), QStringLiteral("0.333333333333333"));
 }
 
@@ -521,20 +523,30 @@ void MainWindowTest::refusalMessageBoxIsTitledWithTheApplicationName() {
     QCOMPARE(icon, QMessageBox::Warning);
 }
 
-void MainWindowTest::closingWhileIdleCloses() {
-    for (const bool byEscape : {true, false}) {
+void MainWindowTest::escapeNeverClosesTheIdleWindowClosingDoes() {
+    // Escape is pressed where a user presses it: in a field, on a button, on
+    // the window itself; none of them ends the program.
+    for (const char* focus : {"", "outputPathEdit", "startButton"}) {
         ConvertJob job;
         MainWindow dlg(job);
         dlg.show();
         QVERIFY(QTest::qWaitForWindowActive(&dlg));
-        if (byEscape) {
-            QTest::keyClick(&dlg, Qt::Key_Escape);
-        } else {
-            dlg.close();
+        QWidget* target = &dlg;
+        if (*focus) {
+            target = dlg.findChild<QWidget*>(QString::fromLatin1(focus));
+            target->setFocus();
         }
-        QVERIFY(!dlg.isVisible());
-        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QTest::keyClick(target, Qt::Key_Escape);
+        QTest::keyClick(target, Qt::Key_Escape);
+        QVERIFY2(dlg.isVisible(), focus);
     }
+    ConvertJob job;
+    MainWindow dlg(job);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    dlg.close();
+    QVERIFY(!dlg.isVisible());
+    QCOMPARE(dlg.result(), int(QDialog::Rejected));
 }
 
 void MainWindowTest::aboutBox() {

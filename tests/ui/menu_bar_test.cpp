@@ -76,7 +76,7 @@ void MenuBarTest::everyContextEntryIsInTheMenuBar() {
     MainWindow dlg(job);
     QMenuBar* bar = dlg.menuBar();
     QVERIFY(bar);
-    QCOMPARE(bar->actions().size(), qsizetype{4});
+    QCOMPARE(bar->actions().size(), qsizetype{5});
     const QList<QAction*> all = actionsUnder(bar->actions());
     QVERIFY(!dlg.contextActions().isEmpty());
     for (QAction* a : dlg.contextActions()) QVERIFY2(all.contains(a), qPrintable(a->text()));
@@ -210,6 +210,26 @@ void MenuBarTest::ruleHelpDrawsTheCurrentRulesBytes() {
     QCOMPARE(shown.size(), size_t{256});
     QCOMPARE(shown.at(16).byte, 0);
     QCOMPARE(shown.at(16).bit, 1);
+
+    // A byte's number and its first pixel's bit share a cell without covering
+    // each other, at every digit the drawing writes, and stay inside it.
+    CRuleHelpDlg help(ModuloRule{});
+    const ByteLayoutView* view = help.layoutView();
+    const QRect cell(0, 0, view->sizeHint().width() / 16, view->sizeHint().height() / 16);
+    const QFontMetrics bitMetrics(view->bitFont()), byteMetrics(view->byteFont());
+    for (int bit = 0; bit < 8; ++bit) {
+        for (int byte = 0; byte < 8; ++byte) {
+            const QRect bitText = bitMetrics.boundingRect(
+                ByteLayoutView::bitPlace(cell), Qt::AlignRight | Qt::AlignBottom,
+                QString::number(bit));
+            const QRect byteText = byteMetrics.boundingRect(
+                ByteLayoutView::bytePlace(cell), Qt::AlignLeft | Qt::AlignTop,
+                QString::number(byte));
+            QVERIFY2(!bitText.intersects(byteText),
+                     qPrintable(QStringLiteral("bit %1 byte %2").arg(bit).arg(byte)));
+            QVERIFY(cell.contains(bitText) && cell.contains(byteText));
+        }
+    }
 }
 
 // Name, layout and PROGMEM reach the settings; a name C cannot declare keeps OK off.

@@ -1,7 +1,10 @@
 // The result pane drawn as the panel shows it: lit where the panel lights,
 // by the panel's polarity, the preset and "反相", idle and during a run.
 #include <QCheckBox>
+#include <QAction>
 #include <QLabel>
+#include <QProcess>
+#include <QSlider>
 #include <QTest>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -52,6 +55,7 @@ private slots:
     void levelsTakeThePanelsColours();
     void theIdlePaneShowsWhatThePanelLights();
     void aRunShowsWhatThePanelLights();
+    void theIdlePaneIsTheOutputFramePixelForPixel();
 };
 
 // 0 is a 1 bit: lit on an OLED, dark on an LCD; levels between mix; outside
@@ -135,7 +139,8 @@ void PanelLookTest::theIdlePaneShowsWhatThePanelLights() {
                                                   .arg(QString::fromUtf8(s.what))
                                                   .arg(right, 6, 16)
                                                   .arg(s.right, 6, 16)));
-        QCOMPARE(caption->text(), QString::fromUtf8(s.caption));
+        QVERIFY2(caption->text().startsWith(QString::fromUtf8(s.caption)),
+                 qPrintable(caption->text()));
     }
 }
 
@@ -172,6 +177,133 @@ void PanelLookTest::aRunShowsWhatThePanelLights() {
              resultPane(dlg)->palette().color(QPalette::Window).rgb() & 0xFFFFFF);
     button(dlg, "stopButton")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!dlg.runActive(), 30000);
+}
+
+namespace {
+
+// The panel pixels a result pane draws at its zoom, read back one per square
+// (true: lit); every screen pixel of a square must have the square's colour,
+// one of the panel's two.
+bool readPanelPixels(PaneFrame* pane, QSize frame, std::vector<bool>& lit, QString& why) {
+    const QImage drawn = pane->drawn();
+    const int z = pane->zoom();
+    const int left = (drawn.width() - frame.width() * z) / 2;
+    const int top = (drawn.height() - frame.height() * z) / 2;
+    const QRgb on = rgbOf(kOledColours.lit), off = rgbOf(kOledColours.unlit);
+    lit.assign(static_cast<size_t>(frame.width() * frame.height()), false);
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x) {
+            const QRgb square = drawn.pixel(left + x * z, top + y * z) & 0xFFFFFF;
+            if (square != on && square != off) {
+                why = QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(square, 6, 16);
+                return false;
+            }
+            for (int dy = 0; dy < z; ++dy)
+                for (int dx = 0; dx < z; ++dx)
+                    if ((drawn.pixel(left + x * z + dx, top + y * z + dy) & 0xFFFFFF) != square) {
+                        why = QStringLiteral("pixel %1,%2 is not one colour").arg(x).arg(y);
+                        return false;
+                    }
+            lit[static_cast<size_t>(y * frame.width() + x)] = square == on;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// With a preset the idle result pane is the frame glyphex-cli writes for the
+// same source and settings, each panel pixel a crisp square of the largest
+// whole zoom that fits, at the window's default size and a larger one.
+void PanelLookTest::theIdlePaneIsTheOutputFramePixelForPixel() {
+#ifndef GLYPHEX_CLI
+    QSKIP("glyphex-cli is not built");
+#else
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip.avi"));
+    QVERIFY(writeClip(clip.toStdString(), 10, 10, 160, 120));
+    // The first frame from start as glyphex-cli writes it and view draws it,
+    // one pixel each.
+    const auto cliFrame = [&](const char* start, QImage& frame) {
+        const QString name = QStringLiteral("from-%1").arg(QLatin1String(start));
+        const QString data = dir.filePath(name + QStringLiteral(".bin"));
+        const QString picture = dir.filePath(name + QStringLiteral(".png"));
+        for (const QStringList& arguments :
+             {QStringList{"convert", clip, "--preset", "ssd1306-128x64", "--start", start, "-o",
+                          data, "--quiet"},
+              QStringList{"view", data, "--preset", "ssd1306-128x64", "--scale", "1", "--each",
+                          "-o", picture}}) {
+            QProcess cli;
+            cli.start(QStringLiteral(GLYPHEX_CLI), arguments);
+            QVERIFY(cli.waitForFinished(60000));
+            QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+        }
+        frame = QImage(dir.filePath(name + QStringLiteral("_0001.png")));
+        QCOMPARE(frame.size(), QSize(128, 64));
+    };
+    QImage expected, later;
+    cliFrame("0", expected);
+    cliFrame("0.6", later);
+    const auto differences = [](const std::vector<bool>& lit, const QImage& frame) {
+        int differ = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x)
+                differ += lit[static_cast<size_t>(y * 128 + x)] != (qGray(frame.pixel(x, y)) > 128);
+        return differ;
+    };
+
+    ConvertJob job;
+    MainWindow dlg(job);
+    MessageLog log;
+    log.attach(dlg);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    chooseFiles(dlg, clip);
+    choosePreset(dlg, "ssd1306-128x64");
+    QVERIFY(log.shown.empty());
+    auto* caption = child<QLabel>(dlg, "resultCaption");
+    for (const QSize window : {dlg.size(), QSize(1200, 850)}) {
+        dlg.resize(window);
+        QTRY_COMPARE(dlg.size(), window);
+        QApplication::processEvents();
+        PaneFrame* pane = resultPane(dlg);
+        const int z = pane->zoom();
+        QCOMPARE(z, std::min(pane->clientSize().width() / 128, pane->clientSize().height() / 64));
+        QVERIFY2(z >= 2, qPrintable(QString::number(z)));
+        std::vector<bool> lit;
+        QString why;
+        QVERIFY2(readPanelPixels(pane, QSize(128, 64), lit, why), qPrintable(why));
+        QCOMPARE(differences(lit, expected), 0);
+        QVERIFY2(caption->text().endsWith(QStringLiteral("128 x 64, 放大 %1 倍").arg(z)),
+                 qPrintable(caption->text()));
+    }
+
+    // The slider under the source pane: the frame 0.6 s in, as a run from there makes it.
+    QSlider* slider = dlg.stillSlider();
+    QVERIFY(slider->isEnabled());
+    QCOMPARE(slider->minimum(), 0);
+    QCOMPARE(slider->maximum(), 9);
+    slider->setValue(6);
+    QTRY_VERIFY(child<QLabel>(dlg, "stillTimeLabel")->text() == QStringLiteral("0.600 s"));
+    {
+        std::vector<bool> lit;
+        QString why;
+        QVERIFY2(readPanelPixels(resultPane(dlg), QSize(128, 64), lit, why), qPrintable(why));
+        QVERIFY(differences(lit, expected) > 0);
+        QCOMPARE(differences(lit, later), 0);
+    }
+
+    // The grid marks each square's last row and column; the View menu's old
+    // still is the pane's own resolution under its own caption.
+    dlg.gridAction()->trigger();
+    QVERIFY(resultPane(dlg)->panelPixels());
+    dlg.gridAction()->trigger();
+    dlg.paneStillAction()->trigger();
+    QVERIFY(!resultPane(dlg)->panelPixels());
+    QCOMPARE(caption->text(), QStringLiteral("按画面分辨率二值化, 不是面板的像素"));
+    dlg.paneStillAction()->trigger();
+    QVERIFY(resultPane(dlg)->panelPixels());
+#endif
 }
 
 QTEST_MAIN(PanelLookTest)

@@ -333,12 +333,13 @@ void RulesDialogTest::modalDialogAnswersEnterAndEscape() {
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
         bool answered = false;
-        QWidget* focused = nullptr;
+        // Its name, read while the dialog is there: the widget goes with it.
+        QString focused;
         // The dialog runs its own modal loop; answer it from inside.
         QTimer::singleShot(0, &dlg, [&] {
             auto* rules = qobject_cast<CRulesDlg*>(QApplication::activeModalWidget());
             if (!rules) return;
-            focused = rules->focusWidget();
+            if (QWidget* w = rules->focusWidget()) focused = w->objectName();
             QTest::mouseClick(rules->radio(RulesItem::RuldRadio), Qt::LeftButton);
             rules->okButton()->setFocus();
             QTest::keyClick(rules, c.key);
@@ -346,7 +347,7 @@ void RulesDialogTest::modalDialogAnswersEnterAndEscape() {
         });
         button(dlg, "rulesButton")->click();
         QVERIFY(answered);
-        QVERIFY(focused && focused->objectName() == QStringLiteral("okButton"));
+        QCOMPARE(focused, QStringLiteral("okButton"));
         QCOMPARE(edit(dlg, "ruleCodeEdit")->text(), QString::fromUtf8(c.code));
     }
 }

@@ -363,13 +363,14 @@ void RunTest::closingDuringARunOnlyStopsIt() {
         QVERIFY(job.stop);
         QVERIFY(waitForRunEnd(dlg));
         verifyIdleLayout(dlg);
-        // Now the same request closes the window.
+        // Now closing the window closes it; Escape still leaves it open.
         if (byEscape) {
             QTest::keyClick(&dlg, Qt::Key_Escape);
+            QVERIFY(dlg.isVisible());
         } else {
             dlg.close();
+            QVERIFY(!dlg.isVisible());
         }
-        QVERIFY(!dlg.isVisible());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -65,6 +66,7 @@ private slots:
     void cleanup() { applyUiLanguage(UiLanguage::Chinese); }
     void panesGrowWithTheWindow();
     void textsFitTheirBoxesInBothLanguages();
+    void aProbedRateShowsWhatFitsAndKeepsItsDigits();
 };
 
 void WindowLayoutTest::panesGrowWithTheWindow() {
@@ -150,6 +152,35 @@ void WindowLayoutTest::textsFitTheirBoxesInBothLanguages() {
                  qPrintable((language == UiLanguage::English ? "English: " : "Chinese: ") +
                             cut.join(QStringLiteral(" | "))));
     }
+}
+
+// A measured rate such as 29.9664848 shows three decimals, which fit; read
+// back unchanged it keeps every digit for the run; typed over it is the
+// typed one.
+void WindowLayoutTest::aProbedRateShowsWhatFitsAndKeepsItsDigits() {
+    ConvertJob job;
+    MainWindow dlg(job);
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    QLineEdit* rate = edit(dlg, "sourceRateEdit");
+    struct Case {
+        double rate;
+        const char* shown;
+    };
+    const Case cases[] = {{29.9664848, "29.966"}, {25, "25"}, {23.976, "23.976"}, {0.5, "0.5"}};
+    for (const Case& c : cases) {
+        dlg.settings().sourceRate = c.rate;
+        dlg.writeControls();
+        QCOMPARE(rate->text(), QString::fromLatin1(c.shown));
+        QVERIFY2(QFontMetrics(rate->font()).horizontalAdvance(rate->text()) <=
+                     rate->contentsRect().width() - 4,
+                 c.shown);
+        QVERIFY(dlg.readControls());
+        QCOMPARE(dlg.settings().sourceRate, c.rate);
+    }
+    setQuietly(rate, QStringLiteral("29.97"));
+    QVERIFY(dlg.readControls());
+    QCOMPARE(dlg.settings().sourceRate, 29.97);
 }
 
 QTEST_MAIN(WindowLayoutTest)

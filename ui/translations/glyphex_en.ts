@@ -105,7 +105,7 @@
     </message>
     <message>
         <source>灰阶</source>
-        <translation>Gr.</translation>
+        <translation>Gray</translation>
     </message>
     <message>
         <source>输入浏览</source>
@@ -828,6 +828,74 @@
         <translation>Close this box</translation>
     </message>
     <message>
+        <source>查看(&amp;V)</source>
+        <translation>&amp;View</translation>
+    </message>
+    <message>
+        <source>输出画面的像素网格(&amp;G)</source>
+        <translation>Pixel &amp;grid in the result pane</translation>
+    </message>
+    <message>
+        <source>空闲时按画面分辨率二值化 (不是面板的像素)(&amp;P)</source>
+        <translation>Idle result at the &amp;pane&apos;s resolution (not the panel&apos;s pixels)</translation>
+    </message>
+    <message>
+        <source>, %1 x %2, 放大 %3 倍</source>
+        <translation>, %1 x %2, zoom ×%3</translation>
+    </message>
+    <message>
+        <source>按画面分辨率二值化, 不是面板的像素</source>
+        <translation>binarised at the pane&apos;s resolution, not the panel&apos;s pixels</translation>
+    </message>
+    <message>
+        <source>输出画面所用的输入帧</source>
+        <translation>Source frame of the result pane</translation>
+    </message>
+    <message>
+        <source>没有转换时, 输出画面由输入的这一帧做成; 在时间范围内按时间选择</source>
+        <translation>While nothing runs, the result pane is made from this frame of the source, chosen by its time within the range</translation>
+    </message>
+    <message>
+        <source>转换时显示输入</source>
+        <translation>Show the source while converting</translation>
+    </message>
+    <message>
+        <source>转换时显示输出</source>
+        <translation>Show the result while converting</translation>
+    </message>
+    <message>
+        <source>输入浏览: 只显示每第十帧</source>
+        <translation>Source view: every tenth frame only</translation>
+    </message>
+    <message>
+        <source>输出浏览: 只显示每第十帧</source>
+        <translation>Result view: every tenth frame only</translation>
+    </message>
+    <message>
+        <source>输入浏览: 自动适应画面</source>
+        <translation>Source view: fit the pane</translation>
+    </message>
+    <message>
+        <source>输入浏览: 填满画面</source>
+        <translation>Source view: fill the pane</translation>
+    </message>
+    <message>
+        <source>输出浏览: 自动适应画面</source>
+        <translation>Result view: fit the pane</translation>
+    </message>
+    <message>
+        <source>输出浏览: 填满画面</source>
+        <translation>Result view: fill the pane</translation>
+    </message>
+    <message>
+        <source>误差扩散的灰阶</source>
+        <translation>Gray level of the diffusion</translation>
+    </message>
+    <message>
+        <source>二值化的阀值</source>
+        <translation>Threshold of the binarisation</translation>
+    </message>
+    <message>
         <source>如面板所示 (1 = 暗)</source>
         <translation>as the panel shows it (1 = dark)</translation>
     </message>
@@ -931,7 +999,7 @@ Ctrl+S: 保存设置
 Ctrl+L: 载入设置
 Ctrl+Q: 退出
 F1: 关于 Glyphex
-Esc: 停止转换; 没有转换时关闭窗口</source>
+Esc: 停止转换或输出文件的播放</source>
         <translation>Ctrl+Return: start (or continue) the conversion
 Return: take the field's value; in the source field, open the file typed
 Ctrl+O: open a source
@@ -939,7 +1007,7 @@ Ctrl+S: save the settings
 Ctrl+L: load settings
 Ctrl+Q: quit
 F1: about Glyphex
-Esc: stop the run; close the window when none runs</translation>
+Esc: stop the run or the output&apos;s playback</translation>
     </message>
     <message>
         <source>C 数组 (.c / .h 输出)</source>
