@@ -3,11 +3,14 @@
 // with the blocks coded, stored raw and the pixels decoded, in all and a
 // frame. bench/stream divides a player's decode cycles by the coded pixels.
 //
-//   stream_work RAW.bin WIDTH HEIGHT [KEY_EVERY]
+//   stream_work RAW.bin WIDTH HEIGHT [KEY_EVERY [frames]]
+// With "frames", first a line a frame: its index, its changed blocks, those
+// stored raw, its coded pixels (all 0 for a repeat) and its record's bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "encode/frame_stream.h"
@@ -31,7 +34,19 @@ int main(int argc, char** argv) {
     }
     StreamEncoder encoder(head, argc > 4 ? uint32_t(std::atoi(argv[4])) : 0);
     const size_t frames = raw.size() / head.frameBytes;
-    for (size_t i = 0; i < frames; ++i) encoder.add(raw.data() + i * head.frameBytes);
+    const bool each = argc > 5 && std::string_view(argv[5]) == "frames";
+    for (size_t i = 0; i < frames; ++i) {
+        const StreamWork before = encoder.work();
+        const uint64_t size = encoder.size();
+        encoder.add(raw.data() + i * head.frameBytes);
+        const StreamWork& after = encoder.work();
+        if (each)
+            std::printf("%zu %llu %llu %llu %llu\n", i,
+                        static_cast<unsigned long long>(after.changedBlocks - before.changedBlocks),
+                        static_cast<unsigned long long>(after.rawBlocks - before.rawBlocks),
+                        static_cast<unsigned long long>(after.codedPixels - before.codedPixels),
+                        static_cast<unsigned long long>(encoder.size() - size));
+    }
     const StreamWork& w = encoder.work();
     std::printf("frames %zu, stream %llu bytes; changed blocks %llu, raw %llu; coded pixels %llu, "
                 "%.1f a frame\n",

@@ -104,6 +104,8 @@ std::string finishPanelOptions(CliOptions& o) {
     }
     if (o.gave("player-address") && !o.panel.player)
         return "--player-address applies to --player";
+    if (o.gave("decode-budget") && !o.panel.player)
+        return "--decode-budget applies to --player: the budget is the sketch's";
     if (o.panel.player) {
         const PlayerPanel panel =
             o.panel.preset ? playerPanelOf(*o.panel.preset) : PlayerPanel::None;

@@ -174,7 +174,7 @@ TEST_F(CliTest, EverySettingsKeyMeansWhatItsOptionMeans) {
     std::set<std::string> covered;
     for (const auto& c : cases) covered.insert(c.keys.begin(), c.keys.end());
     // A player writes a folder: SettingsRoundTrip compares it whole.
-    covered.insert({"player-panel", "player-address"});
+    covered.insert({"player-panel", "player-address", "decode-budget"});
     for (const SettingRow& row : settingsSchema()) {
         if (row.scope == SettingScope::Window) continue;  // the window's alone
         EXPECT_TRUE(covered.count(row.key)) << row.key << " has no case";

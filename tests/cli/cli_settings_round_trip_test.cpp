@@ -105,6 +105,7 @@ TEST_F(SettingsRoundTrip, StreamsPlayersAndLimitsReplayFromTheirFile) {
         {"-o out.bin --size 64x32 --max-bytes 4K", 0, "out.bin"},
         {"--preset ssd1306-128x32 --player walk --player-address 0x3D", 0, "walk/walk.ino"},
         {"--preset sh1106-128x64 --player walk --name clip --key-every 5", 0, "walk/clip.h"},
+        {"--preset ssd1306-128x64 --player walk --decode-budget 8", 0, "walk/walk.h"},
     };
     for (const Case& c : cases) {
         const Replay r = replay(c.options);

@@ -172,6 +172,7 @@ TEST_F(CliStreamTest, WhatDoesNotFitIsRefusedAndNothingIsWritten) {
         {"--compress --no-decoder", "--no-decoder applies to --compress with C output"},
         {"--compress --name clip", "apply to C output"},
         {"--player-address 0x3D", "--player-address applies to --player"},
+        {"--decode-budget 8", "--decode-budget applies to --player"},
         {"--player x --preset sh1106-128x64", "leave out --output"},
     };
     // A player writes into its folder; these name no output.

@@ -15,7 +15,10 @@
  * player uses them) answers on the bus, and the glass is columns 2..129.
  * The sketch marks its steps by writing GPIOR0 (1: decoding starts, 2: it
  * ends, 3: the panel has the frame). Prints one line of figures; exits 0 when
- * every frame matched. */
+ * every frame matched. With SIM_PANEL_TRACE set to a file's name, one line a
+ * frame goes there: its decode cycles, the cycles from its first bus
+ * transaction to the panel having it, and its bus bytes and transactions
+ * (what the stream encoder's decode budget is measured from). */
 #include <libelf.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -52,6 +55,10 @@ static struct {
     int started;
     avr_cycle_count_t start; /* the first frame's decoding starts */
     long samples, sample_misses;
+
+    FILE *trace;
+    avr_cycle_count_t last_decode, send_start;
+    long frame_transactions;
 } sim;
 
 /* The SH1106 model: control byte 0x00 commands, 0x40 data; B0+page, column
@@ -82,6 +89,7 @@ static void twi_watch(struct avr_irq_t *irq, uint32_t value, void *param) {
     v.u.v = value;
     /* simavr's master sends the address with the start condition. */
     if (v.u.twi.msg & TWI_COND_START) {
+        if (sim.frame_transactions++ == 0) sim.send_start = sim.avr->cycle;
         ++sim.transactions_rest;
         ++sim.bus_bytes;
         sim.selected = (v.u.twi.addr >> 1) == PANEL_ADDRESS && !(v.u.twi.addr & 1);
@@ -144,6 +152,8 @@ static void mark(struct avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param) 
         sim.decode_cycles_sum += c;
         ++sim.decodes;
         if (c > sim.decode_cycles_max) sim.decode_cycles_max = c;
+        sim.last_decode = c;
+        sim.frame_transactions = 0;
     }
     if (v != 3) return;
     {
@@ -153,6 +163,11 @@ static void mark(struct avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param) 
             ++sim.failures;
             fprintf(stderr, "frame %ld: %ld bytes differ from the .bin\n", sim.checked, wrong);
         }
+        if (sim.trace)
+            fprintf(sim.trace, "%ld %llu %llu %ld %ld\n", sim.checked,
+                    (unsigned long long)sim.last_decode,
+                    sim.frame_transactions ? (unsigned long long)(avr->cycle - sim.send_start) : 0ull,
+                    sim.bus_bytes, sim.frame_transactions);
         /* The first frame goes whole; the rest show what spans cost. */
         if (sim.checked == 0)
             sim.bus_bytes_first = sim.bus_bytes;
@@ -194,6 +209,7 @@ int main(int argc, char **argv) {
     sim.frame_count = size / sim.frame_bytes;
     sim.to_check = atol(argv[6]);
     sim.fps = argc == 8 ? atof(argv[7]) : 0;
+    if (getenv("SIM_PANEL_TRACE") && !(sim.trace = fopen(getenv("SIM_PANEL_TRACE"), "w"))) return 2;
 
     sim.avr = avr_make_mcu_by_name("atmega328p");
     if (!sim.avr) return 2;

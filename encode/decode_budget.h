@@ -1,0 +1,44 @@
+#pragma once
+// What decoding a version 3 frame costs the player sketch on an AVR, and how
+// much of a frame's time is left for it once the player has sent the frame
+// before to the panel: the budget the stream encoder keeps each frame within
+// by storing blocks raw (a raw block is copied, not decoded).
+#include <cstdint>
+
+// The work of one coded frame, as the decoder meets it.
+struct FrameWork {
+    uint32_t blocks = 0;         // every block: each has a changed flag
+    uint32_t rawBlocks = 0;      // changed, stored raw
+    uint32_t codedPixels = 0;    // the pixels of the changed blocks not raw
+    uint32_t segmentBytes = 0;   // the coder's bytes
+    uint32_t keyUnchanged = 0;   // a key frame's unchanged blocks, which it zeroes
+};
+
+// The player's decoding of the shaped walk (page memory) on an ATmega328P,
+// in cycles. Measured in simavr with tests/player's harness
+// (SIM_PANEL_TRACE) against bench/stream_work's figures a frame, fitted by
+// least squares over 187 delta frames of the demo clip (128x64 and 128x32)
+// and two Game of Life clips, most of them with every block changed: within
+// -4 % .. +1 % of every delta frame. A column's set-up is in the pixel's
+// figure (whole pages: 8 pixels a column).
+namespace avr_decode {
+inline constexpr double kFrame = 28;          // 128 blocks 18012, 64 blocks 9028
+inline constexpr double kBlock = 140.4;       // its changed flag and the walk past it
+inline constexpr double kRawBlock = 923;      // the raw flag and 8 bytes copied
+inline constexpr double kCodedPixel = 77.4;   // the context and the coder's step
+inline constexpr double kSegmentByte = 1393;  // the coder's renormalizing and reading, a byte's worth
+inline constexpr double kKeyUnchanged = 270;  // the first frames of the two demo clips
+}  // namespace avr_decode
+
+double avrDecodeCycles(const FrameWork& work);
+
+// The bus time, in cycles of a clockHz MCU, of the player sketch sending
+// frame bytes first..last of a page layout width columns wide: a transaction
+// of the page's address and then 31 bytes a transaction, each transaction
+// its address and control byte too, at 400 kHz, a byte 9 bus clocks and a
+// transaction 2 more (what tests/player's harness counts on the bus).
+double playerSendCycles(uint32_t first, uint32_t last, uint32_t width, double clockHz);
+
+// The cycles the player's loop takes a frame beside decoding and the bus:
+// marking, waiting, the span, Wire's set-up (a margin, rounded up).
+inline constexpr double kPlayerFrameOverhead = 4000;
