@@ -2,8 +2,8 @@
 
 double avrDecodeCycles(const FrameWork& w) {
     using namespace avr_decode;
-    return kFrame + kBlock * w.blocks + kRawBlock * w.rawBlocks + kCodedPixel * w.codedPixels +
-           kSegmentByte * w.segmentBytes + kKeyUnchanged * w.keyUnchanged;
+    return kMargin * (kBlock * w.blocks + kRawBlock * w.rawBlocks + kCodedPixel * w.codedPixels +
+                      kSegmentByte * w.segmentBytes + kKeyUnchanged * w.keyUnchanged);
 }
 
 double playerSendCycles(uint32_t first, uint32_t last, uint32_t width, double clockHz) {

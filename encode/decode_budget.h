@@ -16,20 +16,23 @@ struct FrameWork {
 
 // The player's decoding of the shaped walk (page memory) on an ATmega328P,
 // in cycles. Measured in simavr with tests/player's harness
-// (SIM_PANEL_TRACE) against bench/stream_work's figures a frame, fitted by
-// least squares over 187 delta frames of the demo clip (128x64 and 128x32)
-// and two Game of Life clips, most of them with every block changed: within
-// -4 % .. +1 % of every delta frame. A column's set-up is in the pixel's
-// figure (whole pages: 8 pixels a column).
+// (SIM_PANEL_TRACE: the cycles between the sketch's marks 1 and 2) against
+// bench/stream_work's figures a frame, fitted by least squares over 337
+// coded frames: the demo clip at 128x64 and 128x32, two Game of Life clips
+// (most blocks changed) and the demo clip at 30 fps cut to this budget (many
+// blocks raw). Every frame's decoding came within -8 % .. +5.7 % of the
+// estimate, so the estimate is taken 6 % larger. A column's set-up is in the
+// pixel's figure (whole pages: 8 pixels a column).
 namespace avr_decode {
-inline constexpr double kFrame = 28;          // 128 blocks 18012, 64 blocks 9028
-inline constexpr double kBlock = 140.4;       // its changed flag and the walk past it
-inline constexpr double kRawBlock = 923;      // the raw flag and 8 bytes copied
-inline constexpr double kCodedPixel = 77.4;   // the context and the coder's step
-inline constexpr double kSegmentByte = 1393;  // the coder's renormalizing and reading, a byte's worth
-inline constexpr double kKeyUnchanged = 270;  // the first frames of the two demo clips
+inline constexpr double kBlock = 147.3;       // its changed flag and the walk past it
+inline constexpr double kRawBlock = 889;      // the raw flag and 8 bytes copied
+inline constexpr double kCodedPixel = 78.2;   // the context and the coder's step
+inline constexpr double kSegmentByte = 1381;  // the coder's renormalizing and reading, a byte's worth
+inline constexpr double kKeyUnchanged = 260;  // a key frame zeroes the blocks it leaves
+inline constexpr double kMargin = 1.06;
 }  // namespace avr_decode
 
+// The estimate, the margin included.
 double avrDecodeCycles(const FrameWork& work);
 
 // The bus time, in cycles of a clockHz MCU, of the player sketch sending

@@ -293,6 +293,7 @@ bool StreamEncoder::add(const uint8_t* frame, uint32_t durationUs) {
                      (first < n ? playerSendCycles(uint32_t(first), uint32_t(last), head_.width, clockHz_)
                                 : 0.0);
     }
+    budget_ = frames_ == 0 ? slotCycles / 2 : frames_ == 1 ? slotCycles_ - firstCycles_ : slotCycles_;
     ++frames_;
     if (same) {
         slotCycles_ = slotCycles;
@@ -346,9 +347,8 @@ void StreamEncoder::addCoded(const uint8_t* frame, bool keyDue, uint32_t duratio
     // frames after it would have to learn again.
     seg_.clear();
     raw_.clear();
-    // The first frame is decoded before the clip starts; a frame time of 0
-    // is not known.
-    const bool budgeted = clockHz_ > 0 && frames_ > 1 && head_.period.num > 0;
+    // A frame time of 0 is not known.
+    const bool budgeted = clockHz_ > 0 && head_.period.num > 0;
     std::vector<CodedBlock> coded;
     if (budgeted) coder_->save();
     ContextFrameStats stats = coder_->frame(frame, keyDue, seg_, raw_, nullptr, budgeted ? &coded : nullptr);
@@ -360,19 +360,19 @@ void StreamEncoder::addCoded(const uint8_t* frame, bool keyDue, uint32_t duratio
         };
         // What storing a coded block raw saves.
         const auto saves = [](const CodedBlock& b) {
-            return avr_decode::kCodedPixel * b.pixels + avr_decode::kSegmentByte * double(b.bits) / 8 -
-                   avr_decode::kRawBlock;
+            using namespace avr_decode;
+            return kMargin * (kCodedPixel * b.pixels + kSegmentByte * double(b.bits) / 8 - kRawBlock);
         };
         double cost = cycles();
-        if (cost > slotCycles_) ++work_.cutFrames;
+        if (cost > budget_) ++work_.cutFrames;
         forced_.assign(stats.blocks, 0);
         // Raw blocks change the contexts of what follows, so the frame is
         // coded again after each choice until it fits.
-        while (cost > slotCycles_) {
+        while (cost > budget_) {
             std::stable_sort(coded.begin(), coded.end(), [](const CodedBlock& a, const CodedBlock& b) {
                 return a.pixels != b.pixels ? a.pixels > b.pixels : a.bits > b.bits;
             });
-            double need = cost - slotCycles_;
+            double need = cost - budget_;
             bool more = false;
             for (const CodedBlock& b : coded) {
                 if (need <= 0 || saves(b) <= 0) break;
@@ -388,7 +388,8 @@ void StreamEncoder::addCoded(const uint8_t* frame, bool keyDue, uint32_t duratio
             stats = coder_->frame(frame, keyDue, seg_, raw_, &forced_, &coded);
             cost = cycles();
         }
-        if (cost > slotCycles_) ++work_.overFrames;
+        if (cost > budget_) ++work_.overFrames;
+        if (frames_ == 1) firstCycles_ = cost;
     }
     work_.changedBlocks += stats.changedBlocks;
     work_.rawBlocks += stats.rawBlocks;

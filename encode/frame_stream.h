@@ -123,7 +123,9 @@ public:
     // leaves, the time of the frame before (which the player decodes it in)
     // less that frame's bus time and the loop's own (decode_budget.h), by
     // storing the changed blocks with the most coded pixels raw until it
-    // fits. Set before the first frame; needs the header's frame time.
+    // fits. The first frame is decoded at start-up, in the first slot with
+    // the second: it gets half of it. Set before the first frame; needs the
+    // header's frame time.
     void setDecodeBudget(double clockHz) { clockHz_ = clockHz; }
 
     uint32_t frames() const { return frames_; }
@@ -164,6 +166,8 @@ private:
     StreamWork work_;
     double clockHz_ = 0;
     double slotCycles_ = 0;  // what the slot of the frame before leaves for decoding
+    double budget_ = 0;      // this frame's
+    double firstCycles_ = 0; // the first frame's decoding, in the second's slot too
     std::vector<uint8_t> forced_;
 };
 

@@ -7,8 +7,9 @@
 # its 132-column RAM. Each sketch is built twice: sending only the bytes a
 # frame changed, and every frame whole, for the bus figures. Then the clock:
 # clips at 30 and 15 fps, whose frames last no whole number of milliseconds,
-# with the panel looked at three quarters into every frame's time (30 fps in
-# stream version 2, 15 in version 3).
+# with the panel looked at three quarters into every frame's time and no
+# frame's decoding and bus time over a frame's (30 fps in stream version 2,
+# and in version 3 cut to the Uno's decode budget; 15 in version 3).
 #   player_test.sh GLYPHEX_CLI DEMO_CLIP SIM_PANEL SKETCH_MK WORK_DIR
 set -euo pipefail
 cli=$1 demo=$2 sim=$3 mk=$4 work=$5
@@ -55,22 +56,33 @@ echo "deltas (ssd1306, portable walk):"
 # 150 frames: a clock that loses or gains a third of a millisecond a frame
 # is half a frame off well before the end.
 timed() {
-    local fps=$1 seconds=$2
-    shift 2
+    local name=$1 fps=$2 seconds=$3
+    shift 3
     "$demo" "clip$fps.avi" 160 80 "$fps" "$seconds" >/dev/null
     local timing=(--rate "$fps" --algorithm threshold --preset ssd1306-128x64 "$@")
-    "$cli" convert "clip$fps.avi" "${timing[@]}" -q -o "timed$fps.bin"
-    "$cli" convert "clip$fps.avi" "${timing[@]}" --player "timed$fps"
-    make -s -f "$mk" SKETCH="$work/timed$fps" ELF="$work/timed$fps.elf" CORE="$work/core" \
+    "$cli" convert "clip$fps.avi" "${timing[@]}" -q -o "$name.bin"
+    "$cli" convert "clip$fps.avi" "${timing[@]}" --player "$name"
+    make -s -f "$mk" SKETCH="$work/$name" ELF="$work/$name.elf" CORE="$work/core" \
         MARKS="-D'GLYPHEX_PLAYER_MARK(step)=(GPIOR0=(step))'"
-    local frames=$(($(stat -c %s "timed$fps.bin") / 1024))
-    echo "timed$fps: $frames frames at $fps fps"
-    "$sim" "timed$fps.elf" "timed$fps.bin" ssd1306 128 64 "$frames" "$fps" 2>&1 |
+    local frames=$(($(stat -c %s "$name.bin") / 1024))
+    echo "$name: $frames frames at $fps fps, stream $(sed -nE 's/^#define [A-Z0-9_]+_SIZE ([0-9]+)u$/\1/p' "$name/frames.h") bytes"
+    "$sim" "$name.elf" "$name.bin" ssd1306 128 64 "$frames" "$fps" 2>&1 |
         grep -v -e '^Loaded' -e '^SSD1306: [0-9]*uS is' -e 'not implemented command'
 }
 
 # Version 3 decodes this clip in about 14 ms a frame on an Uno (20 at worst),
-# which beside the 16 ms the bus takes is more than a frame at 30 fps; the
-# byte tokens of version 2 keep 30 fps, version 3 keeps 15.
-timed 30 5 --stream-version 2
-timed 15 10
+# which beside the bus is more than a frame at 30 fps: the player's stream is
+# cut to the Uno's decode budget (its default), and with no budget it
+# overruns. The byte tokens of version 2 keep 30 fps uncut; version 3 keeps 15.
+timed timed30 30 5
+"$cli" convert clip30.avi --rate 30 --algorithm threshold --preset ssd1306-128x64 \
+    --player timed30free --decode-budget 0
+make -s -f "$mk" SKETCH="$work/timed30free" ELF="$work/timed30free.elf" CORE="$work/core" \
+    MARKS="-D'GLYPHEX_PLAYER_MARK(step)=(GPIOR0=(step))'"
+if "$sim" timed30free.elf timed30.bin ssd1306 128 64 150 30 >/dev/null 2>&1; then
+    echo "timed30free: no decode budget, and yet no frame overran"
+    exit 1
+fi
+echo "timed30free: $(sed -nE 's/^#define [A-Z0-9_]+_SIZE ([0-9]+)u$/\1/p' timed30free/frames.h) bytes with no budget, and frames overran"
+timed timed30v2 30 5 --stream-version 2
+timed timed15 15 10

@@ -9,6 +9,12 @@
  * must show frame k: late enough for a whole frame to have crossed the bus at
  * 30 fps, early enough that the next has not begun. A player whose clock
  * drifts by a fraction of a millisecond a frame fails within a few seconds.
+ * And no frame's slot may overrun: the player decodes frame k + 1 in frame
+ * k's time, after sending frame k, so the decoding's cycles and frame k's
+ * bus time (simavr's TWI takes none: 9 clocks a byte and 2 a transaction at
+ * 400 kHz, as below) must stay within a frame's time. The first frame is
+ * decoded at start-up, in the first frame's time, which frame 1's decoding
+ * shares.
  *
  * ssd1306: simavr's SSD1306 part holds the RAM. sh1106: simavr has no SH1106,
  * so a model of its 132-column RAM (page and column addressing, as the
@@ -59,7 +65,15 @@ static struct {
     FILE *trace;
     avr_cycle_count_t last_decode, send_start;
     long frame_transactions;
+    double sent_cycles; /* the bus time of the frame sent last, in CPU cycles */
+    avr_cycle_count_t first_decode;
+    long slots, slots_over;
+    double slot_worst;
 } sim;
+
+static double bus_cycles(long bytes, long transactions) {
+    return (double)(bytes * 9 + transactions * 2) / 400000.0 * (double)sim.avr->frequency;
+}
 
 /* The SH1106 model: control byte 0x00 commands, 0x40 data; B0+page, column
  * low nibble 00..0F, high nibble 10..1F; data written at page/column with
@@ -153,7 +167,22 @@ static void mark(struct avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param) 
         ++sim.decodes;
         if (c > sim.decode_cycles_max) sim.decode_cycles_max = c;
         sim.last_decode = c;
+        if (sim.decodes == 1) sim.first_decode = c;
         sim.frame_transactions = 0;
+        if (sim.fps > 0 && sim.checked > 0 && sim.checked < sim.to_check) {
+            const double slot =
+                (double)c + sim.sent_cycles + (sim.checked == 1 ? (double)sim.first_decode : 0);
+            const double frame = (double)avr->frequency / sim.fps;
+            ++sim.slots;
+            if (slot > sim.slot_worst) sim.slot_worst = slot;
+            if (slot > frame) {
+                if (sim.slots_over < 5)
+                    fprintf(stderr, "frame %ld: decoded in %llu cycles after %.0f on the bus, "
+                            "%.0f %% of a frame\n", sim.checked, (unsigned long long)c,
+                            sim.sent_cycles, 100.0 * slot / frame);
+                ++sim.slots_over;
+            }
+        }
     }
     if (v != 3) return;
     {
@@ -174,6 +203,7 @@ static void mark(struct avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param) 
         else
             sim.bus_bytes_rest += sim.bus_bytes;
         if (sim.checked == 0) sim.transactions_rest = 0;
+        sim.sent_cycles = bus_cycles(sim.bus_bytes, sim.frame_transactions);
         sim.bus_bytes = 0;
         if (++sim.checked == sim.to_check) sim.done = 1;
     }
@@ -251,5 +281,9 @@ int main(int argc, char **argv) {
         printf("timing at %g fps: %ld samples three quarters into a frame's time, %ld showed "
                "another frame\n",
                sim.fps, sim.samples, sim.sample_misses);
-    return sim.failures == 0 && sim.sample_misses == 0 ? 0 : 1;
+    if (sim.fps > 0)
+        printf("slots at %g fps: %ld, %ld overran; the fullest decode + bus %.0f %% of a frame\n",
+               sim.fps, sim.slots, sim.slots_over,
+               100.0 * sim.slot_worst * sim.fps / (double)sim.avr->frequency);
+    return sim.failures == 0 && sim.sample_misses == 0 && sim.slots_over == 0 ? 0 : 1;
 }
