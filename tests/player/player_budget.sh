@@ -39,6 +39,11 @@ for preset in ssd1306-128x64 ssd1306-128x32 sh1106-128x64 sh1106-128x32 ssd1309-
         failed=1
         continue
     fi
+    # A stream cut to the decode budget is larger: the refusal offers it uncut.
+    case "$said" in
+        *"--decode-budget 0"*) ;;
+        *) echo "$preset: the refusal does not offer the uncut stream: $said"; failed=1 ;;
+    esac
     figure=$(sed -nE 's/.* less ([0-9]+) for its own code.*/\1/p' refusal)
     end=$(sed -nE 's/.* --end ([0-9.]+).*/\1/p' refusal)
     if [ -z "$figure" ] || [ -z "$end" ]; then
