@@ -22,7 +22,8 @@ struct FrameWork {
 // (most blocks changed) and the demo clip at 30 fps cut to this budget (many
 // blocks raw). Every frame's decoding came within -8 % .. +5.7 % of the
 // estimate, so the estimate is taken 6 % larger. A column's set-up is in the
-// pixel's figure (whole pages: 8 pixels a column).
+// pixel's figure (whole pages: 8 pixels a column); a frame's own fixed work
+// came out at about nothing (-1,080) and is left out.
 namespace avr_decode {
 inline constexpr double kBlock = 147.3;       // its changed flag and the walk past it
 inline constexpr double kRawBlock = 889;      // the raw flag and 8 bytes copied
