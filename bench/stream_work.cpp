@@ -3,11 +3,16 @@
 // with the blocks coded, stored raw and the pixels decoded, in all and a
 // frame. bench/stream divides a player's decode cycles by the coded pixels.
 //
-//   stream_work RAW.bin WIDTH HEIGHT [KEY_EVERY]
+//   stream_work RAW.bin WIDTH HEIGHT [KEY_EVERY [frames|total [MHZ [FPS]]]]
+// (MHZ: cut to the decode budget of the player sketch at that clock, at FPS
+// frames a second, 30 unless given.)
+// With "frames", first a line a frame: its index, its changed blocks, those
+// stored raw, its coded pixels (all 0 for a repeat) and its record's bytes.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 #include "encode/frame_stream.h"
@@ -24,14 +29,27 @@ int main(int argc, char** argv) {
     head.height = static_cast<uint16_t>(std::atoi(argv[3]));
     head.rule = {MHBV, LURD, LsbFirst, Forward};
     head.frameBytes = static_cast<uint16_t>(head.width * ((head.height + 7) / 8));
-    head.period = {100000, 3};
+    head.period = argc > 7 ? framePeriodFor(std::atof(argv[7])) : FramePeriod{100000, 3};
     if (head.frameBytes == 0 || raw.size() % head.frameBytes != 0) {
         std::fprintf(stderr, "%s: not whole frames of %u bytes\n", argv[1], head.frameBytes);
         return 1;
     }
     StreamEncoder encoder(head, argc > 4 ? uint32_t(std::atoi(argv[4])) : 0);
     const size_t frames = raw.size() / head.frameBytes;
-    for (size_t i = 0; i < frames; ++i) encoder.add(raw.data() + i * head.frameBytes);
+    const bool each = argc > 5 && std::string_view(argv[5]) == "frames";
+    if (argc > 6) encoder.setDecodeBudget(std::atof(argv[6]) * 1e6);
+    for (size_t i = 0; i < frames; ++i) {
+        const StreamWork before = encoder.work();
+        const uint64_t size = encoder.size();
+        encoder.add(raw.data() + i * head.frameBytes);
+        const StreamWork& after = encoder.work();
+        if (each)
+            std::printf("%zu %llu %llu %llu %llu\n", i,
+                        static_cast<unsigned long long>(after.changedBlocks - before.changedBlocks),
+                        static_cast<unsigned long long>(after.rawBlocks - before.rawBlocks),
+                        static_cast<unsigned long long>(after.codedPixels - before.codedPixels),
+                        static_cast<unsigned long long>(encoder.size() - size));
+    }
     const StreamWork& w = encoder.work();
     std::printf("frames %zu, stream %llu bytes; changed blocks %llu, raw %llu; coded pixels %llu, "
                 "%.1f a frame\n",

@@ -596,11 +596,16 @@ int convert(const CliOptions& o, const RunFiles& fed) {
             fits = "the first " + std::to_string(over->framesThatFit) + " of its " +
                    std::to_string(over->frames) + " frames fit, " + number(fit.seconds) + " s at " +
                    number(rate) + " fps: --end " + number(fit.end);
+        // Frames cut to the decode budget take more bytes than uncut ones.
+        const std::string uncut =
+            panel != PlayerPanel::None && s.stream.version >= 3 && s.stream.decodeMhz > 0
+                ? "; or uncut by --decode-budget 0, smaller, with busy frames playing late"
+                : "";
         std::fprintf(stderr,
                      "glyphex-cli: %s would take %ju bytes, more than %s; nothing was written. "
-                     "Of the range, %s; or the whole range at about %s fps\n",
+                     "Of the range, %s; or the whole range at about %s fps%s\n",
                      o.output().c_str(), over->bytes, limit.c_str(), fits.c_str(),
-                     number(fit.wholeRangeRate).c_str());
+                     number(fit.wholeRangeRate).c_str(), uncut.c_str());
         return 2;
     }
     if (failure != RunFailure::None) {

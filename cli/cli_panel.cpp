@@ -74,6 +74,8 @@ std::string finishPanelOptions(CliOptions& o) {
     }
     if (o.gave("player-address") && !o.panel.player)
         return "--player-address applies to --player";
+    if (o.gave("decode-budget") && !o.panel.player)
+        return "--decode-budget applies to --player: the budget is the sketch's";
     const bool qmk = lowerAscii(o.text("player-kind", "arduino")) == "qmk";
     const bool portrait = lowerAscii(o.text("player-layout", "landscape")) == "portrait";
     if (o.panel.player) {

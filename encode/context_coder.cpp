@@ -102,8 +102,21 @@ void ContextFrameCoder::setPixel(uint32_t y, uint32_t c, int bit) {
     buffer_[at] = static_cast<uint8_t>(bit ? buffer_[at] | mask : buffer_[at] & ~mask);
 }
 
+void ContextFrameCoder::save() {
+    savedBuffer_ = buffer_;
+    savedStates_ = states_;
+}
+
+void ContextFrameCoder::restore() {
+    // In place: the plane points into the buffer.
+    std::copy(savedBuffer_.begin(), savedBuffer_.end(), buffer_.begin());
+    states_ = savedStates_;
+}
+
 ContextFrameStats ContextFrameCoder::frame(const uint8_t* now, bool key, std::vector<uint8_t>& seg,
-                                           std::vector<uint8_t>& raw) {
+                                           std::vector<uint8_t>& raw,
+                                           const std::vector<uint8_t>* forceRaw,
+                                           std::vector<CodedBlock>* codedBlocks) {
     ContextFrameStats stats;
     glyphex_stream_plane_ next = plane_;
     next.frame = const_cast<uint8_t*>(now);  // read only
@@ -115,6 +128,8 @@ ContextFrameStats ContextFrameCoder::frame(const uint8_t* now, bool key, std::ve
         const uint32_t y0 = page * 8, y1 = std::min(y0 + 8, plane_.rows);
         uint8_t aside = 0, left = 0;
         for (uint32_t b = 0; b < blocks; ++b) {
+            const uint32_t index = page * blocks + b;
+            ++stats.blocks;
             uint32_t at = 0, step = 0;
             const uint8_t n = glyphex_stream_block_bytes_(&plane_, page, b, &at, &step);
             const uint32_t c0 = b * 8, c1 = plane_.line ? c0 + 8 : std::min(c0 + 8, plane_.cols);
@@ -148,8 +163,8 @@ ContextFrameStats ContextFrameCoder::frame(const uint8_t* now, bool key, std::ve
             };
             // Raw when coding would take more: tried on copies of the coder,
             // the contexts and the block's bytes.
-            bool storeRaw;
-            {
+            bool storeRaw = forceRaw && (*forceRaw)[index] != 0;
+            if (!storeRaw) {
                 uint8_t saved[8];
                 for (uint8_t k = 0; k < n; ++k) saved[k] = buffer_[at + k * step];
                 std::array<uint8_t, GLYPHEX_STREAM_STATES> states = states_;
@@ -172,7 +187,9 @@ ContextFrameStats ContextFrameCoder::frame(const uint8_t* now, bool key, std::ve
                 }
             } else {
                 stats.codedPixels += (c1 - c0) * (y1 - y0);
+                const uint64_t bitsBefore = mq.bits();
                 aside = pixels(mq, states_.data(), aside);
+                if (codedBlocks) codedBlocks->push_back({index, (c1 - c0) * (y1 - y0), mq.bits() - bitsBefore});
             }
         }
     }

@@ -41,8 +41,15 @@ private:
 // How a frame's changed blocks were coded, for the record and for the board
 // a stream is played on.
 struct ContextFrameStats {
-    uint32_t changedBlocks = 0, rawBlocks = 0;
+    uint32_t blocks = 0, changedBlocks = 0, rawBlocks = 0;
     uint32_t codedPixels = 0;
+};
+
+// A block whose pixels were coded: its place in the walk (pages top to
+// bottom, blocks left to right), its pixels and the bits they took.
+struct CodedBlock {
+    uint32_t index = 0, pixels = 0;
+    uint64_t bits = 0;
 };
 
 // Keeps the decoder's contexts and frame buffer from frame to frame.
@@ -53,8 +60,16 @@ public:
 
     // Codes now as the next frame: a key frame stands alone and resets the
     // contexts. seg gets the coded bytes, raw the raw blocks' bytes.
+    // forceRaw, when given, has a byte for each block of the walk: those not
+    // 0 are stored raw if they changed. codedBlocks, when given, gets the blocks
+    // whose pixels were coded.
     ContextFrameStats frame(const uint8_t* now, bool key, std::vector<uint8_t>& seg,
-                            std::vector<uint8_t>& raw);
+                            std::vector<uint8_t>& raw, const std::vector<uint8_t>* forceRaw = nullptr,
+                            std::vector<CodedBlock>* codedBlocks = nullptr);
+
+    // What frame changes, kept aside and put back, to code a frame again.
+    void save();
+    void restore();
 
 private:
     uint16_t context(uint32_t y, uint32_t c, bool key, uint8_t oldLeft) const;
@@ -64,4 +79,6 @@ private:
     std::vector<uint8_t> buffer_;  // what the decoder's frame holds
     glyphex_stream_plane_ plane_;
     std::array<uint8_t, GLYPHEX_STREAM_STATES> states_{};
+    std::vector<uint8_t> savedBuffer_;
+    std::array<uint8_t, GLYPHEX_STREAM_STATES> savedStates_{};
 };

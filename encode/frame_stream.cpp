@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "encode/context_coder.h"
+#include "encode/decode_budget.h"
 #include "encode/glyphex_stream.h"
 
 namespace {
@@ -274,8 +275,28 @@ bool StreamEncoder::add(const uint8_t* frame, uint32_t durationUs) {
     if (frames_ >= kStreamMaxFrames || size() + worst > UINT32_MAX) return false;
     const bool keyDue = frames_ == 0 || (keyEvery_ > 0 && sinceKey_ >= keyEvery_);
     const bool same = !keyDue && std::memcmp(frame, previous_.data(), n) == 0;
+    // The time of this frame's slot, and what the player sends in it: the
+    // bytes that changed (the first frame goes whole).
+    double slotCycles = 0;
+    if (clockHz_ > 0) {
+        uint64_t us = durationUs;
+        if (!head_.durations) {
+            const uint64_t num = head_.period.num, den = head_.period.den ? head_.period.den : 1;
+            us = (uint64_t{frames_} + 1) * num / den - uint64_t{frames_} * num / den;
+        }
+        size_t first = 0, last = n - 1;
+        if (frames_ > 0) {
+            while (first < n && frame[first] == previous_[first]) ++first;
+            while (last > first && frame[last] == previous_[last]) --last;
+        }
+        slotCycles = double(us) * clockHz_ / 1e6 - kPlayerFrameOverhead -
+                     (first < n ? playerSendCycles(uint32_t(first), uint32_t(last), head_.width, clockHz_)
+                                : 0.0);
+    }
+    budget_ = frames_ == 0 ? slotCycles / 2 : frames_ == 1 ? slotCycles_ - firstCycles_ : slotCycles_;
     ++frames_;
     if (same) {
+        slotCycles_ = slotCycles;
         ++sinceKey_;
         // A run of repeats grows its record's count, up to what one byte holds.
         if (repeatAt_ != 0) {
@@ -298,6 +319,7 @@ bool StreamEncoder::add(const uint8_t* frame, uint32_t durationUs) {
     else
         addTokens(frame, keyDue, durationUs);
     std::memcpy(previous_.data(), frame, n);
+    slotCycles_ = slotCycles;
     return true;
 }
 
@@ -325,7 +347,50 @@ void StreamEncoder::addCoded(const uint8_t* frame, bool keyDue, uint32_t duratio
     // frames after it would have to learn again.
     seg_.clear();
     raw_.clear();
-    const ContextFrameStats stats = coder_->frame(frame, keyDue, seg_, raw_);
+    // A frame time of 0 is not known.
+    const bool budgeted = clockHz_ > 0 && head_.period.num > 0;
+    std::vector<CodedBlock> coded;
+    if (budgeted) coder_->save();
+    ContextFrameStats stats = coder_->frame(frame, keyDue, seg_, raw_, nullptr, budgeted ? &coded : nullptr);
+    if (budgeted) {
+        const auto cycles = [&] {
+            return avrDecodeCycles({stats.blocks, stats.rawBlocks, stats.codedPixels,
+                                    uint32_t(seg_.size()),
+                                    keyDue ? stats.blocks - stats.changedBlocks : 0});
+        };
+        // What storing a coded block raw saves.
+        const auto saves = [](const CodedBlock& b) {
+            using namespace avr_decode;
+            return kMargin * (kCodedPixel * b.pixels + kSegmentByte * double(b.bits) / 8 - kRawBlock);
+        };
+        double cost = cycles();
+        if (cost > budget_) ++work_.cutFrames;
+        forced_.assign(stats.blocks, 0);
+        // Raw blocks change the contexts of what follows, so the frame is
+        // coded again after each choice until it fits.
+        while (cost > budget_) {
+            std::stable_sort(coded.begin(), coded.end(), [](const CodedBlock& a, const CodedBlock& b) {
+                return a.pixels != b.pixels ? a.pixels > b.pixels : a.bits > b.bits;
+            });
+            double need = cost - budget_;
+            bool more = false;
+            for (const CodedBlock& b : coded) {
+                if (need <= 0 || saves(b) <= 0) break;
+                forced_[b.index] = 1;
+                need -= saves(b);
+                more = true;
+            }
+            if (!more) break;
+            coder_->restore();
+            seg_.clear();
+            raw_.clear();
+            coded.clear();
+            stats = coder_->frame(frame, keyDue, seg_, raw_, &forced_, &coded);
+            cost = cycles();
+        }
+        if (cost > budget_) ++work_.overFrames;
+        if (frames_ == 1) firstCycles_ = cost;
+    }
     work_.changedBlocks += stats.changedBlocks;
     work_.rawBlocks += stats.rawBlocks;
     work_.codedPixels += stats.codedPixels;

@@ -39,6 +39,9 @@ struct StreamHead {
 // played on: blocks coded and stored raw, pixels decoded.
 struct StreamWork {
     uint64_t changedBlocks = 0, rawBlocks = 0, codedPixels = 0;
+    // With a decode budget: the frames it cut (stored blocks raw to fit),
+    // and those still over it with every changed block raw.
+    uint32_t cutFrames = 0, overFrames = 0;
 };
 
 inline constexpr char kStreamMagic[4] = {'G', 'X', 'S', 'T'};
@@ -115,6 +118,16 @@ public:
     // Version 3: what its frames so far cost to decode.
     const StreamWork& work() const { return work_; }
 
+    // Version 3 for the player sketch on an AVR at clockHz (0: no budget,
+    // the default): every frame's decoding is kept within what its slot
+    // leaves, the time of the frame before (which the player decodes it in)
+    // less that frame's bus time and the loop's own (decode_budget.h), by
+    // storing the changed blocks with the most coded pixels raw until it
+    // fits. The first frame is decoded at start-up, in the first slot with
+    // the second: it gets half of it. Set before the first frame; needs the
+    // header's frame time.
+    void setDecodeBudget(double clockHz) { clockHz_ = clockHz; }
+
     uint32_t frames() const { return frames_; }
     uint64_t size() const { return outBase_ + out_.size(); }
     // Appends to out the final bytes not handed out yet: the first call
@@ -151,6 +164,11 @@ private:
     std::unique_ptr<ContextFrameCoder> coder_;  // version 3
     std::vector<uint8_t> seg_, raw_;
     StreamWork work_;
+    double clockHz_ = 0;
+    double slotCycles_ = 0;  // what the slot of the frame before leaves for decoding
+    double budget_ = 0;      // this frame's
+    double firstCycles_ = 0; // the first frame's decoding, in the second's slot too
+    std::vector<uint8_t> forced_;
 };
 
 

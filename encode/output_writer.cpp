@@ -445,6 +445,9 @@ public:
         head.version = static_cast<uint8_t>(file_.stream.version);
         parseRuleCode(file_.ruleCode, head.rule);
         encoder_.emplace(head, file_.stream.keyEvery);
+        // The sketch decodes a frame while the one before is on the bus.
+        if (file_.stream.player != PlayerPanel::None && head.version >= 3)
+            encoder_->setDecodeBudget(file_.stream.decodeMhz * 1e6);
         if (auto opened = staged_.open(file_.path, false, cancel_, file_.newFilesOnly); !opened)
             return opened;
         spooled_ = file_.cArray.named() || staged_.direct();

@@ -29,4 +29,7 @@ struct StreamStyle {
     // 3: pixels coded in context (smaller); 2: byte tokens (about a tenth of
     // the decoding work on a small MCU).
     uint32_t version = 3;
+    // With a player and version 3: the board's clock in MHz at which every
+    // frame's decoding is kept within its time beside the bus (0: no budget).
+    uint32_t decodeMhz = 16;
 };

@@ -175,7 +175,7 @@ TEST_F(CliTest, EverySettingsKeyMeansWhatItsOptionMeans) {
     for (const auto& c : cases) covered.insert(c.keys.begin(), c.keys.end());
     // A player writes a folder: SettingsRoundTrip compares it whole.
     covered.insert({"player-panel", "player-address", "player-bus", "player-kind", "player-layout",
-                    "board"});
+                    "board", "decode-budget"});
     for (const SettingRow& row : settingsSchema()) {
         if (row.scope == SettingScope::Window) continue;  // the window's alone
         EXPECT_TRUE(covered.count(row.key)) << row.key << " has no case";

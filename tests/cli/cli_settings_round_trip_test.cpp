@@ -109,6 +109,7 @@ TEST_F(SettingsRoundTrip, StreamsPlayersAndLimitsReplayFromTheirFile) {
         {"--preset ssd1306-128x64 --player walk --board pro-micro", 0, "walk/walk.ino"},
         {"--preset ssd1306-128x32 --player walk --player-kind qmk --player-layout portrait", 0,
          "walk/glyphex_anim.c"},
+        {"--preset ssd1306-128x64 --player walk --decode-budget 8", 0, "walk/frames.h"},
     };
     for (const Case& c : cases) {
         const Replay r = replay(c.options);
@@ -273,6 +274,10 @@ const std::map<std::string, Generator>& generators() {
          [](Drawer& d, Draw& w) {
              w.options["--player-address"] = std::to_string(d.between(8, 0x77));
          }},
+        {"decode-budget",
+         [](Drawer& d, Draw& w) {
+             w.options["--decode-budget"] = std::to_string(d.between(0, 40));
+         }},
     };
     return table;
 }
@@ -324,23 +329,26 @@ void makeConsistent(Drawer& d, Draw& w, const std::string& key) {
         }
     }
     const bool player = has(w, "--player");
-    if (has(w, "--player-address") && !player) {
-        if (key == "player-address") {
-            generators().at("player-panel")(d, w);
-        } else {
-            drop({"--player-address"});
+    for (const char* option : {"--player-address", "--decode-budget"}) {
+        if (has(w, option) && !player) {
+            if (key == option + 2) {
+                generators().at("player-panel")(d, w);
+            } else {
+                drop({option});
+            }
         }
     }
     if (has(w, "--player")) {
         if (key == "player-panel" || key == "player-address" || key == "player-bus" ||
-            key == "player-kind" || key == "player-layout" || key == "board") {
+            key == "player-kind" || key == "player-layout" || key == "board" ||
+            key == "decode-budget") {
             drop({"--rule", "--size", "--invert", "--no-invert", "--format", "--append", "--lvgl",
                   "--c-layout"});
         }
         if (has(w, "--rule") || has(w, "--size") || has(w, "--invert") || has(w, "--no-invert") ||
             has(w, "--format") || has(w, "--append") || has(w, "--lvgl") || has(w, "--c-layout") ||
             key == "output") {
-            drop({"--player", "--player-address", "--preset"});
+            drop({"--player", "--player-address", "--decode-budget", "--preset"});
         } else {
             w.output.clear();
         }
@@ -351,7 +359,7 @@ void makeConsistent(Drawer& d, Draw& w, const std::string& key) {
     // LVGL's images are plain C text in their own rule; a stream is not.
     if (has(w, "--lvgl")) {
         if (key == "lvgl") {
-            drop({"--compress", "--key-every", "--no-decoder", "--player", "--player-address",
+            drop({"--compress", "--key-every", "--no-decoder", "--player", "--player-address", "--decode-budget",
                   "--preset"});
             w.options["--rule"] = "MHBH-LURD-M-N";
         } else if (streamFamily || playing || key == "rule") {
@@ -365,7 +373,7 @@ void makeConsistent(Drawer& d, Draw& w, const std::string& key) {
     // An append adds to raw frames or C text that are there already.
     if (has(w, "--append") && (has(w, "--compress") || playing || has(w, "--format"))) {
         if (key == "append") {
-            drop({"--compress", "--key-every", "--no-decoder", "--player", "--player-address",
+            drop({"--compress", "--key-every", "--no-decoder", "--player", "--player-address", "--decode-budget",
                   "--preset", "--format"});
             if (w.output.empty() || w.output == "out.dat") w.output = "out.bin";
         } else {

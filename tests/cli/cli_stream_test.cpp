@@ -175,6 +175,7 @@ TEST_F(CliStreamTest, WhatDoesNotFitIsRefusedAndNothingIsWritten) {
         {"--player-bus spi", "--player-bus spi applies to --player"},
         {"--player-kind qmk", "--player-kind qmk applies to --player"},
         {"--board mega2560", "--board applies to --player's Arduino sketch"},
+        {"--decode-budget 8", "--decode-budget applies to --player"},
         {"--player x --preset sh1106-128x64", "leave out --output"},
     };
     // A player writes into its folder; these name no output.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "encode/decode_budget.h"
 #include "encode/glyphex_stream.h"
 #include "tests/support/problem_print.h"
 
@@ -571,5 +572,86 @@ TEST(FrameStream, DamagedVersionThreeStreamsFailWithoutWritingOutsideTheFrame) {
             EXPECT_EQ(buffer[i], 0xEE) << c.what;
             EXPECT_EQ(buffer[32 + i], 0xEE) << c.what;
         }
+    }
+}
+
+// The bus time the encoder charges a frame is what the player harness counts
+// on the bus for the same span: each transaction's address byte too (its
+// figure for the first frame, 1171 bytes, is this and the 27 of the panel's
+// start-up commands).
+TEST(DecodeBudget, SendCyclesAreThePlayersBusBytes) {
+    struct Case {
+        uint32_t first, last;
+        double cycles;
+    };
+    const Case cases[] = {
+        {0, 1023, 415680},  // 8 pages: 1144 bytes in 48 transactions
+        {1, 0, 0},          // nothing changed
+        {5, 5, 3040},       // the page's address (5 bytes), then 1 (3): 2 transactions
+        {127, 128, 6080},   // two pages
+        {0, 30, 13840},     // 31 bytes: one data transaction
+        {0, 31, 15000},     // 32: two
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(playerSendCycles(c.first, c.last, 128, 16e6), c.cycles)
+            << c.first << ".." << c.last;
+}
+
+namespace {
+
+// Half the panel's pages of sparse texture, new every frame: the coder codes
+// them (cheaper than raw) but decoding them all takes longer than a frame at
+// 30 fps beside the bus.
+std::vector<Bytes> busyFrames(const StreamHead& head, int count) {
+    std::mt19937 rng(5);
+    std::vector<Bytes> frames;
+    for (int i = 0; i < count; ++i) {
+        Bytes f(head.frameBytes, 0);
+        for (size_t b = 0; b < f.size() / 2; ++b) f[b] = uint8_t(rng() & rng() & rng());
+        frames.push_back(f);
+    }
+    return frames;
+}
+
+struct Budgeted {
+    Bytes stream;
+    StreamWork work;
+};
+
+Budgeted encodeWithin(const StreamHead& head, const std::vector<Bytes>& frames, double clockHz) {
+    StreamEncoder encoder(head, 0);
+    encoder.setDecodeBudget(clockHz);
+    for (const Bytes& f : frames) EXPECT_TRUE(encoder.add(f.data()));
+    const StreamWork work = encoder.work();
+    return {encoder.takeAll(), work};
+}
+
+}  // namespace
+
+TEST(DecodeBudget, FramesOverTheirTimeStoreBlocksRawAndStillPlay) {
+    StreamHead head = headFor(128, 64, false, 3);
+    head.period = {100000, 3};  // 30 fps
+    const std::vector<Bytes> frames = busyFrames(head, 12);
+    const Bytes free = encode(head, frames);
+    // A budget never reached, and none: the bytes of no budget.
+    EXPECT_EQ(encodeWithin(head, frames, 0).stream, free);
+    const Budgeted fast = encodeWithin(head, frames, 1e9);
+    EXPECT_EQ(fast.work.cutFrames, 0u);
+    EXPECT_EQ(fast.stream, free);
+    // An Uno: cut to fit, every frame but the first two, which share the
+    // first slot with the whole first frame on the bus.
+    const Budgeted uno = encodeWithin(head, frames, 16e6);
+    EXPECT_GT(uno.work.cutFrames, 8u);
+    EXPECT_LE(uno.work.overFrames, 2u);
+    EXPECT_GT(uno.work.rawBlocks, 0u);
+    EXPECT_GT(uno.stream.size(), free.size());
+    // A clock too slow for even raw blocks: as cut as it goes, and still exact.
+    const Budgeted slow = encodeWithin(head, frames, 1e6);
+    EXPECT_GT(slow.work.overFrames, 8u);
+    EXPECT_EQ(slow.work.codedPixels, 0u);
+    for (const Budgeted* b : {&uno, &slow}) {
+        const Decoded d = decodeAll(b->stream);
+        ASSERT_EQ(d.frames.size(), frames.size());
+        for (size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(d.frames[i], frames[i]) << "frame " << i;
     }
 }

@@ -1,7 +1,8 @@
 // The stream encoder against the real C decoder: every input seeds a run of
 // generated frames (versions, sizes, rules, key spacing, durations, and frames that
 // repeat, change in places, move, come back from long before, or hold the
-// small values a header is made of), which is encoded, decoded with
+// small values a header is made of; now and then within a decode budget),
+// which is encoded, decoded with
 // glyphex_stream.h, and must come back frame for frame, byte for byte.
 #include <algorithm>
 #include <array>
@@ -26,6 +27,7 @@ struct Run {
     StreamSearch search;
     std::vector<Bytes> frames;
     std::vector<uint32_t> durations;  // microseconds
+    double clockHz = 0;               // a decode budget's, or none
 };
 
 Run generate(const std::string& seedText) {
@@ -110,6 +112,8 @@ Run generate(const std::string& seedText) {
         const uint32_t ms = pick(0, 1) ? head.frameMs : pick(0, 65535);
         run.durations.push_back(head.version >= 3 && pick(0, 1) ? pick(0, UINT32_MAX) : ms * 1000);
     }
+    // Now and then a decode budget, tight or loose, which stores blocks raw.
+    if (pick(0, 2) == 0) run.clockHz = pick(1, 40) * 1e6;
     return run;
 }
 
@@ -128,6 +132,7 @@ void roundTrip(const std::string& input) {
     // Handed out as a writer takes it, a frame at a time; the frame count
     // set at the end.
     StreamEncoder encoder(run.head, run.keyEvery, run.search);
+    encoder.setDecodeBudget(run.clockHz);
     Bytes stream;
     for (size_t i = 0; i < run.frames.size(); ++i) {
         if (!encoder.add(run.frames[i].data(), run.durations[i])) fail(run, "refused", i);

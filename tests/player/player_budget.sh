@@ -49,6 +49,11 @@ for kind in ssd1306-128x64 ssd1306-128x32 sh1106-128x64 sh1106-128x32 ssd1309-12
         failed=1
         continue
     fi
+    # A stream cut to the decode budget is larger: the refusal offers it uncut.
+    case "$said" in
+        *"--decode-budget 0"*) ;;
+        *) echo "$board, $kind: the refusal does not offer the uncut stream: $said"; failed=1 ;;
+    esac
     # The flash's figure, or where the array is the bound, what the flash would leave.
     figure=$(sed -nE 's/.* less ([0-9]+) for its own code.*/\1/p' refusal)
     left=$(sed -nE 's/.* leaves the .* player ([0-9]+);.*/\1/p' refusal)

@@ -9,7 +9,9 @@
 # frame changed, and every frame whole, for the bus figures. Then the clock:
 # clips at 30 and 15 fps over I2C, whose frames last no whole number of
 # milliseconds, and at 5 fps over SPI, with the panel looked at three quarters
-# into every frame's time.
+# into every frame's time and no frame's decoding and bus time over a frame's
+# (30 fps in stream version 2, and in version 3 cut to the Uno's decode
+# budget; 15 in version 3).
 #   player_test.sh GLYPHEX_CLI DEMO_CLIP SIM_PANEL SKETCH_MK WORK_DIR
 set -euo pipefail
 cli=$1 demo=$2 sim=$3 mk=$4 work=$5
@@ -82,12 +84,23 @@ timed() {
 }
 
 # Version 3 decodes this clip in about 14 ms a frame on an Uno (20 at worst),
-# which beside the 16 ms the bus takes is more than a frame at 30 fps; the
-# byte tokens of version 2 keep 30 fps, version 3 keeps 15.
+# which beside the bus is more than a frame at 30 fps: the player's stream is
+# cut to the Uno's decode budget (its default), and with no budget it
+# overruns. The byte tokens of version 2 keep 30 fps uncut; version 3 keeps 15.
+timed 30 5 i2c ssd1306-128x64 3
+"$cli" convert clip30-5.avi --rate 30 --algorithm threshold --preset ssd1306-128x64 \
+    --player timed30free --decode-budget 0
+make -s -f "$mk" SKETCH="$work/timed30free" ELF="$work/timed30free.elf" CORE="$work/core" \
+    MARKS="-D'GLYPHEX_PLAYER_MARK(step)=(GPIOR0=(step))'"
+if "$sim" timed30free.elf timed30i2c64v3.bin ssd1306 128 64 150 30 >/dev/null 2>&1; then
+    echo "timed30free: no decode budget, and yet no frame overran"
+    exit 1
+fi
+echo "timed30free: $(sed -nE 's/^#define [A-Z0-9_]+_SIZE ([0-9]+)u$/\1/p' timed30free/frames.h) bytes with no budget, and frames overran"
 timed 30 5 i2c ssd1306-128x64 2
 # Key frames only: 4 s, the most of this clip an Uno's flash holds beside the player.
 timed 30 4 i2c ssd1306-128x64 2 --key-every 1
-timed 30 5 i2c ssd1306-128x32 2
+timed 30 5 i2c ssd1306-128x32 3
 timed 15 10 i2c ssd1306-128x64 3
 timed 15 10 i2c ssd1306-128x64 3 --key-every 1
 # simavr 1.6 takes 100 us for every SPI byte whatever the clock, 50 times an

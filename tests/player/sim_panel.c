@@ -9,6 +9,12 @@
  * must show frame k: late enough for a whole frame to have crossed the bus at
  * 30 fps, early enough that the next has not begun. A player whose clock
  * drifts by a fraction of a millisecond a frame fails within a few seconds.
+ * And no frame's slot may overrun: the player decodes frame k + 1 in frame
+ * k's time, after sending frame k, so the decoding's cycles and frame k's
+ * bus time (simavr's TWI takes none: 9 clocks a byte and 2 a transaction at
+ * 400 kHz, as below) must stay within a frame's time. The first frame is
+ * decoded at start-up, in the first frame's time, which frame 1's decoding
+ * shares.
  *
  * The chip is an ATmega328P, or the one SIM_PANEL_MCU names by simavr's
  * name (atmega2560) for a sketch built for another board.
@@ -23,7 +29,10 @@
  * as avr-nm gives it); no bus: the driver sends the buffer on its own.
  * The sketch marks its steps by writing GPIOR0 (1: decoding starts, 2: it
  * ends, 3: the panel has the frame). Prints one line of figures; exits 0 when
- * every frame matched. */
+ * every frame matched. With SIM_PANEL_TRACE set to a file's name, one line a
+ * frame goes there: its decode cycles, the cycles from its first bus
+ * transaction to the panel having it, and its bus bytes and transactions
+ * (what the stream encoder's decode budget is measured from). */
 #include <libelf.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -64,7 +73,19 @@ static struct {
     int started;
     avr_cycle_count_t start; /* the first frame's decoding starts */
     long samples, sample_misses;
+
+    FILE *trace;
+    avr_cycle_count_t last_decode, send_start;
+    long frame_transactions;
+    double sent_cycles; /* the bus time of the frame sent last, in CPU cycles */
+    avr_cycle_count_t first_decode;
+    long slots, slots_over;
+    double slot_worst;
 } sim;
+
+static double bus_cycles(long bytes, long transactions) {
+    return (double)(bytes * 9 + transactions * 2) / 400000.0 * (double)sim.avr->frequency;
+}
 
 /* The SH1106 model: control byte 0x00 commands, 0x40 data; B0+page, column
  * low nibble 00..0F, high nibble 10..1F; data written at page/column with
@@ -94,6 +115,7 @@ static void twi_watch(struct avr_irq_t *irq, uint32_t value, void *param) {
     v.u.v = value;
     /* simavr's master sends the address with the start condition. */
     if (v.u.twi.msg & TWI_COND_START) {
+        if (sim.frame_transactions++ == 0) sim.send_start = sim.avr->cycle;
         ++sim.transactions_rest;
         ++sim.bus_bytes;
         sim.selected = (v.u.twi.addr >> 1) == PANEL_ADDRESS && !(v.u.twi.addr & 1);
@@ -172,6 +194,23 @@ static void mark(struct avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param) 
         sim.decode_cycles_sum += c;
         ++sim.decodes;
         if (c > sim.decode_cycles_max) sim.decode_cycles_max = c;
+        sim.last_decode = c;
+        if (sim.decodes == 1) sim.first_decode = c;
+        sim.frame_transactions = 0;
+        if (sim.fps > 0 && sim.checked > 0 && sim.checked < sim.to_check) {
+            const double slot =
+                (double)c + sim.sent_cycles + (sim.checked == 1 ? (double)sim.first_decode : 0);
+            const double frame = (double)avr->frequency / sim.fps;
+            ++sim.slots;
+            if (slot > sim.slot_worst) sim.slot_worst = slot;
+            if (slot > frame) {
+                if (sim.slots_over < 5)
+                    fprintf(stderr, "frame %ld: decoded in %llu cycles after %.0f on the bus, "
+                            "%.0f %% of a frame\n", sim.checked, (unsigned long long)c,
+                            sim.sent_cycles, 100.0 * slot / frame);
+                ++sim.slots_over;
+            }
+        }
     }
     if (v != 3) return;
     if (avr->cycle - sim.decode_start > sim.show_cycles_max)
@@ -183,12 +222,18 @@ static void mark(struct avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param) 
             ++sim.failures;
             fprintf(stderr, "frame %ld: %ld bytes differ from the .bin\n", sim.checked, wrong);
         }
+        if (sim.trace)
+            fprintf(sim.trace, "%ld %llu %llu %ld %ld\n", sim.checked,
+                    (unsigned long long)sim.last_decode,
+                    sim.frame_transactions ? (unsigned long long)(avr->cycle - sim.send_start) : 0ull,
+                    sim.bus_bytes, sim.frame_transactions);
         /* The first frame goes whole; the rest show what spans cost. */
         if (sim.checked == 0)
             sim.bus_bytes_first = sim.bus_bytes;
         else
             sim.bus_bytes_rest += sim.bus_bytes;
         if (sim.checked == 0) sim.transactions_rest = 0;
+        sim.sent_cycles = bus_cycles(sim.bus_bytes, sim.frame_transactions);
         sim.bus_bytes = 0;
         if (++sim.checked == sim.to_check) sim.done = 1;
     }
@@ -239,6 +284,7 @@ int main(int argc, char **argv) {
     sim.frame_count = size / sim.frame_bytes;
     sim.to_check = atol(argv[6]);
     sim.fps = argc == 8 ? atof(argv[7]) : 0;
+    if (getenv("SIM_PANEL_TRACE") && !(sim.trace = fopen(getenv("SIM_PANEL_TRACE"), "w"))) return 2;
 
     /* Another board's chip, by its simavr name, where the ELF is built for one. */
     sim.avr = avr_make_mcu_by_name(getenv("SIM_PANEL_MCU")   ? getenv("SIM_PANEL_MCU")
@@ -309,5 +355,9 @@ int main(int argc, char **argv) {
         printf("timing at %g fps: %ld samples three quarters into a frame's time, %ld showed "
                "another frame\n",
                sim.fps, sim.samples, sim.sample_misses);
-    return sim.failures == 0 && sim.sample_misses == 0 ? 0 : 1;
+    if (sim.fps > 0)
+        printf("slots at %g fps: %ld, %ld overran; the fullest decode + bus %.0f %% of a frame\n",
+               sim.fps, sim.slots, sim.slots_over,
+               100.0 * sim.slot_worst * sim.fps / (double)sim.avr->frequency);
+    return sim.failures == 0 && sim.sample_misses == 0 && sim.slots_over == 0 ? 0 : 1;
 }
