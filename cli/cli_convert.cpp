@@ -598,7 +598,8 @@ int convert(const CliOptions& o, const RunFiles& fed) {
                    number(rate) + " fps: --end " + number(fit.end);
         // Frames cut to the decode budget take more bytes than uncut ones.
         const std::string uncut =
-            panel != PlayerPanel::None && s.stream.version >= 3 && s.stream.decodeMhz > 0
+            panel != PlayerPanel::None && s.stream.version >= 3 && s.stream.decodeMhz > 0 &&
+                    playerBoardInfo(s.stream.board).measured
                 ? "; or uncut by --decode-budget 0, smaller, with busy frames playing late"
                 : "";
         std::fprintf(stderr,

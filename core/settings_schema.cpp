@@ -641,11 +641,12 @@ std::vector<SettingRow> makeSchema() {
         {.key = "decode-budget",
          .kind = K::Number,
          .field = boundTo<&S::stream, &StreamStyle::decodeMhz>(),
-         .help = {"带 --player 的版本 3 流: 按 MHZ 主频的 AVR 让每帧的解码加上 I2C 发送不超过帧时, "
-                  "超出的帧把块存为原样 (0: 不限)",
-                  "with --player and stream version 3: keep every frame's decoding on an AVR at "
-                  "MHZ, beside sending the frame before over I2C, within that frame's time, by "
-                  "storing the blocks of a frame over it raw (0: no budget)"},
+         .help = {"带 --player 的版本 3 流 (AVR 板): 按 MHZ 主频让每帧的解码加上 I2C 发送不超过帧时, "
+                  "超出的帧把块存为原样 (0: 不限; 32 位的板不裁)",
+                  "with --player and stream version 3 for an AVR board: keep every frame's "
+                  "decoding at MHZ, beside sending the frame before over I2C, within that frame's "
+                  "time, by storing the blocks of a frame over it raw (0: no budget; the 32-bit "
+                  "boards are not cut)"},
          .range = SettingRange{0, 1000, 1},
          .windowDefault = 16,
          .cliDefault = 16,

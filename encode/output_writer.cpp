@@ -445,8 +445,11 @@ public:
         head.version = static_cast<uint8_t>(file_.stream.version);
         parseRuleCode(file_.ruleCode, head.rule);
         encoder_.emplace(head, file_.stream.keyEvery);
-        // The sketch decodes a frame while the one before is on the bus.
-        if (file_.stream.player != PlayerPanel::None && head.version >= 3)
+        // The sketch decodes a frame while the one before is on the bus. The
+        // cost model is an AVR's: the 32-bit boards, at 5 to 15 times its
+        // clock, are not cut.
+        if (file_.stream.player != PlayerPanel::None && head.version >= 3 &&
+            playerBoardInfo(file_.stream.board).measured)
             encoder_->setDecodeBudget(file_.stream.decodeMhz * 1e6);
         if (auto opened = staged_.open(file_.path, false, cancel_, file_.newFilesOnly); !opened)
             return opened;

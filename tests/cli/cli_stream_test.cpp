@@ -257,6 +257,24 @@ TEST_F(CliStreamTest, TheBoardBoundsAPlayersStream) {
     }
 }
 
+// The decode budget is an AVR's: a player for a 32-bit board is not cut, and
+// writes the stream an AVR's player writes with no budget.
+TEST_F(CliStreamTest, OnlyAnAvrBoardsPlayerIsCutToTheDecodeBudget) {
+    const std::string busy = dir.file("busy.avi");
+    ASSERT_TRUE(fixture::writeMovingClip(busy, "MJPG", 12, 25, {128, 64}));
+    const auto stream = [&](const std::string& name, const std::string& args) {
+        const std::string folder = dir.file(name);
+        const clitest::Result r = cli("convert " + quote(busy) + " -q --preset ssd1306-128x64 " +
+                                      "--rate 30 --player " + quote(folder) + " " + args);
+        EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+        return fixture::readText(folder + "/frames.h");
+    };
+    const std::string uncut = stream("uncut", "--decode-budget 0");
+    EXPECT_NE(stream("uno", ""), uncut) << "the busy frames were not cut for an Uno";
+    for (const char* board : {"esp8266", "esp32", "rp2040"})
+        EXPECT_EQ(stream(board, std::string("--board ") + board), uncut) << board;
+}
+
 TEST_F(CliStreamTest, MaxBytesRefusesDataPastTheLimitAndSaysWhatFits) {
     const std::string frames = raw();
     const std::string size = std::to_string(frames.size());
