@@ -126,6 +126,8 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
         uint32_t frames;  // for the raw files: how many packed frames they hold
         uint32_t width, height;
         int32_t scanMode;
+        // A player beside the output: its sketch, named after each folder, is the same too.
+        bool player = false;
     };
     const Case cases[] = {
         {"C array, threshold, inverted, a chosen rule, repeated frames",
@@ -320,7 +322,7 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
          },
          {"--settings", QDir::tempPath() + QStringLiteral("/glyphex-parity-player.ini"),
           "--preset", "ssd1306-128x32", "--compress", "--end", "4"},
-         0, 128, 32, MVBH},
+         0, 128, 32, MVBH, true},
         {"C array, named", "named.c",
          [](MainWindow& dlg) {
              const QString ini = QDir::tempPath() + QStringLiteral("/glyphex-parity-named.ini");
@@ -369,6 +371,13 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
                  qPrintable(QString::fromUtf8(c.name) + QStringLiteral(":\n") +
                             QString::fromUtf8(reinterpret_cast<const char*>(fromWindow.data()),
                                               std::min<int>(300, fromWindow.size()))));
+        if (c.player) {
+            const std::vector<uint8_t> sketch =
+                fixture::readFile((dir + QStringLiteral("/window/window.ino")).toStdString());
+            QVERIFY2(!sketch.empty(), c.name);
+            QVERIFY2(sketch == fixture::readFile((dir + QStringLiteral("/cli/cli.ino")).toStdString()),
+                     c.name);
+        }
         if (c.frames != 0) {
             QCOMPARE(fromWindow.size(),
                      size_t{c.frames} * packedSize(c.width, c.height, c.scanMode));
