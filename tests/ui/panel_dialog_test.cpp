@@ -37,6 +37,7 @@ private slots:
     void cancelKeepsTheStream();
     void sizeLineIsTheStreamGlyphexCliWrites();
     void sizeLineSaysWhatItCannotMeasure();
+    void aStreamTheBoardCannotHoldIsRefused();
 };
 
 namespace {
@@ -367,6 +368,50 @@ void PanelDialogTest::sizeLineSaysWhatItCannotMeasure() {
     const QString line = measuredText(panel);
     QVERIFY2(line.startsWith(QStringLiteral("Cannot measure: ")), qPrintable(line));
     QVERIFY2(line.size() > QStringLiteral("Cannot measure: ").size() + 5, qPrintable(line));
+}
+
+void PanelDialogTest::aStreamTheBoardCannotHoldIsRefused() {
+    // The window bounds a player's stream by the board, as glyphex-cli does:
+    // what the size line says does not fit is not written.
+    fixture::TempDir temp;
+    const QString moving = QString::fromStdString(temp.file("moving.avi"));
+    QVERIFY(fixture::writeMovingClip(moving.toStdString(), "MJPG", 40, 10, {160, 120}));
+    struct Case {
+        const char* board;
+        bool fits;
+    };
+    // The same stream: more than an Uno leaves, well within an ESP32.
+    for (const Case& c : {Case{"uno", false}, Case{"esp32", true}}) {
+        const QString output = QString::fromStdString(temp.folder(c.board) + "/anim.h");
+        ConvertJob job;
+        MainWindow dlg(job);
+        MessageLog log;
+        log.attach(dlg);
+        dlg.settleIntervalMs = 20;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        chooseFiles(dlg, moving, output);
+        dlg.openPanel = [&](CPanelDlg& panel) {
+            panel.presetBox()->setCurrentIndex(presetIndex("ssd1306-128x64"));
+            pick(panel, "compress", "1");
+            pick(panel, "player-panel", "ssd1306");
+            pick(panel, "board", c.board);
+            panel.okButton()->click();
+            return panel.result();
+        };
+        dlg.panelAction()->trigger();
+        QCOMPARE(job.spec.load().maxBytes,
+                 uint64_t{playerBudgetOf(dlg.settings().stream).value_or(0)});
+        button(dlg, "startButton")->click();
+        QVERIFY(QTest::qWaitFor([&] { return !dlg.runActive() && !dlg.progressTimerActive(); },
+                                60000));
+        QCOMPARE(QFileInfo::exists(output), c.fits);
+        QCOMPARE(log.shown.empty(), c.fits);
+        // The status line says what the stream would take and what the board leaves.
+        const QString status = child<QLabel>(dlg, "statusLabel")->text();
+        QVERIFY2(status.contains(QStringLiteral("压缩流将占")) == !c.fits, qPrintable(status));
+        QVERIFY2(status.contains(QStringLiteral("超过允许的 22164")) == !c.fits, qPrintable(status));
+    }
 }
 
 QTEST_MAIN(PanelDialogTest)
