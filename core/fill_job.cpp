@@ -105,12 +105,11 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
         spec.stream = form.stream;
         spec.maxBytes = w.maxBytes;
         // A sketch's stream shares the board's flash with the sketch itself,
-        // whichever front end writes it; a QMK module's the keyboard's, which
-        // only its build knows.
-        if (form.type == "stream" && form.stream.player != PlayerPanel::None &&
-            form.stream.playerKind == PlayerKind::Arduino) {
-            const uint64_t budget = playerStreamBudget(form.stream.player, form.stream.playerBus,
-                                                       form.stream.board);
+        // whichever front end writes it and whatever the output; a QMK
+        // module's the keyboard's, which only its build knows.
+        if (w.stream.player != PlayerPanel::None && w.stream.playerKind == PlayerKind::Arduino) {
+            const uint64_t budget =
+                playerStreamBudget(w.stream.player, w.stream.playerBus, w.stream.board);
             spec.maxBytes = spec.maxBytes == 0 ? budget : std::min(spec.maxBytes, budget);
         }
         spec.stillBackground = stillBackgroundLevel(w.background, w.params.invert);
