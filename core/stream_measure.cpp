@@ -56,7 +56,9 @@ StreamMeasure measureStream(const WindowSettings& s, const std::atomic<bool>& ca
         return m;
     }
     // The stream alone, as raw bytes: no array around it, no decoder, no
-    // sketch beside it, no limit, nothing shown and nobody told.
+    // sketch beside it, nothing shown and nobody told; and no limit, the
+    // board's included (fillJob bounds a player's stream by it), since what
+    // is measured is held to the board's afterwards.
     WindowSettings dry = s;
     dry.outputPath = (temp.path / "stream.bin").string();
     dry.outputType = "bin";

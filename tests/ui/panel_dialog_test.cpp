@@ -277,15 +277,18 @@ void PanelDialogTest::sizeLineIsTheStreamGlyphexCliWrites() {
             typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("160"));
             typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("120"));
         }
-        QString line, style;
+        QString meanwhile, line, style;
         dlg.openPanel = [&](CPanelDlg& panel) {
             if (*c.preset) panel.presetBox()->setCurrentIndex(presetIndex(c.preset));
             for (const auto& [key, value] : c.fields) pick(panel, key, value);
+            // Each change measures again, and says so until it has.
+            meanwhile = panel.sizeLabel()->text();
             line = measuredText(panel);
             style = panel.sizeLabel()->styleSheet();
             return static_cast<int>(QDialog::Rejected);
         };
         dlg.panelAction()->trigger();
+        QCOMPARE(meanwhile, QStringLiteral("\u2026"));
 
         const QString bin = QString::fromStdString(temp.file("cli.bin"));
         QProcess cli;
