@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 
+#include "core/run_observer.h"
 #include "core/window_settings.h"
 #include "types/problem.h"
-#include "core/run_observer.h"
 
 struct StreamMeasure {
     enum class Outcome { Measured, Cancelled, Failed };

@@ -44,8 +44,8 @@ std::vector<const SettingRow*> panelRows() {
 QString streamSizeText(const WindowSettings& s, const StreamMeasure& m, bool* over) {
     if (over) *over = false;
     if (m.outcome != StreamMeasure::Outcome::Measured) {
-        const QString why = m.problem ? problemWindowText(*m.problem)
-                                      : uiText(failureText(m.failure));
+        const QString why =
+            m.problem ? problemWindowText(*m.problem) : uiText(failureText(m.failure));
         return uiText(kPanelSizeFailed).arg(why);
     }
     if (!m.budget) return uiText(kPanelSizeNoBudget).arg(grouped(m.bytes));
@@ -229,7 +229,8 @@ void CPanelDlg::measure() {
     run->thread.start([this, run, generation, s = chosenSettings()] {
         const StreamMeasure result = measureStream(s, run->cancel);
         QMetaObject::invokeMethod(
-            this, [this, generation, result] { showMeasure(generation, result); }, Qt::QueuedConnection);
+            this, [this, generation, result] { showMeasure(generation, result); },
+            Qt::QueuedConnection);
     });
 }
 

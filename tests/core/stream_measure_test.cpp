@@ -115,8 +115,8 @@ TEST(StreamMeasure, FillJobBoundsAPlayersStreamByItsBoard) {
         {"a sketch on an Uno", "anim.h", PlayerPanel::Ssd1306, PlayerKind::Arduino, 0, 22164},
         {"a lower limit of the user's", "anim.h", PlayerPanel::Ssd1306, PlayerKind::Arduino, 5000,
          5000},
-        {"a higher limit of the user's", "anim.h", PlayerPanel::Ssd1306, PlayerKind::Arduino,
-         50000, 22164},
+        {"a higher limit of the user's", "anim.h", PlayerPanel::Ssd1306, PlayerKind::Arduino, 50000,
+         22164},
         {"a QMK module", "anim.h", PlayerPanel::Ssd1306, PlayerKind::Qmk, 0, 0},
         {"no player", "anim.h", PlayerPanel::None, PlayerKind::Arduino, 0, 0},
         // Bounded all the same, as glyphex-cli bounds any output with a player.

@@ -375,8 +375,8 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
             const std::vector<uint8_t> sketch =
                 fixture::readFile((dir + QStringLiteral("/window/window.ino")).toStdString());
             QVERIFY2(!sketch.empty(), c.name);
-            QVERIFY2(sketch == fixture::readFile((dir + QStringLiteral("/cli/cli.ino")).toStdString()),
-                     c.name);
+            const QString cliSketch = dir + QStringLiteral("/cli/cli.ino");
+            QVERIFY2(sketch == fixture::readFile(cliSketch.toStdString()), c.name);
         }
         if (c.frames != 0) {
             QCOMPARE(fromWindow.size(),

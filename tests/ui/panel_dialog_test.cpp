@@ -413,7 +413,8 @@ void PanelDialogTest::aStreamTheBoardCannotHoldIsRefused() {
         // The status line says what the stream would take and what the board leaves.
         const QString status = child<QLabel>(dlg, "statusLabel")->text();
         QVERIFY2(status.contains(QStringLiteral("压缩流将占")) == !c.fits, qPrintable(status));
-        QVERIFY2(status.contains(QStringLiteral("超过允许的 22164")) == !c.fits, qPrintable(status));
+        QVERIFY2(status.contains(QStringLiteral("超过允许的 22164")) == !c.fits,
+                 qPrintable(status));
     }
 }
 
