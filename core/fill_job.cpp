@@ -1,10 +1,12 @@
 #include "core/fill_job.h"
 
 #include "core/output_form.h"
+#include "encode/player_sketch.h"
 #include "imaging/binarise.h"
 
 #include "types/rate.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -102,6 +104,14 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
         spec.cArray = form.cArray;
         spec.stream = form.stream;
         spec.maxBytes = w.maxBytes;
+        // A sketch's stream shares the board's flash with the sketch itself,
+        // whichever front end writes it and whatever the output; a QMK
+        // module's the keyboard's, which only its build knows.
+        if (w.stream.player != PlayerPanel::None && w.stream.playerKind == PlayerKind::Arduino) {
+            const uint64_t budget =
+                playerStreamBudget(w.stream.player, w.stream.playerBus, w.stream.board);
+            spec.maxBytes = spec.maxBytes == 0 ? budget : std::min(spec.maxBytes, budget);
+        }
         spec.stillBackground = stillBackgroundLevel(w.background, w.params.invert);
         spec.captureRate = w.probedRate;
         spec.frameCount = w.frameCount;

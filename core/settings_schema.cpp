@@ -324,8 +324,11 @@ Refusal splitAddress(const std::string& given, SettingTexts& texts) {
 
 std::vector<SettingChoice> boardChoices() {
     std::vector<SettingChoice> choices;
-    for (const PlayerBoardInfo& b : playerBoards())
-        choices.push_back({b.name, static_cast<int>(b.board), {b.name, b.name}});
+    for (const PlayerBoardInfo& b : playerBoards()) {
+        // "Uno", "Pro Micro": the board as a refusal calls it, less its article.
+        const char* title = boardTitleOf(b);
+        choices.push_back({b.name, static_cast<int>(b.board), {title, title}});
+    }
     return choices;
 }
 
@@ -615,21 +618,26 @@ std::vector<SettingRow> makeSchema() {
         {.key = "compress",
          .kind = K::Flag,
          .field = boundTo<&S::stream, &StreamStyle::compress>(),
+         .label = {"写压缩的帧流", "Write the compressed stream"},
          .help = {"写压缩的帧流",
                   "write the compressed frame stream: raw in a .bin, a named array in .c/.h "
                   "(glyphex_stream.h beside it decodes it)"},
+         .place = SettingPlace::Panel,
          .cli = {.option = "--compress"}},
         {.key = "key-every",
          .kind = K::Number,
          .field = boundTo<&S::stream, &StreamStyle::keyEvery>(),
+         .label = {"关键帧间隔", "Key frame every"},
          .help = {"压缩时至少每 N 帧一个关键帧 (0: 只有第一帧)",
                   "with --compress: a key frame at least every N frames, so a player can start "
                   "there (0: the first only)"},
          .range = SettingRange{0, 65535, 1},
+         .place = SettingPlace::Panel,
          .cli = {.option = "--key-every", .typeName = "N"}},
         {.key = "stream-version",
          .kind = K::Number,
          .field = boundTo<&S::stream, &StreamStyle::version>(),
+         .label = {"流版本", "Stream version"},
          .help = {"压缩流的版本: 3 按上下文编码像素 (更小), 2 字节记号 (解码快约十倍)",
                   "with --compress: the stream's version, 3 (pixels coded in context: smaller) or "
                   "2 (byte tokens: about a tenth of the decoding work, for a small MCU at a high "
@@ -637,6 +645,7 @@ std::vector<SettingRow> makeSchema() {
          .range = SettingRange{2, 3, 1},
          .windowDefault = 3,
          .cliDefault = 3,
+         .place = SettingPlace::Panel,
          .cli = {.option = "--stream-version", .typeName = "N"}},
         {.key = "decode-budget",
          .kind = K::Number,
@@ -675,13 +684,15 @@ std::vector<SettingRow> makeSchema() {
         {.key = "player-panel",
          .kind = K::Enum,
          .field = boundTo<&S::stream, &StreamStyle::player>(),
+         .label = {"播放程序的屏", "Player's panel"},
          .help = {"C 文本旁的播放程序所驱动的屏 (none: 没有)",
                   "the panel the player sketch beside the C text drives (none: no sketch)"},
-         .choices = {{"none", static_cast<int>(PlayerPanel::None), {}},
-                     {"ssd1306", static_cast<int>(PlayerPanel::Ssd1306), {}},
-                     {"sh1106", static_cast<int>(PlayerPanel::Sh1106), {}},
-                     {"ssd1309", static_cast<int>(PlayerPanel::Ssd1309), {}}},
-         .scope = SettingScope::CText},
+         .choices = {{"none", static_cast<int>(PlayerPanel::None), {"无", "None"}},
+                     {"ssd1306", static_cast<int>(PlayerPanel::Ssd1306), {"SSD1306", "SSD1306"}},
+                     {"sh1106", static_cast<int>(PlayerPanel::Sh1106), {"SH1106", "SH1106"}},
+                     {"ssd1309", static_cast<int>(PlayerPanel::Ssd1309), {"SSD1309", "SSD1309"}}},
+         .scope = SettingScope::CText,
+         .place = SettingPlace::Panel},
         {.key = "player-address",
          .kind = K::Number,
          .field = boundTo<&S::stream, &StreamStyle::playerAddress>(),
@@ -696,41 +707,49 @@ std::vector<SettingRow> makeSchema() {
         {.key = "player-bus",
          .kind = K::Enum,
          .field = boundTo<&S::stream, &StreamStyle::playerBus>(),
+         .label = {"连接方式", "Bus"},
          .help = {"播放程序如何连到 SSD1306: I2C 或硬件 SPI",
                   "how --player's sketch reaches an SSD1306: i2c (Wire), or spi (hardware SPI; "
                   "chip select, data/command and reset on pins 10, 9 and 8)"},
-         .choices = {{"i2c", static_cast<int>(PlayerBus::I2c), {}},
-                     {"spi", static_cast<int>(PlayerBus::Spi), {}}},
+         .choices = {{"i2c", static_cast<int>(PlayerBus::I2c), {"I2C", "I2C"}},
+                     {"spi", static_cast<int>(PlayerBus::Spi), {"SPI", "SPI"}}},
          .scope = SettingScope::CText,
+         .place = SettingPlace::Panel,
          .cli = {.option = "--player-bus", .typeName = "BUS"}},
         {.key = "player-kind",
          .kind = K::Enum,
          .field = boundTo<&S::stream, &StreamStyle::playerKind>(),
+         .label = {"播放程序", "Player"},
          .help = {"--player 写什么: Arduino 草图, 或 QMK 键盘的模块",
                   "what --player writes: arduino (a sketch folder) or qmk (glyphex_anim.c and .h "
                   "for a QMK keymap's OLED, with an ssd1306 --preset)"},
-         .choices = {{"arduino", static_cast<int>(PlayerKind::Arduino), {}},
-                     {"qmk", static_cast<int>(PlayerKind::Qmk), {}}},
+         .choices = {{"arduino", static_cast<int>(PlayerKind::Arduino), {"Arduino 草图", "Arduino sketch"}},
+                     {"qmk", static_cast<int>(PlayerKind::Qmk), {"QMK 模块", "QMK module"}}},
          .scope = SettingScope::CText,
+         .place = SettingPlace::Panel,
          .cli = {.option = "--player-kind", .typeName = "KIND"}},
         {.key = "player-layout",
          .kind = K::Enum,
          .field = boundTo<&S::stream, &StreamStyle::playerLayout>(),
+         .label = {"QMK 屏的放法", "QMK panel"},
          .help = {"QMK 模块的屏: 横放, 或竖放 (转 90 度)",
                   "with --player-kind qmk: landscape, or portrait: the panel turned a quarter, "
                   "frames as tall as the preset is wide"},
-         .choices = {{"landscape", static_cast<int>(PlayerLayout::Landscape), {}},
-                     {"portrait", static_cast<int>(PlayerLayout::Portrait), {}}},
+         .choices = {{"landscape", static_cast<int>(PlayerLayout::Landscape), {"横放", "Landscape"}},
+                     {"portrait", static_cast<int>(PlayerLayout::Portrait), {"竖放 (转 90 度)", "Portrait (turned a quarter)"}}},
          .scope = SettingScope::CText,
+         .place = SettingPlace::Panel,
          .cli = {.option = "--player-layout", .typeName = "LAYOUT"}},
         {.key = "board",
          .kind = K::Enum,
          .field = boundTo<&S::stream, &StreamStyle::board>(),
+         .label = {"板子", "Board"},
          .help = {"--player 的草图所用的板子: 它的闪存减去引导程序和播放程序, 就是帧流的上限",
                   "the board --player's sketch is for: its flash less the boot loader and the "
                   "player's own code bounds the stream (docs/formats.md gives each board's)"},
          .choices = boardChoices(),
          .scope = SettingScope::CText,
+         .place = SettingPlace::Panel,
          .cli = {.option = "--board", .typeName = "BOARD"}},
         {.key = "source-pane-fit",
          .kind = K::Enum,

@@ -42,7 +42,7 @@ struct SettingChoice {
 enum class SettingScope { Any, CText, Window };
 
 // Where the window shows a setting as a field made from its row.
-enum class SettingPlace { Own, Looks };
+enum class SettingPlace { Own, Looks, Panel };
 
 using SettingRefusal = std::optional<std::string>;
 // The texts of the settings a command-line value stands for, by key.

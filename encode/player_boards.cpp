@@ -31,3 +31,10 @@ const PlayerBoardInfo& playerBoardInfo(PlayerBoard board) {
         if (info.board == board) return info;
     std::abort();
 }
+
+const char* boardTitleOf(const PlayerBoardInfo& info) {
+    for (std::string_view article : {"an ", "a "})
+        if (std::string_view(info.calling).starts_with(article))
+            return info.calling + article.size();
+    return info.calling;
+}

@@ -24,3 +24,5 @@ struct PlayerBoardInfo {
 
 std::span<const PlayerBoardInfo> playerBoards();
 const PlayerBoardInfo& playerBoardInfo(PlayerBoard board);
+// The board as a title names it: its calling less the article ("Uno", "Pro Micro").
+const char* boardTitleOf(const PlayerBoardInfo& info);

@@ -267,11 +267,12 @@ void MainWindow::applyPreset(const PanelPreset* preset, bool controlsRead) {
 }
 
 void MainWindow::showPanelSettings() {
-    CPanelDlg dlg(settings_.params.mark, settings_.cArray, this);
+    CPanelDlg dlg(settings_, this);
     if (!openPanel || openPanel(dlg) != QDialog::Accepted) return;
     if (!readControls()) return;
     settings_.params.mark = dlg.mark();
     dlg.takeCArray(settings_.cArray);
+    dlg.takeStream(settings_);
     applyPreset(dlg.preset(), true);
 }
 

@@ -40,3 +40,18 @@ inline constexpr char kPlaybackUnreadable[] =
 inline constexpr char kPlaybackMismatch[] = QT_TRANSLATE_NOOP(
     "Glyphex",
     "输出文件与当前尺寸和取模规则不符: %1 字节不是 %2x%3 帧 (每帧 %4 字节, %5) 的整数倍。");
+inline constexpr char kPanelStreamGroup[] = QT_TRANSLATE_NOOP("Glyphex", "压缩帧流与播放程序");
+inline constexpr char kPanelSizeLabel[] = QT_TRANSLATE_NOOP("Glyphex", "帧流大小:");
+inline constexpr char kPanelSizeName[] = QT_TRANSLATE_NOOP("Glyphex", "压缩帧流的大小");
+inline constexpr char kPanelSizeTip[] = QT_TRANSLATE_NOOP(
+    "Glyphex", "这些设置写出的压缩帧流的大小, 和播放程序的板子的闪存留给它的字节");
+// %1 the stream's bytes, %2 the budget, %3 the board, %4 the player's panel.
+inline constexpr char kPanelSizeOfBudget[] =
+    QT_TRANSLATE_NOOP("Glyphex", "%1 / %2 字节 (%3, %4 播放程序)");
+// As above; %5 the bytes over.
+inline constexpr char kPanelSizeOver[] =
+    QT_TRANSLATE_NOOP("Glyphex", "%1 / %2 字节 (%3, %4 播放程序): 超出 %5 字节, 放不下");
+inline constexpr char kPanelSizeNoBudget[] =
+    QT_TRANSLATE_NOOP("Glyphex", "%1 字节 (没有 Arduino 播放程序, 不与板子的闪存比较)");
+inline constexpr char kPanelSizeFailed[] = QT_TRANSLATE_NOOP("Glyphex", "无法测量: %1");
+inline constexpr char kPanelSizeNoSource[] = QT_TRANSLATE_NOOP("Glyphex", "选择源后才能测量");

@@ -45,7 +45,7 @@ TEST(SettingsSchema, EveryRowIsWholeForWhatIsMadeOfIt) {
         }
         // A field the window makes needs its label in both languages, and its
         // choices theirs.
-        if (row.place == SettingPlace::Looks) {
+        if (row.place != SettingPlace::Own) {
             EXPECT_NE(std::string(row.label.zh), "") << key;
             EXPECT_NE(std::string(row.label.en), "") << key;
             for (const SettingChoice& choice : row.choices)

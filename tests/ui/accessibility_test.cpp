@@ -63,7 +63,7 @@ const Window kWindows[] = {
      [](MainWindow& d) {
          return std::make_unique<CLooksDlg>(d.settings());
      }},
-    {"panel", [](MainWindow&) { return std::make_unique<CPanelDlg>(true); }},
+    {"panel", [](MainWindow& w) { return std::make_unique<CPanelDlg>(w.settings()); }},
     {"about", [](MainWindow& d) { return std::make_unique<CAboutDlg>(d.versionText()); }},
 };
 

@@ -15,7 +15,9 @@
 #include <QTest>
 #include <functional>
 
+#include "core/settings_schema.h"
 #include "encode/modulo_rule.h"
+#include "encode/panel_presets.h"
 #include "tests/support/clip_fixture.h"
 #include "tests/ui/ui_test_util.h"
 #include "types/output_fit.h"
@@ -68,6 +70,35 @@ void chooseCArray(MainWindow& dlg, const char* name, int layout, bool progmem) {
     dlg.panelAction()->trigger();
 }
 
+// Gives the panel dialog's fields made from rows their rows' texts (a
+// combo box by its choice's name), with a preset when one is named.
+void choosePanelFields(MainWindow& dlg, const char* preset,
+                       std::vector<std::pair<const char*, const char*>> fields) {
+    dlg.openPanel = [=](CPanelDlg& panel) {
+        if (preset) {
+            const auto& presets = panelPresets();
+            for (size_t i = 0; i < presets.size(); ++i)
+                if (std::string(presets[i].name) == preset)
+                    panel.presetBox()->setCurrentIndex(static_cast<int>(i) + 1);
+        }
+        for (const auto& [key, value] : fields) {
+            QWidget* w = panel.findChild<QWidget*>(QString::fromLatin1(key));
+            if (auto* box = qobject_cast<QSpinBox*>(w)) {
+                box->setValue(std::stoi(value));
+            } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+                box->setChecked(std::string(value) == "1");
+            } else if (auto* box = qobject_cast<QComboBox*>(w)) {
+                const std::vector<std::string> names = settingRow(key).names();
+                box->setCurrentIndex(static_cast<int>(
+                    std::find(names.begin(), names.end(), value) - names.begin()));
+            }
+        }
+        panel.okButton()->click();
+        return panel.result();
+    };
+    dlg.panelAction()->trigger();
+}
+
 }  // namespace
 
 class CliParityTest : public QObject {
@@ -95,6 +126,8 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
         uint32_t frames;  // for the raw files: how many packed frames they hold
         uint32_t width, height;
         int32_t scanMode;
+        // A player beside the output: its sketch, named after each folder, is the same too.
+        bool player = false;
     };
     const Case cases[] = {
         {"C array, threshold, inverted, a chosen rule, repeated frames",
@@ -262,6 +295,34 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
              chooseCArray(dlg, "logo", 0, true);
          },
          {"--size", "16x8", "--name", "logo", "--progmem", "--end", "4"}, 0, 16, 8, MHBH},
+        // The stream and the player from the panel dialog's fields.
+        {"compressed stream, version 2, key frames, from the panel dialog", "stream.bin",
+         [](MainWindow& dlg) {
+             typeInto(edit(dlg, "outWidthEdit"), QStringLiteral("48"));
+             typeInto(edit(dlg, "outHeightEdit"), QStringLiteral("24"));
+             choosePanelFields(dlg, nullptr,
+                               {{"compress", "1"}, {"key-every", "5"}, {"stream-version", "2"}});
+             QVERIFY(dlg.settings().stream.compress);
+         },
+         {"--size", "48x24", "--compress", "--key-every", "5", "--stream-version", "2", "--end",
+          "4"},
+         0, 48, 24, MHBH},
+        // The command line takes the player's panel from a settings file, as
+        // its --player takes it from the preset.
+        {"a player's stream header for a Nano, from the panel dialog", "player.h",
+         [](MainWindow& dlg) {
+             const QString ini = QDir::tempPath() + QStringLiteral("/glyphex-parity-player.ini");
+             QFile file(ini);
+             QVERIFY(file.open(QIODevice::WriteOnly));
+             file.write("glyphex-settings = 1\nplayer-panel = ssd1306\nboard = nano\n");
+             file.close();
+             choosePanelFields(dlg, "ssd1306-128x32",
+                               {{"compress", "1"}, {"player-panel", "ssd1306"}, {"board", "nano"}});
+             QVERIFY(dlg.settings().stream.player == PlayerPanel::Ssd1306);
+         },
+         {"--settings", QDir::tempPath() + QStringLiteral("/glyphex-parity-player.ini"),
+          "--preset", "ssd1306-128x32", "--compress", "--end", "4"},
+         0, 128, 32, MVBH, true},
         {"C array, named", "named.c",
          [](MainWindow& dlg) {
              const QString ini = QDir::tempPath() + QStringLiteral("/glyphex-parity-named.ini");
@@ -310,6 +371,13 @@ void CliParityTest::windowAndCommandLineWriteTheSameBytes() {
                  qPrintable(QString::fromUtf8(c.name) + QStringLiteral(":\n") +
                             QString::fromUtf8(reinterpret_cast<const char*>(fromWindow.data()),
                                               std::min<int>(300, fromWindow.size()))));
+        if (c.player) {
+            const std::vector<uint8_t> sketch =
+                fixture::readFile((dir + QStringLiteral("/window/window.ino")).toStdString());
+            QVERIFY2(!sketch.empty(), c.name);
+            const QString cliSketch = dir + QStringLiteral("/cli/cli.ino");
+            QVERIFY2(sketch == fixture::readFile(cliSketch.toStdString()), c.name);
+        }
         if (c.frames != 0) {
             QCOMPARE(fromWindow.size(),
                      size_t{c.frames} * packedSize(c.width, c.height, c.scanMode));

@@ -234,7 +234,9 @@ void LanguageTest::noChineseLeftInTheEnglishWindowAndDialogs() {
          }},
         {"panel",
          [&] {
-             CPanelDlg d(true);
+             WindowSettings settings;
+             settings.params = params;
+             CPanelDlg d(settings);
              return chineseIn(&d);
          }},
         {"about",

@@ -1341,6 +1341,42 @@ time taken (min:s)</translation>
         <source>播放器的程序</source>
         <translation>the player&apos;s sketch</translation>
     </message>
+    <message>
+        <source>压缩帧流与播放程序</source>
+        <translation>Compressed stream and player</translation>
+    </message>
+    <message>
+        <source>帧流大小:</source>
+        <translation>Stream size:</translation>
+    </message>
+    <message>
+        <source>压缩帧流的大小</source>
+        <translation>Compressed stream size</translation>
+    </message>
+    <message>
+        <source>这些设置写出的压缩帧流的大小, 和播放程序的板子的闪存留给它的字节</source>
+        <translation>The size of the compressed stream these settings write, and the bytes the flash of the player&apos;s board leaves it</translation>
+    </message>
+    <message>
+        <source>%1 / %2 字节 (%3, %4 播放程序)</source>
+        <translation>%1 of %2 bytes (%3, %4 player)</translation>
+    </message>
+    <message>
+        <source>%1 / %2 字节 (%3, %4 播放程序): 超出 %5 字节, 放不下</source>
+        <translation>%1 of %2 bytes (%3, %4 player): %5 over, it does not fit</translation>
+    </message>
+    <message>
+        <source>%1 字节 (没有 Arduino 播放程序, 不与板子的闪存比较)</source>
+        <translation>%1 bytes (no Arduino player: not held to a board&apos;s flash)</translation>
+    </message>
+    <message>
+        <source>无法测量: %1</source>
+        <translation>Cannot measure: %1</translation>
+    </message>
+    <message>
+        <source>选择源后才能测量</source>
+        <translation>Choose a source to measure the stream</translation>
+    </message>
 </context>
 <context>
     <name>GlyphexLooks</name>
