@@ -167,6 +167,10 @@ CPanelDlg::CPanelDlg(const WindowSettings& settings, QWidget* parent)
     sizeLabel_->setObjectName(QStringLiteral("streamSizeLabel"));
     sizeLabel_->setTextFormat(Qt::PlainText);
     sizeLabel_->setWordWrap(true);
+    // Room for the longest line, over the budget, wrapped: the dialog keeps
+    // the height it opened with, so a line that grows later is not cut.
+    sizeLabel_->setMinimumHeight(sizeLabel_->fontMetrics().lineSpacing() * 3);
+    sizeLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     sizeLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     sizeLabel_->setAccessibleName(uiText(kPanelSizeName));
     sizeLabel_->setToolTip(uiText(kPanelSizeTip));
