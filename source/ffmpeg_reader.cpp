@@ -334,7 +334,9 @@ bool FfmpegReader::State::followedOnTheGrid(int64_t pts) {
     if (!skip.held) {
         skip.held = decodeNext();
         skip.heldPts = picturePts;
-        if (!skip.held) return skip.pending.size() == 1;
+        if (!skip.held)
+            return skip.pending.empty() ||
+                   (skip.pending.size() == 1 && *skip.pending.begin() == pts);
     }
     return skip.heldPts == after;
 }
@@ -374,8 +376,19 @@ bool FfmpegReader::State::grabInOrder() {
         stopSkipping(FrameSkipping::Stopped);
     }
     skip.held = false;
-    picturePts = skip.heldPts;
+    const int64_t pts = skip.heldPts;
     skip.nextPts += skip.step;
+    // Decoded, as others are predicted from it, but not looked at either:
+    // not converted. Its pixels are let go at once, so where the spacing
+    // after it breaks, the source is decoded again.
+    if (skip.on && !skip.wanted(uint64_t((pts - skip.base) / skip.step))) {
+        if (!followedOnTheGrid(pts)) {
+            skip.failed = true;
+            return false;
+        }
+        skip.placeholder = true;
+    }
+    picturePts = pts;
     return true;
 }
 
@@ -795,7 +808,11 @@ FrameSkipping FfmpegReader::skipUnwanted(std::function<bool(uint64_t)> wanted) {
     const double fps = s.fps();
     const bool onGrid = ticks > 0 && perFrame > 0 && int64_t(base.den) * rate.den % ticks == 0 &&
                         std::abs(double(perFrame) * r2d(base) * fps - 1.0) < 0.1;
-    if (!onGrid || s.timing.unevenDelays || s.frameNumber < 1 || s.picturePts == AV_NOPTS_VALUE) {
+    // AVI keeps the frames in decode order with no times of their own: its
+    // times give no frame's place.
+    const bool timed = std::strcmp(s.ic->iformat->name, "avi") != 0;
+    if (!onGrid || !timed || s.timing.unevenDelays || s.frameNumber < 1 ||
+        s.picturePts == AV_NOPTS_VALUE) {
         skipping_ = FrameSkipping::Times;
         return skipping_;
     }

@@ -91,8 +91,9 @@ public:
     // From the next frame on, a frame wanted(k) says nobody looks at (k: 0
     // for the next frame read, counted in the order read gives them) is not
     // decoded where its packet is one no other frame is predicted from
-    // (source/disposable_packet.h); read hands on a frame of the right size
-    // in its place, whose pixels are anything. Taken for H.264 and MPEG-4
+    // (source/disposable_packet.h), and not converted where it is decoded;
+    // read hands on a frame of the right size in its place, whose pixels are
+    // anything. Taken for H.264 and MPEG-4
     // part 2 on frame threads whose frames lie on a grid of whole ticks of
     // the stream's rate: a packet's time then tells which frame it holds.
     // Every frame handed on must sit on the next tick of that grid; where one
