@@ -108,8 +108,8 @@ struct FfmpegReader::State {
         std::set<int64_t> pending;  // times of packets left out, their frames not handed on yet
         bool held = false;          // picture is decoded, waiting behind frames left out
         int64_t heldPts = AV_NOPTS_VALUE;
-        bool placeholder = false;   // the frame last grabbed was left out
-        bool failed = false;        // frames left out cannot be placed: decode again
+        bool placeholder = false;  // the frame last grabbed was left out
+        bool failed = false;       // frames left out cannot be placed: decode again
         FrameSkipping ended = FrameSkipping::NotAsked;
         uint64_t skipped = 0;
     };
@@ -308,7 +308,8 @@ void FfmpegReader::State::stopSkipping(FrameSkipping why) {
 // and no other frame is predicted from it.
 bool FfmpegReader::State::skipsPacket() {
     const int64_t pts = packet->pts;
-    if (pts == AV_NOPTS_VALUE || pts == 0 || (packet->flags & (AV_PKT_FLAG_DISCARD | AV_PKT_FLAG_CORRUPT)))
+    if (pts == AV_NOPTS_VALUE || pts == 0 ||
+        (packet->flags & (AV_PKT_FLAG_DISCARD | AV_PKT_FLAG_CORRUPT)))
         return false;
     int64_t from = 0;
     if (__builtin_sub_overflow(pts, skip.base, &from) || from < 0 || from % skip.step != 0 ||

@@ -29,14 +29,14 @@ Bytes annexb(const std::vector<Bytes>& units) {
 }
 
 // Header bytes: nal_ref_idc in bits 5-6, the type in the low five.
-const Bytes kNonRefSlice{0x01, 0x9a, 0x22, 0x10};   // type 1, idc 0
-const Bytes kRefSlice{0x41, 0x9a, 0x22, 0x10};      // type 1, idc 2
-const Bytes kIdr{0x65, 0x88, 0x84, 0x00};           // type 5
-const Bytes kSei{0x06, 0x05, 0x01, 0x80};           // type 6
-const Bytes kDelimiter{0x09, 0xf0};                 // type 9
-const Bytes kPps{0x68, 0xee, 0x3c, 0x80};           // type 8
-const Bytes kEndOfSequence{0x0a};                   // type 10
-const Bytes kDamaged{0x81, 0x9a, 0x22};             // forbidden bit set
+const Bytes kNonRefSlice{0x01, 0x9a, 0x22, 0x10};  // type 1, idc 0
+const Bytes kRefSlice{0x41, 0x9a, 0x22, 0x10};     // type 1, idc 2
+const Bytes kIdr{0x65, 0x88, 0x84, 0x00};          // type 5
+const Bytes kSei{0x06, 0x05, 0x01, 0x80};          // type 6
+const Bytes kDelimiter{0x09, 0xf0};                // type 9
+const Bytes kPps{0x68, 0xee, 0x3c, 0x80};          // type 8
+const Bytes kEndOfSequence{0x0a};                  // type 10
+const Bytes kDamaged{0x81, 0x9a, 0x22};            // forbidden bit set
 
 TEST(DisposablePacket, H264PacketsAreDisposableOnlyWhenEverySliceIsNoReference) {
     struct Case {
@@ -92,7 +92,9 @@ TEST(DisposablePacket, Mpeg4PacketsAreDisposableOnlyAsOneBVop) {
         {"an I-VOP", {0, 0, 1, 0xb6, 0x00, 0x12, 0x34}, false},
         {"an S-VOP", {0, 0, 1, 0xb6, 0xc0, 0x12, 0x34}, false},
         {"a P- and a B-VOP packed", {0, 0, 1, 0xb6, 0x40, 0x12, 0, 0, 1, 0xb6, 0x80, 0x34}, false},
-        {"a group header before the B-VOP", {0, 0, 1, 0xb3, 0x00, 0, 0, 1, 0xb6, 0x80, 0x12}, false},
+        {"a group header before the B-VOP",
+         {0, 0, 1, 0xb3, 0x00, 0, 0, 1, 0xb6, 0x80, 0x12},
+         false},
         {"no start code", {0xb6, 0x80, 0x12}, false},
     };
     for (const Case& c : cases)

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -370,8 +370,7 @@ struct ReadFrame {
 // Every frame of path and its time; with skipping, from the third frame on
 // every frame that wanted says nobody looks at may be left out.
 std::vector<ReadFrame> readAll(const std::string& path, bool skipping,
-                               const std::function<bool(uint64_t)>& wanted,
-                               FfmpegReader& reader) {
+                               const std::function<bool(uint64_t)>& wanted, FfmpegReader& reader) {
     std::vector<ReadFrame> frames;
     EXPECT_TRUE(reader.open(path)) << path;
     reader.rewind();
@@ -447,8 +446,8 @@ TEST(FfmpegReader, FramesNobodyLooksAtAreLeftOutAndTheOthersStayTheSame) {
     };
     for (const Timed& t : timed) {
         const std::string path = dir.file(t.name);
-        ASSERT_TRUE(fixture::writeTimedClip(path, {"libx264", "yuv420p", {160, 120}, 3}, t.times,
-                                            t.fps))
+        ASSERT_TRUE(
+            fixture::writeTimedClip(path, {"libx264", "yuv420p", {160, 120}, 3}, t.times, t.fps))
             << t.name;
         FfmpegReader whole, skipping;
         const std::vector<ReadFrame> all = readAll(path, false, wanted, whole);
