@@ -482,8 +482,10 @@ int convert(const CliOptions& o, const RunFiles& fed) {
     fillJob(s, job);
     job.spec.update([&o, newFilesOnly](RunSpec& spec) {
         spec.decoder = o.capture == "opencv" ? SourceDecoder::Capture : SourceDecoder::Direct;
-        // Nothing shows the source and nothing changes the placement during the run.
+        // Nothing shows the source and nothing changes the placement or the
+        // rates during the run.
         spec.fixedPlacement = true;
+        spec.fixedRates = true;
         spec.replaceAny = o.force;
         spec.newFilesOnly = newFilesOnly;
     });
@@ -665,6 +667,41 @@ int convert(const CliOptions& o, const RunFiles& fed) {
                      job.conversionUsed == FrameConversion::RowsOnly
                          ? "converting only the rows the scaling reads, or for a turned clip the pixels"
                          : "converting whole frames");
+    if (o.verbose) {
+        const uint64_t undecoded = job.undecodedCount;
+        switch (job.skippingUsed.load()) {
+            case FrameSkipping::NotAsked:
+                break;
+            case FrameSkipping::Skipping:
+                std::fprintf(stderr,
+                             "glyphex-cli: left %ju of the %u source frames read undecoded: "
+                             "dropped by the rate, no frame kept predicted from them\n",
+                             uintmax_t(undecoded), job.decodedCount.load());
+                break;
+            case FrameSkipping::Codec:
+                std::fprintf(stderr,
+                             "glyphex-cli: decoded every source frame: frames the rate drops are "
+                             "left undecoded only for H.264 and MPEG-4 part 2 on FFmpeg's libraries\n");
+                break;
+            case FrameSkipping::Times:
+                std::fprintf(stderr,
+                             "glyphex-cli: decoded every source frame: the frames' times are not "
+                             "known before decoding (not on whole ticks of the stream's rate)\n");
+                break;
+            case FrameSkipping::FellBack:
+                std::fprintf(stderr,
+                             "glyphex-cli: decoded every source frame: the frames' times or the "
+                             "stream turned out uneven or damaged, so the source was decoded "
+                             "again whole\n");
+                break;
+            case FrameSkipping::Stopped:
+                std::fprintf(stderr,
+                             "glyphex-cli: left %ju source frames undecoded, then decoded the "
+                             "rest: the frames' times turned out uneven\n",
+                             uintmax_t(undecoded));
+                break;
+        }
+    }
     // The frames written are good, so the file stays; a script that needs the
     // whole source asks for --strict.
     if (const auto ended = earlySourceEnd(job)) {

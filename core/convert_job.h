@@ -77,6 +77,10 @@ struct ConvertJob {
     // the source has opened (the conversion may fall back to Whole later).
     std::atomic<SourceDecoder> decoderUsed{SourceDecoder::Capture};
     std::atomic<FrameConversion> conversionUsed{FrameConversion::Whole};
+    // Whether dropped frames were left undecoded, and how many; set at the
+    // run's end.
+    std::atomic<FrameSkipping> skippingUsed{FrameSkipping::NotAsked};
+    std::atomic<uint64_t> undecodedCount{0};
     // What the latest run landed, and why its output failed when it did.
     SharedValue<OutputSummary> outputSummary;
     SharedValue<std::optional<Problem>> outputError;  // why it failed, when it says

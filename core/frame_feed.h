@@ -39,6 +39,9 @@ public:
     // The number (from 1) of the source frame behind the input last handed out.
     uint32_t sourceFrames() const { return sourceFrames_; }
 
+    // The source frames read so far, the one read ahead included.
+    uint32_t framesRead() const { return sourceFrames_ + (aheadValid_ ? 1u : 0u); }
+
     // Passing one by one: how long the frame last handed out is shown, in
     // microseconds of the source's clock scaled by sourceRate against the
     // probed rate. Each frame's time is the difference of its start and end

@@ -102,6 +102,25 @@ bool needNextInput(RateState& st, uint32_t inputCount, uint32_t outputCount, dou
     return result;
 }
 
+RateForecast::RateForecast(double sourceRate, double outputRate)
+    : sourceRate_(sourceRate), outputRate_(outputRate) {}
+
+bool RateForecast::yields(uint32_t input) {
+    if (input == 0) return true;
+    while (yields_.size() < input) {
+        const uint32_t n = static_cast<uint32_t>(yields_.size()) + 1;
+        bool any = false;
+        // As the process stage asks: before each frame, and after it.
+        while (!needNextInput(state_, n, outputs_, sourceRate_, outputRate_, false)) {
+            any = true;
+            ++outputs_;
+            if (needNextInput(state_, n, outputs_, sourceRate_, outputRate_, false)) break;
+        }
+        yields_.push_back(any);
+    }
+    return yields_[input - 1];
+}
+
 double seekPositionMs(uint32_t startFrame, double captureRate) {
     if (!usableRate(captureRate)) return 0.0;
     // 64 bits: beyond 4294967 frames a 32-bit product would wrap and seek to

@@ -2,6 +2,7 @@
 // Repeating or dropping input frames to reach the output rate, the time range
 // of a run, and the pacing of previews.
 #include <cstdint>
+#include <vector>
 
 // The rate conversion's memory between two decisions. One run owns one; it
 // starts afresh at the run's first decision and whenever a rate changes.
@@ -22,6 +23,23 @@ struct RateState {
 // answer without changing the state.
 bool needNextInput(RateState& state, uint32_t inputCount, uint32_t outputCount, double sourceRate,
                    double outputRate, bool peek);
+
+// Which inputs the rate conversion makes a frame from, told before they are
+// read, for rates that stay as they are: the process stage's own decisions
+// (needNextInput, asked as it asks it), made ahead. Used only when the output
+// rate is below the source's, where an input yields one frame or none.
+class RateForecast {
+public:
+    RateForecast(double sourceRate, double outputRate);
+    // Whether input n (from 1) yields a frame; asked in any order.
+    bool yields(uint32_t input);
+
+private:
+    RateState state_;
+    const double sourceRate_, outputRate_;
+    uint32_t outputs_ = 0;
+    std::vector<bool> yields_;  // of inputs 1 .. size
+};
 
 // Where the decode thread seeks before its first read, in milliseconds.
 double seekPositionMs(uint32_t startFrame, double captureRate);

@@ -29,6 +29,7 @@
 #include "source/started_source.h"
 #include "source/still_alpha.h"
 #include "source/usable_cpus.h"
+#include "types/rate.h"
 
 // A run is three threads joined by two bounded hand-offs; one round is one
 // input frame.
@@ -554,6 +555,34 @@ void convertOnlyPlacedRows(ConvertJob& job, const RunSpec& spec, FfmpegReader* d
     if (direct->convertOnly(rows, columns)) job.conversionUsed = FrameConversion::RowsOnly;
 }
 
+// Lets the direct reader leave undecoded the source frames the rate
+// conversion drops, where no frame kept is predicted from them: only for a
+// run whose rates stay as they start, that writes its frames, and whose
+// frames pass one by one (a clocked feed takes frames by time, not by count).
+void skipDroppedFrames(ConvertJob& job, const RunSpec& spec, FfmpegReader* direct,
+                       const StartedSource& reader, const FrameFeed& feed) {
+    job.skippingUsed = FrameSkipping::NotAsked;
+    job.undecodedCount = 0;
+    const RunMode mode = job.mode;
+    const double sourceRate = job.sourceRate, outputRate = job.outputRate;
+    if (!spec.fixedRates || spec.rateSource || feed.clocked() ||
+        (mode != RunMode::ConvertNew && mode != RunMode::ConvertAppend) || !usableRate(sourceRate) ||
+        !usableRate(outputRate) || !(outputRate < sourceRate))
+        return;
+    if (!direct) {
+        job.skippingUsed = FrameSkipping::Codec;
+        return;
+    }
+    // The reader's next frame is the input after those the feed and the
+    // start's search have read.
+    const uint64_t firstInput = uint64_t(feed.framesRead()) + reader.held() + 1;
+    auto forecast = std::make_shared<RateForecast>(sourceRate, outputRate);
+    job.skippingUsed = direct->skipUnwanted([forecast, firstInput](uint64_t k) {
+        const uint64_t input = firstInput + k;
+        return input > UINT32_MAX || forecast->yields(static_cast<uint32_t>(input));
+    });
+}
+
 // Ends a run that never got going: its observer learns why.
 void endBeforeStart(ConvertJob& job, RunFailure failure) {
     job.failure = failure;
@@ -622,6 +651,7 @@ void decodeThread(ConvertJob& job, RunTiming timing) {
                    : run->inputFrames.share(std::move(image));
     };
     Input first{shareInput(std::move(firstImage)), feed.clocked(), shown()};
+    skipDroppedFrames(job, spec, direct, *reader, feed);
     // The reader is set up: from here on it decodes while the stages go on.
     source.start();
 
@@ -653,6 +683,10 @@ void decodeThread(ConvertJob& job, RunTiming timing) {
     source.stop();
     // The rows-only conversion may have fallen back to whole frames.
     if (direct && !direct->convertingRowsOnly()) job.conversionUsed = FrameConversion::Whole;
+    if (direct && job.skippingUsed == FrameSkipping::Skipping) {
+        job.skippingUsed = direct->skipping();
+        job.undecodedCount = direct->skippedPackets();
+    }
     reader->release();
     run.reset();
 

@@ -32,6 +32,10 @@ struct RunSpec {
     // the decoder may convert only the rows the scaling reads. The window
     // leaves it off: its left pane shows whole frames and its crop moves.
     bool fixedPlacement = false;
+    // The caller promises that the source and output rates stay as they are
+    // for the whole run, so source frames the rate conversion drops may be
+    // left undecoded where no other frame needs them.
+    bool fixedRates = false;
     // Files beside the output (a stream's decoder, a player's folder) are
     // replaced whoever wrote them; otherwise only those this program wrote.
     bool replaceAny = false;

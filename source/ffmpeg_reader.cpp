@@ -7,7 +7,9 @@
 #include <cstring>
 #include <limits>
 #include <opencv2/core.hpp>
+#include <set>
 
+#include "source/disposable_packet.h"
 #include "source/ffmpeg_container.h"
 #include "source/ffmpeg_log.h"
 #include "source/usable_cpus.h"
@@ -45,6 +47,10 @@ int64_t toInt64(double v) {
 }
 
 enum class Rows { Whole, Unchecked, Checked };
+
+// How far past the frames handed on a packet's time may place its frame for
+// it to be left out: further is a time out of order or broken.
+constexpr int64_t kFurthestSkip = 256;
 
 }  // namespace
 
@@ -90,6 +96,25 @@ struct FfmpegReader::State {
     };
     Partial part;
 
+    // Frames left undecoded (FfmpegReader::skipUnwanted). Frame k from the
+    // start of skipping has the time base + k * step; nextPts is the time the
+    // next frame handed on must have.
+    struct Skipping {
+        bool on = false;
+        PacketCodec codec = PacketCodec::Other;
+        int lengthSize = 4;
+        int64_t step = 0, base = 0, nextPts = 0;
+        std::function<bool(uint64_t)> wanted;
+        std::set<int64_t> pending;  // times of packets left out, their frames not handed on yet
+        bool held = false;          // picture is decoded, waiting behind frames left out
+        int64_t heldPts = AV_NOPTS_VALUE;
+        bool placeholder = false;  // the frame last grabbed was left out
+        bool failed = false;       // frames left out cannot be placed: decode again
+        FrameSkipping ended = FrameSkipping::NotAsked;
+        uint64_t skipped = 0;
+    };
+    Skipping skip;
+
     ~State() {
         if (context) unwatchDecoder(context);
         sws_freeContext(convert);
@@ -129,6 +154,10 @@ struct FfmpegReader::State {
 
     bool openDecoder(int threads, bool onFrames);
     bool decodeNext();
+    bool grabInOrder();
+    bool followedOnTheGrid(int64_t pts);
+    bool skipsPacket();
+    void stopSkipping(FrameSkipping why);
     void watch(int ret);
     void watch(const AVFrame* frame);
     bool grab();
@@ -202,7 +231,7 @@ void FfmpegReader::State::watch(const AVFrame* frame) {
 
 bool FfmpegReader::State::grab() {
     if (stream->nb_frames > 0 && frameNumber > stream->nb_frames) return false;
-    const bool valid = decodeNext();
+    const bool valid = skip.on ? grabInOrder() : decodeNext();
     if (valid) {
         ++frameNumber;
         if (firstFrameNumber < 0) firstFrameNumber = ptsFrameNumber(picturePts);
@@ -248,6 +277,7 @@ bool FfmpegReader::State::decodeNext() {
             if (++errors > kMaxReadAttempts) break;
             continue;
         }
+        if (ret != AVERROR_EOF && skip.on && skipsPacket()) continue;
         ret = avcodec_send_packet(context, packet);
         watch(ret);
         if (ret < 0) break;
@@ -264,6 +294,103 @@ bool FfmpegReader::State::decodeNext() {
         }
     }
     return valid;
+}
+
+void FfmpegReader::State::stopSkipping(FrameSkipping why) {
+    skip.on = false;
+    skip.placeholder = false;
+    skip.ended = why;
+    skip.wanted = nullptr;
+}
+
+// Whether the packet just read is left out: its frame is not wanted, its
+// time places it on the grid, not behind the frames handed on nor far ahead,
+// and no other frame is predicted from it.
+bool FfmpegReader::State::skipsPacket() {
+    const int64_t pts = packet->pts;
+    if (pts == AV_NOPTS_VALUE || pts == 0 ||
+        (packet->flags & (AV_PKT_FLAG_DISCARD | AV_PKT_FLAG_CORRUPT)))
+        return false;
+    int64_t from = 0;
+    if (__builtin_sub_overflow(pts, skip.base, &from) || from < 0 || from % skip.step != 0 ||
+        pts < skip.nextPts)
+        return false;
+    const int64_t k = from / skip.step;
+    if (k - (skip.nextPts - skip.base) / skip.step > kFurthestSkip) return false;
+    if (skip.pending.count(pts) != 0 || skip.wanted(uint64_t(k))) return false;
+    if (!disposablePacket(skip.codec, packet->data, size_t(packet->size), skip.lengthSize))
+        return false;
+    skip.pending.insert(pts);
+    ++skip.skipped;
+    return true;
+}
+
+// Whether the frame after the one left out at pts lies on the next tick (or
+// none follows): the run's feed looks a frame ahead, and a frame before a gap
+// it takes by the clock, wanted or not, so one left out goes on only once the
+// spacing after it is seen to be even.
+bool FfmpegReader::State::followedOnTheGrid(int64_t pts) {
+    const int64_t after = pts + skip.step;
+    if (skip.pending.count(after) != 0) return true;
+    if (!skip.held) {
+        skip.held = decodeNext();
+        skip.heldPts = picturePts;
+        if (!skip.held)
+            return skip.pending.empty() ||
+                   (skip.pending.size() == 1 && *skip.pending.begin() == pts);
+    }
+    return skip.heldPts == after;
+}
+
+// The next frame in the order a whole decode gives them: a frame left out
+// goes before the first decoded frame of a later time. Each must lie on the
+// next tick; where one does not and frames left out wait, the decode cannot
+// tell where they go (failed); where none waits, skipping just ends.
+bool FfmpegReader::State::grabInOrder() {
+    if (!skip.held) {
+        skip.held = decodeNext();
+        skip.heldPts = picturePts;
+        if (skip.held && skip.heldPts == AV_NOPTS_VALUE && !skip.pending.empty()) {
+            skip.failed = true;
+            return false;
+        }
+    }
+    skip.placeholder = false;
+    if (!skip.pending.empty() && (!skip.held || *skip.pending.begin() < skip.heldPts)) {
+        const int64_t pts = *skip.pending.begin();
+        if (pts != skip.nextPts || !followedOnTheGrid(pts)) {
+            skip.failed = true;
+            return false;
+        }
+        skip.pending.erase(skip.pending.begin());
+        picturePts = pts;
+        skip.placeholder = true;
+        skip.nextPts += skip.step;
+        return true;
+    }
+    if (!skip.held) return false;
+    if (skip.heldPts != skip.nextPts) {
+        if (!skip.pending.empty()) {
+            skip.failed = true;
+            return false;
+        }
+        stopSkipping(FrameSkipping::Stopped);
+    }
+    skip.held = false;
+    const int64_t pts = skip.heldPts;
+    skip.nextPts += skip.step;
+    // Decoded, as others are predicted from it, but not looked at either:
+    // not converted. Its pixels are let go at once, so where the spacing
+    // after it breaks, the source is decoded again.
+    if (skip.on && !skip.wanted(uint64_t((pts - skip.base) / skip.step))) {
+        if (!followedOnTheGrid(pts)) {
+            skip.failed = true;
+            return false;
+        }
+        skip.placeholder = true;
+    }
+    picturePts = pts;
+    return true;
 }
 
 // The BGR buffer, made again when the picture's size or format changes. A
@@ -480,6 +607,7 @@ bool FfmpegReader::open(const std::string& path, int threads) {
     target_ = -1;
     beforeMs_ = -1;
     grabbed_ = 0;
+    skipping_ = FrameSkipping::NotAsked;
     return true;
 }
 
@@ -488,8 +616,13 @@ bool FfmpegReader::open(const std::string& path, int threads) {
 // Every frame handed out so far was decoded before the damage (frame threads
 // hand frames out in order, once all that were sent before them are decoded),
 // so it is the same as slice threads give; from here on slice threads decide.
-bool FfmpegReader::decodeOnSlices() {
-    std::unique_ptr<State> s = openState(path_, threads_, false);
+bool FfmpegReader::decodeOnSlices() { return reopen(false); }
+
+// Opened again, frame or slice threads, without skipping, at the same place.
+bool FfmpegReader::reopen(bool onFrames) {
+    // The frames left out are decoded this time.
+    if (s_->skip.on || s_->skip.failed) skipping_ = FrameSkipping::FellBack;
+    std::unique_ptr<State> s = openState(path_, threads_, onFrames);
     if (!s) return false;
     s->part = std::move(s_->part);
     s_ = std::move(s);
@@ -518,6 +651,7 @@ void FfmpegReader::seekTo(int64_t target) {
 // target; the earlier point moves back while the frame found there lies
 // past the target. Held to the frame count, which a still reports as 0 or less.
 void FfmpegReader::State::seekFrame(int64_t target) {
+    if (skip.on) stopSkipping(FrameSkipping::NotAsked);
     target = std::min(target, totalFrames());
     int delta = 16;
     // A first frame read tells where the stream's frames are counted from.
@@ -577,6 +711,7 @@ void FfmpegReader::seekBefore(double ms) {
 // On the frames' own clock (their times from the stream's start, as read
 // gives them); where the demuxer finds no key frame there, the start.
 void FfmpegReader::State::seekBefore(double ms) {
+    if (skip.on) stopSkipping(FrameSkipping::NotAsked);
     const double base = r2d(stream->time_base);
     const int64_t stamp =
         base > 0 ? wrappingSum(stream->start_time, toInt64(ms / 1000.0 / base)) : 0;
@@ -598,8 +733,19 @@ bool FfmpegReader::read(cv::Mat& frame, double& ms) {
     if (s_ && s_->damageSeen()) {
         if (!decodeOnSlices()) s_.reset();
         grabbed = s_ && s_->grab();
+    } else if (s_ && s_->skip.failed) {
+        if (!reopen(s_->frameThreads)) s_.reset();
+        grabbed = s_ && s_->grab();
     }
     if (grabbed) ++grabbed_;
+    if (grabbed && s_->skip.placeholder) {
+        // Left out: only its size is right, and nobody looks at it.
+        const bool swapped = swapsSides(s_->turn);
+        frame.create(swapped ? s_->frameWidth : s_->frameHeight,
+                     swapped ? s_->frameHeight : s_->frameWidth, CV_8UC3);
+        ms = s_->ptsSeconds(s_->picturePts) * 1000;
+        return true;
+    }
     if (!grabbed || !s_->retrieve(frame)) {
         frame.release();
         return false;
@@ -635,6 +781,59 @@ void FfmpegReader::release() {
     s_.reset();
     path_.clear();
 }
+
+FrameSkipping FfmpegReader::skipUnwanted(std::function<bool(uint64_t)> wanted) {
+    if (!s_) return FrameSkipping::Codec;
+    State& s = *s_;
+    const AVCodecParameters* par = s.stream->codecpar;
+    PacketCodec codec = PacketCodec::Other;
+    int lengthSize = 4;
+    if (par->codec_id == AV_CODEC_ID_H264) {
+        codec = PacketCodec::H264Annexb;
+        if (par->extradata_size >= 7 && par->extradata[0] == 1) {
+            codec = PacketCodec::H264Sized;
+            lengthSize = (par->extradata[4] & 3) + 1;
+        }
+    } else if (par->codec_id == AV_CODEC_ID_MPEG4) {
+        codec = PacketCodec::Mpeg4Part2;
+    }
+    if (codec == PacketCodec::Other || !s.frameThreads || s.damageSeen()) {
+        skipping_ = FrameSkipping::Codec;
+        return skipping_;
+    }
+    // The grid: whole ticks a frame at the stream's base rate, which must be
+    // the rate the frames are counted at, from the frame last handed on.
+    const AVRational rate = s.stream->r_frame_rate, base = s.stream->time_base;
+    const int64_t ticks = int64_t(base.num) * rate.num;
+    const int64_t perFrame = ticks > 0 ? int64_t(base.den) * rate.den / ticks : 0;
+    const double fps = s.fps();
+    const bool onGrid = ticks > 0 && perFrame > 0 && int64_t(base.den) * rate.den % ticks == 0 &&
+                        std::abs(double(perFrame) * r2d(base) * fps - 1.0) < 0.1;
+    // AVI keeps the frames in decode order with no times of their own: its
+    // times give no frame's place.
+    const bool timed = std::strcmp(s.ic->iformat->name, "avi") != 0;
+    if (!onGrid || !timed || s.timing.unevenDelays || s.frameNumber < 1 ||
+        s.picturePts == AV_NOPTS_VALUE) {
+        skipping_ = FrameSkipping::Times;
+        return skipping_;
+    }
+    s.skip = {};
+    s.skip.on = true;
+    s.skip.codec = codec;
+    s.skip.lengthSize = lengthSize;
+    s.skip.step = perFrame;
+    s.skip.base = s.skip.nextPts = s.picturePts + perFrame;
+    s.skip.wanted = std::move(wanted);
+    skipping_ = FrameSkipping::Skipping;
+    return skipping_;
+}
+
+FrameSkipping FfmpegReader::skipping() const {
+    if (skipping_ != FrameSkipping::Skipping || !s_) return skipping_;
+    return s_->skip.on ? FrameSkipping::Skipping : s_->skip.ended;
+}
+
+uint64_t FfmpegReader::skippedPackets() const { return s_ ? s_->skip.skipped : 0; }
 
 int FfmpegReader::decoderThreads() const { return s_ ? s_->context->thread_count : 0; }
 

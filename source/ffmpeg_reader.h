@@ -21,12 +21,14 @@
 // It is faster than the capture in two ways: it skips OpenCV's layers, and it
 // can convert only the rows a run reads (convertOnlyRows).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "source/display_turn.h"
 #include "source/frame_reader.h"
+#include "types/source_decoder.h"
 
 class FfmpegReader : public SourceReader {
 public:
@@ -86,6 +88,28 @@ public:
     // not been checked yet).
     bool convertingRowsOnly() const;
 
+    // From the next frame on, a frame wanted(k) says nobody looks at (k: 0
+    // for the next frame read, counted in the order read gives them) is not
+    // decoded where its packet is one no other frame is predicted from
+    // (source/disposable_packet.h), and not converted where it is decoded;
+    // read hands on a frame of the right size in its place, whose pixels are
+    // anything. Taken for H.264 and MPEG-4
+    // part 2 on frame threads whose frames lie on a grid of whole ticks of
+    // the stream's rate: a packet's time then tells which frame it holds.
+    // Every frame handed on must sit on the next tick of that grid; where one
+    // does not (frames unevenly spaced, out of order, missing) while frames
+    // were left out, the source is decoded again from where it was sought,
+    // all of it, so the frames read are always those of a whole decode. Also
+    // given up at damage and at any seek. Returns Skipping, or why not.
+    // wanted is called on the reading thread.
+    FrameSkipping skipUnwanted(std::function<bool(uint64_t)> wanted);
+
+    // Whether skipping is still on, else why it ended (NotAsked when never
+    // asked), and the packets left undecoded of the frames read (none once
+    // it fell back and decoded them again).
+    FrameSkipping skipping() const;
+    uint64_t skippedPackets() const;
+
     // The threads the decoder was opened with.
     int decoderThreads() const;
 
@@ -99,6 +123,7 @@ private:
     struct State;
     static std::unique_ptr<State> openState(const std::string& path, int threads, bool onFrames);
     bool decodeOnSlices();
+    bool reopen(bool onFrames);
     void seekTo(int64_t target);
 
     std::unique_ptr<State> s_;
@@ -108,4 +133,5 @@ private:
     int64_t target_ = -1;   // the frame last sought; -1: read from the opening on
     double beforeMs_ = -1;  // or the time last sought before, when at least 0
     int64_t grabbed_ = 0;   // frames handed out since
+    FrameSkipping skipping_ = FrameSkipping::NotAsked;  // as last asked, or fallen back
 };

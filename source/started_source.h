@@ -34,6 +34,9 @@ public:
     // by the frames' times: the start's frame number is not known.
     bool soughtByTime() const { return soughtByTime_; }
 
+    // Frames read from the source before a read asked for them, still held.
+    size_t held() const { return pending_.size(); }
+
 private:
     struct Frame {
         cv::Mat image;

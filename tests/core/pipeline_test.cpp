@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "imaging/frame_geometry.h"
 #include "imaging/tone.h"
 #include "tests/support/clip_fixture.h"
+#include "tests/support/encoded_clip.h"
 #include "tests/support/gif_fixture.h"
 #include "types/output_fit.h"
 
@@ -1098,6 +1100,68 @@ TEST_F(PipelineTest, TheReaderAndConversionFollowTheJobAndTheBytesStay) {
                 EXPECT_EQ(bytes, expected) << what;
             }
         }
+    }
+}
+
+
+// Source frames the rate drops, left undecoded where no frame kept is
+// predicted from them, change no byte: at rates that drop many frames and
+// few, from a later start, on a clip of B-frames x264 refers to and B-frames
+// it does not (and none where it drops nothing or where the window may
+// change the rates). A clip whose times break the grid halfway decodes
+// whole again and still writes what a whole decode writes.
+TEST_F(PipelineTest, FramesTheRateDropsLeftUndecodedWriteTheSameBytes) {
+    const std::string even = dir.file("b3.mp4"), gap = dir.file("gap.mp4");
+    if (!fixture::writeNumberedEncodedClip(even, {"libx264", "yuv420p", {160, 120}, 3}, 96, 60))
+        GTEST_SKIP() << "this FFmpeg has no libx264";
+    std::vector<int64_t> times;
+    for (int i = 0; i < 60; ++i) times.push_back((i + (i >= 30 ? 2 : 0)) * 40);
+    ASSERT_TRUE(fixture::writeTimedClip(gap, {"libx264", "yuv420p", {160, 120}, 3}, times, 25));
+    struct Case {
+        const std::string* source;
+        double sourceRate, outputRate;
+        uint32_t startFrame;
+        bool fixedRates;
+        std::vector<FrameSkipping> states;
+    };
+    const std::vector<FrameSkipping> skips{FrameSkipping::Skipping};
+    const std::vector<FrameSkipping> none{FrameSkipping::NotAsked};
+    const std::vector<FrameSkipping> fellBack{FrameSkipping::FellBack, FrameSkipping::Stopped};
+    const Case cases[] = {
+        {&even, 60, 15, 0, true, skips},  {&even, 60, 10, 0, true, skips},
+        {&even, 60, 25, 0, true, skips},  {&even, 60, 15, 9, true, skips},
+        {&even, 60, 60, 0, true, none},   {&even, 60, 15, 0, false, none},
+        {&gap, 25, 5, 0, true, fellBack},
+    };
+    for (const Case& c : cases) {
+        const std::string what = *c.source + " at " + std::to_string(c.outputRate) + " from " +
+                                 std::to_string(c.startFrame) + (c.fixedRates ? "" : ", window");
+        std::vector<uint8_t> bytes[2];
+        for (const bool skipping : {false, true}) {
+            RunSetup setup{*c.source, dir.file("out.bin")};
+            setup.sourceRate = c.sourceRate;
+            setup.outputRate = c.outputRate;
+            setup.startFrame = c.startFrame;
+            ConvertJob job;
+            CountingObserver window;
+            prepare(job, setup, &window);
+            job.spec.update([&](RunSpec& spec) {
+                spec.fixedPlacement = true;
+                spec.fixedRates = skipping && c.fixedRates;
+            });
+            decodeThread(job, kQuick);
+            bytes[skipping] = fixture::readFile(setup.output);
+            if (!skipping) {
+                EXPECT_EQ(job.skippingUsed, FrameSkipping::NotAsked) << what;
+                continue;
+            }
+            EXPECT_NE(std::find(c.states.begin(), c.states.end(), job.skippingUsed.load()),
+                      c.states.end())
+                << what << ": " << int(job.skippingUsed.load());
+            EXPECT_EQ(job.undecodedCount > 0, job.skippingUsed == FrameSkipping::Skipping) << what;
+        }
+        EXPECT_FALSE(bytes[0].empty()) << what;
+        EXPECT_EQ(fixture::traceRawFrames(bytes[1]), fixture::traceRawFrames(bytes[0])) << what;
     }
 }
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -357,3 +359,108 @@ TEST(FfmpegReader, ReadsClipsOfFfmpegsEncodersAsTheCaptureDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+struct ReadFrame {
+    cv::Mat image;
+    double ms;
+};
+
+// Every frame of path and its time; with skipping, from the third frame on
+// every frame that wanted says nobody looks at may be left out.
+std::vector<ReadFrame> readAll(const std::string& path, bool skipping,
+                               const std::function<bool(uint64_t)>& wanted, FfmpegReader& reader) {
+    std::vector<ReadFrame> frames;
+    EXPECT_TRUE(reader.open(path)) << path;
+    reader.rewind();
+    cv::Mat frame;
+    double ms = 0;
+    while (reader.read(frame, ms)) {
+        frames.push_back({frame.clone(), ms});
+        if (skipping && frames.size() == 2) reader.skipUnwanted(wanted);
+    }
+    return frames;
+}
+
+}  // namespace
+
+// Frames left undecoded because nobody looks at them: every frame looked at
+// is the whole decode's, every frame keeps its place and time, and packets
+// were really left out where the codec marks frames nothing refers to
+// (x264's B-frames of a pyramid, MPEG-4's B-VOPs). A clip whose frames are
+// not on a grid of its rate's ticks is decoded whole.
+TEST(FfmpegReader, FramesNobodyLooksAtAreLeftOutAndTheOthersStayTheSame) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        fixture::EncodedClip clip;
+        bool skips;
+        FrameSkipping state;
+    };
+    const Case cases[] = {
+        {"b3.mp4", {"libx264", "yuv420p", {160, 120}, 3}, true, FrameSkipping::Skipping},
+        {"b3.mkv", {"libx264", "yuv420p", {160, 120}, 3}, true, FrameSkipping::Skipping},
+        {"b0.mp4", {"libx264", "yuv420p", {160, 120}, 0}, false, FrameSkipping::Skipping},
+        {"mpeg4-b2.mp4", {"mpeg4", "yuv420p", {160, 120}, 2}, true, FrameSkipping::Skipping},
+    };
+    // Every fourth frame looked at, as at a quarter of the rate.
+    const auto wanted = [](uint64_t k) { return k % 4 == 1; };
+    for (const Case& c : cases) {
+        const std::string path = dir.file(c.name);
+        if (!fixture::writeNumberedEncodedClip(path, c.clip, 60, 25)) {
+            std::printf("[  NOTE    ] FFmpeg here cannot write %s\n", c.name);
+            continue;
+        }
+        FfmpegReader whole, skipping;
+        const std::vector<ReadFrame> all = readAll(path, false, wanted, whole);
+        const std::vector<ReadFrame> some = readAll(path, true, wanted, skipping);
+        ASSERT_EQ(some.size(), all.size()) << c.name;
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(some[i].ms, all[i].ms) << c.name << ", frame " << i + 1;
+            ASSERT_EQ(some[i].image.size(), all[i].image.size()) << c.name << ", frame " << i + 1;
+            if (i < 2 || wanted(i - 2)) {
+                EXPECT_EQ(cv::norm(some[i].image, all[i].image, cv::NORM_INF), 0)
+                    << c.name << ", frame " << i + 1;
+            }
+        }
+        EXPECT_EQ(skipping.skipping(), c.state) << c.name;
+        EXPECT_EQ(skipping.skippedPackets() > 0, c.skips) << c.name;
+        EXPECT_EQ(whole.skippedPackets(), 0u) << c.name;
+    }
+
+    // Times in milliseconds: 40 ms a frame is no whole number of Matroska's
+    // ticks at 30 frames a second; with a gap, no grid holds at 25.
+    struct Timed {
+        const char* name;
+        std::vector<int64_t> times;
+        int fps;
+        std::vector<FrameSkipping> states;
+    };
+    std::vector<int64_t> even30, gap25;
+    for (int i = 0; i < 40; ++i) even30.push_back(i * 1000 / 30);
+    for (int i = 0; i < 40; ++i) gap25.push_back((i + (i >= 20 ? 3 : 0)) * 40);
+    const Timed timed[] = {
+        {"even30.mkv", even30, 30, {FrameSkipping::Times}},
+        {"gap25.mkv", gap25, 25, {FrameSkipping::FellBack, FrameSkipping::Stopped}},
+    };
+    for (const Timed& t : timed) {
+        const std::string path = dir.file(t.name);
+        ASSERT_TRUE(
+            fixture::writeTimedClip(path, {"libx264", "yuv420p", {160, 120}, 3}, t.times, t.fps))
+            << t.name;
+        FfmpegReader whole, skipping;
+        const std::vector<ReadFrame> all = readAll(path, false, wanted, whole);
+        const std::vector<ReadFrame> some = readAll(path, true, wanted, skipping);
+        ASSERT_EQ(some.size(), all.size()) << t.name;
+        for (size_t i = 0; i < all.size(); ++i) {
+            EXPECT_EQ(some[i].ms, all[i].ms) << t.name << ", frame " << i + 1;
+            if (i < 2 || wanted(i - 2)) {
+                EXPECT_EQ(cv::norm(some[i].image, all[i].image, cv::NORM_INF), 0)
+                    << t.name << ", frame " << i + 1;
+            }
+        }
+        EXPECT_NE(std::find(t.states.begin(), t.states.end(), skipping.skipping()), t.states.end())
+            << t.name << ": " << int(skipping.skipping());
+    }
+}
