@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 #include <cstring>
+#include <limits>
 
 #include "encode/context_coder.h"
 #include "encode/decode_budget.h"
@@ -289,11 +290,15 @@ bool StreamEncoder::add(const uint8_t* frame, uint32_t durationUs) {
             while (first < n && frame[first] == previous_[first]) ++first;
             while (last > first && frame[last] == previous_[last]) --last;
         }
+        // The player's clock starts once the first frame is on the panel, so
+        // that frame's sending takes none of its time.
         slotCycles = double(us) * clockHz_ / 1e6 - kPlayerFrameOverhead -
-                     (first < n ? playerSendCycles(uint32_t(first), uint32_t(last), head_.width, clockHz_)
-                                : 0.0);
+                     (first < n && frames_ > 0
+                          ? playerSendCycles(uint32_t(first), uint32_t(last), head_.width, clockHz_)
+                          : 0.0);
     }
-    budget_ = frames_ == 0 ? slotCycles / 2 : frames_ == 1 ? slotCycles_ - firstCycles_ : slotCycles_;
+    // The first frame is decoded and sent at start-up, before the clip's time.
+    budget_ = frames_ == 0 ? std::numeric_limits<double>::infinity() : slotCycles_;
     ++frames_;
     if (same) {
         slotCycles_ = slotCycles;
@@ -389,7 +394,6 @@ void StreamEncoder::addCoded(const uint8_t* frame, bool keyDue, uint32_t duratio
             cost = cycles();
         }
         if (cost > budget_) ++work_.overFrames;
-        if (frames_ == 1) firstCycles_ = cost;
     }
     work_.changedBlocks += stats.changedBlocks;
     work_.rawBlocks += stats.rawBlocks;

@@ -167,7 +167,6 @@ private:
     double clockHz_ = 0;
     double slotCycles_ = 0;  // what the slot of the frame before leaves for decoding
     double budget_ = 0;      // this frame's
-    double firstCycles_ = 0; // the first frame's decoding, in the second's slot too
     std::vector<uint8_t> forced_;
 };
 

@@ -52,10 +52,10 @@ uint32_t playerCodeBytes(PlayerPanel panel, PlayerBus bus, PlayerBoard board) {
         uint32_t i2c, ssd1309, spi;
     };
     constexpr Measured kMeasured[] = {
-        {PlayerBoard::Uno, 10092, 10090, 8428},
-        {PlayerBoard::Nano, 10092, 10090, 8428},
-        {PlayerBoard::ProMicro, 13132, 13130, 11532},
-        {PlayerBoard::Mega2560, 10742, 10740, 9048},
+        {PlayerBoard::Uno, 10100, 10098, 8434},
+        {PlayerBoard::Nano, 10100, 10098, 8434},
+        {PlayerBoard::ProMicro, 13140, 13138, 11540},
+        {PlayerBoard::Mega2560, 10750, 10748, 9056},
     };
     if (panel == PlayerPanel::None) return 0;
     if (bus == PlayerBus::Spi && panel != PlayerPanel::Ssd1306) return 0;
@@ -321,12 +321,12 @@ std::string playerSketch(const OutputFile& file, const std::string& streamHeader
     s += "static uint8_t frame[" + prefix + "_FRAME_BYTES];\n";
     s += "static unsigned long frameStart;\n";
     s += "static uint32_t shownFor; /* the frame on the panel's time */\n";
+    s += "static bool clockStarted;\n";
     s += "/* The panel's RAM holds anything at power-up: the first frame goes whole. */\n"
          "static bool wholeFrame = true;\n\n";
     s += spi ? kSpiSend : kI2cSend;
     s += "  glyphex_stream_open(&stream, " + file.cArray.name + ", " + prefix + "_SIZE);\n";
-    s += R"(  frameStart = micros();
-}
+    s += R"(}
 
 void loop() {
   uint16_t first, last;
@@ -358,6 +358,13 @@ void loop() {
     wholeFrame = false;
   } else if (glyphex_stream_changed(&stream, &first, &last)) {
     sendSpan(first, last);
+  }
+  /* The clip's time starts once its first frame is on the panel: decoding
+   * and sending that one whole are start-up, and the second frame's decoding
+   * has the whole of the first frame's time. */
+  if (!clockStarted) {
+    frameStart = micros();
+    clockStarted = true;
   }
   GLYPHEX_PLAYER_MARK(3);
 }

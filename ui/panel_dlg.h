@@ -88,6 +88,6 @@ private:
 std::vector<const SettingRow*> panelRows();
 
 // What the size line says of a measure in the window's language: "12,345 of
-// 22,164 bytes (Uno, SSD1306 player)", more than the budget, no budget, or
+// 22,156 bytes (Uno, SSD1306 player)", more than the budget, no budget, or
 // why it could not be measured; over is set when the stream is too large.
 QString streamSizeText(const WindowSettings& s, const StreamMeasure& m, bool* over = nullptr);

@@ -233,8 +233,8 @@ TEST_F(CliStreamTest, TheBoardBoundsAPlayersStream) {
         const char* said;
     };
     const Case cases[] = {
-        {"uno", 2, "bytes an Uno's flash leaves the SSD1306 player (32256 less 10092 for its own code)"},
-        {"pro-micro", 2, "bytes a Pro Micro's flash leaves the SSD1306 player (28672 less 13132"},
+        {"uno", 2, "bytes an Uno's flash leaves the SSD1306 player (32256 less 10100 for its own code)"},
+        {"pro-micro", 2, "bytes a Pro Micro's flash leaves the SSD1306 player (28672 less 13140"},
         {"mega2560", 2, "more than the 32767 bytes one array may take on a Mega 2560"},
         {"esp8266", 0, ""},
         {"rp2040", 0, ""},

@@ -46,7 +46,7 @@ TEST(StreamMeasure, LeavesTheOutputAndThePlayerFolderAlone) {
     ASSERT_EQ(m.outcome, StreamMeasure::Outcome::Measured) << static_cast<int>(m.failure);
     EXPECT_GT(m.bytes, 0u);
     EXPECT_EQ(m.frames, 12u);
-    EXPECT_EQ(m.budget, std::optional<uint32_t>(22164));
+    EXPECT_EQ(m.budget, std::optional<uint32_t>(22156));
     EXPECT_EQ(fixture::readText(s.outputPath), "kept");
     // Nothing else landed in the sketch's folder: no .ino, no decoder.
     size_t files = 0;
@@ -76,9 +76,9 @@ TEST(StreamMeasure, BudgetAndTitlesAreTheBoardsAndThePlayers) {
         const char* panelTitle;
     };
     const Case cases[] = {
-        {PlayerPanel::Ssd1306, PlayerBus::I2c, PlayerKind::Arduino, PlayerBoard::Uno, 22164, "Uno",
+        {PlayerPanel::Ssd1306, PlayerBus::I2c, PlayerKind::Arduino, PlayerBoard::Uno, 22156, "Uno",
          "SSD1306"},
-        {PlayerPanel::Ssd1306, PlayerBus::Spi, PlayerKind::Arduino, PlayerBoard::ProMicro, 17140,
+        {PlayerPanel::Ssd1306, PlayerBus::Spi, PlayerKind::Arduino, PlayerBoard::ProMicro, 17132,
          "Pro Micro", "SSD1306 SPI"},
         // An AVR's stream is one array, whatever its flash.
         {PlayerPanel::Sh1106, PlayerBus::I2c, PlayerKind::Arduino, PlayerBoard::Mega2560, 32767,
@@ -112,16 +112,16 @@ TEST(StreamMeasure, FillJobBoundsAPlayersStreamByItsBoard) {
         uint64_t inJob;
     };
     const Case cases[] = {
-        {"a sketch on an Uno", "anim.h", PlayerPanel::Ssd1306, PlayerKind::Arduino, 0, 22164},
+        {"a sketch on an Uno", "anim.h", PlayerPanel::Ssd1306, PlayerKind::Arduino, 0, 22156},
         {"a lower limit of the user's", "anim.h", PlayerPanel::Ssd1306, PlayerKind::Arduino, 5000,
          5000},
         {"a higher limit of the user's", "anim.h", PlayerPanel::Ssd1306, PlayerKind::Arduino, 50000,
-         22164},
+         22156},
         {"a QMK module", "anim.h", PlayerPanel::Ssd1306, PlayerKind::Qmk, 0, 0},
         {"no player", "anim.h", PlayerPanel::None, PlayerKind::Arduino, 0, 0},
         // Bounded all the same, as glyphex-cli bounds any output with a player.
-        {"a raw stream", "anim.bin", PlayerPanel::Ssd1306, PlayerKind::Arduino, 0, 22164},
-        {"raw frames", "anim.bin", PlayerPanel::Ssd1306, PlayerKind::Arduino, 0, 22164},
+        {"a raw stream", "anim.bin", PlayerPanel::Ssd1306, PlayerKind::Arduino, 0, 22156},
+        {"raw frames", "anim.bin", PlayerPanel::Ssd1306, PlayerKind::Arduino, 0, 22156},
     };
     for (const Case& c : cases) {
         WindowSettings s;

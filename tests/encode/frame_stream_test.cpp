@@ -638,17 +638,19 @@ TEST(DecodeBudget, FramesOverTheirTimeStoreBlocksRawAndStillPlay) {
     const Budgeted fast = encodeWithin(head, frames, 1e9);
     EXPECT_EQ(fast.work.cutFrames, 0u);
     EXPECT_EQ(fast.stream, free);
-    // An Uno: cut to fit, every frame but the first two, which share the
-    // first slot with the whole first frame on the bus.
+    // An Uno: cut to fit, every frame but the first, which the player decodes
+    // and sends at start-up, before the clip's time.
     const Budgeted uno = encodeWithin(head, frames, 16e6);
     EXPECT_GT(uno.work.cutFrames, 8u);
-    EXPECT_LE(uno.work.overFrames, 2u);
+    EXPECT_EQ(uno.work.overFrames, 0u);
     EXPECT_GT(uno.work.rawBlocks, 0u);
     EXPECT_GT(uno.stream.size(), free.size());
     // A clock too slow for even raw blocks: as cut as it goes, and still exact.
     const Budgeted slow = encodeWithin(head, frames, 1e6);
     EXPECT_GT(slow.work.overFrames, 8u);
-    EXPECT_EQ(slow.work.codedPixels, 0u);
+    // Coded pixels in the first frame only: it has no budget.
+    EXPECT_LE(slow.work.codedPixels, 128u * 64u);
+    EXPECT_GT(slow.work.codedPixels, 0u);
     for (const Budgeted* b : {&uno, &slow}) {
         const Decoded d = decodeAll(b->stream);
         ASSERT_EQ(d.frames.size(), frames.size());

@@ -5,16 +5,16 @@
  *   sim_panel FIRMWARE.elf FRAMES.bin ssd1306|ssd1306-spi|sh1106|qmk@ADDR WIDTH HEIGHT FRAMES [FPS]
  *
  * With FPS the panel is also looked at three quarters into every frame's
- * time, (k + 3/4) / FPS after the first frame's decoding starts, where it
- * must show frame k: late enough for a whole frame to have crossed the bus at
- * 30 fps, early enough that the next has not begun. A player whose clock
- * drifts by a fraction of a millisecond a frame fails within a few seconds.
- * And no frame's slot may overrun: the player decodes frame k + 1 in frame
- * k's time, after sending frame k, so the decoding's cycles and frame k's
- * bus time (simavr's TWI takes none: 9 clocks a byte and 2 a transaction at
- * 400 kHz, as below) must stay within a frame's time. The first frame is
- * decoded at start-up, in the first frame's time, which frame 1's decoding
- * shares.
+ * time, (k + 3/4) / FPS after the first frame is on the panel (the clip's
+ * time starts there), where it must show frame k: late enough for a whole
+ * frame to have crossed the bus at 30 fps, early enough that the next has
+ * not begun. A player whose clock drifts by a fraction of a millisecond a
+ * frame fails within a few seconds. And no frame's slot may overrun: the
+ * player decodes frame k + 1 in frame k's time, after sending frame k, so
+ * the decoding's cycles and frame k's bus time (simavr's TWI takes none: 9
+ * clocks a byte and 2 a transaction at 400 kHz, as below) must stay within a
+ * frame's time. The first frame is decoded and sent at start-up, before the
+ * clip's time: frame 1's decoding has the whole of frame 0's time.
  *
  * The chip is an ATmega328P, or the one SIM_PANEL_MCU names by simavr's
  * name (atmega2560) for a sketch built for another board.
@@ -184,10 +184,7 @@ static void sample_due(void) {
 static void mark(struct avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param) {
     (void)addr;
     (void)param;
-    if (v == 1 && !sim.started) {
-        sim.started = 1;
-        sim.start = avr->cycle;
-    }
+
     if (v == 1) sim.decode_start = avr->cycle;
     if (v == 2) {
         const avr_cycle_count_t c = avr->cycle - sim.decode_start;
@@ -198,8 +195,7 @@ static void mark(struct avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param) 
         if (sim.decodes == 1) sim.first_decode = c;
         sim.frame_transactions = 0;
         if (sim.fps > 0 && sim.checked > 0 && sim.checked < sim.to_check) {
-            const double slot =
-                (double)c + sim.sent_cycles + (sim.checked == 1 ? (double)sim.first_decode : 0);
+            const double slot = (double)c + (sim.checked == 1 ? 0 : sim.sent_cycles);
             const double frame = (double)avr->frequency / sim.fps;
             ++sim.slots;
             if (slot > sim.slot_worst) sim.slot_worst = slot;
@@ -236,6 +232,11 @@ static void mark(struct avr_t *avr, avr_io_addr_t addr, uint8_t v, void *param) 
         sim.sent_cycles = bus_cycles(sim.bus_bytes, sim.frame_transactions);
         sim.bus_bytes = 0;
         if (++sim.checked == sim.to_check) sim.done = 1;
+        /* The clip's time starts with its first frame on the panel. */
+        if (!sim.started) {
+            sim.started = 1;
+            sim.start = avr->cycle;
+        }
     }
 }
 

@@ -251,15 +251,15 @@ void PanelDialogTest::sizeLineIsTheStreamGlyphexCliWrites() {
     const Case cases[] = {
         {"an Uno's SSD1306 player", numbered, "ssd1306-128x64",
          {{"player-panel", "ssd1306"}},
-         {"--preset", "ssd1306-128x64"}, 22164, "Uno", "SSD1306", false},
+         {"--preset", "ssd1306-128x64"}, 22156, "Uno", "SSD1306", false},
         {"a Pro Micro's SSD1306 over SPI, version 2 with key frames", numbered, "ssd1306-128x64",
          {{"player-panel", "ssd1306"}, {"player-bus", "spi"}, {"board", "pro-micro"},
           {"stream-version", "2"}, {"key-every", "4"}},
          {"--preset", "ssd1306-128x64", "--stream-version", "2", "--key-every", "4"},
-         17140, "Pro Micro", "SSD1306 SPI", false},
+         17132, "Pro Micro", "SSD1306 SPI", false},
         {"more than an Uno leaves", moving, "ssd1306-128x64",
          {{"player-panel", "ssd1306"}},
-         {"--preset", "ssd1306-128x64"}, 22164, "Uno", "SSD1306", true},
+         {"--preset", "ssd1306-128x64"}, 22156, "Uno", "SSD1306", true},
         {"no player: the stream alone", numbered, "",
          {{"stream-version", "3"}},
          {"--size", "160x120"}, 0, "", "", false},
@@ -333,12 +333,12 @@ void PanelDialogTest::sizeLineSaysWhatItCannotMeasure() {
     };
     const Case cases[] = {
         {UiLanguage::English, 30000,
-         "30,000 of 22,164 bytes (Uno, SSD1306 player): 7,836 over, it does not fit", true},
+         "30,000 of 22,156 bytes (Uno, SSD1306 player): 7,844 over, it does not fit", true},
         {UiLanguage::Chinese, 30000,
-         "30,000 / 22,164 字节 (Uno, SSD1306 播放程序): 超出 7,836 字节, 放不下", true},
-        {UiLanguage::English, 22164, "22,164 of 22,164 bytes (Uno, SSD1306 player)", false},
-        {UiLanguage::Chinese, 22165,
-         "22,165 / 22,164 字节 (Uno, SSD1306 播放程序): 超出 1 字节, 放不下", true},
+         "30,000 / 22,156 字节 (Uno, SSD1306 播放程序): 超出 7,844 字节, 放不下", true},
+        {UiLanguage::English, 22156, "22,156 of 22,156 bytes (Uno, SSD1306 player)", false},
+        {UiLanguage::Chinese, 22157,
+         "22,157 / 22,156 字节 (Uno, SSD1306 播放程序): 超出 1 字节, 放不下", true},
     };
     for (const Case& c : cases) {
         applyUiLanguage(c.language);
@@ -413,7 +413,7 @@ void PanelDialogTest::aStreamTheBoardCannotHoldIsRefused() {
         // The status line says what the stream would take and what the board leaves.
         const QString status = child<QLabel>(dlg, "statusLabel")->text();
         QVERIFY2(status.contains(QStringLiteral("压缩流将占")) == !c.fits, qPrintable(status));
-        QVERIFY2(status.contains(QStringLiteral("超过允许的 22164")) == !c.fits,
+        QVERIFY2(status.contains(QStringLiteral("超过允许的 22156")) == !c.fits,
                  qPrintable(status));
     }
 }
