@@ -12,9 +12,9 @@
 # into every frame's time and no frame's decoding and bus time over a frame's
 # (30 fps in stream version 2, and in version 3 cut to the Uno's decode
 # budget; 15 in version 3).
-#   player_test.sh GLYPHEX_CLI DEMO_CLIP SIM_PANEL SKETCH_MK WORK_DIR
+#   player_test.sh GLYPHEX_CLI DEMO_CLIP SIM_PANEL SKETCH_MK WORK_DIR LIFE_CLIP
 set -euo pipefail
-cli=$1 demo=$2 sim=$3 mk=$4 work=$5
+cli=$1 demo=$2 sim=$3 mk=$4 work=$5 life=$6
 for tool in avr-gcc avr-g++ avr-size make; do
     command -v "$tool" >/dev/null || { echo "player test: no $tool (scripts/setup.sh installs it)"; exit 1; }
 done
@@ -103,6 +103,18 @@ timed 30 4 i2c ssd1306-128x64 2 --key-every 1
 timed 30 5 i2c ssd1306-128x32 3
 timed 15 10 i2c ssd1306-128x64 3
 timed 15 10 i2c ssd1306-128x64 3 --key-every 1
+# The busiest clip: the Game of Life, nearly every block of every frame
+# changed, at 30 fps in version 3 cut to the budget: exact, and on time from
+# its first frame (which is decoded and sent before the clip's time starts).
+"$life" life30.avi 30 2.5
+"$cli" convert life30.avi --rate 30 --algorithm threshold --preset ssd1306-128x64 -q -o life30.bin
+"$cli" convert life30.avi --rate 30 --algorithm threshold --preset ssd1306-128x64 --player life30
+make -s -f "$mk" SKETCH="$work/life30" ELF="$work/life30.elf" CORE="$work/core" \
+    MARKS="-D'GLYPHEX_PLAYER_MARK(step)=(GPIOR0=(step))'"
+echo "life30: $(($(stat -c %s life30.bin) / 1024)) frames at 30 fps, stream $(sed -nE 's/^#define [A-Z0-9_]+_SIZE ([0-9]+)u$/\1/p' life30/frames.h) bytes"
+"$sim" life30.elf life30.bin ssd1306 128 64 $(($(stat -c %s life30.bin) / 1024)) 30 2>&1 |
+    grep -v -e '^Loaded' -e '^SSD1306: [0-9]*uS is' -e 'not implemented command'
+
 # simavr 1.6 takes 100 us for every SPI byte whatever the clock, 50 times an
 # Uno's 8 MHz: a whole frame then takes 110 ms, so the SPI player's clock is
 # held at 5 fps.
