@@ -245,7 +245,8 @@ TEST(SettingsFile, ValuesOutOfRangeAreRefusedNamingTheLine) {
         {"brightness = -300", "brightness must lie within -255..255"},
         {"gamma = 0", "gamma must lie within 0.1..10"},
         {"hold = 400", "hold must lie within 0..255"},
-        {"format = exe", "format expects one of bin, c, bmp, xbm, stream, h"},
+        // The types in the writers' order (a new one comes after these).
+        {"format = exe", "format expects one of bin, c, bmp, xbm, stream"},
         {"fit = squash", "fit expects one of stretch, fit, fill"},
         {"name = __clip", "name must be a C identifier"},
         {"crop = 1,2,3", "crop expects"},
