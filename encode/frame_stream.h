@@ -123,8 +123,9 @@ public:
     // leaves, the time of the frame before (which the player decodes it in)
     // less that frame's bus time and the loop's own (decode_budget.h), by
     // storing the changed blocks with the most coded pixels raw until it
-    // fits. The first frame is decoded at start-up, in the first slot with
-    // the second: it gets half of it. Set before the first frame; needs the
+    // fits. The first frame is decoded and sent at start-up, before the
+    // clip's time starts, so it has no budget and the second frame's is the
+    // whole of the first frame's time. Set before the first frame; needs the
     // header's frame time.
     void setDecodeBudget(double clockHz) { clockHz_ = clockHz; }
 
