@@ -15,7 +15,9 @@ ctest --preset default -j"$jobs"
 
 cmake --preset tsan
 cmake --build --preset tsan -j"$jobs"
-ctest --preset tsan
+# A few at a time: the slowest decodes under ThreadSanitizer for minutes, and
+# four is how the suite is held to pass beside other work.
+ctest --preset tsan -j"$((jobs < 4 ? jobs : 4))"
 
 cmake --preset asan
 cmake --build --preset asan -j"$jobs" --target fuzz_settings_file fuzz_c_array fuzz_frame_stream \
