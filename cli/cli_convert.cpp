@@ -445,7 +445,7 @@ int convert(const CliOptions& o, const RunFiles& fed) {
     if (o.output() != "-" && !writesPictureFiles(type)) first.writes(o.output(), FileRole::Output);
     if (int status = 0; refuseClash(first, o.force, status)) return status;
     WindowSettings probed;
-    if (refuseSource(checkSource(o.source(), &probed), o.source())) return 1;
+    if (refuseSource(checkSource(o.source(), &probed, nullptr, true), o.source())) return 1;
     SettingsOutcome outcome = settingsFromOptions(o, probed);
     if (!outcome.settings) {
         std::fprintf(stderr, "glyphex-cli: %s\n", outcome.error.c_str());

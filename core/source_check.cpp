@@ -55,10 +55,13 @@ SourceCheck sourceKindCheck(const std::string& path) {
     return {};
 }
 
-SourceCheck checkSource(const std::string& path, WindowSettings* probed, ProbeFacts* facts) {
-    if (SourceCheck kind = sourceKindCheck(path); !kind.ok()) return kind;
+SourceCheck checkSource(const std::string& path, WindowSettings* probed, ProbeFacts* facts,
+                        bool kindChecked) {
+    if (!kindChecked)
+        if (SourceCheck kind = sourceKindCheck(path); !kind.ok()) return kind;
     if (probed || facts) {
-        std::optional<SourceProbe> probe = readSource(path);
+        // The size was checked with the kind, here or by the caller.
+        std::optional<SourceProbe> probe = readSizeCheckedSource(path);
         if (!probe) return {SourceRefusal::Unopenable, {}};
         if (probed) {
             applyProbe(*probed, *probe);

@@ -50,9 +50,10 @@ SourceCheck sourceKindCheck(const std::string& path);
 // as the source; with facts, the probe and what the source is go there.
 // Neither is touched unless the source opens; only then is a capture module
 // that did not load a refusal. Without either, only whether it opens is
-// asked and nothing stays open.
+// asked and nothing stays open. kindChecked: sourceKindCheck has passed
+// already, so its reading of the file is not done again.
 SourceCheck checkSource(const std::string& path, WindowSettings* probed = nullptr,
-                        ProbeFacts* facts = nullptr);
+                        ProbeFacts* facts = nullptr, bool kindChecked = false);
 
 // The capture module as far as something looked it up and it did not load;
 // nullptr when it loaded or nothing has asked for it yet.

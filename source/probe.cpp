@@ -25,6 +25,10 @@ std::optional<SourceProbe> probeOpened(SourceReader& reader, const std::string& 
 
 std::optional<SourceProbe> readSource(const std::string& path) {
     if (!checkPictureSize(path)) return std::nullopt;
+    return readSizeCheckedSource(path);
+}
+
+std::optional<SourceProbe> readSizeCheckedSource(const std::string& path) {
     FfmpegReader direct;
     if (direct.open(path)) return probeOpened(direct, path);
     const std::unique_ptr<SourceReader> capture = openCapture(path);

@@ -29,6 +29,9 @@ struct SourceProbe {
 // reader answers, with the values OpenCV's capture gives; the capture (from
 // the capture module) only for a source the direct reader refuses.
 std::optional<SourceProbe> readSource(const std::string& path);
+// readSource for a caller that has just checked the picture size
+// (checkPictureSize passed): the file's header is not read for it again.
+std::optional<SourceProbe> readSizeCheckedSource(const std::string& path);
 
 // The probe of path from a reader just opened over it: its first frame read
 // as it stands (no seek), then its properties.
