@@ -61,6 +61,9 @@ bool h264Annexb(const uint8_t* data, size_t size) {
     size_t at = afterStartCode(data, size, 0);
     if (at >= size) return false;
     while (at < size) {
+        // A unit's header byte decides most packets (a reference slice): no
+        // need to find where that unit ends first.
+        if (classify(data[at]) == Nal::Deciding) return false;
         const size_t next = afterStartCode(data, size, at);
         // The unit ends where the next start code (with its leading zeros) begins.
         size_t end = next == size ? size : next - 3;
@@ -74,9 +77,8 @@ bool h264Annexb(const uint8_t* data, size_t size) {
 bool mpeg4BVop(const uint8_t* data, size_t size) {
     const size_t at = afterStartCode(data, size, 0);
     // One start code, a VOP's, and its two bits of vop_coding_type saying B.
-    if (at + 1 >= size || data[at] != 0xB6) return false;
-    if (afterStartCode(data, size, at) != size) return false;
-    return (data[at + 1] >> 6) == 2;
+    if (at + 1 >= size || data[at] != 0xB6 || (data[at + 1] >> 6) != 2) return false;
+    return afterStartCode(data, size, at) == size;
 }
 
 }  // namespace
