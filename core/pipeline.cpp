@@ -276,8 +276,7 @@ void processThread(Run& run) {
         while (!decide(inputCount, job.outputCount, false)) {
             params = job.params.load();
             // A held frame reads the one before it: made here, in order.
-            const bool holds =
-                params.algorithm != nullptr && params.algorithm->holds && params.holdBand > 0;
+            const bool holds = holdsFrames(params);
             Result result;
             result.params = params;
             result.input = in.image;

@@ -100,7 +100,8 @@ int Binariser::frame(const cv::Mat& source, cv::Mat& output, uint32_t counter,
     const bool mark = params.mark;
     const int band = params.holdBand;
     if (algorithm == nullptr) return -1;
-    // A frame that does not hold leaves the kept one for the next that does.
+    // A frame that does not hold leaves the kept one for the next that does
+    // (holdsFrames, on the values read once here).
     const bool holding = algorithm->holds && band > 0;
     if (holding && (heldBy_ != algorithm || heldBand_ != band)) {
         heldBy_ = algorithm;

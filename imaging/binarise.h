@@ -26,6 +26,12 @@ double multiThresholdCut(uint32_t counter, double grayLevel, double threshold);
 int binariseWith(const Algorithm& algorithm, const cv::Mat& source, cv::Mat& output,
                  uint32_t counter, double grayLevel, double threshold, bool mark = true);
 
+// Whether a frame of these params reads the frame before it: an algorithm
+// that holds, with a band above 0. Only such frames must be made in order.
+inline bool holdsFrames(const OutputParams& params) {
+    return params.algorithm != nullptr && params.algorithm->holds && params.holdBand > 0;
+}
+
 // One run's binarisation: what an algorithm keeps from frame to frame (the
 // last output, for one that holds), kept for the one thread that binarises
 // the run's frames in order. A frame of an algorithm that does not hold (or
