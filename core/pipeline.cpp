@@ -484,13 +484,15 @@ private:
             handled = writing_;
             if (writing_) {
                 // A refused frame is passed over; a failed write ends the run.
+                // Packed here unless a frame worker packed it already.
+                ::Result<std::vector<uint8_t>> packedHere{std::vector<uint8_t>{}};
+                const ::Result<std::vector<uint8_t>>& packed =
+                    result.bytes ? *result.bytes
+                                 : (packedHere = packForOutput(*result.frame, result.params, turned_));
                 const ::Result<void> encoded =
-                    !result.bytes ? encodeFrame(*result.frame, result.number, result.params, *writer_,
-                                   result.durationUs)
-                    : *result.bytes
-                        ? writePacked(*result.frame, **result.bytes, result.number, *writer_,
-                                   result.durationUs)
-                        : ::Result<void>(result.bytes->problem());
+                    packed ? writePacked(*result.frame, *packed, result.number, *writer_,
+                                         result.durationUs)
+                           : ::Result<void>(packed.problem());
                 if (!encoded && encoded.problem().code != ProblemCode::FrameRefused) {
                     fail(writeFailure(), encoded.problem());
                     handled = false;
@@ -508,6 +510,7 @@ private:
     std::unique_ptr<OutputWriter> writer_;
     SharedFrame waitingInput_, waitingOutput_;  // for the panes' next draw
     cv::Mat sourceCopy_;
+    cv::Mat turned_;  // a frame turned to its scan's corner, kept from frame to frame
 };
 
 // Opens the run's source and sets it to the range's start, the frame on
