@@ -133,10 +133,7 @@ std::string applyPanelSettings(const CliOptions& o, WindowSettings& s) {
                "what its firmware leaves)";
     // A sketch's stream shares the board's flash with the sketch itself; a
     // QMK module's the keyboard's, which only its build knows.
-    if (play.player != PlayerPanel::None && play.playerKind == PlayerKind::Arduino) {
-        const uint64_t budget = playerStreamBudget(play.player, play.playerBus, play.board);
-        s.maxBytes = s.maxBytes == 0 ? budget : std::min(s.maxBytes, budget);
-    }
+    s.maxBytes = boundedByPlayer(s.maxBytes, play);
     // The form the output takes by its name alone, before any C option.
     WindowSettings plain = s;
     plain.cArray = CArrayStyle{};

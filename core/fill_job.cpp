@@ -107,11 +107,7 @@ void fillJob(WindowSettings& w, ConvertJob& job) {
         // A sketch's stream shares the board's flash with the sketch itself,
         // whichever front end writes it and whatever the output; a QMK
         // module's the keyboard's, which only its build knows.
-        if (w.stream.player != PlayerPanel::None && w.stream.playerKind == PlayerKind::Arduino) {
-            const uint64_t budget =
-                playerStreamBudget(w.stream.player, w.stream.playerBus, w.stream.board);
-            spec.maxBytes = spec.maxBytes == 0 ? budget : std::min(spec.maxBytes, budget);
-        }
+        spec.maxBytes = boundedByPlayer(spec.maxBytes, w.stream);
         spec.stillBackground = stillBackgroundLevel(w.background, w.params.invert);
         spec.captureRate = w.probedRate;
         spec.frameCount = w.frameCount;

@@ -75,7 +75,6 @@ OverLimitFit overLimitFit(const OverLimit& over, double rate, double startSecond
     fit.seconds = std::round(over.framesThatFit / rate * 1000) / 1000;
     fit.end = std::floor((startSeconds + over.framesThatFit / rate) * 1000) / 1000;
     fit.wholeRangeRate = std::floor(rate * double(over.limit) / double(over.bytes) * 100) / 100;
-    fit.playerBudget = stream.player != PlayerPanel::None && stream.playerKind == PlayerKind::Arduino &&
-                       over.limit == playerStreamBudget(stream.player, stream.playerBus, stream.board);
+    fit.playerBudget = playerBudgetOf(stream) == over.limit;
     return fit;
 }

@@ -33,12 +33,6 @@ struct TempFolder {
 
 }  // namespace
 
-std::optional<uint32_t> playerBudgetOf(const StreamStyle& stream) {
-    if (stream.player == PlayerPanel::None || stream.playerKind != PlayerKind::Arduino)
-        return std::nullopt;
-    return playerStreamBudget(stream.player, stream.playerBus, stream.board);
-}
-
 std::string boardTitle(PlayerBoard board) { return boardTitleOf(playerBoardInfo(board)); }
 
 std::string playerPanelTitle(const StreamStyle& stream) {

@@ -10,6 +10,7 @@
 
 #include "core/run_observer.h"
 #include "core/window_settings.h"
+#include "encode/player_sketch.h"  // playerBudgetOf
 #include "types/problem.h"
 
 struct StreamMeasure {
@@ -25,9 +26,6 @@ struct StreamMeasure {
     std::optional<Problem> problem;
 };
 
-// The budget the board gives the settings' player, as glyphex-cli bounds
-// --max-bytes by it; none without an Arduino player.
-std::optional<uint32_t> playerBudgetOf(const StreamStyle& stream);
 // The board as people name it ("Uno", "Pro Micro") and the player's panel
 // with its bus ("SSD1306", "SSD1306 SPI"); the panel's is empty without one.
 std::string boardTitle(PlayerBoard board);

@@ -76,6 +76,18 @@ uint32_t playerCodeBytes(PlayerPanel panel, PlayerBus bus, PlayerBoard board) {
     }
 }
 
+std::optional<uint32_t> playerBudgetOf(const StreamStyle& stream) {
+    if (stream.player == PlayerPanel::None || stream.playerKind != PlayerKind::Arduino)
+        return std::nullopt;
+    return playerStreamBudget(stream.player, stream.playerBus, stream.board);
+}
+
+uint64_t boundedByPlayer(uint64_t maxBytes, const StreamStyle& stream) {
+    const std::optional<uint32_t> budget = playerBudgetOf(stream);
+    if (!budget) return maxBytes;
+    return maxBytes == 0 ? *budget : std::min<uint64_t>(maxBytes, *budget);
+}
+
 uint32_t playerStreamBudget(PlayerPanel panel, PlayerBus bus, PlayerBoard board) {
     const PlayerBoardInfo& info = playerBoardInfo(board);
     const uint32_t left = info.sketchFlash - playerCodeBytes(panel, bus, board);

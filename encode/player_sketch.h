@@ -6,6 +6,7 @@
 // so the same text builds for AVR, ESP32, ESP8266 and RP2040; and the module
 // for a QMK keymap, which draws into QMK's OLED driver's buffer.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ inline constexpr uint32_t kAvrLargestArray = 32767;
 // What is left of a board's flash for the stream a sketch plays.
 uint32_t playerStreamBudget(PlayerPanel panel, PlayerBus bus = PlayerBus::I2c,
                             PlayerBoard board = PlayerBoard::Uno);
+// The budget the board gives the stream's player, whichever front end writes
+// it and whatever the output; none without an Arduino sketch (a QMK
+// keyboard's build knows what its firmware leaves).
+std::optional<uint32_t> playerBudgetOf(const StreamStyle& stream);
+// maxBytes (0: no limit) bounded by that budget.
+uint64_t boundedByPlayer(uint64_t maxBytes, const StreamStyle& stream);
 
 // The panel's name as the sketch's comment and the refusals name it.
 const char* playerPanelName(PlayerPanel panel);
