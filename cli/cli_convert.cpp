@@ -38,6 +38,7 @@
 #include "core/source_check.h"
 #include "core/source_choice.h"
 #include "core/source_settings.h"
+#include "core/stream_measure.h"
 #include "types/ascii_case.h"
 #include "types/output_fit.h"
 
@@ -577,11 +578,9 @@ int convert(const CliOptions& o, const RunFiles& fed) {
         const OverLimitFit fit = overLimitFit(*over, rate, leadingNumber(o.text("start")), s.stream);
         std::string limit = "--max-bytes " + std::to_string(over->limit);
         const PlayerPanel panel = s.stream.player;
-        const PlayerBus bus = s.stream.playerBus;
         const PlayerBoardInfo& board = playerBoardInfo(s.stream.board);
-        const std::string player =
-            std::string(playerPanelName(panel)) + (bus == PlayerBus::Spi ? " SPI" : "") + " player";
-        const uint32_t code = playerCodeBytes(panel, bus, board.board);
+        const std::string player = playerPanelTitle(s.stream) + " player";
+        const uint32_t code = playerCodeBytes(panel, s.stream.playerBus, board.board);
         if (fit.playerBudget) {
             if (board.sketchFlash - code > over->limit)
                 limit = "the " + std::to_string(over->limit) + " bytes one array may take on " +
