@@ -79,22 +79,14 @@ void addSettingOptions(CLI::App& convert, CliOptions& o) {
     for (const SettingRow& row : settingsSchema()) {
         const SettingCli& cli = row.cli;
         if (row.kind == SettingKind::Flag) {
-            if (cli.option)
-                convert.add_flag_callback(
-                    cli.option,
-                    [&o, &row] {
-                        o.settings[row.key] = "1";
-                        o.given.insert(row.key);
-                    },
-                    cliHelp(row));
-            if (cli.off)
-                convert.add_flag_callback(
-                    cli.off,
-                    [&o, &row] {
-                        o.settings[row.key] = "0";
-                        o.given.insert(row.key);
-                    },
-                    cli.offHelp ? cli.offHelp : "");
+            const auto setTo = [&o, &row](const char* value) {
+                return [&o, &row, value] {
+                    o.settings[row.key] = value;
+                    o.given.insert(row.key);
+                };
+            };
+            if (cli.option) convert.add_flag_callback(cli.option, setTo("1"), cliHelp(row));
+            if (cli.off) convert.add_flag_callback(cli.off, setTo("0"), cli.offHelp ? cli.offHelp : "");
             continue;
         }
         if (!cli.option) continue;

@@ -20,7 +20,7 @@ struct FrameWorkers::Worker {
 };
 
 FrameWorkers::FrameWorkers(size_t count, cv::Size out, FramePool& outputs, bool pack)
-    : out_(out), outputs_(outputs), pack_(pack) {
+    : outputs_(outputs), pack_(pack) {
     for (size_t i = 0; i < count; ++i) {
         auto w = std::make_unique<Worker>();
         // As the process stage's own buffer starts: what the placement leaves

@@ -56,7 +56,6 @@ private:
     struct Worker;
     void work(Worker& w);
 
-    const cv::Size out_;
     FramePool& outputs_;
     const bool pack_;
     std::vector<std::unique_ptr<Worker>> workers_;

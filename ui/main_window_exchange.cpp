@@ -11,6 +11,7 @@
 #include "core/output_form.h"
 #include "ui/data_exchange.h"
 #include "ui/main_window.h"
+#include "core/settings_text.h"
 #include "ui/ui_texts.h"
 
 namespace {
@@ -47,16 +48,15 @@ struct CheckBox {
 };
 
 std::string shownRate(double rate) {
+    // Three decimals only where they say it: otherwise every digit.
+    if (!(std::abs(rate) < 1e6)) return formatDouble(rate);
     // Independent of the process locale, as every number the window shows.
-    char text[64];
-    const auto end = std::to_chars(text, text + sizeof text, rate, std::chars_format::fixed, 3).ptr;
-    std::string shown(text, end);
+    std::string shown = fixedText(rate, 3);
     if (shown.find('.') != std::string::npos) {
         while (shown.back() == '0') shown.pop_back();
         if (shown.back() == '.') shown.pop_back();
     }
-    // Only where three decimals say it: otherwise every digit.
-    return std::abs(rate) < 1e6 ? shown : formatDouble(rate);
+    return shown;
 }
 struct AlgorithmRadios {};
 // The output's name: a new one brings its type, as glyphex-cli reads it.

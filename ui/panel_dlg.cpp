@@ -87,9 +87,9 @@ CPanelDlg::CPanelDlg(const WindowSettings& settings, QWidget* parent)
     connect(presetBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index > 0) markBox_->setChecked(false);
     });
-    okButton_ = new QPushButton(uiText(kPanelOk), this);
+    okButton_ = new QPushButton(uiText(kOkText), this);
     okButton_->setDefault(true);
-    auto* cancel = new QPushButton(uiText(kPanelCancel), this);
+    auto* cancel = new QPushButton(uiText(kCancelText), this);
     presetBox_->setAccessibleName(uiText(kPanelPresetName));
     presetBox_->setToolTip(uiText(kPanelPresetTip));
     markBox_->setToolTip(uiText(kPanelMarkTip));

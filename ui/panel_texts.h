@@ -32,8 +32,6 @@ inline constexpr char kPanelProgmemBox[] =
     QT_TRANSLATE_NOOP("Glyphex", "放进 AVR 闪存 (PROGMEM)");
 inline constexpr char kPanelProgmemTip[] =
     QT_TRANSLATE_NOOP("Glyphex", "有名字的数组放进 AVR 的闪存; 其他编译器照样编译");
-inline constexpr char kPanelOk[] = QT_TRANSLATE_NOOP("Glyphex", "确定");
-inline constexpr char kPanelCancel[] = QT_TRANSLATE_NOOP("Glyphex", "取消");
 inline constexpr char kPlaybackUnreadable[] =
     QT_TRANSLATE_NOOP("Glyphex", "无法读取输出文件, 或其中没有 C 字节数组。");
 // %1 bytes, %2 x %3 size, %4 bytes a frame, %5 rule code
