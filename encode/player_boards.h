@@ -20,6 +20,12 @@ struct PlayerBoardInfo {
     // The 8-bit AVR boards build here with Debian's avr-gcc and Arduino core,
     // so their players' code is measured; the 32-bit boards' is a reserve.
     bool measured;
+    // The player sketch's own flash, rounded up to even (a stream of odd
+    // length is padded a byte): the SSD1306 and SH1106 over I2C, the
+    // SSD1309, the SSD1306 over SPI.
+    struct {
+        uint32_t i2c, ssd1309, spi;
+    } playerCode;
 };
 
 std::span<const PlayerBoardInfo> playerBoards();

@@ -44,36 +44,11 @@ std::string initCommands(PlayerPanel panel, unsigned height) {
 }  // namespace
 
 uint32_t playerCodeBytes(PlayerPanel panel, PlayerBus bus, PlayerBoard board) {
-    // Measured, rounded up to even (a stream of odd length is padded a
-    // byte): the SSD1306 and SH1106 over I2C, the SSD1309, the SSD1306 over
-    // SPI. A Nano is an Uno's chip and core; a Pro Micro's core carries USB.
-    struct Measured {
-        PlayerBoard board;
-        uint32_t i2c, ssd1309, spi;
-    };
-    constexpr Measured kMeasured[] = {
-        {PlayerBoard::Uno, 10100, 10098, 8434},
-        {PlayerBoard::Nano, 10100, 10098, 8434},
-        {PlayerBoard::ProMicro, 13140, 13138, 11540},
-        {PlayerBoard::Mega2560, 10750, 10748, 9056},
-    };
     if (panel == PlayerPanel::None) return 0;
     if (bus == PlayerBus::Spi && panel != PlayerPanel::Ssd1306) return 0;
-    for (const Measured& m : kMeasured) {
-        if (m.board != board) continue;
-        if (bus == PlayerBus::Spi) return m.spi;
-        return panel == PlayerPanel::Ssd1309 ? m.ssd1309 : m.i2c;
-    }
-    // The 32-bit boards: their Arduino cores alone take some 250 KB on the
-    // ESP8266 and ESP32 and some 50 KB on the RP2040.
-    switch (board) {
-        case PlayerBoard::Esp8266:
-            return 327680;
-        case PlayerBoard::Esp32:
-            return 393216;
-        default:
-            return 131072;
-    }
+    const auto& code = playerBoardInfo(board).playerCode;
+    if (bus == PlayerBus::Spi) return code.spi;
+    return panel == PlayerPanel::Ssd1309 ? code.ssd1309 : code.i2c;
 }
 
 std::optional<uint32_t> playerBudgetOf(const StreamStyle& stream) {

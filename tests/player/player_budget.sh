@@ -71,7 +71,7 @@ for kind in ssd1306-128x64 ssd1306-128x32 sh1106-128x64 sh1106-128x32 ssd1309-12
         "$stream, sketch $total of $flash bytes"
     if [ "$code" -gt "$figure" ] || [ $((figure - code)) -gt "$slack" ]; then
         echo "$board, $preset over $bus: the player takes $code bytes; set its figure in" \
-            "encode/player_sketch.cpp to $code, rounded up to even"
+            "encode/player_boards.cpp to $code, rounded up to even"
         failed=1
     fi
     if [ "$total" -gt "$flash" ] || [ "$stream" -gt "$array" ]; then
