@@ -774,6 +774,13 @@ std::vector<std::string> SettingRow::names() const {
     return n;
 }
 
+std::vector<const SettingRow*> settingRowsAt(SettingPlace place) {
+    std::vector<const SettingRow*> rows;
+    for (const SettingRow& row : settingsSchema())
+        if (row.place == place) rows.push_back(&row);
+    return rows;
+}
+
 std::span<const SettingRow> settingsSchema() {
     static const std::vector<SettingRow> rows = makeSchema();
     return rows;

@@ -102,6 +102,8 @@ struct SettingRow {
 };
 
 std::span<const SettingRow> settingsSchema();
+// The rows the window shows in one place (a dialog), in the table's order.
+std::vector<const SettingRow*> settingRowsAt(SettingPlace place);
 const SettingRow* findSetting(std::string_view key);
 // The row of a key the table holds; a key it lacks is a fault of the caller's.
 const SettingRow& settingRow(std::string_view key);

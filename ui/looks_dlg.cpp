@@ -36,12 +36,7 @@ QComboBox* algorithmChoice(QWidget* parent) {
 
 }  // namespace
 
-std::vector<const SettingRow*> looksRows() {
-    std::vector<const SettingRow*> rows;
-    for (const SettingRow& row : settingsSchema())
-        if (row.place == SettingPlace::Looks) rows.push_back(&row);
-    return rows;
-}
+std::vector<const SettingRow*> looksRows() { return settingRowsAt(SettingPlace::Looks); }
 
 CLooksDlg::CLooksDlg(const WindowSettings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {

@@ -34,12 +34,7 @@ QString grouped(uint64_t n) {
 
 }  // namespace
 
-std::vector<const SettingRow*> panelRows() {
-    std::vector<const SettingRow*> rows;
-    for (const SettingRow& row : settingsSchema())
-        if (row.place == SettingPlace::Panel) rows.push_back(&row);
-    return rows;
-}
+std::vector<const SettingRow*> panelRows() { return settingRowsAt(SettingPlace::Panel); }
 
 QString streamSizeText(const WindowSettings& s, const StreamMeasure& m, bool* over) {
     if (over) *over = false;
