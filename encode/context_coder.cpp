@@ -161,35 +161,44 @@ ContextFrameStats ContextFrameCoder::frame(const uint8_t* now, bool key, std::ve
                 }
                 return oldLeft;
             };
-            // Raw when coding would take more: tried on copies of the coder,
-            // the contexts and the block's bytes.
-            bool storeRaw = forceRaw && (*forceRaw)[index] != 0;
-            if (!storeRaw) {
+            // Raw when coding would take more. The block is coded once, by a
+            // copy of the coder into the segment itself, on copies of the
+            // contexts; when raw wins, the segment goes back to where it was
+            // (a carry only ever rewrote its last byte) and so do the bytes.
+            if (!(forceRaw && (*forceRaw)[index] != 0)) {
                 uint8_t saved[8];
                 for (uint8_t k = 0; k < n; ++k) saved[k] = buffer_[at + k * step];
+                const size_t segSize = seg.size();
+                const uint8_t segLast = segSize > 0 ? seg.back() : 0;
                 std::array<uint8_t, GLYPHEX_STREAM_STATES> states = states_;
                 MqEncoder coded = mq, asRaw = mq;
-                coded.detach();
                 asRaw.detach();
                 coded.code(states[GLYPHEX_STREAM_RAW_AT_], 0);
-                pixels(coded, states.data(), aside);
-                asRaw.code(states[GLYPHEX_STREAM_RAW_AT_], 1);
-                storeRaw = coded.bits() > asRaw.bits() + 8u * n;
+                const uint64_t bitsBefore = coded.bits();
+                const uint8_t codedAside = pixels(coded, states.data(), aside);
+                // As the flag's context stands after the pixels, on a copy:
+                // the contexts kept when coding wins are the coded ones.
+                uint8_t rawFlag = states[GLYPHEX_STREAM_RAW_AT_];
+                asRaw.code(rawFlag, 1);
+                if (coded.bits() <= asRaw.bits() + 8u * n) {
+                    mq = coded;
+                    states_ = states;
+                    aside = codedAside;
+                    stats.codedPixels += (c1 - c0) * (y1 - y0);
+                    if (codedBlocks)
+                        codedBlocks->push_back({index, (c1 - c0) * (y1 - y0), mq.bits() - bitsBefore});
+                    continue;
+                }
+                seg.resize(segSize);
+                if (segSize > 0) seg.back() = segLast;
                 for (uint8_t k = 0; k < n; ++k) buffer_[at + k * step] = saved[k];
             }
-            mq.code(states_[GLYPHEX_STREAM_RAW_AT_], storeRaw ? 1 : 0);
-            if (storeRaw) {
-                ++stats.rawBlocks;
-                aside = lastColumnBefore();
-                for (uint8_t k = 0; k < n; ++k) {
-                    buffer_[at + k * step] = now[at + k * step];
-                    raw.push_back(now[at + k * step]);
-                }
-            } else {
-                stats.codedPixels += (c1 - c0) * (y1 - y0);
-                const uint64_t bitsBefore = mq.bits();
-                aside = pixels(mq, states_.data(), aside);
-                if (codedBlocks) codedBlocks->push_back({index, (c1 - c0) * (y1 - y0), mq.bits() - bitsBefore});
+            mq.code(states_[GLYPHEX_STREAM_RAW_AT_], 1);
+            ++stats.rawBlocks;
+            aside = lastColumnBefore();
+            for (uint8_t k = 0; k < n; ++k) {
+                buffer_[at + k * step] = now[at + k * step];
+                raw.push_back(now[at + k * step]);
             }
         }
     }
