@@ -2,7 +2,8 @@
 # Every name glyphex-cli accepts gives C that compiles: hostile names (the C
 # library's, the Arduino core's and Wire's, the decoder's, the sketch's,
 # keywords, reserved spellings, names whose constants clash) through every C
-# form (.c, .h, a stem, --compress, LVGL 8 and 9, --player and its folder)
+# form (.c, .h, a stem, --compress, LVGL 8 and 9, --player and its folder,
+# over I2C and SPI, and the QMK module)
 # are either refused (exit 2, a reason on stderr, nothing written) or
 # compiled by gcc -std=c99 -pedantic, g++ -std=c++17 -pedantic and avr-g++
 # after Arduino.h and before Wire.h (a .c also by avr-gcc as C, linked with
@@ -10,6 +11,7 @@
 #   names_compile.sh GLYPHEX_CLI DEMO_CLIP SKETCH_MK LVGL_STUB_DIR WORK_DIR
 set -euo pipefail
 cli=$1 demo=$2 mk=$3 stub=$4 work=$5
+qmk=$(cd "$(dirname "$0")" && pwd)/qmk  # the stand-in of QMK's headers
 for tool in gcc g++ avr-gcc avr-g++ make; do
     command -v "$tool" >/dev/null || { echo "names test: no $tool (scripts/setup.sh installs it)"; exit 1; }
 done
@@ -25,7 +27,8 @@ names=(int8_t uint16_t SIZE_MAX INT16_MIN size_t memcpy strlen CHAR_BIT NULL PRO
     SREG OUTPUT byte word boolean min max abs bit sq F B1 BUFFER_LENGTH twi_init timer0_millis
     linux unix kWidth kInit frameStart wholeFrame sendSpan sendCommands glyphex glyphex_stream
     GLYPHEX_STREAM_H GLYPHEX_STREAM_END main class new bool true typeof _x clip_ a__b int8 uint8
-    INT8 size lv_img lv_obj clip Walk_01 frames data x)
+    INT8 size lv_img lv_obj clip Walk_01 frames data x SPI SPISettings kChipSelect kDataCommand
+    kReset shownFor clockStarted oled_write_raw_byte timer_read32 glyphex_anim_render)
 stems=("${names[@]}" walk-01 "my clip" 2d .. lv_logo glyphex_stream uint8_t_frames)
 folders=(clip walk-01 9lives Serial "my clip" -x _x .)
 
@@ -51,6 +54,8 @@ for name in "${names[@]}"; do
     job lvgl out.h --size 16x8 -o out.h --preset lvgl-i1 --name "$name"
     job lvgl out.c --size 16x8 -o out.c --preset lvgl-i1 --lvgl 8 --name "$name"
     job player sketch --preset ssd1306-128x64 --player sketch --name "$name"
+    job player sketch --preset ssd1306-128x64 --player sketch --player-bus spi --name "$name"
+    job qmk qmk --preset ssd1306-128x32 --player qmk --player-kind qmk --name "$name"
 done
 for stem in "${stems[@]}"; do
     job h "$stem.h" --size 16x8 -o "$stem.h"
@@ -78,8 +83,11 @@ compile() {  # run folder
     form=$(cat "$dir/form") out=$(cat "$dir/out") status=$(cat "$dir/status")
     if [ "$status" = 2 ]; then
         [ -s "$dir/stderr" ] || { echo "$dir: refused without a reason"; return 1; }
-        if [ "$form" = player ]; then
-            if find "$dir" -name '*.ino' | grep -q .; then echo "$dir: refused, yet wrote"; return 1; fi
+        if [ "$form" = player ] || [ "$form" = qmk ]; then
+            if find "$dir" -name '*.ino' -o -name 'glyphex_anim.c' | grep -q .; then
+                echo "$dir: refused, yet wrote"
+                return 1
+            fi
         elif [ -e "$dir/$out" ]; then
             echo "$dir: refused, yet wrote $out"
             return 1
@@ -87,6 +95,17 @@ compile() {  # run folder
         return 0
     fi
     [ "$status" = 0 ] || { echo "$dir: exit $status: $(cat "$dir/stderr")"; return 1; }
+    # A QMK module: compiled as a keymap's C against the stand-in of QMK's
+    # OLED driver, for the host and for a keyboard's ATmega32U4.
+    if [ "$form" = qmk ]; then
+        gcc -std=c99 $flags -I"$qmk" -I"$dir/qmk" -c "$dir/qmk/glyphex_anim.c" -o "$dir/anim.o" \
+            >"$dir/build" 2>&1 &&
+            avr-gcc -std=c99 $flags -mmcu=atmega32u4 -Os -I"$qmk" -I"$dir/qmk" \
+                -c "$dir/qmk/glyphex_anim.c" -o "$dir/anim-avr.o" >>"$dir/build" 2>&1 ||
+            { echo "$dir: the QMK module does not compile:"; head -20 "$dir/build"; return 1; }
+        echo ok >"$dir/compiled"
+        return 0
+    fi
     if [ "$form" = player ]; then
         local sketch
         sketch=$(dirname "$(find "$dir" -name '*.ino' | head -1)")
@@ -147,7 +166,7 @@ compile() {  # run folder
     echo ok >"$dir/compiled"
 }
 export -f compile
-export work mk flags avr
+export work mk flags avr qmk
 ls -d runs/*/ | sed 's|/$||' | xargs -P 5 -I{} bash -c 'compile {}' >failures || true
 
 total=$(ls -d runs/*/ | wc -l)
